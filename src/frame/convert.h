@@ -38,12 +38,13 @@ inline float clampFloat(float v, float lo, float hi) {
   return v > hi ? hi : v;
 }
 
-// float -> T rounded under the current mode and saturated; NaN gives the
-// integer the processor gives after clamping (cvtss2si of NaN is INT32_MIN,
-// which saturates to T's minimum).
+// float -> 8/16-bit T: clamped to T's range as a float, then rounded under
+// the current mode.  NaN gives cvtss2si's INT32_MIN, saturated to T's minimum.
 template <typename T>
 inline T roundSaturate(float v) {
-  return saturate<T>(roundCurrent(v));
+  static_assert(sizeof(T) <= 2);
+  using L = std::numeric_limits<T>;
+  return saturate<T>(roundCurrent(clampFloat(v, float(L::min()), float(L::max()))));
 }
 
 }  // namespace oxv
