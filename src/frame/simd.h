@@ -14,11 +14,15 @@ namespace oxv::simd {
 inline constexpr int64_t kFmaTargets = HWY_AVX2 | HWY_AVX3 | HWY_AVX3_DL;
 
 // True when the best target Highway would dispatch to fuses multiply-adds.
+// Asked once, on first use (not at load), then read from a local static.
 inline bool enabled() {
-  const int64_t best = hwy::SupportedTargets() & HWY_TARGETS;
-  // The lowest set bit is the best target.
-  const int64_t chosen = best & -best;
-  return (chosen & kFmaTargets) != 0;
+  static const bool kEnabled = [] {
+    const int64_t best = hwy::SupportedTargets() & HWY_TARGETS;
+    // The lowest set bit is the best target.
+    const int64_t chosen = best & -best;
+    return (chosen & kFmaTargets) != 0;
+  }();
+  return kEnabled;
 }
 
 }  // namespace oxv::simd
