@@ -1,10 +1,84 @@
-/* oxvcv: filter pipeline family.  Included by oxvcv.h. */
+/* oxvcv: filter pipeline family.  Included by oxvcv.h.
+ *
+ * A separable filter run as two passes the caller drives itself, exchanging
+ * rows through an array of row pointers the caller owns:
+ *   - the row-border pass filters each row of a source region with a
+ *     one-dimensional kernel (a correlation: pKernel[k] weighs pixel
+ *     x - xAnchor + k), builds the pixels beyond the row's ends by the border
+ *     type, and writes roiSize.height rows through ppDst[0 .. height-1];
+ *   - the column pass combines dstRoiSize.height + kernelSize - 1 such rows
+ *     into an image plane.
+ * Work buffers are sized by the GetBufferSize queries (region, kernel size,
+ * out), allocated by the caller, need no alignment and hold nothing between
+ * calls.
+ *
+ * Row-border rules: a side flagged BorderInMemLeft or BorderInMemRight
+ * (BorderInMem: both) is read from the memory beside the row, xAnchor pixels
+ * before it and kernelSize - 1 - xAnchor after it; otherwise BorderReplicate
+ * repeats the end pixel, BorderConst uses the border value (one per channel)
+ * and BorderMirror reflects about the end pixel without repeating it (on a
+ * row narrower than the kernel the reflection folds back and forth; it reads
+ * a flagged far side's memory only within that side's border depth).
+ * 16-bit results are the window's sum times the f32 reciprocal of the divisor,
+ * clamped to the output type and rounded under the caller's MXCSR; the same
+ * window gives the same value wherever it lies in the row.
+ */
 #ifndef OXVCV_FILTER_PIPELINE_H
 #define OXVCV_FILTER_PIPELINE_H
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* ---- Row-border pass ------------------------------------------------------ */
+
+/* 16-bit signed rows: divisor not 0 (a negative one changes the sign). */
+OXV_API StatusCode oxviFilterRowBorderPipeline_16s_C1R(
+    const int16_t* pSrc, int32_t srcStep, int16_t** ppDst, ImageSize roiSize,
+    const int16_t* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    int16_t borderValue, int32_t divisor, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterRowBorderPipeline_16s_C3R(
+    const int16_t* pSrc, int32_t srcStep, int16_t** ppDst, ImageSize roiSize,
+    const int16_t* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    const int16_t* pBorderValue, int32_t divisor, uint8_t* pBuffer);
+
+/* 16-bit unsigned rows and coefficients: divisor at least 1. */
+OXV_API StatusCode oxviFilterRowBorderPipeline_16u_C1R(
+    const uint16_t* pSrc, int32_t srcStep, uint16_t** ppDst, ImageSize roiSize,
+    const uint16_t* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    uint16_t borderValue, int32_t divisor, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterRowBorderPipeline_16u_C3R(
+    const uint16_t* pSrc, int32_t srcStep, uint16_t** ppDst, ImageSize roiSize,
+    const uint16_t* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    const uint16_t* pBorderValue, int32_t divisor, uint8_t* pBuffer);
+
+/* Work-buffer sizes of the row-border pass (they depend on kernelSize). */
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_16s_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_16s_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_16u_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_16u_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_32f_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_32f_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_8u16s_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_8u16s_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_Low_16s_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_Low_16s_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+
+/* ---- Column pass ------------------------------------------------------------ */
+
+/* Work-buffer sizes of the column pass (roiSize is the destination region). */
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16s8s_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16s8s_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16s8u_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16s8u_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16s_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16s_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16u_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_16u_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_32f_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_32f_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_Low_16s_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterColumnPipelineGetBufferSize_Low_16s_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,75 @@
+// The filter-pipeline exports, each generated from one row of a table.
+#include <type_traits>
+
+#include "filter/pipeline/pipeline.h"
+
+namespace oxv::pipeline {
+namespace {
+
+// A 16-bit row-border export: its checks in its order, then its dispatcher.
+template <typename T, typename BorderArg, typename Dispatch>
+StatusCode rowBorderPipeline16(const RowBorderVariant& v, Dispatch dispatch, const T* pSrc,
+                               int32_t srcStep, T** ppDst, ImageSize roiSize, const T* pKernel,
+                               int32_t kernelSize, int32_t xAnchor, int32_t borderType,
+                               BorderArg borderValue, int32_t divisor, uint8_t* pBuffer) {
+  const void* pBorderValue = nullptr;
+  if constexpr (std::is_pointer_v<BorderArg>) pBorderValue = borderValue;
+  OXV_CHECK(checkRowBorderArgs(v, pSrc, srcStep, ppDst, roiSize, pKernel, kernelSize, xAnchor,
+                               borderType, pBorderValue, divisor, pBuffer));
+  return dispatch(pSrc, srcStep, ppDst, roiSize, pKernel, kernelSize, xAnchor, borderType, borderValue,
+                  divisor, pBuffer, KernelPath::Auto);
+}
+
+}  // namespace
+}  // namespace oxv::pipeline
+
+// (suffix, element type, border-value argument, variant constants)
+#define OXV_ROW_BORDER_RUN_VARIANTS(X)                   \
+  X(16s_C1R, int16_t, int16_t, kRowBorder16sC1)          \
+  X(16s_C3R, int16_t, const int16_t*, kRowBorder16sC3)   \
+  X(16u_C1R, uint16_t, uint16_t, kRowBorder16uC1)        \
+  X(16u_C3R, uint16_t, const uint16_t*, kRowBorder16uC3)
+
+#define OXV_DEFINE_ROW_BORDER_RUN(suffix, T, BorderArg, variant)                                   \
+  extern "C" OXV_API StatusCode oxviFilterRowBorderPipeline_##suffix(                              \
+      const T* pSrc, int32_t srcStep, T** ppDst, ImageSize roiSize, const T* pKernel,              \
+      int32_t kernelSize, int32_t xAnchor, BorderType borderType, BorderArg borderValue,           \
+      int32_t divisor, uint8_t* pBuffer) {                                                         \
+    return oxv::pipeline::rowBorderPipeline16<T, BorderArg>(                                       \
+        oxv::pipeline::variant, oxv::pipeline::rowBorderPipelineDispatch_##suffix, pSrc, srcStep,  \
+        ppDst, roiSize, pKernel, kernelSize, xAnchor, borderType, borderValue, divisor, pBuffer);  \
+  }
+
+OXV_ROW_BORDER_RUN_VARIANTS(OXV_DEFINE_ROW_BORDER_RUN)
+
+// (export, internal size function)
+#define OXV_PIPELINE_SIZE_QUERIES(X)                                                         \
+  X(oxviFilterRowBorderPipelineGetBufferSize_16s_C1R, rowBorderPipelineBufferSize_16s_C1R)     \
+  X(oxviFilterRowBorderPipelineGetBufferSize_16s_C3R, rowBorderPipelineBufferSize_16s_C3R)     \
+  X(oxviFilterRowBorderPipelineGetBufferSize_16u_C1R, rowBorderPipelineBufferSize_16u_C1R)     \
+  X(oxviFilterRowBorderPipelineGetBufferSize_16u_C3R, rowBorderPipelineBufferSize_16u_C3R)     \
+  X(oxviFilterRowBorderPipelineGetBufferSize_32f_C1R, rowBorderPipelineBufferSize_32f_C1R)     \
+  X(oxviFilterRowBorderPipelineGetBufferSize_32f_C3R, rowBorderPipelineBufferSize_32f_C3R)     \
+  X(oxviFilterRowBorderPipelineGetBufferSize_8u16s_C1R, rowBorderPipelineBufferSize_8u16s_C1R) \
+  X(oxviFilterRowBorderPipelineGetBufferSize_8u16s_C3R, rowBorderPipelineBufferSize_8u16s_C3R) \
+  X(oxviFilterRowBorderPipelineGetBufferSize_Low_16s_C1R, rowBorderPipelineBufferSize_Low_16s_C1R) \
+  X(oxviFilterRowBorderPipelineGetBufferSize_Low_16s_C3R, rowBorderPipelineBufferSize_Low_16s_C3R) \
+  X(oxviFilterColumnPipelineGetBufferSize_16s8s_C1R, columnPipelineBufferSize_16s_C1R)         \
+  X(oxviFilterColumnPipelineGetBufferSize_16s8s_C3R, columnPipelineBufferSize_16s_C3R)         \
+  X(oxviFilterColumnPipelineGetBufferSize_16s8u_C1R, columnPipelineBufferSize_16s_C1R)         \
+  X(oxviFilterColumnPipelineGetBufferSize_16s8u_C3R, columnPipelineBufferSize_16s_C3R)         \
+  X(oxviFilterColumnPipelineGetBufferSize_16s_C1R, columnPipelineBufferSize_16s_C1R)           \
+  X(oxviFilterColumnPipelineGetBufferSize_16s_C3R, columnPipelineBufferSize_16s_C3R)           \
+  X(oxviFilterColumnPipelineGetBufferSize_16u_C1R, columnPipelineBufferSize_16u_C1R)           \
+  X(oxviFilterColumnPipelineGetBufferSize_16u_C3R, columnPipelineBufferSize_16u_C3R)           \
+  X(oxviFilterColumnPipelineGetBufferSize_32f_C1R, columnPipelineBufferSize_32f)               \
+  X(oxviFilterColumnPipelineGetBufferSize_32f_C3R, columnPipelineBufferSize_32f)               \
+  X(oxviFilterColumnPipelineGetBufferSize_Low_16s_C1R, columnPipelineBufferSize_Low_16s_C1R)   \
+  X(oxviFilterColumnPipelineGetBufferSize_Low_16s_C3R, columnPipelineBufferSize_Low_16s_C3R)
+
+#define OXV_DEFINE_SIZE_QUERY(name, internal)                                                 \
+  extern "C" OXV_API StatusCode name(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize) { \
+    return oxv::pipeline::internal(roiSize, kernelSize, pBufferSize);                         \
+  }
+
+OXV_PIPELINE_SIZE_QUERIES(OXV_DEFINE_SIZE_QUERY)
