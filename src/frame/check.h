@@ -45,8 +45,10 @@ constexpr StatusCode atLeast(int64_t v, int64_t lo) {
 }
 
 // -16 when a step is smaller than the row: width pixels of pixelBytes bytes.
+// The product is formed in 128 bits, so huge 64-bit widths cannot wrap.
 constexpr StatusCode stepCovers(int64_t step, int64_t width, int64_t pixelBytes) {
-  return step < width * pixelBytes ? StatusStepError : StatusNoError;
+  return static_cast<__int128>(step) < static_cast<__int128>(width) * pixelBytes ? StatusStepError
+                                                                               : StatusNoError;
 }
 
 // -16 when a step is below 1.

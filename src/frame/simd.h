@@ -9,13 +9,26 @@
 #pragma once
 #include <hwy/targets.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace oxv::simd {
 
 inline constexpr int64_t kFmaTargets = HWY_AVX2 | HWY_AVX3 | HWY_AVX3_DL;
 
+namespace detail {
+// -1: follow the processor; 0: plain kernels only; 1: vector kernels.
+inline std::atomic<int>& forced() {
+  static std::atomic<int> value{-1};
+  return value;
+}
+}  // namespace detail
+
 // True when the best target Highway would dispatch to fuses multiply-adds.
-// Asked once, on first use (not at load), then read from a local static.
+// The processor is asked once, on first use (not at load).
 inline bool enabled() {
+  const int f = detail::forced().load(std::memory_order_relaxed);
+  if (f >= 0) return f != 0;
   static const bool kEnabled = [] {
     const int64_t best = hwy::SupportedTargets() & HWY_TARGETS;
     // The lowest set bit is the best target.
@@ -24,5 +37,20 @@ inline bool enabled() {
   }();
   return kEnabled;
 }
+
+// Tests: run the plain kernels (or the vector ones, where the processor has
+// them) for the scope, whatever the processor offers.
+class ScopedKernelChoice {
+ public:
+  explicit ScopedKernelChoice(bool vector) : saved_(detail::forced().load()) {
+    detail::forced().store(vector ? 1 : 0);
+  }
+  ~ScopedKernelChoice() { detail::forced().store(saved_); }
+  ScopedKernelChoice(const ScopedKernelChoice&) = delete;
+  ScopedKernelChoice& operator=(const ScopedKernelChoice&) = delete;
+
+ private:
+  int saved_;
+};
 
 }  // namespace oxv::simd

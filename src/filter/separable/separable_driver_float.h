@@ -1,0 +1,75 @@
+// Separable filter, floating-point path: the driver template behind the six
+// 16u and 32f drivers.  The ring walk (top fill, short regions, every border
+// kind and in-memory flag, bottom phase) is the one every separable driver
+// shares (separable_driver.h); this template supplies the 16u/32f row and
+// column passes and the constant row of the float coefficients.
+#pragma once
+#include <cstdint>
+
+#include "filter/separable/separable_core.h"
+#include "filter/separable/separable_driver.h"
+#include "oxvcv.h"
+
+namespace oxv::separable {
+
+template <typename T, int CH>
+using FloatRowPassFn = StatusCode (*)(const T* pSrc, int64_t srcStep, float** ppRingRows,
+                                      const ImageSizeL* pSize, const float* pRowKernel,
+                                      int32_t kernelWidth, uint32_t borderType,
+                                      BorderArg<T, CH> borderValue, T* pEdgeScratch);
+template <typename T>
+using FloatColumnPassFn = StatusCode (*)(float** ppRingRows, T* pDstRow, int64_t dstStep,
+                                         const ImageSizeL* pSize, const float* pColumnKernel,
+                                         int32_t kernelHeight, int32_t ringStart,
+                                         void* pEdgeScratch);
+
+// The constant row under BorderConst: channel c holds S * v_c, S the float
+// sum of the row coefficients taken one at a time in ascending order from
+// +0, v_c the border value of channel c as a float (exact for 16u).
+template <typename T, int CH>
+void floatConstantValues(const FilterSeparableSpec& spec, BorderArg<T, CH> borderValue,
+                         float* values) {
+  float sum = 0.0f;
+  for (int32_t k = 0; k < spec.kernelWidth; ++k) sum += loadCoef32f(spec.pRowKernel32f, k);
+  for (int c = 0; c < CH; ++c) {
+    T v;
+    if constexpr (CH == 1)
+      v = borderValue;
+    else
+      v = borderValue[c];
+    values[c] = sum * static_cast<float>(v);
+  }
+}
+
+template <typename T, int CH, FloatRowPassFn<T, CH> RowPass, FloatColumnPassFn<T> ColumnPass>
+StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
+                       const ImageSizeL* roiSize, BorderType borderType,
+                       BorderArg<T, CH> borderValue, const FilterSeparableSpec* pSpec,
+                       uint8_t* pBuffer) {
+  const FilterSeparableSpec spec = readSpec(pSpec);
+  const int64_t width = roiSize->width, height = roiSize->height;
+  const int32_t kw = spec.kernelWidth, kh = spec.kernelHeight;
+  const RingLayout ring = layoutRing(pBuffer, width, kw, kh, CH);
+  T* scratch = reinterpret_cast<T*>(ring.scratch);
+
+  float values[CH] = {};
+  if ((borderType & kBorderKindMask) == BorderConst)
+    floatConstantValues<T, CH>(spec, borderValue, values);
+
+  auto rowPass = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
+    const ImageSizeL size{width, count};
+    RowPass(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, &size,
+            spec.pRowKernel32f, kw, static_cast<uint32_t>(borderType), borderValue, scratch);
+  };
+  auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
+    const ImageSizeL size{width * CH, kh};
+    ColumnPass(ring.rows, rowAt(pDst, dstStep, dstRow), dstStep, &size, spec.pColumnKernel32f, kh,
+               ringStart, ring.scratch);
+  };
+  auto constantRow = [&](float* slot, int64_t elements) {
+    fillConstantRow(slot, elements, values, CH);
+  };
+  return walkRing(ring, height, borderType, rowPass, columnPass, constantRow);
+}
+
+}  // namespace oxv::separable

@@ -1,0 +1,105 @@
+// Separable filter, integer path: the nine drivers (8u, 8u16s and 16s images
+// of one, three and four channels).  One template; the variants differ in
+// their row pass (source type and channel count), their column pass
+// (destination type) and the form of the border value.
+#include "filter/separable/separable_core.h"
+#include "filter/separable/separable_driver.h"
+#include "filter/separable/separable_kernels.h"
+
+namespace oxv::separable {
+namespace {
+
+template <typename Src, int CH>
+using RowPassFn = StatusCode (*)(const Src*, int64_t, float**, const ImageSizeL*, const int16_t*,
+                                 int32_t, int32_t, BorderArg<Src, CH>, int32_t, uint8_t*, bool);
+template <typename Dst>
+using ColumnPassFn = StatusCode (*)(float* const*, Dst*, ImageSizeL, const int16_t*, int32_t,
+                                    int32_t, int32_t, bool);
+
+template <typename Src, int CH>
+const Src* borderValues(const BorderArg<Src, CH>& value) {
+  if constexpr (CH == 1)
+    return &value;
+  else
+    return value;
+}
+
+// The constant row of the integer path: S, the f32 sum of the row
+// coefficients taken in order, times the border value, divided by the
+// divisor (one channel) or times its f32 reciprocal (three and four).
+template <typename Src, int CH>
+void constantValues(const FilterSeparableSpec& spec, const Src* border, float* values) {
+  float sum = 0.0f;
+  for (int32_t k = 0; k < spec.kernelWidth; ++k)
+    sum += static_cast<float>(loadCoef16s(spec.pRowKernel16s, k));
+  const float d = static_cast<float>(spec.divisor);
+  if constexpr (CH == 1) {
+    values[0] = (sum * static_cast<float>(border[0])) / d;
+  } else {
+    const float inv = 1.0f / d;
+    for (int c = 0; c < CH; ++c) values[c] = (sum * static_cast<float>(border[c])) * inv;
+  }
+}
+
+template <typename Src, typename Dst, int CH, RowPassFn<Src, CH> RowPass,
+          ColumnPassFn<Dst> ColumnPass>
+StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep,
+                         const ImageSizeL* roiSize, BorderType borderType,
+                         BorderArg<Src, CH> borderValue, const FilterSeparableSpec* pSpec,
+                         uint8_t* pBuffer) {
+  const FilterSeparableSpec spec = readSpec(pSpec);
+  const int64_t width = roiSize->width, height = roiSize->height;
+  const int32_t kw = spec.kernelWidth, kh = spec.kernelHeight;
+  const RingLayout ring = layoutRing(pBuffer, width, kw, kh, CH);
+  const bool vector = simd::enabled();
+
+  float values[CH] = {};
+  if ((borderType & kBorderKindMask) == BorderConst)
+    constantValues<Src, CH>(spec, borderValues<Src, CH>(borderValue), values);
+
+  auto rowPass = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
+    const ImageSizeL size{width, count};
+    RowPass(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, &size,
+            spec.pRowKernel16s, kw, borderType, borderValue, spec.divisor, ring.scratch, vector);
+  };
+  auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
+    ColumnPass(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
+               spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector);
+  };
+  auto constantRow = [&](float* slot, int64_t elements) {
+    fillConstantRow(slot, elements, values, CH);
+  };
+  return walkRing(ring, height, borderType, rowPass, columnPass, constantRow);
+}
+
+}  // namespace
+
+#define OXV_SEPARABLE_INTEGER_DRIVER(types, ch, Src, Dst, nch, rowPass, columnPass)            \
+  StatusCode separableDriver_##types##_##ch##R(                                                \
+      const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep, const ImageSizeL* roiSize, \
+      BorderType borderType, BorderArg<Src, nch> borderValue, const FilterSeparableSpec* pSpec, \
+      uint8_t* pBuffer) {                                                                      \
+    return integerDriver<Src, Dst, nch, &rowPass, &columnPass>(                                \
+        pSrc, srcStep, pDst, dstStep, roiSize, borderType, borderValue, pSpec, pBuffer);       \
+  }
+
+OXV_SEPARABLE_INTEGER_DRIVER(16s, C1, int16_t, int16_t, 1, separableRowPass_16s_C1,
+                             separableColumnPass_16s)
+OXV_SEPARABLE_INTEGER_DRIVER(16s, C3, int16_t, int16_t, 3, separableRowPass_16s_C3,
+                             separableColumnPass_16s)
+OXV_SEPARABLE_INTEGER_DRIVER(16s, C4, int16_t, int16_t, 4, separableRowPass_16s_C4,
+                             separableColumnPass_16s)
+OXV_SEPARABLE_INTEGER_DRIVER(8u16s, C1, uint8_t, int16_t, 1, separableRowPass_8u_C1,
+                             separableColumnPass_16s)
+OXV_SEPARABLE_INTEGER_DRIVER(8u16s, C3, uint8_t, int16_t, 3, separableRowPass_8u_C3,
+                             separableColumnPass_16s)
+OXV_SEPARABLE_INTEGER_DRIVER(8u16s, C4, uint8_t, int16_t, 4, separableRowPass_8u_C4,
+                             separableColumnPass_16s)
+OXV_SEPARABLE_INTEGER_DRIVER(8u, C1, uint8_t, uint8_t, 1, separableRowPass_8u_C1,
+                             separableColumnPass_8u)
+OXV_SEPARABLE_INTEGER_DRIVER(8u, C3, uint8_t, uint8_t, 3, separableRowPass_8u_C3,
+                             separableColumnPass_8u)
+OXV_SEPARABLE_INTEGER_DRIVER(8u, C4, uint8_t, uint8_t, 4, separableRowPass_8u_C4,
+                             separableColumnPass_8u)
+
+}  // namespace oxv::separable

@@ -1,0 +1,248 @@
+// Separable filter, integer path: row and column passes.
+#include "filter/separable/separable_kernels.h"
+
+#include <cstdlib>
+
+namespace oxv::separable {
+namespace {
+
+// Scratch layout of a row kernel (from the first 64-byte boundary): int32
+// coefficients [kw], f32 scaled coefficients [kw], f32 coefficients [kw],
+// then (16-byte aligned) the pixels of one end of the row with its border,
+// at most 2 (kw - 1) pixels: 12 kw + 16 kw + 79 bytes in all, well inside the
+// 256 kw bytes (and more) the buffer size leaves behind the ring.
+template <typename Src, int CH>
+struct RowScratch {
+  RowConstants rc;
+  Src* edge = nullptr;
+};
+
+template <typename Src, int CH>
+RowScratch<Src, CH> prepareRow(const int16_t* pKernel, int32_t kw, int32_t divisor,
+                               RowKernel kernel, uint8_t* pScratch) {
+  RowScratch<Src, CH> s;
+  uint8_t* p = alignUp(pScratch, 64);
+  int32_t* coef = reinterpret_cast<int32_t*>(p);
+  float* scaled = reinterpret_cast<float*>(p + 4 * int64_t(kw));
+  float* coefFloat = reinterpret_cast<float*>(p + 8 * int64_t(kw));
+  s.edge = reinterpret_cast<Src*>(alignUp(p + 12 * int64_t(kw), 16));
+  const float r = 1.0f / static_cast<float>(divisor);
+  int64_t magnitude = 0;
+  for (int32_t k = 0; k < kw; ++k) {
+    const int16_t c = loadCoef16s(pKernel, k);
+    coef[k] = c;
+    scaled[k] = static_cast<float>(c) * r;
+    coefFloat[k] = static_cast<float>(c);
+    magnitude += std::abs(int32_t(c));
+  }
+  s.rc.reciprocal = r;
+  s.rc.coef = coef;
+  s.rc.scaled = scaled;
+  s.rc.coefFloat = coefFloat;
+  const int64_t bound = magnitude * kPixelMagnitude<Src>;
+  s.rc.sumFitsInt32 = bound <= kInt32Max;
+  s.rc.sumExactInFloat = bound <= (int64_t(1) << 24);
+  // The any-width 8u kernels of three and four channels add their exact-form
+  // products in a fixed tree; while every partial sum is below 2^24 that is
+  // the exact form itself.
+  s.rc.useTree = sizeof(Src) == 1 && CH > 1 && kernel == RowKernel::kAny && bound >= (1 << 24);
+  return s;
+}
+
+template <typename Src>
+void exactStream(const Src* p, int64_t n, int64_t stride, const RowConstants& rc, int32_t kw,
+                 float* out, bool vector) {
+  if (rc.useTree) return treeStreamPlain(p, n, stride, rc, kw, out);
+  if (vector && rc.sumFitsInt32 && n >= kVectorMinElements)
+    return exactStreamVector(p, n, stride, rc, kw, out);
+  exactStreamPlain(p, n, stride, rc, kw, out);
+}
+
+template <typename Src>
+void blockStream(const Src* p, int64_t n, int64_t stride, const RowConstants& rc, int32_t kw,
+                 float* out, bool vector) {
+  if (vector && n >= kVectorMinElements) return blockStreamVector(p, n, stride, rc, kw, out);
+  blockStreamPlain(p, n, stride, rc, kw, out);
+}
+
+// One row kernel for every source type and channel count.
+template <typename Src, int CH>
+StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
+                     const ImageSizeL* pRowSize, const int16_t* pKernel, int32_t kw,
+                     int32_t borderType, const Src* borderValues, int32_t divisor,
+                     uint8_t* pScratch, RowKernel kernel, bool vector) {
+  const int64_t w = pRowSize->width;
+  const int64_t rowCount = pRowSize->height;
+  if (rowCount < 1) return StatusNoError;
+  const RowScratch<Src, CH> s = prepareRow<Src, CH>(pKernel, kw, divisor, kernel, pScratch);
+  const SideReach reach = sideReach(kw);
+  const int64_t a = reach.left, r = reach.right;
+  for (int64_t row = 0; row < rowCount; ++row) {
+    const Src* src = rowAt(pSrc, srcStep, row);
+    float* out = ringRows[row];
+    if (w < kw) {
+      // Every window reaches past an end: the whole extended row.
+      extendRow<Src, CH>(src, w, -a, w + r, reach, borderType, borderValues, s.edge);
+      exactStream(s.edge, w * CH, CH, s.rc, kw, out, false);
+      continue;
+    }
+    if (a > 0) {
+      extendRow<Src, CH>(src, w, -a, kw - 1, reach, borderType, borderValues, s.edge);
+      exactStream(s.edge, a * CH, CH, s.rc, kw, out, false);
+    }
+    const int64_t n = w - kw + 1;
+    const int64_t blocked = blockedOutputs<Src, CH>(n, kernel);
+    blockStream(src, blocked * CH, CH, s.rc, kw, out + a * CH, vector);
+    exactStream(src + blocked * CH, (n - blocked) * CH, CH, s.rc, kw, out + (a + blocked) * CH,
+                vector);
+    if (r > 0) {
+      extendRow<Src, CH>(src, w, w - kw + 1, w + r, reach, borderType, borderValues, s.edge);
+      exactStream(s.edge, r * CH, CH, s.rc, kw, out + (w - r) * CH, false);
+    }
+  }
+  return StatusNoError;
+}
+
+// ---- column ------------------------------------------------------------------------
+template <typename Dst>
+constexpr float kColumnLow = sizeof(Dst) == 1 ? 0.0f : -32768.0f;
+template <typename Dst>
+constexpr float kColumnHigh = sizeof(Dst) == 1 ? 255.0f : 32767.0f;
+
+template <typename Dst>
+inline Dst finishColumn(float acc) {
+  acc = acc > kColumnLow<Dst> ? acc : kColumnLow<Dst>;  // NaN gives the lower bound
+  acc = acc < kColumnHigh<Dst> ? acc : kColumnHigh<Dst>;
+  return static_cast<Dst>(roundCurrent(acc));
+}
+
+template <typename Dst>
+void columnPlain(const ColumnWindow& win, int64_t from, int64_t n, Dst* dst) {
+  for (int64_t x = from; x < n; ++x) {
+    float acc = win.weights[0] * win.rows[0][x];
+    for (int32_t k = 1; k < win.taps; ++k) acc = std::fma(win.weights[k], win.rows[k][x], acc);
+    dst[x] = finishColumn<Dst>(acc);
+  }
+}
+
+template <typename Dst>
+StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const int16_t* pKernel,
+                      int32_t kh, int32_t divisor, int32_t ringStart, bool vector) {
+  const int64_t n = size.width;
+  const float r = 1.0f / static_cast<float>(divisor);
+  if (kh <= ColumnWindow::kMaxTaps) {
+    ColumnWindow win;
+    win.taps = kh;
+    for (int32_t k = 0, ring = ringStart; k < kh; ++k) {
+      win.rows[k] = ringRows[ring];
+      win.weights[k] = static_cast<float>(loadCoef16s(pKernel, k)) * r;
+      if (++ring == kh) ring = 0;
+    }
+    int64_t done = 0;
+    if (vector && n >= kVectorMinElements) {
+      if constexpr (sizeof(Dst) == 1)
+        columnVector8u(win, n, pDst);
+      else
+        columnVector16s(win, n, pDst);
+      done = n;
+    }
+    columnPlain(win, done, n, pDst);
+    return StatusNoError;
+  }
+  // Tall kernels: the same arithmetic with the taps resolved per element.
+  for (int64_t x = 0; x < n; ++x) {
+    int32_t ring = ringStart;
+    float acc = (static_cast<float>(loadCoef16s(pKernel, 0)) * r) * ringRows[ring][x];
+    for (int32_t k = 1; k < kh; ++k) {
+      if (++ring == kh) ring = 0;
+      const float wk = static_cast<float>(loadCoef16s(pKernel, k)) * r;
+      acc = std::fma(wk, ringRows[ring][x], acc);
+    }
+    pDst[x] = finishColumn<Dst>(acc);
+  }
+  return StatusNoError;
+}
+
+}  // namespace
+
+// ---- the passes -------------------------------------------------------------------------
+// Each chooses the 3-tap, 5-tap or any-width kernel by the kernel width; the
+// three share one definition and differ in their block positions and in how
+// the any-width kernels of 8u rows of three and four channels add up sums
+// beyond 2^24.
+StatusCode separableRowPass_16s_C1(const int16_t* pSrc, int64_t srcStep, float** ringRows,
+                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                   int32_t kernelWidth, int32_t borderType, int16_t borderValue,
+                                   int32_t divisor, uint8_t* pScratch, bool vector) {
+  return rowKernel<int16_t, 1>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
+                               &borderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
+}
+
+StatusCode separableRowPass_16s_C3(const int16_t* pSrc, int64_t srcStep, float** ringRows,
+                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                   int32_t kernelWidth, int32_t borderType,
+                                   const int16_t* pBorderValue, int32_t divisor,
+                                   uint8_t* pScratch, bool vector) {
+  return rowKernel<int16_t, 3>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
+                               pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
+}
+
+StatusCode separableRowPass_16s_C4(const int16_t* pSrc, int64_t srcStep, float** ringRows,
+                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                   int32_t kernelWidth, int32_t borderType,
+                                   const int16_t* pBorderValue, int32_t divisor,
+                                   uint8_t* pScratch, bool vector) {
+  // A null ring-row pointer stops the pass: the rows before it are written.
+  const int64_t rowCount = pRowSize->height;
+  for (int64_t i = 0; i < rowCount; ++i) {
+    if (ringRows[i] != nullptr) continue;
+    const ImageSizeL head{pRowSize->width, i};
+    rowKernel<int16_t, 4>(pSrc, srcStep, ringRows, &head, pKernel, kernelWidth, borderType,
+                          pBorderValue, divisor, pScratch, RowKernel::kAny, vector);
+    return StatusNullPointer;
+  }
+  return rowKernel<int16_t, 4>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
+                               pBorderValue, divisor, pScratch, RowKernel::kAny, vector);
+}
+
+StatusCode separableRowPass_8u_C1(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
+                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                  int32_t kernelWidth, int32_t borderType, uint8_t borderValue,
+                                  int32_t divisor, uint8_t* pScratch, bool vector) {
+  return rowKernel<uint8_t, 1>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
+                               &borderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
+}
+
+StatusCode separableRowPass_8u_C3(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
+                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                  int32_t kernelWidth, int32_t borderType,
+                                  const uint8_t* pBorderValue, int32_t divisor,
+                                  uint8_t* pScratch, bool vector) {
+  const ImageSizeL size = *pRowSize;
+  return rowKernel<uint8_t, 3>(pSrc, srcStep, ringRows, &size, pKernel, kernelWidth, borderType,
+                               pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
+}
+
+StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
+                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                  int32_t kernelWidth, int32_t borderType,
+                                  const uint8_t* pBorderValue, int32_t divisor,
+                                  uint8_t* pScratch, bool vector) {
+  const ImageSizeL size = *pRowSize;
+  return rowKernel<uint8_t, 4>(pSrc, srcStep, ringRows, &size, pKernel, kernelWidth, borderType,
+                               pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
+}
+
+StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
+                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
+                                   int32_t ringStart, bool vector) {
+  return columnPass<int16_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector);
+}
+
+StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
+                                  const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
+                                  int32_t ringStart, bool vector) {
+  return columnPass<uint8_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector);
+}
+
+}  // namespace oxv::separable

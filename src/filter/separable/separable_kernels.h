@@ -1,0 +1,214 @@
+// Separable filter, integer path: the row passes (8u and 16s sources) and
+// the column passes (16s and 8u destinations).
+//
+// Row arithmetic.  With r = 1 / f32(divisor) and the ring row seen as one
+// stream of interleaved elements (a tap is a step of CH elements), every
+// output takes one of these forms:
+//   exact form  f32(S) * r, S the exact integer sum of coefficient times pixel
+//               (one rounding for the conversion, one for the product);
+//   block form  t = c'_0 * p_0, then t = fma(c'_k, p_k, t) for k = 1 ... kw-1,
+//               with c'_k = f32(f32(c_k) * r);
+//   tree form   the exact form's products added in f32 in a fixed 16/4-lane
+//               tree (below), then times r; it equals the exact form while
+//               255 * sum|c_k| < 2^24.
+// Which outputs take the block form depends on the source type, the channel
+// count and the kernel width (blockedOutputs()); all other outputs take the
+// exact form, or the tree form in the any-width kernels of 8u rows with three
+// and four channels.  One-channel and four-channel 16s rows and one-channel 8u
+// rows take the exact form everywhere.
+//
+// Column arithmetic: w_k = f32(f32(c_k) * r); acc = w_0 * R_0[x], then
+// acc = fma(w_k, R_k[x], acc) down the window; clamped in float to the
+// destination range (NaN gives the lower bound) and rounded under MXCSR.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "filter/separable/separable_core.h"
+#include "filter/separable/separable_driver.h"
+#include "frame/convert.h"
+#include "frame/simd.h"
+#include "oxvcv.h"
+
+namespace oxv::separable {
+
+// ---- row passes (driver interface) ---------------------------------------------
+// `vector` chooses the vector kernels (same bits); simd::enabled() asks the
+// processor on every call, so drivers ask once per call and pass the answer.
+//
+// Filters rowCount = pRowSize->height rows (srcStep apart) of pRowSize->width
+// pixels into ringRows[0 ... rowCount-1]; the left and right borders come
+// from borderType (its top and bottom flags are ignored) and the border value.
+StatusCode separableRowPass_16s_C1(const int16_t* pSrc, int64_t srcStep, float** ringRows,
+                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                   int32_t kernelWidth, int32_t borderType, int16_t borderValue,
+                                   int32_t divisor, uint8_t* pScratch,
+                                   bool vector = simd::enabled());
+StatusCode separableRowPass_16s_C3(const int16_t* pSrc, int64_t srcStep, float** ringRows,
+                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                   int32_t kernelWidth, int32_t borderType,
+                                   const int16_t* pBorderValue, int32_t divisor,
+                                   uint8_t* pScratch,
+                                   bool vector = simd::enabled());
+StatusCode separableRowPass_16s_C4(const int16_t* pSrc, int64_t srcStep, float** ringRows,
+                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                   int32_t kernelWidth, int32_t borderType,
+                                   const int16_t* pBorderValue, int32_t divisor,
+                                   uint8_t* pScratch,
+                                   bool vector = simd::enabled());
+StatusCode separableRowPass_8u_C1(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
+                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                  int32_t kernelWidth, int32_t borderType, uint8_t borderValue,
+                                  int32_t divisor, uint8_t* pScratch,
+                                   bool vector = simd::enabled());
+StatusCode separableRowPass_8u_C3(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
+                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                  int32_t kernelWidth, int32_t borderType,
+                                  const uint8_t* pBorderValue, int32_t divisor,
+                                  uint8_t* pScratch,
+                                   bool vector = simd::enabled());
+StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
+                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
+                                  int32_t kernelWidth, int32_t borderType,
+                                  const uint8_t* pBorderValue, int32_t divisor,
+                                  uint8_t* pScratch,
+                                   bool vector = simd::enabled());
+
+// ---- column passes (driver interface) ---------------------------------------------
+// Writes size.width elements of one destination row from the window whose top
+// row is ring row ringStart (tap k: ring row (ringStart + k) mod kernelHeight).
+StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
+                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
+                                   int32_t ringStart,
+                                   bool vector = simd::enabled());
+StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
+                                  const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
+                                  int32_t ringStart,
+                                   bool vector = simd::enabled());
+
+// ---- shared pieces of the row kernels ------------------------------------------------
+// The three kernels of a row pass: 3 taps, 5 taps, and any other width.
+enum class RowKernel { k3, k5, kAny };
+constexpr RowKernel rowKernelFor(int32_t kernelWidth) {
+  return kernelWidth == 3 ? RowKernel::k3 : kernelWidth == 5 ? RowKernel::k5 : RowKernel::kAny;
+}
+
+// Number of interior outputs, counted from the first (output a), that take
+// the block form, for n interior outputs (n = w - kw + 1, or 0 when w < kw).
+// Blocks are taken from the first interior output while more outputs remain
+// than the block holds.
+template <typename Src, int CH>
+constexpr int64_t blockedOutputs(int64_t n, RowKernel kernel) {
+  int64_t i = 0;
+  if constexpr (sizeof(Src) == 2 && CH == 3) {
+    while (i + 8 < n) i += 8;
+    if (kernel == RowKernel::k3 && i + 4 < n) i += 4;
+  } else if constexpr (sizeof(Src) == 1 && CH == 3) {
+    while (i + 16 < n) i += 16;
+    while (i + 8 < n) i += 8;
+  } else if constexpr (sizeof(Src) == 1 && CH == 4) {
+    while (i + 16 < n) i += 16;
+    if (kernel != RowKernel::k3)
+      while (i + 8 < n) i += 8;
+  }
+  return i;
+}
+
+// Largest pixel magnitude of a source type (for the integer-sum bounds).
+template <typename Src>
+constexpr int64_t kPixelMagnitude = sizeof(Src) == 1 ? 255 : 32768;
+
+// Per-call constants of a row kernel, kept in the scratch area.
+struct RowConstants {
+  float reciprocal = 0;          // r
+  const int32_t* coef = nullptr; // c_k as int32
+  const float* scaled = nullptr; // c'_k
+  const float* coefFloat = nullptr;  // f32(c_k)
+  bool sumFitsInt32 = false;     // every partial sum of products fits an int32
+  bool sumExactInFloat = false;  // ... and is an integer of at most 2^24: exact in f32
+  bool useTree = false;          // exact-form outputs take the tree form
+};
+
+inline uint8_t* alignUp(uint8_t* p, uintptr_t alignment) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  return p + ((alignment - a % alignment) % alignment);
+}
+
+// ---- plain stream kernels (the reference; vector kernels give the same bits) ----
+// out[e] for e = 0 ... n-1 from the taps p[e + k * stride].
+template <typename Src>
+void exactStreamPlain(const Src* p, int64_t n, int64_t stride, const RowConstants& rc,
+                      int32_t kw, float* out) {
+  for (int64_t e = 0; e < n; ++e) {
+    int64_t sum = 0;
+    for (int32_t k = 0; k < kw; ++k) sum += int64_t(rc.coef[k]) * p[e + k * stride];
+    out[e] = static_cast<float>(sum) * rc.reciprocal;
+  }
+}
+
+template <typename Src>
+void blockStreamPlain(const Src* p, int64_t n, int64_t stride, const RowConstants& rc,
+                      int32_t kw, float* out) {
+  for (int64_t e = 0; e < n; ++e) {
+    float t = rc.scaled[0] * static_cast<float>(p[e]);
+    for (int32_t k = 1; k < kw; ++k)
+      t = std::fma(rc.scaled[k], static_cast<float>(p[e + k * stride]), t);
+    out[e] = t;
+  }
+}
+
+// Tree form: sixteen partial sums over the taps below the last multiple of
+// 16 (lane j takes the taps k = j mod 16), folded 16 to 8 to 4; four lanes
+// that go on over the taps below the last multiple of 4; folded as
+// (u0 + u2) + (u1 + u3); the last kw mod 4 products one by one; times r.
+template <typename Src>
+void treeStreamPlain(const Src* p, int64_t n, int64_t stride, const RowConstants& rc,
+                     int32_t kw, float* out) {
+  const int32_t t16 = kw & ~15, t4 = kw & ~3;
+  for (int64_t e = 0; e < n; ++e) {
+    auto product = [&](int32_t k) {
+      return static_cast<float>(rc.coef[k] * static_cast<int32_t>(p[e + k * stride]));
+    };
+    float u[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (kw >= 16) {
+      float s[16] = {};
+      for (int32_t k = 0; k < t16; ++k) s[k % 16] += product(k);
+      for (int j = 0; j < 4; ++j) u[j] = (s[j] + s[j + 8]) + (s[j + 4] + s[j + 12]);
+    }
+    float sum = 0.0f;
+    if (kw >= 4) {
+      for (int32_t k = t16; k < t4; ++k) u[k % 4] += product(k);
+      sum = (u[0] + u[2]) + (u[1] + u[3]);
+    }
+    for (int32_t k = t4; k < kw; ++k) sum += product(k);
+    out[e] = sum * rc.reciprocal;
+  }
+}
+
+// ---- vector stream kernels (separable_kernels_simd.cpp) ----------------------------
+// Same bits as the plain ones; call only when simd::enabled().  The exact form
+// needs rc.sumFitsInt32.
+void exactStreamVector(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
+                       int32_t kw, float* out);
+void exactStreamVector(const int16_t* p, int64_t n, int64_t stride, const RowConstants& rc,
+                       int32_t kw, float* out);
+void blockStreamVector(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
+                       int32_t kw, float* out);
+void blockStreamVector(const int16_t* p, int64_t n, int64_t stride, const RowConstants& rc,
+                       int32_t kw, float* out);
+
+// Column window: tap k's ring row and weight, resolved once per call.
+struct ColumnWindow {
+  static constexpr int32_t kMaxTaps = 256;
+  const float* rows[kMaxTaps];
+  float weights[kMaxTaps];
+  int32_t taps = 0;
+};
+void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst);
+void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst);
+
+// Elements from which a vector kernel is worth calling.
+inline constexpr int64_t kVectorMinElements = 16;
+
+}  // namespace oxv::separable

@@ -1,0 +1,614 @@
+// Separable filter, floating-point path (16u and 32f images, float
+// coefficients): the plain row and column kernels.
+//
+// A row kernel filters rows of w pixels with n coefficients c[0..n-1]
+// (anchor a = (n-1)/2, right reach b = n-1-a): output i, channel ch, is the
+// sum over k of c[k] * E[i-a+k][ch], E the row extended by the border rule.
+// A column kernel combines the h window rows of the ring, window row j being
+// ring row (ringStart + j) mod h, with the column coefficients.
+//
+// The value of a sum depends on the order in which its products are added;
+// each kernel fixes that order per output zone, per kernel length and per
+// channel (RowPlan below).  The orders are the `Order` values; evalOrder()
+// is their plain definition, and the vector kernels
+// (separable_kernels_float_simd.cpp) reproduce them bit for bit across
+// pixels.  Every fused step is an explicit std::fma; every other product and
+// sum is rounded on its own.
+//
+// Ring rows and coefficient arrays may sit at any byte address of the
+// caller's buffers: they are read and written through memcpy.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "border/border_index.h"
+#include "frame/check.h"
+#include "frame/convert.h"
+#include "oxvcv.h"
+
+namespace oxv::separable {
+
+// ---- unaligned access ----------------------------------------------------------
+inline float loadFloat(const float* p) {
+  float v;
+  std::memcpy(&v, static_cast<const void*>(p), sizeof v);
+  return v;
+}
+inline void storeFloat(float* p, float v) { std::memcpy(static_cast<void*>(p), &v, sizeof v); }
+// Entry i of the ring's pointer array (the array sits in the caller's buffer).
+inline float* ringRowAt(float* const* pp, int64_t i) {
+  float* p;
+  std::memcpy(&p, reinterpret_cast<const uint8_t*>(pp) + i * int64_t(sizeof p), sizeof p);
+  return p;
+}
+inline void setRingRow(float** pp, int64_t i, float* row) {
+  std::memcpy(reinterpret_cast<uint8_t*>(pp) + i * int64_t(sizeof row), &row, sizeof row);
+}
+
+// Coefficient k of an array at any address.
+struct Coef {
+  const float* p;
+  float operator[](int64_t k) const { return loadFloat(p + k); }
+};
+
+// ---- orders of accumulation --------------------------------------------------------
+// v_k is window value k, c_k its coefficient, n the tap count; x stands for
+// a rounded product c_k * v_k, fma(c, v, s) for one fused rounding.
+enum class Order : uint8_t {
+  kSequential,    // s = +0; s = fma(c_k, v_k, s), k = 0, 1, ...
+  kProductFirst,  // s = c_0*v_0; s = fma(c_k, v_k, s), k = 1, 2, ...
+  kSecondFirst,   // s = c_1*v_1; s = fma(c_0, v_0, s); then k = 2, 3, ...
+  kEdge3,         // fma(c0,v0, x1) + x2
+  kSingle3,       // fma(c2,v2, x0 + x1)
+  kSingle5,       // fma(c4,v4, (x0 + x2) + (x1 + x3))
+  kBlock5,        // fma(c2,v2, x3) + fma(c4,v4, fma(c0,v0, x1))
+  kLane16,        // 16 partial sums over k < 16*(n/16), folded; then fma tail
+  kLane8,         // 8 partial sums over k < 8*(n/8), folded; then fma tail
+  kLane16Tail4,   // 16 partial sums, folded; 9..15 tail products folded apart
+  kOctet16,       // 16 partials folded to 8, 8 more taps, folded; then fma tail
+  kQuad4,         // 16 partials folded to 4, taps to 4*(n/4) on 4 lanes; fma tail
+  kGroupN,        // long one-channel kernel, outputs taken eight at a time
+  kSingleN,       // long one-channel kernel, outputs taken one at a time
+  kColumnRem3,    // column, 3 taps, ringStart 0, after the blocks: (x0 + x2) + x1
+  kColumnRem5,    // column, 5 taps, ringStart 0: ((x0 + x4) + x2) + (x1 + x3)
+  kColumnRemN,    // column, any height, after the blocks: octets, ring runs
+};
+
+// Folding of partial sums, each addition rounded.
+inline float fold16(const float* s) {
+  float t[8], u[4];
+  for (int j = 0; j < 8; ++j) t[j] = s[j] + s[j + 8];
+  for (int j = 0; j < 4; ++j) u[j] = t[j] + t[j + 4];
+  return (u[0] + u[2]) + (u[1] + u[3]);
+}
+inline float fold8(const float* s) {
+  float u[4];
+  for (int j = 0; j < 4; ++j) u[j] = s[j] + s[j + 4];
+  return (u[0] + u[2]) + (u[1] + u[3]);
+}
+
+namespace order_detail {
+
+template <class Taps>
+float fmaRun(const Taps& v, Coef c, int64_t k0, int64_t k1, float s) {
+  for (int64_t k = k0; k < k1; ++k) s = std::fma(c[k], v(k), s);
+  return s;
+}
+
+// Sixteen sequential partial sums over the taps k0..k1-1, lane (k-k0) mod 16, folded.
+template <class Taps>
+float laneRun16(const Taps& v, Coef c, int64_t k0, int64_t k1) {
+  float s[16] = {};
+  for (int64_t k = k0; k < k1; ++k) s[(k - k0) % 16] = std::fma(c[k], v(k), s[(k - k0) % 16]);
+  return fold16(s);
+}
+
+// Four sets of sixteen partial sums over the taps below k64, lane k mod 64.
+template <class Taps>
+float quadLane(const Taps& v, Coef c, int64_t k64) {
+  float A[4][16] = {};
+  for (int64_t k = 0; k < k64; ++k) {
+    float& s = A[(k % 64) / 16][k % 16];
+    s = std::fma(c[k], v(k), s);
+  }
+  float V[16];
+  for (int j = 0; j < 16; ++j) V[j] = (A[0][j] + A[1][j]) + (A[2][j] + A[3][j]);
+  return fold16(V);
+}
+
+inline float octet(const float* p) {
+  return ((p[0] + p[4]) + (p[2] + p[6])) + ((p[1] + p[5]) + (p[3] + p[7]));
+}
+
+}  // namespace order_detail
+
+// The value of one output in order `o`.  `v(k)` gives window value k as a
+// float; `rs` is the column pass's ringStart (kColumnRemN only).
+template <class Taps>
+float evalOrder(Order o, const Taps& v, Coef c, int64_t n, int64_t rs = 0) {
+  using namespace order_detail;
+  switch (o) {
+    case Order::kSequential:
+      return fmaRun(v, c, 0, n, 0.0f);
+    case Order::kProductFirst:
+      return fmaRun(v, c, 1, n, c[0] * v(0));
+    case Order::kSecondFirst: {
+      float s = c[1] * v(1);
+      s = std::fma(c[0], v(0), s);
+      return fmaRun(v, c, 2, n, s);
+    }
+    case Order::kEdge3:
+      return std::fma(c[0], v(0), c[1] * v(1)) + c[2] * v(2);
+    case Order::kSingle3:
+      return std::fma(c[2], v(2), c[0] * v(0) + c[1] * v(1));
+    case Order::kSingle5:
+      return std::fma(c[4], v(4), (c[0] * v(0) + c[2] * v(2)) + (c[1] * v(1) + c[3] * v(3)));
+    case Order::kBlock5:
+      return std::fma(c[2], v(2), c[3] * v(3)) +
+             std::fma(c[4], v(4), std::fma(c[0], v(0), c[1] * v(1)));
+    case Order::kLane16: {
+      const int64_t k16 = n / 16 * 16;
+      return fmaRun(v, c, k16, n, laneRun16(v, c, 0, k16));
+    }
+    case Order::kLane8: {
+      const int64_t k8 = n / 8 * 8;
+      float s[8] = {};
+      for (int64_t k = 0; k < k8; ++k) s[k % 8] = std::fma(c[k], v(k), s[k % 8]);
+      return fmaRun(v, c, k8, n, fold8(s));
+    }
+    case Order::kLane16Tail4: {
+      const int64_t k16 = n / 16 * 16;
+      const float S = laneRun16(v, c, 0, k16);
+      const int64_t t = n - k16;
+      if (t <= 8) return fmaRun(v, c, k16, n, S);
+      float q[16] = {};
+      for (int64_t l = 0; l < t; ++l) q[l] = c[k16 + l] * v(k16 + l);
+      return S + fold16(q);
+    }
+    case Order::kOctet16: {
+      const int64_t k16 = n / 16 * 16, k8 = n / 8 * 8;
+      float t[8] = {};
+      if (n >= 16) {
+        float s[16] = {};
+        for (int64_t k = 0; k < k16; ++k) s[k % 16] = std::fma(c[k], v(k), s[k % 16]);
+        for (int j = 0; j < 8; ++j) t[j] = s[j] + s[j + 8];
+      }
+      if (k8 > k16)
+        for (int j = 0; j < 8; ++j) t[j] = std::fma(c[k16 + j], v(k16 + j), t[j]);
+      return fmaRun(v, c, k8, n, fold8(t));
+    }
+    case Order::kQuad4: {
+      const int64_t k16 = n / 16 * 16, k4 = n / 4 * 4;
+      float R[4] = {};
+      if (n >= 16) {
+        float P[16] = {}, Q[8];
+        for (int64_t k = 0; k < k16; ++k) P[k % 16] = std::fma(c[k], v(k), P[k % 16]);
+        for (int j = 0; j < 8; ++j) Q[j] = P[j] + P[j + 8];
+        for (int j = 0; j < 4; ++j) R[j] = Q[j] + Q[j + 4];
+      }
+      for (int64_t k = k16; k < k4; ++k) R[k % 4] = std::fma(c[k], v(k), R[k % 4]);
+      return fmaRun(v, c, k4, n, (R[0] + R[2]) + (R[1] + R[3]));
+    }
+    case Order::kGroupN: {
+      if (n <= 8) return fmaRun(v, c, 0, n, 0.0f);
+      if (n < 16) return laneRun16(v, c, 0, n);
+      const int64_t k16 = n / 16 * 16, rest = n - k16;
+      const float r = laneRun16(v, c, 0, k16);
+      if (rest <= 8) return fmaRun(v, c, k16, n, r);
+      return r + laneRun16(v, c, k16, n);
+    }
+    case Order::kSingleN: {
+      if (n <= 10) return fmaRun(v, c, 0, n, 0.0f);
+      if (n < 64) return laneRun16(v, c, 0, n);
+      const int64_t k64 = n / 64 * 64, rest = n - k64;
+      const float r = quadLane(v, c, k64);
+      if (rest <= 10) return fmaRun(v, c, k64, n, r);
+      return r + laneRun16(v, c, k64, n);
+    }
+    case Order::kColumnRem3:
+      return (c[0] * v(0) + c[2] * v(2)) + c[1] * v(1);
+    case Order::kColumnRem5:
+      return ((c[0] * v(0) + c[4] * v(4)) + c[2] * v(2)) + (c[1] * v(1) + c[3] * v(3));
+    case Order::kColumnRemN: {
+      // First run: window rows 0..L-1 (ring rows rs..h-1); second run: the
+      // rs window rows L..h-1 (ring rows 0..rs-1).
+      const int64_t L = n - rs;
+      float s = 0.0f;
+      const int64_t l8 = L / 8 * 8;
+      for (int64_t g = 0; g < l8; g += 8) {
+        float p[8];
+        for (int i = 0; i < 8; ++i) p[i] = c[g + i] * v(g + i);
+        s = s + octet(p);
+      }
+      for (int64_t j = L - 1; j >= l8; --j) s = std::fma(c[j], v(j), s);
+      if (rs == 0) return s;
+      if (rs <= 7) return fmaRun(v, c, L, n, s);
+      const int64_t r8 = rs / 8 * 8;
+      float q[8] = {};
+      for (int64_t i = 0; i < r8; ++i) q[i % 8] = std::fma(c[L + i], v(L + i), q[i % 8]);
+      s = s + octet(q);
+      return fmaRun(v, c, L + r8, n, s);
+    }
+  }
+  return 0.0f;
+}
+
+// Window values of a row output: value k at p[k * stride].
+template <class T>
+struct StrideTaps {
+  const T* p;
+  int64_t stride;
+  float operator()(int64_t k) const { return static_cast<float>(p[k * stride]); }
+};
+
+// Window values of a column element x: window row j is ring row (rs + j) mod h.
+struct ColumnTaps {
+  float* const* ring;
+  int64_t rs, h, x;
+  float operator()(int64_t j) const {
+    int64_t r = rs + j;
+    if (r >= h) r -= h;
+    return loadFloat(ringRowAt(ring, r) + x);
+  }
+};
+
+// ---- row kernels ------------------------------------------------------------------
+// The row kernels of the float path.  They share the border rules and the
+// output zones; they differ in the order each zone's sums take.
+enum class RowKernel : uint8_t {
+  k32fC1Taps3, k32fC1Taps5, k32fC1TapsN,
+  k32fC3Taps3, k32fC3Taps5, k32fC3TapsN,
+  k32fC4,
+  k16uC1Taps3, k16uC1Taps5, k16uC1TapsN,
+  k16uC3Taps3, k16uC3Taps5, k16uC3TapsN,
+  k16uC4,
+};
+
+// Geometry of a row of w pixels under an n-tap kernel.
+struct RowGeometry {
+  int64_t w, n, a, b;
+  int64_t left;      // outputs 0 .. left-1 read the edge scratch
+  int64_t interior;  // outputs a .. a+interior-1 read the row in place (w >= n)
+  int64_t right;     // the last `right` outputs read the edge scratch
+  int64_t blocks;    // blocks of eight interior outputs, from output a on
+
+  RowGeometry(int64_t width, int64_t taps)
+      : w(width), n(taps), a((taps - 1) / 2), b(taps - 1 - (taps - 1) / 2) {
+    left = std::min(w, a);
+    interior = w >= n ? w - n + 1 : 0;
+    right = std::min(b, std::max<int64_t>(w - a, 0));
+    blocks = w >= n ? (w - n) / 8 : 0;
+  }
+};
+
+enum class Zone : uint8_t { kLeft, kInterior, kRight };
+
+// A run of consecutive outputs of one zone that share their orders.
+struct RowSegment {
+  int64_t first = 0, count = 0;
+  Zone zone = Zone::kLeft;
+  bool uniform = true;  // every channel takes order[0]
+  Order order[4] = {};
+};
+
+struct RowPlan {
+  static constexpr int kMaxSegments = 20;
+  RowSegment seg[kMaxSegments];
+  int count = 0;
+
+  void add(Zone z, int64_t first, int64_t n, Order o) { addSplit(z, first, n, o, o); }
+  // Channel 0 takes o0, the other channels oRest.
+  void addSplit(Zone z, int64_t first, int64_t n, Order o0, Order oRest) {
+    if (n <= 0) return;
+    RowSegment& s = seg[count++];
+    s.first = first;
+    s.count = n;
+    s.zone = z;
+    s.uniform = o0 == oRest;
+    s.order[0] = o0;
+    s.order[1] = s.order[2] = s.order[3] = oRest;
+  }
+};
+
+// The orders of every output of a row, zone by zone.
+inline RowPlan planRow(RowKernel k, const RowGeometry& g) {
+  RowPlan p;
+  const int64_t w = g.w, n = g.n, a = g.a, B = g.blocks, M = g.interior;
+  const int64_t q = M - 8 * B;  // interior outputs after the blocks (1..8), or 0
+  const int64_t rightFirst = w - g.right;
+  const int64_t afterBlocks = a + 8 * B;
+  using O = Order;
+  switch (k) {
+    case RowKernel::k32fC1Taps3:
+    case RowKernel::k16uC1Taps3:
+      p.add(Zone::kLeft, 0, g.left, O::kEdge3);
+      p.add(Zone::kInterior, a, 8 * B, O::kSecondFirst);  // fma(c2,v2, fma(c0,v0, x1))
+      if (k == RowKernel::k32fC1Taps3) {
+        p.add(Zone::kInterior, afterBlocks, q, O::kSingle3);
+      } else {
+        p.add(Zone::kInterior, afterBlocks, q / 4 * 4, O::kProductFirst);
+        p.add(Zone::kInterior, afterBlocks + q / 4 * 4, q % 4, O::kEdge3);
+      }
+      p.add(Zone::kRight, rightFirst, g.right, O::kEdge3);
+      break;
+    case RowKernel::k32fC1Taps5:
+    case RowKernel::k16uC1Taps5:
+      if (w == 1) {
+        p.add(Zone::kLeft, 0, 1, O::kSingle5);
+      } else {
+        p.add(Zone::kLeft, 0, g.left, O::kProductFirst);
+      }
+      p.add(Zone::kInterior, a, 8 * B, O::kBlock5);
+      p.add(Zone::kInterior, afterBlocks, q / 2 * 2, O::kProductFirst);
+      p.add(Zone::kInterior, afterBlocks + q / 2 * 2, q % 2, O::kSingle5);
+      p.add(Zone::kRight, rightFirst, std::min<int64_t>(g.right, 1), O::kSingle5);
+      p.add(Zone::kRight, rightFirst + 1, g.right - 1, O::kProductFirst);
+      break;
+    case RowKernel::k32fC1TapsN: {
+      const int64_t grouped = a >= 8 ? g.left / 8 * 8 : 0;
+      p.add(Zone::kLeft, 0, grouped, O::kGroupN);
+      p.add(Zone::kLeft, grouped, g.left - grouped, O::kSingleN);
+      p.add(Zone::kInterior, a, 8 * B, O::kSequential);
+      p.add(Zone::kInterior, afterBlocks, q, q == 8 ? O::kGroupN : O::kSingleN);
+      p.add(Zone::kRight, rightFirst, g.right, O::kSingleN);
+      break;
+    }
+    case RowKernel::k32fC3Taps3:
+    case RowKernel::k32fC3Taps5:
+      p.add(Zone::kLeft, 0, g.left, O::kProductFirst);
+      p.add(Zone::kInterior, a, 8 * B, O::kSecondFirst);
+      p.addSplit(Zone::kInterior, afterBlocks, q, O::kSecondFirst, O::kProductFirst);
+      p.add(Zone::kRight, rightFirst, g.right, O::kProductFirst);
+      break;
+    case RowKernel::k32fC3TapsN: {
+      const O single = n < 16 ? O::kSequential : O::kLane16;
+      p.add(Zone::kLeft, 0, g.left, single);
+      p.add(Zone::kInterior, a, 8 * B, O::kProductFirst);
+      p.add(Zone::kInterior, afterBlocks, q, single);
+      p.add(Zone::kRight, rightFirst, g.right, single);
+      break;
+    }
+    case RowKernel::k32fC4:
+      p.add(Zone::kLeft, 0, g.left, O::kLane16Tail4);
+      p.add(Zone::kInterior, a, M, n < 8 ? O::kSequential : O::kLane8);
+      p.add(Zone::kRight, rightFirst, g.right, O::kLane16Tail4);
+      break;
+    case RowKernel::k16uC1TapsN: {
+      const O single = n < 16 ? O::kSequential : O::kLane16;
+      p.add(Zone::kLeft, 0, g.left, single);
+      p.add(Zone::kInterior, a, 8 * B, O::kSequential);
+      p.add(Zone::kInterior, afterBlocks, q, single);
+      p.add(Zone::kRight, rightFirst, g.right, single);
+      break;
+    }
+    case RowKernel::k16uC4: {
+      const O all = n < 8 ? O::kSequential : O::kOctet16;
+      p.add(Zone::kLeft, 0, g.left, all);
+      p.add(Zone::kInterior, a, M, all);
+      p.add(Zone::kRight, rightFirst, g.right, all);
+      break;
+    }
+    case RowKernel::k16uC3Taps3:
+    case RowKernel::k16uC3Taps5: {
+      const bool taps3 = k == RowKernel::k16uC3Taps3;
+      // Left edge: output 0 swapped in channel 0; the 5-tap kernel's output 1 chained.
+      p.addSplit(Zone::kLeft, 0, std::min<int64_t>(g.left, 1), O::kSecondFirst,
+                 O::kProductFirst);
+      p.add(Zone::kLeft, 1, g.left - 1, O::kProductFirst);
+      // Groups of eight (and the 3-tap kernel's group of four): chained.
+      const int64_t grouped = 8 * B + (taps3 && q >= 5 ? 4 : 0);
+      p.add(Zone::kInterior, a, grouped, O::kProductFirst);
+      // The rest one at a time, in pairs: swapped, chained, ...; an odd last one swapped.
+      for (int64_t i = a + grouped, s = 0; i < a + M; ++i, ++s) {
+        if (s % 2 == 0)
+          p.addSplit(Zone::kInterior, i, 1, O::kSecondFirst, O::kProductFirst);
+        else
+          p.add(Zone::kInterior, i, 1, O::kProductFirst);
+      }
+      p.addSplit(Zone::kRight, rightFirst, g.right, O::kSecondFirst, O::kProductFirst);
+      break;
+    }
+    case RowKernel::k16uC3TapsN:
+      p.add(Zone::kLeft, 0, g.left, O::kQuad4);
+      p.add(Zone::kInterior, a, 8 * B, O::kProductFirst);
+      p.add(Zone::kInterior, afterBlocks, q, O::kQuad4);
+      p.add(Zone::kRight, rightFirst, g.right, O::kQuad4);
+      break;
+  }
+  return p;
+}
+
+// Where an extended-row position x outside 0..w-1 takes its value: a pixel
+// position of the row in memory (possibly beside the region), or the border
+// value.  Only the kind and the left/right in-memory flags matter here.
+struct EdgeSource {
+  bool constant;
+  int64_t pos;
+};
+
+inline EdgeSource edgeSource(int64_t x, int64_t w, int64_t a, uint32_t borderType) {
+  const bool memLeft = (borderType & BorderInMemLeft) != 0;
+  const bool memRight = (borderType & BorderInMemRight) != 0;
+  const int32_t kind = border::kind(static_cast<int32_t>(borderType));
+  if (x < 0) {
+    if (memLeft) return {false, x};
+    if (kind == BorderConst) return {true, 0};
+    if (kind == BorderMirror) {
+      // Reflected into the right side's memory when that side is there.
+      if (memRight) return {false, -x};
+      return {false, mirrorIndex(x, w)};
+    }
+    return {false, 0};
+  }
+  if (memRight) return {false, x};
+  if (kind == BorderConst) return {true, 0};
+  if (kind == BorderMirror) {
+    // Reflected into the left side's memory, never deeper than its a pixels
+    // (a one-pixel row with an even kernel would reach one further).
+    if (memLeft) return {false, std::max(2 * (w - 1) - x, -a)};
+    return {false, mirrorIndex(x, w)};
+  }
+  return {false, w - 1};
+}
+
+// Assembles in `scratch` the pixels the edge outputs read: the left border
+// (a pixels), the first min(n-1, w) pixels, the last n-1 pixels (w >= n),
+// the right border (b pixels).  When w < n this is the whole extended row.
+template <class T, int C>
+void buildEdgeScratch(const T* row, const RowGeometry& g, uint32_t borderType,
+                      const T* borderValue, T* scratch) {
+  T* out = scratch;
+  auto put = [&](int64_t x) {
+    const T* src;
+    if (x >= 0 && x < g.w) {
+      src = row + x * C;
+    } else {
+      const EdgeSource e = edgeSource(x, g.w, g.a, borderType);
+      src = e.constant ? borderValue : row + e.pos * C;
+    }
+    for (int ch = 0; ch < C; ++ch) out[ch] = src[ch];
+    out += C;
+  };
+  for (int64_t x = -g.a; x < 0; ++x) put(x);
+  const int64_t first = std::min(g.n - 1, g.w);
+  for (int64_t x = 0; x < first; ++x) put(x);
+  if (g.w >= g.n && g.n >= 2)
+    for (int64_t x = g.w - g.n + 1; x < g.w; ++x) put(x);
+  for (int64_t x = g.w; x < g.w + g.b; ++x) put(x);
+}
+
+// Computes `count` consecutive ring elements in one order: element e reads
+// its window values at src[e + stride * k].  The plain form, and the type of
+// its vector twin.
+template <class T>
+using RowRangeFn = void (*)(const T* src, float* out, int64_t count, int64_t stride,
+                            const float* coef, int32_t n, Order order);
+
+template <class T>
+void plainRowRange(const T* src, float* out, int64_t count, int64_t stride, const float* coef,
+                   int32_t n, Order order) {
+  for (int64_t e = 0; e < count; ++e)
+    storeFloat(out + e, evalOrder(order, StrideTaps<T>{src + e, stride}, Coef{coef}, n));
+}
+
+// The scratch area as the kernels use it: 64-byte aligned within the
+// caller's scratch (the buffer size leaves 256 bytes per tap for it).
+template <class T>
+T* alignedScratch(void* pEdgeScratch) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(pEdgeScratch);
+  return reinterpret_cast<T*>((p + 63) & ~uintptr_t(63));
+}
+
+// Filters `rows` consecutive source rows into the ring rows ppRingRows[0..].
+template <class T, int C>
+void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRingRows,
+                const ImageSizeL* pSize, const float* pRowKernel, int32_t kernelWidth,
+                uint32_t borderType, const T* borderValue, void* pEdgeScratch,
+                RowRangeFn<T> range) {
+  const ImageSizeL size = *pSize;
+  if (size.height < 1 || size.width < 1) return;
+  const RowGeometry g(size.width, kernelWidth);
+  const RowPlan plan = planRow(kernel, g);
+  T* scratch = alignedScratch<T>(pEdgeScratch);
+  const Coef c{pRowKernel};
+  for (int64_t r = 0; r < size.height; ++r) {
+    const T* row = rowAt(pSrc, srcStep, r);
+    float* out = ringRowAt(ppRingRows, r);
+    if (g.n > 1) buildEdgeScratch<T, C>(row, g, borderType, borderValue, scratch);
+    for (int s = 0; s < plan.count; ++s) {
+      const RowSegment& seg = plan.seg[s];
+      if (seg.zone == Zone::kInterior && seg.uniform) {
+        range(row + (seg.first - g.a) * C, out + seg.first * C, seg.count * C, C, pRowKernel,
+              kernelWidth, seg.order[0]);
+        continue;
+      }
+      for (int64_t i = seg.first; i < seg.first + seg.count; ++i) {
+        const T* win;
+        if (seg.zone == Zone::kInterior)
+          win = row + (i - g.a) * C;
+        else if (seg.zone == Zone::kRight && g.w >= g.n)
+          win = scratch + (g.a + g.n - 1 + (i - (g.w - g.b))) * C;
+        else
+          win = scratch + i * C;
+        for (int ch = 0; ch < C; ++ch)
+          storeFloat(out + i * C + ch,
+                     evalOrder(seg.order[ch], StrideTaps<T>{win + ch, C}, c, g.n));
+      }
+    }
+  }
+}
+
+// ---- column kernels -------------------------------------------------------------------
+enum class ColumnKernel : uint8_t { kTaps3, kTaps5, kTapsN };
+
+// Elements [begin, end) of a destination row in one order (the order's
+// value for each element, then for 16u the clamp and rounding).
+template <class Out>
+using ColumnRangeFn = void (*)(float* const* ring, int32_t ringStart, int64_t h, Out* dst,
+                               int64_t begin, int64_t end, const float* coef, Order order);
+
+// A float sum as a 16u element: clamped in float to 0 .. 65535 (NaN gives
+// 0), then rounded under the current rounding mode.
+inline uint16_t columnTo16u(float s) { return roundSaturate<uint16_t>(s); }
+
+template <class Out>
+void plainColumnRange(float* const* ring, int32_t ringStart, int64_t h, Out* dst, int64_t begin,
+                      int64_t end, const float* coef, Order order) {
+  for (int64_t x = begin; x < end; ++x) {
+    const float s = evalOrder(order, ColumnTaps{ring, ringStart, h, x}, Coef{coef}, h, ringStart);
+    if constexpr (std::is_same_v<Out, float>)
+      dst[x] = s;
+    else
+      dst[x] = columnTo16u(s);
+  }
+}
+
+inline int64_t columnTaps(ColumnKernel k, int64_t sizeHeight) {
+  return k == ColumnKernel::kTaps3 ? 3 : k == ColumnKernel::kTaps5 ? 5 : sizeHeight;
+}
+
+// 32f: blocks of 16 elements in the block order, the rest in the order the
+// kernel gives its elements after the blocks.
+inline void filterColumn32f(ColumnKernel kernel, float* const* ring, float* dst,
+                            const ImageSizeL* pSize, const float* coef, int32_t ringStart,
+                            ColumnRangeFn<float> range) {
+  const int64_t width = pSize->width;
+  if (width < 1) return;
+  const int64_t h = columnTaps(kernel, pSize->height);
+  const int64_t blockEnd = width / 16 * 16;
+  range(ring, ringStart, h, dst, 0, blockEnd,
+        coef, kernel == ColumnKernel::kTapsN ? Order::kProductFirst : Order::kSecondFirst);
+  Order rest = Order::kColumnRemN;
+  if (kernel == ColumnKernel::kTaps3)
+    rest = ringStart == 0 ? Order::kColumnRem3 : Order::kSequential;
+  else if (kernel == ColumnKernel::kTaps5)
+    rest = ringStart == 0 ? Order::kColumnRem5
+                          : ringStart == 1 ? Order::kSingle5 : Order::kSequential;
+  plainColumnRange<float>(ring, ringStart, h, dst, blockEnd, width, coef, rest);
+}
+
+// 16u: every element in tap order from the rounded product of the top row.
+inline void filterColumn16u(ColumnKernel kernel, float* const* ring, uint16_t* dst,
+                            const ImageSizeL* pSize, const float* coef, int32_t ringStart,
+                            ColumnRangeFn<uint16_t> range) {
+  const int64_t width = pSize->width;
+  if (width < 1) return;
+  range(ring, ringStart, columnTaps(kernel, pSize->height), dst, 0, width, coef,
+        Order::kProductFirst);
+}
+
+// ---- vector twins (separable_kernels_float_simd.cpp) ---------------------------------
+// Same bits as the plain ranges; call only when oxv::simd::enabled().
+void vectorRowRange32f(const float* src, float* out, int64_t count, int64_t stride,
+                       const float* coef, int32_t n, Order order);
+void vectorRowRange16u(const uint16_t* src, float* out, int64_t count, int64_t stride,
+                       const float* coef, int32_t n, Order order);
+void vectorColumnRange32f(float* const* ring, int32_t ringStart, int64_t h, float* dst,
+                          int64_t begin, int64_t end, const float* coef, Order order);
+void vectorColumnRange16u(float* const* ring, int32_t ringStart, int64_t h, uint16_t* dst,
+                          int64_t begin, int64_t end, const float* coef, Order order);
+
+}  // namespace oxv::separable
