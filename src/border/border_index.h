@@ -13,14 +13,16 @@ constexpr int64_t replicateIndex(int64_t x, int64_t n) {
 
 // Mirror about the edge pixel without repeating it: offset -k takes pixel k,
 // offset n-1+k takes n-1-k, folding with period 2n-2; a run of one pixel
-// repeats that pixel (no division by a zero period).
+// repeats that pixel (no division by a zero period).  The rule is symmetric
+// about offset 0; the period and the remainder are formed unsigned, so no
+// n or x of the 64-bit range overflows.
 constexpr int64_t mirrorIndex(int64_t x, int64_t n) {
   if (n <= 1) return 0;
   if (x >= 0 && x < n) return x;
-  const int64_t period = 2 * n - 2;
-  int64_t r = x % period;
-  if (r < 0) r += period;
-  return r < n ? r : period - r;
+  const uint64_t period = 2 * static_cast<uint64_t>(n) - 2;
+  const uint64_t ax = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
+  const uint64_t r = ax % period;
+  return static_cast<int64_t>(r < static_cast<uint64_t>(n) ? r : period - r);
 }
 
 }  // namespace oxv
