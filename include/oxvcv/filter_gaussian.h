@@ -1,10 +1,125 @@
-/* oxvcv: filter gaussian family.  Included by oxvcv.h. */
+/* oxvcv: filter gaussian family.  Included by oxvcv.h.
+ *
+ * Smoothing with a separable, symmetric Gaussian kernel of odd size built
+ * from a standard deviation sigma.
+ *
+ * 64-bit interface: oxviFilterGaussianGetSpecSize_L gives the size of a
+ * FilterGaussianSpecL and of the Init buffer, oxviFilterGaussianInit_L
+ * writes the spec, oxviFilterGaussianGetBufferSize_L sizes the work buffer
+ * of the _L run functions.
+ *
+ * 32-bit interface: oxviFilterGaussianGetBufferSize gives the size of a
+ * FilterGaussianSpec and one buffer size serving both oxviFilterGaussianInit
+ * and the run functions without _L; the oxviFilterGaussianBorder functions
+ * filter with the border type that oxviFilterGaussianInit stored.
+ *
+ * A spec is used at the address where it was initialised (its kernel is
+ * aligned inside it), with run functions of the interface and element type
+ * it was initialised for.
+ */
 #ifndef OXVCV_FILTER_GAUSSIAN_H
 #define OXVCV_FILTER_GAUSSIAN_H
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+typedef struct FilterGaussianSpec FilterGaussianSpec;
+typedef struct FilterGaussianSpecL FilterGaussianSpecL;
+
+/* ---- sizes and initialisation ------------------------------------------- */
+OXV_API StatusCode oxviFilterGaussianGetSpecSize(int32_t kernelSize, DataType dataType,
+                                                 int32_t numChannels, int32_t* pSpecSize,
+                                                 int32_t* pInitBufferSize);
+OXV_API StatusCode oxviFilterGaussianGetSpecSize_L(int32_t kernelSize, DataType dataType,
+                                                   int32_t numChannels, int64_t* pSpecSize,
+                                                   int64_t* pInitBufferSize);
+OXV_API StatusCode oxviFilterGaussianGetBufferSize(ImageSize roiSize, int32_t kernelSize,
+                                                   DataType dataType, int32_t numChannels,
+                                                   int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviFilterGaussianGetBufferSize_L(ImageSizeL roiSize, int32_t kernelSize,
+                                                     DataType dataType, BorderType borderType,
+                                                     int32_t numChannels, int64_t* pBufferSize);
+OXV_API StatusCode oxviFilterGaussianInit(ImageSize roiSize, int32_t kernelSize, float sigma,
+                                          BorderType borderType, DataType dataType,
+                                          int32_t numChannels, FilterGaussianSpec* pSpec,
+                                          uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussianInit_L(ImageSizeL roiSize, int32_t kernelSize, float sigma,
+                                            BorderType borderType, DataType dataType,
+                                            int32_t numChannels, FilterGaussianSpecL* pSpec,
+                                            uint8_t* pBuffer);
+
+/* ---- run functions ---------------------------------------------------------
+ * One set per element type t and layout C (C1, C3):
+ *   oxviFilterGaussian_<t>_<C>R        32-bit sizes, spec from oxviFilterGaussianInit
+ *   oxviFilterGaussian_<t>_<C>R_L      64-bit sizes, spec from oxviFilterGaussianInit_L
+ *   oxviFilterGaussianBorder_<t>_<C>R  the border type stored in the spec
+ * pBorderValue (one value per channel) is read only for BorderConst. */
+#define OXV_GAUSSIAN_RUN_PROTOTYPES(tn, cn, T)                                              \
+  OXV_API StatusCode oxviFilterGaussian_##tn##_##cn##R(                                     \
+      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,          \
+      BorderType borderType, const T* pBorderValue, const FilterGaussianSpec* pSpec,        \
+      uint8_t* pBuffer);                                                                    \
+  OXV_API StatusCode oxviFilterGaussian_##tn##_##cn##R_L(                                   \
+      const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, ImageSizeL roiSize,         \
+      BorderType borderType, const T* pBorderValue, const FilterGaussianSpecL* pSpec,       \
+      uint8_t* pBuffer);
+
+OXV_GAUSSIAN_RUN_PROTOTYPES(8u, C1, uint8_t)
+OXV_GAUSSIAN_RUN_PROTOTYPES(8u, C3, uint8_t)
+OXV_GAUSSIAN_RUN_PROTOTYPES(16s, C1, int16_t)
+OXV_GAUSSIAN_RUN_PROTOTYPES(16s, C3, int16_t)
+
+OXV_API StatusCode oxviFilterGaussianBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                   uint8_t* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, uint8_t borderValue,
+                                                   const FilterGaussianSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussianBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep,
+                                                   uint8_t* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, const uint8_t* pBorderValue,
+                                                   const FilterGaussianSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussianBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep,
+                                                    int16_t* pDst, int32_t dstStep,
+                                                    ImageSize roiSize, int16_t borderValue,
+                                                    const FilterGaussianSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussianBorder_16s_C3R(const int16_t* pSrc, int32_t srcStep,
+                                                    int16_t* pDst, int32_t dstStep,
+                                                    ImageSize roiSize, const int16_t* pBorderValue,
+                                                    const FilterGaussianSpec* pSpec,
+                                                    uint8_t* pBuffer);
+
+/* 16u and 32f run functions: declared here beside their definitions. */
+
+/* ---- 16u and 32f run functions ------------------------------------------ */
+OXV_GAUSSIAN_RUN_PROTOTYPES(16u, C1, uint16_t)
+OXV_GAUSSIAN_RUN_PROTOTYPES(16u, C3, uint16_t)
+OXV_GAUSSIAN_RUN_PROTOTYPES(32f, C1, float)
+OXV_GAUSSIAN_RUN_PROTOTYPES(32f, C3, float)
+
+OXV_API StatusCode oxviFilterGaussianBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                    uint16_t* pDst, int32_t dstStep,
+                                                    ImageSize roiSize, uint16_t borderValue,
+                                                    const FilterGaussianSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussianBorder_16u_C3R(const uint16_t* pSrc, int32_t srcStep,
+                                                    uint16_t* pDst, int32_t dstStep,
+                                                    ImageSize roiSize,
+                                                    const uint16_t* pBorderValue,
+                                                    const FilterGaussianSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussianBorder_32f_C1R(const float* pSrc, int32_t srcStep,
+                                                    float* pDst, int32_t dstStep,
+                                                    ImageSize roiSize, float borderValue,
+                                                    const FilterGaussianSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussianBorder_32f_C3R(const float* pSrc, int32_t srcStep,
+                                                    float* pDst, int32_t dstStep,
+                                                    ImageSize roiSize, const float* pBorderValue,
+                                                    const FilterGaussianSpec* pSpec,
+                                                    uint8_t* pBuffer);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,412 @@
+// Gaussian filter: kernel-table shape, border rows and the driver's ring.
+//
+// One template serves every element type T (uint8_t, uint16_t, int16_t,
+// float) and channel count Ch (1, 3).  What differs between the types is in
+// GaussianPixelTraits: the kernel groups, the cache measure and whether
+// one-channel row ends of 3- and 5-tap kernels are computed directly.
+//
+// How another driver plugs in (16u, 32f):
+//   - Kernels: all 48 row and column kernels live in one GaussianKernelTable
+//     (gaussian_kernels.h holds the plain ones, gaussian_kernels_simd.cpp the
+//     vector ones); gaussianKernelTable() returns the vector table when
+//     oxv::simd::enabled(), else the plain one.  A driver takes column slot
+//     4 * columnGroup + tapClass and row slot 16 + 4 * rowGroup + tapClass.
+//   - Rows: gaussianPaddedRow<T, Ch> and gaussianSourceRow<T, Ch> implement
+//     the horizontal and vertical border rules for every T; a driver of its
+//     own may call them or replace them.
+//   - Driver: gaussianDriver<T, Ch>(args, kernels) is the complete driver.
+//     A type's entry is one line:
+//       template <> void gaussianDriverEntry<float, 1>(const GaussianDriverArgs<float>& a) {
+//         gaussianDriver<float, 1>(a, gaussianKernelTable());
+//       }
+//
+// Work buffer layout (sized by lBufferSize, gaussian_core.h):
+//   base = pBuffer rounded up to 64; ringStep = 4 * W * Ch rounded up to 64;
+//   window rows 0 .. k-1 at base + i * ringStep; spare row k after them,
+//   followed by 12k bytes of tail.  The spare row holds the padded copy of a
+//   source row (source elements) and is the column kernels' staging row.
+//   Ring invariant at the column call for destination row y: ring row
+//   (centre + d) mod k holds source row y + d, d = -r .. r; the rows rotate
+//   by index only, nothing is copied in steady state.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "border/border_index.h"
+#include "filter/gaussian/gaussian_core.h"
+#include "frame/cache.h"
+#include "frame/check.h"
+
+namespace oxv::gaussian {
+
+// ---- kernel signatures and the table -------------------------------------------
+// Column kernel: the ring, its step, the centre ring row, the destination row
+// (elements of the destination type), elementCount = W * Ch, the half kernel,
+// the kernel size (read by the any-size kernels only) and the cache flag.
+using ColumnKernel = void (*)(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst,
+                              int64_t elementCount, const float* pHalfKernel, int32_t kernelSize,
+                              int32_t exceedsCache);
+// Row kernel: pSrc is the element under the centre tap of output 0 (the
+// kernel reads r pixels beyond each end), pDst receives length * Ch floats.
+using RowKernel = void (*)(const void* pSrc, float* pDst, int64_t length, const float* pHalfKernel,
+                           int32_t kernelSize);
+
+// Slots 0..15 are column kernels (slot 4g + t, g the destination group),
+// slots 16..47 row kernels (slot 16 + 4g + t, g the source group).  The row
+// half on its own is the GaussianRowKernelTable: entry i is slot 16 + i.
+struct GaussianKernelTable {
+  ColumnKernel column[16];
+  RowKernel row[32];
+
+  ColumnKernel columnSlot(int slot) const { return column[slot]; }
+  RowKernel rowSlot(int slot) const { return row[slot - 16]; }
+  const RowKernel* rowKernelTable() const { return row; }
+};
+
+// Builds a full table from a kernel set K with the static member templates
+//   colFixed<D, R>, colAny<D>, rowFixed<T, Ch, R>, rowAny<T, Ch>
+// (D the destination type, T the source type, R = 1, 2, 3 for 3, 5, 7 taps).
+template <class K, typename D>
+constexpr void setColumnGroup(GaussianKernelTable& t, int g) {
+  t.column[4 * g + 0] = &K::template colFixed<D, 1>;
+  t.column[4 * g + 1] = &K::template colFixed<D, 2>;
+  t.column[4 * g + 2] = &K::template colFixed<D, 3>;
+  t.column[4 * g + 3] = &K::template colAny<D>;
+}
+template <class K, typename T, int Ch>
+constexpr void setRowGroup(GaussianKernelTable& t, int g) {
+  t.row[4 * g + 0] = &K::template rowFixed<T, Ch, 1>;
+  t.row[4 * g + 1] = &K::template rowFixed<T, Ch, 2>;
+  t.row[4 * g + 2] = &K::template rowFixed<T, Ch, 3>;
+  t.row[4 * g + 3] = &K::template rowAny<T, Ch>;
+}
+template <class K>
+constexpr GaussianKernelTable buildGaussianKernelTable() {
+  GaussianKernelTable t{};
+  setColumnGroup<K, uint8_t>(t, 0);
+  setColumnGroup<K, uint16_t>(t, 1);
+  setColumnGroup<K, int16_t>(t, 2);
+  setColumnGroup<K, float>(t, 3);
+  setRowGroup<K, uint8_t, 1>(t, 0);
+  setRowGroup<K, uint8_t, 3>(t, 1);
+  setRowGroup<K, uint16_t, 1>(t, 2);
+  setRowGroup<K, uint16_t, 3>(t, 3);
+  setRowGroup<K, int16_t, 1>(t, 4);
+  setRowGroup<K, int16_t, 3>(t, 5);
+  setRowGroup<K, float, 1>(t, 6);
+  setRowGroup<K, float, 3>(t, 7);
+  return t;
+}
+
+// Destination groups of the column kernels.
+inline constexpr int kColumnGroup8u = 0, kColumnGroup16u = 1, kColumnGroup16s = 2,
+                     kColumnGroup32f = 3;
+// Source groups of the row kernels.
+inline constexpr int kRowGroup8uC1 = 0, kRowGroup8uC3 = 1, kRowGroup16uC1 = 2, kRowGroup16uC3 = 3,
+                     kRowGroup16sC1 = 4, kRowGroup16sC3 = 5, kRowGroup32fC1 = 6,
+                     kRowGroup32fC3 = 7;
+
+inline constexpr int32_t kGaussianTapClass[5] = {0, 3, 1, 3, 2};
+// 3 -> 0, 5 -> 1, 7 -> 2, every other size -> 3 (the any-size kernels).
+constexpr int32_t gaussianTapClass(int32_t kernelSize) {
+  const uint32_t i = static_cast<uint32_t>(kernelSize) - 3u;
+  return i <= 4 ? kGaussianTapClass[i] : 3;
+}
+
+// The plain kernels (the reference) and, on targets with fused vectors, the
+// vector kernels giving the same bits.
+const GaussianKernelTable& gaussianPlainKernels();
+// Null when the running processor has no fused-multiply-add vector target.
+const GaussianKernelTable* gaussianVectorKernels();
+// The table the drivers use.
+const GaussianKernelTable& gaussianKernelTable();
+
+// ---- per-type constants ------------------------------------------------------------
+template <typename T, int Ch>
+struct GaussianPixelTraits {
+  static_assert(Ch == 1 || Ch == 3);
+  static constexpr int kColumnGroup = std::is_same_v<T, uint8_t>    ? kColumnGroup8u
+                                      : std::is_same_v<T, uint16_t> ? kColumnGroup16u
+                                      : std::is_same_v<T, int16_t>  ? kColumnGroup16s
+                                                                    : kColumnGroup32f;
+  static constexpr int kTypeIndex = std::is_same_v<T, uint8_t>    ? 0
+                                    : std::is_same_v<T, uint16_t> ? 1
+                                    : std::is_same_v<T, int16_t>  ? 2
+                                                                  : 3;
+  static constexpr int kRowGroup = 2 * kTypeIndex + (Ch == 3 ? 1 : 0);
+  // Bytes per element of the size measure that decides the cache query.
+  static constexpr int64_t kCacheBytesPerElement = std::is_same_v<T, uint8_t>   ? 1
+                                                   : std::is_same_v<T, float> ? 8
+                                                                              : 4;
+  // One-channel integer rows compute the ends of 3- and 5-tap kernels directly.
+  static constexpr bool kDirectEnds = Ch == 1 && std::is_integral_v<T>;
+};
+
+// ---- small helpers -------------------------------------------------------------------
+template <typename T>
+inline const T* srcRow(const T* pSrc, int64_t srcStep, int64_t y) {
+  return rowAt(pSrc, srcStep, y);
+}
+
+// Integer pair sums are exact in float (|sum| < 2^24); float pairs round once.
+template <typename T>
+inline float pairSum(T a, T b) {
+  if constexpr (std::is_same_v<T, float>) {
+    return a + b;
+  } else {
+    return static_cast<float>(static_cast<int32_t>(a) + static_cast<int32_t>(b));
+  }
+}
+
+// Which pixel stands for position x outside a line of n pixels (x < 0 or
+// x >= n), by the kind and the in-memory flags of the low and high ends.
+// Returns the index to read from memory, or kUseBorderValue for a constant.
+inline constexpr int64_t kUseBorderValue = INT64_MIN;
+constexpr int64_t outsideIndex(int64_t x, int64_t n, uint32_t kind, bool lowInMem,
+                               bool highInMem) {
+  const bool low = x < 0;
+  if (low ? lowInMem : highInMem) return x;
+  switch (kind) {
+    case BorderConst:
+      return kUseBorderValue;
+    case BorderReplicate:
+      return low ? 0 : n - 1;
+    default:  // BorderMirror
+      if (low && highInMem) return -x;
+      if (!low && lowInMem) return 2 * n - 2 - x;
+      return mirrorIndex(x, n);
+  }
+}
+
+// ---- padded rows ------------------------------------------------------------------------
+// Filters image row y (at pSrc + y * srcStep, wherever it lies) into pDstRow,
+// supplying the r pixels beyond each end by the horizontal rule.  pPadRow is
+// scratch of source elements (W + 2r pixels for a narrow row, 3r otherwise).
+template <typename T, int Ch>
+void gaussianPaddedRow(const T* pSrc, int64_t srcStep, int64_t y, float* pDstRow, int64_t width,
+                       int32_t tapClass, uint32_t borderType, const T* pBorderValue,
+                       const float* pHalfKernel, int32_t kernelSize, T* pPadRow,
+                       const GaussianKernelTable& kernels) {
+  using Traits = GaussianPixelTraits<T, Ch>;
+  const RowKernel kernel = kernels.row[4 * Traits::kRowGroup + tapClass];
+  const T* row = srcRow(pSrc, srcStep, y);
+  const int64_t W = width;
+  const int64_t r = kernelSize >> 1;
+  if ((borderType & BorderInMem) == BorderInMem) {
+    kernel(row, pDstRow, W, pHalfKernel, kernelSize);
+    return;
+  }
+  const uint32_t kind = borderType & 0x0F;
+  const bool inMemLeft = (borderType & BorderInMemLeft) != 0;
+  const bool inMemRight = (borderType & BorderInMemRight) != 0;
+  // Pixel x of the row, x anywhere in -r .. W + r - 1.
+  auto pixel = [&](int64_t x) -> const T* {
+    if (x >= 0 && x < W) return row + x * Ch;
+    const int64_t m = outsideIndex(x, W, kind, inMemLeft, inMemRight);
+    return m == kUseBorderValue ? pBorderValue : row + m * Ch;
+  };
+  auto copyPixels = [&](T* dst, int64_t from, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+      const T* p = pixel(from + i);
+      for (int c = 0; c < Ch; ++c) dst[i * Ch + c] = p[c];
+    }
+  };
+
+  if (W < kernelSize - 1) {  // narrow: the whole row padded
+    copyPixels(pPadRow, -r, W + 2 * r);
+    kernel(pPadRow + r * Ch, pDstRow, W, pHalfKernel, kernelSize);
+    return;
+  }
+
+  // One-channel integer end values for 3 and 5 taps: outermost product
+  // first, then the inner pair and the centre, each fused.
+  auto directEnd = [&](int64_t x) {
+    const float* h = pHalfKernel;
+    float t = h[0] * pairSum(*pixel(x - r), *pixel(x + r));
+    if (r == 2) t = std::fma(h[1], pairSum(*pixel(x - 1), *pixel(x + 1)), t);
+    pDstRow[x] = std::fma(h[r], static_cast<float>(*pixel(x)), t);
+  };
+  const bool direct = Traits::kDirectEnds && r <= 2;
+
+  const T* src = row;
+  float* dst = pDstRow;
+  int64_t remaining = W;
+  if (!inMemLeft) {
+    if (direct) {
+      for (int64_t x = 0; x < r; ++x) directEnd(x);
+    } else {
+      copyPixels(pPadRow, -r, 3 * r);
+      kernel(pPadRow + r * Ch, dst, r, pHalfKernel, kernelSize);
+    }
+    src += r * Ch;
+    dst += r * Ch;
+    remaining -= r;
+  }
+  if (inMemRight) {
+    kernel(src, dst, remaining, pHalfKernel, kernelSize);
+    return;
+  }
+  if (remaining > r) {
+    kernel(src, dst, remaining - r, pHalfKernel, kernelSize);
+    src += (remaining - r) * Ch;
+    dst += (remaining - r) * Ch;
+  }
+  if (direct) {
+    for (int64_t x = W - r; x < W; ++x) directEnd(x);
+  } else {
+    copyPixels(pPadRow, W - 2 * r, 3 * r);
+    kernel(pPadRow + r * Ch, pDstRow + (W - r) * Ch, r, pHalfKernel, kernelSize);
+  }
+}
+
+// ---- source rows -------------------------------------------------------------------------
+// The row that stands for source index y under the vertical rule; false when
+// a constant row stands for it.
+constexpr bool sourceRowFor(int64_t y, int64_t height, uint32_t borderType, int64_t* chosen) {
+  if (y >= 0 && y < height) {
+    *chosen = y;
+    return true;
+  }
+  const uint32_t kind = borderType & 0x0F;
+  const bool top = (borderType & BorderInMemTop) != 0;
+  const bool bottom = (borderType & BorderInMemBottom) != 0;
+  if (kind == BorderConst && !(y < 0 ? top : bottom)) return false;
+  *chosen = outsideIndex(y, height, kind, top, bottom);
+  return true;
+}
+
+// Fills a ring row with the border value converted exactly to float.
+template <typename T, int Ch>
+void gaussianConstantRow(float* pDstRow, int64_t width, const T* pBorderValue) {
+  float v[Ch];
+  for (int c = 0; c < Ch; ++c) v[c] = static_cast<float>(pBorderValue[c]);
+  for (int64_t x = 0; x < width; ++x)
+    for (int c = 0; c < Ch; ++c) pDstRow[x * Ch + c] = v[c];
+}
+
+// The horizontally filtered row that stands for source index y, inside or
+// outside the region.
+template <typename T, int Ch>
+void gaussianSourceRow(const T* pSrc, int64_t srcStep, int64_t y, float* pDstRow, int64_t width,
+                       int64_t height, int32_t tapClass, uint32_t borderType,
+                       const T* pBorderValue, const float* pHalfKernel, int32_t kernelSize,
+                       T* pPadRow, const GaussianKernelTable& kernels) {
+  if ((borderType & BorderInMem) == BorderInMem) {
+    const RowKernel kernel = kernels.row[4 * GaussianPixelTraits<T, Ch>::kRowGroup + tapClass];
+    kernel(srcRow(pSrc, srcStep, y), pDstRow, width, pHalfKernel, kernelSize);
+    return;
+  }
+  int64_t chosen = 0;
+  if (!sourceRowFor(y, height, borderType, &chosen)) {
+    gaussianConstantRow<T, Ch>(pDstRow, width, pBorderValue);
+    return;
+  }
+  gaussianPaddedRow<T, Ch>(pSrc, srcStep, chosen, pDstRow, width, tapClass, borderType,
+                           pBorderValue, pHalfKernel, kernelSize, pPadRow, kernels);
+}
+
+// ---- the cache flag ----------------------------------------------------------------------
+// 1 when the size measure reaches the largest cache (asked only from the
+// threshold on; a failed query leaves 0 and so gives 1).
+inline int32_t gaussianExceedsCache(int64_t measure) {
+  if (measure < kCacheQueryThreshold) return 0;
+  int32_t cache = 0;
+  queryMaxCacheSize(&cache);
+  return measure >= int64_t{cache} ? 1 : 0;
+}
+
+// Size measure W * Ch * H * bytes, saturated instead of wrapping.
+inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytesPerPixel) {
+  const __int128 m = static_cast<__int128>(width) * height * bytesPerPixel;
+  return m > INT64_MAX ? INT64_MAX : static_cast<int64_t>(m);
+}
+
+// ---- the driver ------------------------------------------------------------------------------
+template <typename T, int Ch>
+void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& kernels) {
+  using Traits = GaussianPixelTraits<T, Ch>;
+  const int32_t k = specKernelSize(a.pSpec);
+  const int64_t r = k >> 1;
+  const int32_t t = gaussianTapClass(k);
+  const ColumnKernel column = kernels.column[4 * Traits::kColumnGroup + t];
+  const RowKernel rowKernel = kernels.row[4 * Traits::kRowGroup + t];
+  const float* h = halfKernelOf(a.pSpec);
+  const int64_t W = a.roiSize.width;
+  const int64_t H = a.roiSize.height;
+  const int64_t n = W * Ch;
+  const int32_t exceeds =
+      gaussianExceedsCache(gaussianCacheMeasure(W, H, Ch * Traits::kCacheBytesPerElement));
+
+  uint8_t* base = alignUp(a.pBuffer, 64);
+  const int64_t ringStep = ringStepBytes(W, Ch);
+  auto ring = [&](int64_t i) { return reinterpret_cast<float*>(base + i * ringStep); };
+  T* pad = reinterpret_cast<T*>(ring(k));
+  const uint32_t bt = a.borderType;
+
+  auto columnPass = [&](int32_t centre, int64_t y) {
+    column(base, ringStep, centre, rowAt(a.pDst, a.dstStep, y), n, h, k, exceeds);
+  };
+  auto sourceRow = [&](int64_t s, float* dst) {
+    gaussianSourceRow<T, Ch>(a.pSrc, a.srcStep, s, dst, W, H, t, bt, a.pBorderValue, h, k, pad,
+                             kernels);
+  };
+  auto paddedRow = [&](int64_t s, float* dst) {
+    gaussianPaddedRow<T, Ch>(a.pSrc, a.srcStep, s, dst, W, t, bt, a.pBorderValue, h, k, pad,
+                             kernels);
+  };
+
+  int32_t w = k - 1;
+  int32_t c = static_cast<int32_t>(r);
+  auto advance = [&] {
+    if (++w == k) w = 0;
+    if (++c == k) c = 0;
+  };
+
+  if (bt == BorderInMem) {
+    for (int64_t i = 0; i + 1 < k; ++i) rowKernel(srcRow(a.pSrc, a.srcStep, i - r), ring(i), W, h, k);
+    for (int64_t y = 0; y < H; ++y) {
+      rowKernel(srcRow(a.pSrc, a.srcStep, y + r), ring(w), W, h, k);
+      columnPass(c, y);
+      advance();
+    }
+    return;
+  }
+
+  // Rows 0 .. r-1 into ring rows r .. 2r-1.
+  for (int64_t s = 0; s < r; ++s) sourceRow(s, ring(r + s));
+  // Rows above the region into ring rows 0 .. r-1.
+  const uint32_t kind = bt & 0x0F;
+  const size_t rowFloats = static_cast<size_t>(n) * sizeof(float);
+  if ((bt & BorderInMemTop) != 0) {
+    for (int64_t s = -r; s < 0; ++s) paddedRow(s, ring(s + r));
+  } else if (kind == BorderConst) {
+    for (int64_t i = 0; i < r; ++i) gaussianConstantRow<T, Ch>(ring(i), W, a.pBorderValue);
+  } else if (kind == BorderMirror) {
+    sourceRow(r, ring(0));
+    for (int64_t i = 1; i < r; ++i) std::memcpy(ring(i), ring(2 * r - i), rowFloats);
+  } else {  // BorderReplicate
+    for (int64_t i = 0; i < r; ++i) std::memcpy(ring(i), ring(r), rowFloats);
+  }
+
+  const bool sidesInMem =
+      (bt & (BorderInMemLeft | BorderInMemRight)) == (BorderInMemLeft | BorderInMemRight);
+  int64_t y = 0;
+  for (; y < H - r; ++y) {
+    if (sidesInMem) {
+      rowKernel(srcRow(a.pSrc, a.srcStep, y + r), ring(w), W, h, k);
+    } else {
+      paddedRow(y + r, ring(w));
+    }
+    columnPass(c, y);
+    advance();
+  }
+  for (; y < H; ++y) {
+    sourceRow(y + r, ring(w));
+    columnPass(c, y);
+    advance();
+  }
+}
+
+}  // namespace oxv::gaussian

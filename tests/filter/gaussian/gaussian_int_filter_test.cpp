@@ -1,0 +1,445 @@
+// The 8u and 16s Gaussian filter end to end: every border kind and flag on
+// regions narrower and shorter than the kernel, bit for bit against the
+// model; the three forms of one call; the plain and the vector kernels;
+// accuracy against a double-precision Gaussian; in-place calls; the cache
+// query.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "fake_core.h"
+#include "filter/gaussian/gaussian_driver.h"
+#include "gaussian_int_support.h"
+#include "mxcsr.h"
+
+namespace {
+
+using gitest::Form;
+using gitest::Model;
+using gitest::Source;
+
+// Margins for the flags of a border type: r pixels (rows) on a flagged side.
+template <typename T>
+Source<T> sourceFor(int64_t W, int64_t H, int ch, int k, uint32_t b, uint32_t seed,
+                    int64_t extraStep = 0) {
+  const int64_t r = k >> 1;
+  const bool all = (b & 0xF0) == 0xF0;
+  Source<T> s(W, H, ch, (all || (b & 0x40)) ? r : 0, (all || (b & 0x10)) ? r : 0,
+              (all || (b & 0x80)) ? r : 0, (all || (b & 0x20)) ? r : 0, extraStep);
+  std::mt19937 g(seed);
+  s.fillAll([&](int64_t, int64_t, int) { return gitest::randomValue<T>(g); });
+  return s;
+}
+
+// Every combination of kind and flags that reaches the driver differently.
+std::vector<uint32_t> borderTypes() {
+  std::vector<uint32_t> t;
+  for (uint32_t kind : {BorderReplicate, BorderMirror, BorderConst})
+    for (uint32_t flags = 0; flags < 0xF0; flags += 0x10) t.push_back(kind | flags);
+  t.push_back(0xF0);
+  t.push_back(0xF3);  // all four flags, any kind: runs as 0xF0
+  return t;
+}
+
+template <typename T, int CH>
+void allBordersCase(const std::vector<int64_t>& widths, const std::vector<int64_t>& heights,
+                    const std::vector<int>& kernels, uint32_t seed) {
+  const T bv[3] = {T(std::is_same_v<T, uint8_t> ? 200 : -32768), T(7),
+                   T(std::is_same_v<T, uint8_t> ? 255 : 32767)};
+  for (int k : kernels)
+    for (int64_t W : widths)
+      for (int64_t H : heights)
+        for (uint32_t b : borderTypes()) {
+          const auto src = sourceFor<T>(W, H, CH, k, b, seed++);
+          StatusCode st = -1;
+          std::vector<float> half;
+          const auto got = gitest::runFilter<T, CH>(Form::kL, src, k, 0.3f * k, b, bv, &st, &half);
+          ASSERT_EQ(st, 0);
+          const auto want = Model<T>(src, k, half.data(), b, bv).run();
+          ASSERT_EQ(gitest::firstDifference(got, want), -1)
+              << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H
+              << " border=0x" << std::hex << b;
+        }
+}
+
+TEST(GaussianIntFilter, AllBordersOneChannel8u) {
+  allBordersCase<uint8_t, 1>({1, 2, 3, 4, 5, 6, 9, 20}, {1, 2, 3, 5}, {3, 5}, 1);
+  allBordersCase<uint8_t, 1>({1, 2, 5, 6, 7, 13}, {1, 3, 4, 8}, {7, 9}, 2);
+}
+TEST(GaussianIntFilter, AllBordersThreeChannel8u) {
+  allBordersCase<uint8_t, 3>({1, 2, 3, 4, 7}, {1, 2, 4}, {3, 5}, 3);
+  allBordersCase<uint8_t, 3>({1, 3, 5, 6, 8}, {1, 3, 5}, {7, 11}, 4);
+}
+TEST(GaussianIntFilter, AllBordersOneChannel16s) {
+  allBordersCase<int16_t, 1>({1, 2, 3, 4, 5, 19}, {1, 2, 4}, {3, 5, 7}, 5);
+  allBordersCase<int16_t, 1>({2, 9, 10, 17}, {1, 6}, {9, 11}, 6);
+}
+TEST(GaussianIntFilter, AllBordersThreeChannel16s) {
+  allBordersCase<int16_t, 3>({1, 2, 4, 6}, {1, 3}, {3, 5, 7}, 7);
+  allBordersCase<int16_t, 3>({1, 8, 9}, {2, 5}, {9}, 8);
+}
+
+// Long kernels: every branch of the one-channel any-size middle pass, rows
+// narrower than the kernel, many more rows than the kernel.
+TEST(GaussianIntFilter, LongKernels) {
+  uint32_t seed = 100;
+  for (int k : {17, 35, 37, 49, 67}) {
+    for (uint32_t b : {0x03u, 0x06u, 0xC6u, 0xF0u}) {
+      for (int64_t W : {int64_t{1}, int64_t{k - 2}, int64_t{k - 1}, int64_t{k + 21}}) {
+        const int64_t H = k == 67 ? 2 : 5;
+        const uint8_t bv8[3] = {9, 99, 250};
+        const int16_t bv16[3] = {-5, 1234, -32000};
+        auto s8 = sourceFor<uint8_t>(W, H, 1, k, b, seed++);
+        StatusCode st = -1;
+        std::vector<float> half;
+        auto got8 = gitest::runFilter<uint8_t, 1>(Form::kL, s8, k, 0.2f * k, b, bv8, &st, &half);
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(gitest::firstDifference(got8, Model<uint8_t>(s8, k, half.data(), b, bv8).run()), -1)
+            << "8u k=" << k << " W=" << W << " b=" << b;
+        auto s16 = sourceFor<int16_t>(W, 3, 3, k, b, seed++);
+        auto got16 = gitest::runFilter<int16_t, 3>(Form::kL, s16, k, 0.2f * k, b, bv16, &st, &half);
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(gitest::firstDifference(got16, Model<int16_t>(s16, k, half.data(), b, bv16).run()), -1)
+            << "16s C3 k=" << k << " W=" << W << " b=" << b;
+      }
+    }
+  }
+}
+
+// Each ring row, as a float row, bit for bit: the source-row function for
+// every row index the driver asks for, through both kernel tables.
+template <typename T, int CH>
+void ringRowsCase(const std::vector<int64_t>& widths, const std::vector<int64_t>& heights,
+                  const std::vector<int>& kernels, uint32_t seed) {
+  std::vector<const oxv::gaussian::GaussianKernelTable*> tables{&oxv::gaussian::gaussianPlainKernels()};
+  if (const auto* v = oxv::gaussian::gaussianVectorKernels()) tables.push_back(v);
+  const T bv[3] = {T(std::is_same_v<T, uint8_t> ? 201 : -31000), T(3), T(77)};
+  for (int k : kernels)
+    for (int64_t W : widths)
+      for (int64_t H : heights)
+        for (uint32_t b : borderTypes()) {
+          if ((b & 0xF0) == 0xF0) continue;
+          const auto src = sourceFor<T>(W, H, CH, k, b, seed++);
+          std::vector<float> half(static_cast<size_t>(k / 2 + 1));
+          std::mt19937 g(seed);
+          for (auto& v : half) v = std::uniform_real_distribution<float>(0.01f, 0.3f)(g);
+          const Model<T> model(src, k, half.data(), b, bv);
+          const int r = k >> 1;
+          std::vector<T> pad(static_cast<size_t>((W + 2 * r) * CH + 64));
+          for (const auto* table : tables)
+            for (int64_t s = -r; s < H + r; ++s) {
+              std::vector<float> got(static_cast<size_t>(W * CH), NAN);
+              oxv::gaussian::gaussianSourceRow<T, CH>(src.origin(), src.step(), s, got.data(), W, H,
+                                                      oxv::gaussian::gaussianTapClass(k), b, bv,
+                                                      half.data(), k, pad.data(), *table);
+              const auto want = model.ringRow(s);
+              for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(std::memcmp(&got[i], &want[i], 4), 0)
+                    << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H
+                    << " border=0x" << std::hex << b << std::dec << " row " << s << " element " << i
+                    << ": " << got[i] << " vs " << want[i];
+            }
+        }
+}
+
+TEST(GaussianIntRows, EveryRingRowBitForBit) {
+  ringRowsCase<uint8_t, 1>({1, 2, 3, 4, 5, 6, 40}, {1, 3}, {3, 5, 7, 9, 37}, 11);
+  ringRowsCase<uint8_t, 3>({1, 2, 4, 5, 23}, {1, 3}, {3, 5, 11}, 12);
+  ringRowsCase<int16_t, 1>({1, 3, 4, 5, 33}, {1, 4}, {3, 5, 7, 49}, 13);
+  ringRowsCase<int16_t, 3>({1, 2, 6, 7, 20}, {2}, {3, 5, 9}, 14);
+}
+
+// The plain kernels give the same image as the vector kernels, for the
+// driver as a whole (rounding modes included).
+template <typename T, int CH>
+void plainEqualsVector(int64_t W, int64_t H, int k, uint32_t b, uint32_t seed) {
+  const auto* vector = oxv::gaussian::gaussianVectorKernels();
+  if (vector == nullptr) GTEST_SKIP() << "no fused vector target";
+  const auto src = sourceFor<T>(W, H, CH, k, b, seed);
+  const T bv[3] = {T(3), T(100), T(17)};
+  auto spec = gitest::makeSpecL(W, H, k, 0.37f * k, b, gitest::Variant<T, CH>::type, CH);
+  int64_t bufSize = 0;
+  ASSERT_EQ(oxviFilterGaussianGetBufferSize_L(ImageSizeL{W, H}, k, gitest::Variant<T, CH>::type,
+                                              BorderType(b), CH, &bufSize),
+            0);
+  for (auto mode : oxvtest::kAllRoundingModes) {
+    const auto scoped = oxvtest::ScopedMxcsr::rounding(mode);
+    std::vector<std::vector<T>> out;
+    for (const auto* table : {&oxv::gaussian::gaussianPlainKernels(), vector}) {
+      oxvtest::GuardedBuffer buf(static_cast<size_t>(bufSize));
+      oxvtest::GuardedPlane<T> dst(W, H, CH);
+      uint32_t nb = (b & 0xF0) == 0xF0 ? 0xF0 : b;
+      oxv::gaussian::gaussianDriver<T, CH>(
+          {src.origin(), src.step(), dst.data(), dst.step(), ImageSizeL{W, H}, nb, bv,
+           spec.spec(), buf.data()},
+          *table);
+      out.push_back(dst.pixels());
+    }
+    ASSERT_EQ(gitest::firstDifference(out[0], out[1]), -1)
+        << gitest::Variant<T, CH>::name << " W=" << W << " k=" << k << " mode=" << mode;
+    if (mode != oxvtest::kRoundNearest && W > 17) continue;
+    const auto want = Model<T>(src, k, spec.half(), b, bv).run();
+    ASSERT_EQ(gitest::firstDifference(out[0], want), -1) << "mode " << mode;
+  }
+}
+
+TEST(GaussianIntFilter, PlainAndVectorKernelsAgree) {
+  uint32_t seed = 300;
+  for (int k : {3, 5, 7, 9, 19, 39}) {
+    for (int64_t W : {1, 7, 8, 17, 33, 64, 101}) {
+      plainEqualsVector<uint8_t, 1>(W, 5, k, 0x03, seed++);
+      plainEqualsVector<uint8_t, 3>(W, 4, k, 0x06, seed++);
+      plainEqualsVector<int16_t, 1>(W, 4, k, 0xC1, seed++);
+      plainEqualsVector<int16_t, 3>(W, 3, k, 0xF0, seed++);
+      if (HasFatalFailure() || IsSkipped()) return;
+    }
+  }
+}
+
+// Steps wider than the row, and regions that are wide and tall.
+TEST(GaussianIntFilter, WideRowsAndPaddedSteps) {
+  uint32_t seed = 500;
+  for (int k : {3, 5, 7, 13}) {
+    for (uint32_t b : {0x01u, 0x03u, 0x06u, 0x36u}) {
+      auto s = sourceFor<uint8_t>(131, 13, 3, k, b, seed++, 13);
+      const uint8_t bv[3] = {1, 2, 3};
+      StatusCode st = -1;
+      std::vector<float> half;
+      const auto got = gitest::runFilter<uint8_t, 3>(Form::k32, s, k, 1.1f, b, bv, &st, &half);
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(gitest::firstDifference(got, Model<uint8_t>(s, k, half.data(), b, bv).run()), -1)
+          << "k=" << k << " b=" << b;
+      auto s16 = sourceFor<int16_t>(120, 11, 1, k, b, seed++, 18);
+      const int16_t bv16[1] = {-77};
+      const auto got16 = gitest::runFilter<int16_t, 1>(Form::k32, s16, k, 2.5f, b, bv16, &st, &half);
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(gitest::firstDifference(got16, Model<int16_t>(s16, k, half.data(), b, bv16).run()), -1)
+          << "16s k=" << k << " b=" << b;
+    }
+  }
+}
+
+// The 32-bit, _L and Border forms of one call give one image.
+template <typename T, int CH>
+void threeForms(uint32_t b, int k, uint32_t seed) {
+  const auto src = sourceFor<T>(29, 11, CH, k, b, seed);
+  const T bv[3] = {T(50), T(60), T(70)};
+  StatusCode s1 = -1, s2 = -1, s3 = -1;
+  const auto a = gitest::runFilter<T, CH>(Form::k32, src, k, 1.3f, b, bv, &s1);
+  const auto l = gitest::runFilter<T, CH>(Form::kL, src, k, 1.3f, b, bv, &s2);
+  const auto c = gitest::runFilter<T, CH>(Form::kBorder, src, k, 1.3f, b, bv, &s3);
+  ASSERT_EQ(s1, 0);
+  ASSERT_EQ(s2, 0);
+  ASSERT_EQ(s3, 0);
+  EXPECT_EQ(gitest::firstDifference(a, l), -1) << gitest::Variant<T, CH>::name << " b=" << b;
+  EXPECT_EQ(gitest::firstDifference(a, c), -1) << gitest::Variant<T, CH>::name << " b=" << b;
+}
+
+TEST(GaussianIntForms, AllThreeAgree) {
+  uint32_t seed = 700;
+  for (uint32_t b : {0x01u, 0x03u, 0x06u, 0xF0u, 0x56u})
+    for (int k : {3, 7, 15}) {
+      threeForms<uint8_t, 1>(b, k, seed++);
+      threeForms<uint8_t, 3>(b, k, seed++);
+      threeForms<int16_t, 1>(b, k, seed++);
+      threeForms<int16_t, 3>(b, k, seed++);
+    }
+}
+
+// ---- accuracy against a double-precision Gaussian ---------------------------------------
+// A smooth scene with edges and a little noise; the reference filters it
+// in double precision with the exact normalised Gaussian under the same
+// border rule, so the result may differ only by the final rounding.
+template <typename T, int CH>
+void accuracyCase(int k, float sigma, uint32_t b) {
+  const int64_t W = 97, H = 61;
+  const double amp = std::is_same_v<T, uint8_t> ? 255.0 : 30000.0;
+  const double base = std::is_same_v<T, uint8_t> ? 0.0 : -15000.0;
+  Source<T> src(W, H, CH, 0, 0, 0, 0);
+  std::mt19937 g(42);
+  std::normal_distribution<double> noise(0.0, 0.02);
+  src.fillAll([&](int64_t x, int64_t y, int c) {
+    double v = 0.5 + 0.3 * std::sin(0.11 * x + 0.7 * c) * std::cos(0.07 * y);
+    if ((x - 40) * (x - 40) + (y - 30) * (y - 30) < 200) v = 0.95 - 0.1 * c;  // a disc
+    if (x > 70) v *= 0.4;                                                   // an edge
+    v = std::clamp(v + noise(g), 0.0, 1.0);
+    return base + amp * v;
+  });
+  const T bv[3] = {T(std::is_same_v<T, uint8_t> ? 128 : -1000), T(0), T(std::is_same_v<T, uint8_t> ? 255 : 32767)};
+  StatusCode st = -1;
+  const auto got = gitest::runFilter<T, CH>(Form::k32, src, k, sigma, b, bv, &st);
+  ASSERT_EQ(st, 0);
+  // Reference weights.
+  const int r = k >> 1;
+  std::vector<double> w(static_cast<size_t>(k));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += w[static_cast<size_t>(i + r)] = std::exp(-0.5 * i * i / (double(sigma) * sigma));
+  for (auto& v : w) v /= sum;
+  const int kind = int(b & 15);
+  auto value = [&](int64_t x, int64_t y, int c) -> double {
+    const int64_t yy = (y >= 0 && y < H) ? y : gitest::outside(y, H, kind, false, false);
+    const int64_t xx = (x >= 0 && x < W) ? x : gitest::outside(x, W, kind, false, false);
+    if (yy == gitest::kConst || xx == gitest::kConst) return double(bv[c]);
+    return double(src.at(xx, yy, c));
+  };
+  int64_t worst = 0;
+  size_t i = 0;
+  for (int64_t y = 0; y < H; ++y)
+    for (int64_t x = 0; x < W; ++x)
+      for (int c = 0; c < CH; ++c, ++i) {
+        double acc = 0;
+        for (int dy = -r; dy <= r; ++dy)
+          for (int dx = -r; dx <= r; ++dx)
+            acc += w[static_cast<size_t>(dy + r)] * w[static_cast<size_t>(dx + r)] * value(x + dx, y + dy, c);
+        const int64_t ref = std::llround(acc);
+        worst = std::max<int64_t>(worst, std::llabs(ref - int64_t(got[i])));
+      }
+  EXPECT_LE(worst, 1) << gitest::Variant<T, CH>::name << " k=" << k << " sigma=" << sigma
+                      << " border=" << b;
+}
+
+TEST(GaussianIntAccuracy, AgainstDoubleReference) {
+  for (uint32_t b : {BorderReplicate, BorderMirror, BorderConst}) {
+    accuracyCase<uint8_t, 1>(3, 0.8f, b);
+    accuracyCase<uint8_t, 1>(7, 1.5f, b);
+    accuracyCase<uint8_t, 3>(5, 1.0f, b);
+    accuracyCase<uint8_t, 3>(15, 3.0f, b);
+    accuracyCase<int16_t, 1>(9, 2.0f, b);
+    accuracyCase<int16_t, 1>(5, 1.2f, b);
+    accuracyCase<int16_t, 3>(3, 0.6f, b);
+    accuracyCase<int16_t, 3>(21, 4.0f, b);
+  }
+}
+
+// A flat image stays flat: every output is the input value (kernel sums to 1).
+TEST(GaussianIntAccuracy, FlatImagesStayFlat) {
+  for (int k : {3, 5, 7, 9, 31}) {
+    Source<uint8_t> s8(40, 9, 3, 0, 0, 0, 0);
+    s8.fillAll([](int64_t, int64_t, int c) { return c == 0 ? 0 : (c == 1 ? 128 : 255); });
+    const uint8_t bv[3] = {0, 128, 255};
+    StatusCode st = -1;
+    const auto got = gitest::runFilter<uint8_t, 3>(Form::kL, s8, k, 1.7f, BorderConst, bv, &st);
+    ASSERT_EQ(st, 0);
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], bv[i % 3]) << "k=" << k << " i=" << i;
+    Source<int16_t> s16(33, 5, 1, 0, 0, 0, 0);
+    s16.fillAll([](int64_t, int64_t, int) { return -32768; });
+    const auto got16 = gitest::runFilter<int16_t, 1>(Form::kL, s16, k, 1.7f, BorderMirror, nullptr, &st);
+    ASSERT_EQ(st, 0);
+    for (auto v : got16) ASSERT_EQ(v, -32768) << "k=" << k;
+  }
+}
+
+// ---- in place ----------------------------------------------------------------------------
+template <typename T, int CH>
+StatusCode inPlace(uint32_t b, int k, int64_t W, int64_t H, std::vector<T>* out,
+                   std::vector<T>* expect) {
+  auto src = sourceFor<T>(W, H, CH, k, b, 900 + uint32_t(k));
+  const T bv[3] = {T(5), T(6), T(7)};
+  std::vector<float> half;
+  StatusCode st = -1;
+  *expect = gitest::runFilter<T, CH>(Form::kL, src, k, 1.2f, b, bv, &st, &half);
+  EXPECT_EQ(st, 0);
+  auto spec = gitest::makeSpecL(W, H, k, 1.2f, b, gitest::Variant<T, CH>::type, CH);
+  int64_t bufSize = 0;
+  oxviFilterGaussianGetBufferSize_L(ImageSizeL{W, H}, k, gitest::Variant<T, CH>::type,
+                                    BorderType(b), CH, &bufSize);
+  oxvtest::GuardedBuffer buf(static_cast<size_t>(bufSize));
+  T* p = const_cast<T*>(src.origin());
+  const auto before = src.plane.pixels();
+  st = gitest::Variant<T, CH>::runL(p, src.step(), p, src.step(), ImageSizeL{W, H}, BorderType(b),
+                                    bv, spec.spec(), buf.data());
+  out->clear();
+  for (int64_t y = 0; y < H; ++y)
+    for (int64_t x = 0; x < W; ++x)
+      for (int c = 0; c < CH; ++c) out->push_back(src.at(x, y, c));
+  if (st != 0) EXPECT_EQ(src.plane.pixels(), before) << "nothing written on failure";
+  return st;
+}
+
+TEST(GaussianIntInPlace, WhereTheResultIsRight) {
+  for (int k : {3, 5, 9, 13}) {
+    for (int64_t H : {1, 2, 3, 8, 20}) {
+      for (uint32_t b : {0x01u, 0x06u, 0xF0u, 0x23u, 0x33u, 0x46u, 0x21u}) {
+        std::vector<uint8_t> got, want;
+        ASSERT_EQ((inPlace<uint8_t, 1>(b, k, 23, H, &got, &want)), 0) << "k=" << k << " b=" << b;
+        EXPECT_EQ(got, want) << "k=" << k << " H=" << H << " b=" << b;
+        std::vector<int16_t> got16, want16;
+        ASSERT_EQ((inPlace<int16_t, 3>(b, k, 11, H, &got16, &want16)), 0);
+        EXPECT_EQ(got16, want16) << "k=" << k << " H=" << H << " b=" << b;
+      }
+    }
+  }
+}
+
+TEST(GaussianIntInPlace, MirroredBottomRowsAreRefused) {
+  std::vector<uint8_t> got, want;
+  // Mirror without the bottom flag re-reads rows already overwritten.
+  for (uint32_t b : {0x03u, 0x13u, 0xC3u}) {
+    EXPECT_EQ((inPlace<uint8_t, 1>(b, 5, 16, 10, &got, &want)), StatusInPlaceNotSupported) << b;
+    EXPECT_EQ((inPlace<uint8_t, 3>(b, 3, 16, 2, &got, &want)), StatusInPlaceNotSupported) << b;
+  }
+  // A one-row region reads its row before writing it.
+  EXPECT_EQ((inPlace<uint8_t, 1>(0x03, 9, 16, 1, &got, &want)), 0);
+  EXPECT_EQ(got, want);
+  // With the top flag the bottom rows may mirror into the memory above.
+  EXPECT_EQ((inPlace<uint8_t, 1>(0x13, 9, 16, 2, &got, &want)), 0);
+  EXPECT_EQ(got, want);
+}
+
+TEST(GaussianIntInPlace, StepsMustMatch) {
+  oxvtest::GuardedPlane<uint8_t> plane(16, 8, 1, 32);
+  auto spec = gitest::makeSpecL(16, 4, 3, 1.0f, 1, DataType8u, 1);
+  int64_t bufSize = 0;
+  oxviFilterGaussianGetBufferSize_L(ImageSizeL{16, 4}, 3, DataType8u, 1, 1, &bufSize);
+  oxvtest::GuardedBuffer buf(static_cast<size_t>(bufSize));
+  EXPECT_EQ(oxviFilterGaussian_8u_C1R_L(plane.data(), 32, plane.data(), 16, ImageSizeL{16, 4},
+                                        BorderReplicate, nullptr, spec.spec(), buf.data()),
+            StatusInPlaceNotSupported);
+  EXPECT_EQ(oxviFilterGaussian_8u_C1R_L(plane.data(), 16, plane.data(), 32, ImageSizeL{16, 4},
+                                        BorderReplicate, nullptr, spec.spec(), buf.data()),
+            StatusInPlaceNotSupported);
+  // The in-place test comes after every other check.
+  EXPECT_EQ(oxviFilterGaussian_8u_C1R_L(plane.data(), 32, plane.data(), 16, ImageSizeL{16, 4},
+                                        0x05, nullptr, spec.spec(), buf.data()),
+            StatusBorderError);
+}
+
+// ---- the cache query -------------------------------------------------------------------------
+TEST(GaussianIntCache, QueriedFromTheThresholdOn) {
+  const oxvtest::FakeCache huge{0, 0x7FFFFFFF};
+  struct Case {
+    int64_t W, H;
+    int type;  // 0: 8u C1, 1: 16s C1, 2: 8u C3
+    bool query;
+  };
+  const Case cases[] = {{1024, 511, 0, false}, {1024, 512, 0, true}, {512, 255, 1, false},
+                        {512, 256, 1, true},   {1024, 170, 2, false}, {1024, 171, 2, true}};
+  for (const auto& c : cases) {
+    for (const auto& cache : {huge, oxvtest::FakeCache{-1, 0}, oxvtest::FakeCache{0, 16}}) {
+      oxvtest::ScopedFakeCache scoped(cache);
+      oxvtest::resetFakeCacheQueries();
+      StatusCode st = -1;
+      if (c.type == 1) {
+        Source<int16_t> s(c.W, c.H, 1, 0, 0, 0, 0);
+        s.fillAll([](int64_t x, int64_t y, int) { return (x * 7 + y * 3) % 1000 - 500; });
+        const auto got = gitest::runFilter<int16_t, 1>(Form::kL, s, 3, 1.0f, 1, nullptr, &st);
+      } else if (c.type == 0) {
+        Source<uint8_t> s(c.W, c.H, 1, 0, 0, 0, 0);
+        s.fillAll([](int64_t x, int64_t y, int) { return (x * 7 + y * 3) % 256; });
+        const auto got = gitest::runFilter<uint8_t, 1>(Form::kL, s, 3, 1.0f, 1, nullptr, &st);
+      } else {
+        Source<uint8_t> s(c.W, c.H, 3, 0, 0, 0, 0);
+        s.fillAll([](int64_t x, int64_t y, int ch) { return (x * 7 + y * 3 + ch) % 256; });
+        const auto got = gitest::runFilter<uint8_t, 3>(Form::kL, s, 3, 1.0f, 1, nullptr, &st);
+      }
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(oxvtest::fakeCacheQueries(), c.query ? 1 : 0) << c.W << "x" << c.H;
+    }
+  }
+}
+
+}  // namespace
