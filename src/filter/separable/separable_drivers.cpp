@@ -2,6 +2,9 @@
 // of one, three and four channels).  One template; the variants differ in
 // their row pass (source type and channel count), their column pass
 // (destination type) and the form of the border value.
+#include <cmath>
+#include <cstdlib>
+
 #include "filter/separable/separable_core.h"
 #include "filter/separable/separable_driver.h"
 #include "filter/separable/separable_kernels.h"
@@ -14,7 +17,7 @@ using RowPassFn = StatusCode (*)(const Src*, int64_t, float**, const ImageSizeL*
                                  int32_t, int32_t, BorderArg<Src, CH>, int32_t, uint8_t*, bool);
 template <typename Dst>
 using ColumnPassFn = StatusCode (*)(float* const*, Dst*, ImageSizeL, const int16_t*, int32_t,
-                                    int32_t, int32_t, bool);
+                                    int32_t, int32_t, bool, float);
 
 template <typename Src, int CH>
 const Src* borderValues(const BorderArg<Src, CH>& value) {
@@ -53,6 +56,13 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
   const RingLayout ring = layoutRing(pBuffer, width, kw, kh, CH);
   const bool vector = simd::enabled();
 
+  // Every ring value is at most the largest pixel times the sum of the row
+  // coefficients' magnitudes over the divisor (1% covers the roundings).
+  double coefSum = 0.0;
+  for (int32_t k = 0; k < kw; ++k) coefSum += std::abs(int32_t(loadCoef16s(spec.pRowKernel16s, k)));
+  const float ringBound = static_cast<float>(double(kPixelMagnitude<Src>) * coefSum * 1.01 /
+                                             std::abs(double(spec.divisor)));
+
   float values[CH] = {};
   if ((borderType & kBorderKindMask) == BorderConst)
     constantValues<Src, CH>(spec, borderValues<Src, CH>(borderValue), values);
@@ -64,7 +74,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
   };
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
     ColumnPass(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
-               spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector);
+               spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound);
   };
   auto constantRow = [&](float* slot, int64_t elements) {
     fillConstantRow(slot, elements, values, CH);

@@ -1,6 +1,7 @@
 // Separable filter, integer path: row and column passes.
 #include "filter/separable/separable_kernels.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace oxv::separable {
@@ -28,8 +29,10 @@ RowScratch<Src, CH> prepareRow(const int16_t* pKernel, int32_t kw, int32_t divis
   s.edge = reinterpret_cast<Src*>(alignUp(p + 12 * int64_t(kw), 16));
   const float r = 1.0f / static_cast<float>(divisor);
   int64_t magnitude = 0;
+  bool negative = false;
   for (int32_t k = 0; k < kw; ++k) {
     const int16_t c = loadCoef16s(pKernel, k);
+    negative = negative || c < 0;
     coef[k] = c;
     scaled[k] = static_cast<float>(c) * r;
     coefFloat[k] = static_cast<float>(c);
@@ -42,6 +45,7 @@ RowScratch<Src, CH> prepareRow(const int16_t* pKernel, int32_t kw, int32_t divis
   const int64_t bound = magnitude * kPixelMagnitude<Src>;
   s.rc.sumFitsInt32 = bound <= kInt32Max;
   s.rc.sumExactInFloat = bound <= (int64_t(1) << 24);
+  s.rc.fixSignedZero = sizeof(Src) != 1 || negative;
   // The any-width 8u kernels of three and four channels add their exact-form
   // products in a fixed tree; while every partial sum is below 2^24 that is
   // the exact form itself.
@@ -65,6 +69,46 @@ void blockStream(const Src* p, int64_t n, int64_t stride, const RowConstants& rc
   blockStreamPlain(p, n, stride, rc, kw, out);
 }
 
+// Rows whose every output takes the exact form with partial sums exact in
+// f32 are widened to f32 once, a chunk of the extended row at a time, and
+// summed there by fused multiply-adds: the same exact sums, without widening
+// each pixel once per tap.
+inline constexpr int64_t kWideChunk = 2048;  // floats of the extended row per chunk
+inline constexpr int64_t kWideMinOutputs = 512;
+
+template <typename Src, int CH>
+bool widenedRowsApply(const RowConstants& rc, int32_t kw) {
+  constexpr bool exactOnly = CH == 1 || (sizeof(Src) == 2 && CH == 4);
+  return exactOnly && rc.sumExactInFloat && !rc.useTree &&
+         (int64_t(kw) - 1) * CH <= kWideChunk - kWideMinOutputs;
+}
+
+template <typename Src, int CH>
+void widenedRow(const Src* src, int64_t w, int32_t kw, int32_t borderType,
+                const Src* borderValues, const RowScratch<Src, CH>& s, float* out) {
+  const SideReach reach = sideReach(kw);
+  const int64_t leftEnd = reach.left * CH, rightStart = (reach.left + w) * CH;
+  const int64_t extended = (w + kw - 1) * CH, outputs = w * CH, span = (int64_t(kw) - 1) * CH;
+  // The border pixels: the left a, then the right r, in the edge scratch.
+  Src* edge = s.edge;
+  extendRow<Src, CH>(src, w, -reach.left, 0, reach, borderType, borderValues, edge);
+  extendRow<Src, CH>(src, w, w, w + reach.right, reach, borderType, borderValues, edge + leftEnd);
+  alignas(64) float wide[kWideChunk];
+  for (int64_t e0 = 0; e0 < outputs; e0 += kWideChunk - span) {
+    const int64_t count = std::min(kWideChunk - span, outputs - e0);
+    const int64_t i0 = e0, i1 = std::min(extended, e0 + count + span);
+    int64_t i = i0;
+    for (; i < std::min(i1, leftEnd); ++i) wide[i - i0] = static_cast<float>(edge[i]);
+    const int64_t interiorEnd = std::min(i1, rightStart);
+    if (interiorEnd > i) {
+      widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0));
+      i = interiorEnd;
+    }
+    for (; i < i1; ++i) wide[i - i0] = static_cast<float>(edge[leftEnd + (i - rightStart)]);
+    exactStreamFloatVector(wide, count, CH, s.rc, kw, out + e0);
+  }
+}
+
 // One row kernel for every source type and channel count.
 template <typename Src, int CH>
 StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
@@ -77,6 +121,12 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
   const RowScratch<Src, CH> s = prepareRow<Src, CH>(pKernel, kw, divisor, kernel, pScratch);
   const SideReach reach = sideReach(kw);
   const int64_t a = reach.left, r = reach.right;
+  if (vector && widenedRowsApply<Src, CH>(s.rc, kw)) {
+    for (int64_t row = 0; row < rowCount; ++row)
+      widenedRow<Src, CH>(rowAt(pSrc, srcStep, row), w, kw, borderType, borderValues, s,
+                          ringRows[row]);
+    return StatusNoError;
+  }
   for (int64_t row = 0; row < rowCount; ++row) {
     const Src* src = rowAt(pSrc, srcStep, row);
     float* out = ringRows[row];
@@ -127,17 +177,22 @@ void columnPlain(const ColumnWindow& win, int64_t from, int64_t n, Dst* dst) {
 
 template <typename Dst>
 StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const int16_t* pKernel,
-                      int32_t kh, int32_t divisor, int32_t ringStart, bool vector) {
+                      int32_t kh, int32_t divisor, int32_t ringStart, bool vector,
+                      float ringBound) {
   const int64_t n = size.width;
   const float r = 1.0f / static_cast<float>(divisor);
   if (kh <= ColumnWindow::kMaxTaps) {
     ColumnWindow win;
     win.taps = kh;
+    double weightSum = 0.0;
     for (int32_t k = 0, ring = ringStart; k < kh; ++k) {
       win.rows[k] = ringRows[ring];
       win.weights[k] = static_cast<float>(loadCoef16s(pKernel, k)) * r;
+      weightSum += std::fabs(double(win.weights[k]));
       if (++ring == kh) ring = 0;
     }
+    // A margin of 1% covers every rounding of the chain.
+    win.sumsInRange = double(ringBound) * weightSum * 1.01 < double(1 << 30);
     int64_t done = 0;
     if (vector && n >= kVectorMinElements) {
       if constexpr (sizeof(Dst) == 1)
@@ -235,14 +290,16 @@ StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** 
 
 StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
                                    const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                   int32_t ringStart, bool vector) {
-  return columnPass<int16_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector);
+                                   int32_t ringStart, bool vector, float ringBound) {
+  return columnPass<int16_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector,
+                             ringBound);
 }
 
 StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                  int32_t ringStart, bool vector) {
-  return columnPass<uint8_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector);
+                                  int32_t ringStart, bool vector, float ringBound) {
+  return columnPass<uint8_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector,
+                             ringBound);
 }
 
 }  // namespace oxv::separable

@@ -78,14 +78,19 @@ StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** 
 // ---- column passes (driver interface) ---------------------------------------------
 // Writes size.width elements of one destination row from the window whose top
 // row is ring row ringStart (tap k: ring row (ringStart + k) mod kernelHeight).
+// ringBound, when the caller knows it, bounds the magnitude of every ring
+// value (all finite); it only chooses how the clamp is done.
+inline constexpr float kUnknownRingBound = __builtin_inff();
 StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
                                    const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
                                    int32_t ringStart,
-                                   bool vector = simd::enabled());
+                                   bool vector = simd::enabled(),
+                                   float ringBound = kUnknownRingBound);
 StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
                                   int32_t ringStart,
-                                   bool vector = simd::enabled());
+                                   bool vector = simd::enabled(),
+                                  float ringBound = kUnknownRingBound);
 
 // ---- shared pieces of the row kernels ------------------------------------------------
 // The three kernels of a row pass: 3 taps, 5 taps, and any other width.
@@ -128,6 +133,10 @@ struct RowConstants {
   bool sumFitsInt32 = false;     // every partial sum of products fits an int32
   bool sumExactInFloat = false;  // ... and is an integer of at most 2^24: exact in f32
   bool useTree = false;          // exact-form outputs take the tree form
+  // A float sum of exact products may end on -0 where the integer sum gives
+  // +0; false when no product can be negative (8u pixels, no coefficient
+  // below 0), so that every sum is +0 or above.
+  bool fixSignedZero = true;
 };
 
 inline uint8_t* alignUp(uint8_t* p, uintptr_t alignment) {
@@ -198,12 +207,22 @@ void blockStreamVector(const uint8_t* p, int64_t n, int64_t stride, const RowCon
 void blockStreamVector(const int16_t* p, int64_t n, int64_t stride, const RowConstants& rc,
                        int32_t kw, float* out);
 
+// The exact form from a row already widened to f32; needs rc.sumExactInFloat.
+void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const RowConstants& rc,
+                            int32_t kw, float* out);
+// out[i] = f32(p[i]) for i < n.
+void widenVector(const uint8_t* p, int64_t n, float* out);
+void widenVector(const int16_t* p, int64_t n, float* out);
+
 // Column window: tap k's ring row and weight, resolved once per call.
 struct ColumnWindow {
   static constexpr int32_t kMaxTaps = 256;
   const float* rows[kMaxTaps];
   float weights[kMaxTaps];
   int32_t taps = 0;
+  // Every sum is finite and below 2^30 in magnitude: rounding first and
+  // saturating while narrowing gives the clamped result.
+  bool sumsInRange = false;
 };
 void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst);
 void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst);

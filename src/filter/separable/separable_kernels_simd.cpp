@@ -126,6 +126,67 @@ void BlockStream(const Src* HWY_RESTRICT p, int64_t n, int64_t stride, const Row
   blockStreamPlain(p + e, n - e, stride, rc, kw, out + e);
 }
 
+// The exact form from rows already widened to f32 (every partial sum an
+// integer of at most 2^24, so the fused chain is exact): the float branch of
+// ExactStream with U chains per step; eight hide the multiply-add latency.
+template <int U>
+HWY_INLINE void ExactSumsFloat(const float* p, int64_t stride, const RowConstants& rc, int32_t kw,
+                               hn::Vec<DF> (&s)[U]) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const auto c0 = hn::Set(df, rc.coefFloat[0]);
+  for (int u = 0; u < U; ++u) s[u] = hn::Mul(c0, hn::LoadU(df, p + u * L));
+  for (int32_t k = 1; k < kw; ++k) {
+    const auto c = hn::Set(df, rc.coefFloat[k]);
+    const float* q = p + k * stride;
+    for (int u = 0; u < U; ++u) s[u] = hn::MulAdd(c, hn::LoadU(df, q + u * L), s[u]);
+  }
+}
+
+void ExactStreamFloat(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
+                      const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const auto r = hn::Set(df, rc.reciprocal);
+  // f32 of an integer sum of 0 is +0; the float chain may end on -0.
+  const auto zero = hn::Zero(df);
+  const bool fix = rc.fixSignedZero;
+  auto scale = [&](hn::Vec<DF> sum) HWY_ATTR {
+    return hn::Mul(fix ? hn::IfThenElseZero(hn::Ne(sum, zero), sum) : sum, r);
+  };
+  int64_t e = 0;
+  for (; e + 8 * L <= n; e += 8 * L) {
+    hn::Vec<DF> s[8];
+    ExactSumsFloat<8>(p + e, stride, rc, kw, s);
+    for (int u = 0; u < 8; ++u) hn::StoreU(scale(s[u]), df, out + e + u * L);
+  }
+  for (; e + L <= n; e += L) {
+    hn::Vec<DF> s[1];
+    ExactSumsFloat<1>(p + e, stride, rc, kw, s);
+    hn::StoreU(scale(s[0]), df, out + e);
+  }
+  for (; e < n; ++e) {
+    float t = rc.coefFloat[0] * p[e];
+    for (int32_t k = 1; k < kw; ++k) t = std::fma(rc.coefFloat[k], p[e + k * stride], t);
+    out[e] = (t != 0.0f ? t : 0.0f) * rc.reciprocal;
+  }
+}
+
+// out[i] = f32(p[i]), exact for 8- and 16-bit integers.
+template <typename Src>
+void Widen(const Src* HWY_RESTRICT p, int64_t n, float* HWY_RESTRICT out) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  int64_t i = 0;
+  for (; i + 4 * L <= n; i += 4 * L)
+    for (int u = 0; u < 4; ++u)
+      hn::StoreU(hn::ConvertTo(df, LoadWide(p + i + u * L)), df, out + i + u * L);
+  for (; i + L <= n; i += L) hn::StoreU(hn::ConvertTo(df, LoadWide(p + i)), df, out + i);
+  for (; i < n; ++i) out[i] = static_cast<float>(p[i]);
+}
+void Widen8u(const uint8_t* p, int64_t n, float* out) { Widen(p, n, out); }
+void Widen16s(const int16_t* p, int64_t n, float* out) { Widen(p, n, out); }
+
 void ExactStream8u(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
                    int32_t kw, float* out) {
   ExactStream(p, n, stride, rc, kw, out);
@@ -144,45 +205,95 @@ void BlockStream16s(const int16_t* p, int64_t n, int64_t stride, const RowConsta
 }
 
 // acc = w_0 * R_0[x], acc = fma(w_k, R_k[x], acc); clamp; round under MXCSR.
+// U accumulators per step: eight keep both multiply-add pipes busy across
+// the latency of a chain.
+template <int U>
+HWY_INLINE void ColumnSums(const ColumnWindow& win, int64_t x, hn::Vec<DF> (&acc)[U]) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const auto w0 = hn::Set(df, win.weights[0]);
+  const float* r0 = win.rows[0] + x;
+  for (int u = 0; u < U; ++u) acc[u] = hn::Mul(w0, hn::LoadU(df, r0 + u * L));
+  for (int32_t k = 1; k < win.taps; ++k) {
+    const auto wk = hn::Set(df, win.weights[k]);
+    const float* rk = win.rows[k] + x;
+    for (int u = 0; u < U; ++u) acc[u] = hn::MulAdd(wk, hn::LoadU(df, rk + u * L), acc[u]);
+  }
+}
+
+// Clamped to the destination range (Max(acc, lo) gives lo for NaN, as the
+// plain kernel does) and rounded under MXCSR; the clamp keeps the conversion
+// in range.
+template <typename Dst>
+HWY_INLINE hn::Vec<DI> ColumnRound(hn::Vec<DF> acc, bool clamp = true) {
+  const DF df;
+  const auto lo = hn::Set(df, sizeof(Dst) == 1 ? 0.0f : -32768.0f);
+  const auto hi = hn::Set(df, sizeof(Dst) == 1 ? 255.0f : 32767.0f);
+  if (clamp) acc = hn::Min(hn::Max(acc, lo), hi);
+#if HWY_TARGET == HWY_AVX2
+  return hn::Vec<DI>{_mm256_cvtps_epi32(acc.raw)};
+#else
+  return hn::NearestInt(acc);
+#endif
+}
+
+// Stores U vectors of rounded, in-range values as U * L elements.
+// When the sums are in range (win.sumsInRange) the float clamp is left out:
+// rounding is monotonic and keeps 0, 255, -32768 and 32767, so saturating the
+// rounded value gives the rounded clamped value.
+template <typename Dst, int U>
+HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_RESTRICT dst) {
+#if HWY_TARGET == HWY_AVX2
+  if constexpr (U % 4 == 0) {
+    const bool clamp = !inRange;
+    for (int u = 0; u < U; u += 4) {
+      const __m256i a = ColumnRound<Dst>(acc[u], clamp).raw;
+      const __m256i b = ColumnRound<Dst>(acc[u + 1], clamp).raw;
+      const __m256i c = ColumnRound<Dst>(acc[u + 2], clamp).raw;
+      const __m256i d = ColumnRound<Dst>(acc[u + 3], clamp).raw;
+      // Packing works within 128-bit halves and saturates.
+      const __m256i ab = _mm256_packs_epi32(a, b), cd = _mm256_packs_epi32(c, d);
+      if constexpr (sizeof(Dst) == 1) {
+        const __m256i bytes = _mm256_packus_epi16(ab, cd);
+        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u),
+                            _mm256_permutevar8x32_epi32(bytes, order));
+      } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u),
+                            _mm256_permute4x64_epi64(ab, 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u + 16),
+                            _mm256_permute4x64_epi64(cd, 0xD8));
+      }
+    }
+    return;
+  }
+#endif
+  const DF df;
+  const hn::Rebind<Dst, DI> dd;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  (void)inRange;
+  for (int u = 0; u < U; ++u) hn::StoreU(hn::DemoteTo(dd, ColumnRound<Dst>(acc[u])), dd, dst + u * L);
+}
+
 template <typename Dst>
 void Column(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   const DF df;
-  const DI di;
-  const hn::Rebind<Dst, DI> dd;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
-  const auto lo = hn::Set(df, sizeof(Dst) == 1 ? 0.0f : -32768.0f);
-  const auto hi = hn::Set(df, sizeof(Dst) == 1 ? 255.0f : 32767.0f);
-  auto finish = [&](hn::Vec<DF> acc) {
-    // Max(acc, lo) gives lo for NaN, as the plain kernel does.
-    acc = hn::Min(hn::Max(acc, lo), hi);
-    return hn::DemoteTo(dd, hn::NearestInt(acc));
-  };
   int64_t x = 0;
+  for (; x + 8 * L <= n; x += 8 * L) {
+    hn::Vec<DF> acc[8];
+    ColumnSums<8>(win, x, acc);
+    ColumnStore<Dst, 8>(acc, win.sumsInRange, dst + x);
+  }
   for (; x + 4 * L <= n; x += 4 * L) {
-    const auto w0 = hn::Set(df, win.weights[0]);
-    const float* r0 = win.rows[0] + x;
-    auto a0 = hn::Mul(w0, hn::LoadU(df, r0));
-    auto a1 = hn::Mul(w0, hn::LoadU(df, r0 + L));
-    auto a2 = hn::Mul(w0, hn::LoadU(df, r0 + 2 * L));
-    auto a3 = hn::Mul(w0, hn::LoadU(df, r0 + 3 * L));
-    for (int32_t k = 1; k < win.taps; ++k) {
-      const auto wk = hn::Set(df, win.weights[k]);
-      const float* rk = win.rows[k] + x;
-      a0 = hn::MulAdd(wk, hn::LoadU(df, rk), a0);
-      a1 = hn::MulAdd(wk, hn::LoadU(df, rk + L), a1);
-      a2 = hn::MulAdd(wk, hn::LoadU(df, rk + 2 * L), a2);
-      a3 = hn::MulAdd(wk, hn::LoadU(df, rk + 3 * L), a3);
-    }
-    hn::StoreU(finish(a0), dd, dst + x);
-    hn::StoreU(finish(a1), dd, dst + x + L);
-    hn::StoreU(finish(a2), dd, dst + x + 2 * L);
-    hn::StoreU(finish(a3), dd, dst + x + 3 * L);
+    hn::Vec<DF> acc[4];
+    ColumnSums<4>(win, x, acc);
+    ColumnStore<Dst, 4>(acc, win.sumsInRange, dst + x);
   }
   for (; x + L <= n; x += L) {
-    auto a0 = hn::Mul(hn::Set(df, win.weights[0]), hn::LoadU(df, win.rows[0] + x));
-    for (int32_t k = 1; k < win.taps; ++k)
-      a0 = hn::MulAdd(hn::Set(df, win.weights[k]), hn::LoadU(df, win.rows[k] + x), a0);
-    hn::StoreU(finish(a0), dd, dst + x);
+    hn::Vec<DF> acc[1];
+    ColumnSums<1>(win, x, acc);
+    ColumnStore<Dst, 1>(acc, win.sumsInRange, dst + x);
   }
   for (; x < n; ++x) {
     float acc = win.weights[0] * win.rows[0][x];
@@ -191,7 +302,6 @@ void Column(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
     acc = acc < (sizeof(Dst) == 1 ? 255.0f : 32767.0f) ? acc : (sizeof(Dst) == 1 ? 255.0f : 32767.0f);
     dst[x] = static_cast<Dst>(roundCurrent(acc));
   }
-  (void)di;
 }
 
 void Column16s(const ColumnWindow& win, int64_t n, int16_t* dst) { Column(win, n, dst); }
@@ -210,6 +320,20 @@ HWY_EXPORT(BlockStream8u);
 HWY_EXPORT(BlockStream16s);
 HWY_EXPORT(Column16s);
 HWY_EXPORT(Column8u);
+HWY_EXPORT(ExactStreamFloat);
+HWY_EXPORT(Widen8u);
+HWY_EXPORT(Widen16s);
+
+void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const RowConstants& rc,
+                            int32_t kw, float* out) {
+  HWY_DYNAMIC_DISPATCH(ExactStreamFloat)(p, n, stride, rc, kw, out);
+}
+void widenVector(const uint8_t* p, int64_t n, float* out) {
+  HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out);
+}
+void widenVector(const int16_t* p, int64_t n, float* out) {
+  HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out);
+}
 
 void exactStreamVector(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
                        int32_t kw, float* out) {

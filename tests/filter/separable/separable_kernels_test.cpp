@@ -628,5 +628,88 @@ TEST(SeparableVectorKernels, PassesMatchPlainPath) {
     }
 }
 
+// Long rows (several chunks of the widened row), coefficients of one sign
+// with zeros among them and rows with runs of zero pixels, under every
+// rounding mode: the vector passes against the plain ones.
+template <typename Src>
+void compareLongRows(std::mt19937& rng) {
+  const int32_t borders[] = {BorderReplicate, BorderMirror, BorderConst, BorderMirror | 0xC0};
+  for (int32_t kw : {1, 3, 5, 31})
+    for (int64_t w : {int64_t(2047), int64_t(2048 - kw + 2), int64_t(4500)})
+      for (int sign : {1, -1}) {
+        const int64_t margin = kw;
+        std::vector<Src> line(static_cast<size_t>(w + 2 * margin));
+        for (size_t i = 0; i < line.size(); ++i) {
+          const bool zeroRun = (i / 37) % 3 == 0;
+          line[i] = zeroRun ? Src(0)
+                            : sizeof(Src) == 1 ? Src(rng() & 0xFF)
+                                               : Src(int32_t(rng() & 0x3FF) - 512);
+        }
+        std::vector<int16_t> k(static_cast<size_t>(kw));
+        for (auto& c : k) c = static_cast<int16_t>(sign * int32_t(rng() % 4) * 60);
+        const int32_t bt = borders[rng() % 4];
+        const Src bv[1] = {Src(0)};
+        std::vector<float> fast(static_cast<size_t>(w + kw)), plain(fast.size());
+        GuardedBuffer scratch(static_cast<size_t>(256 * kw + 8 * kw));
+        const ImageSizeL size{w, 1};
+        for (bool vector : {true, false}) {
+          float* rows[1] = {vector ? fast.data() : plain.data()};
+          const Src* src = line.data() + margin;
+          if constexpr (sizeof(Src) == 1)
+            separableRowPass_8u_C1(src, 0, rows, &size, k.data(), kw, bt, bv[0], 3, scratch.data(),
+                                   vector);
+          else
+            separableRowPass_16s_C1(src, 0, rows, &size, k.data(), kw, bt, bv[0], 3,
+                                    scratch.data(), vector);
+        }
+        ASSERT_EQ(std::memcmp(fast.data(), plain.data(), static_cast<size_t>(w) * 4), 0)
+            << "Src " << sizeof(Src) << " kw " << kw << " w " << w << " sign " << sign;
+      }
+}
+
+TEST(SeparableVectorKernels, LongRowsAndSignedZeros) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
+  std::mt19937 rng(77);
+  for (auto mode : oxvtest::kAllRoundingModes) {
+    oxvtest::ScopedMxcsr m = oxvtest::ScopedMxcsr::rounding(mode);
+    compareLongRows<uint8_t>(rng);
+    compareLongRows<int16_t>(rng);
+  }
+}
+
+// A column pass told a bound on its ring values narrows by saturation
+// instead of clamping in float: the same elements, sums far out of range
+// included, under every rounding mode.
+TEST(SeparableVectorKernels, ColumnWithRingBound) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
+  std::mt19937 rng(5);
+  for (auto mode : oxvtest::kAllRoundingModes) {
+    oxvtest::ScopedMxcsr m = oxvtest::ScopedMxcsr::rounding(mode);
+    for (int32_t kh : {1, 3, 5, 8})
+      for (float bound : {300.0f, 70000.0f, 3.0e6f})
+        for (int64_t n : {int64_t(31), int64_t(64), int64_t(200)}) {
+          std::uniform_real_distribution<float> u(-bound, bound);
+          std::vector<std::vector<float>> ring(static_cast<size_t>(kh), std::vector<float>(n));
+          std::vector<float*> rows;
+          for (auto& r : ring) {
+            for (auto& v : r) v = (rng() % 5 == 0) ? std::nearbyint(u(rng)) + 0.5f : u(rng);
+            rows.push_back(r.data());
+          }
+          std::vector<int16_t> k(static_cast<size_t>(kh));
+          for (auto& c : k) c = static_cast<int16_t>(int32_t(rng() % 9) - 3);
+          const int32_t start = static_cast<int32_t>(rng() % kh);
+          const ImageSizeL size{n, kh};
+          std::vector<int16_t> f16(n), p16(n);
+          std::vector<uint8_t> f8(n), p8(n);
+          separableColumnPass_16s(rows.data(), f16.data(), size, k.data(), kh, 2, start, true, bound);
+          separableColumnPass_16s(rows.data(), p16.data(), size, k.data(), kh, 2, start, false);
+          separableColumnPass_8u(rows.data(), f8.data(), size, k.data(), kh, 2, start, true, bound);
+          separableColumnPass_8u(rows.data(), p8.data(), size, k.data(), kh, 2, start, false);
+          ASSERT_EQ(f16, p16) << "kh " << kh << " n " << n << " bound " << bound;
+          ASSERT_EQ(f8, p8) << "kh " << kh << " n " << n << " bound " << bound;
+        }
+  }
+}
+
 }  // namespace
 }  // namespace septest
