@@ -123,6 +123,17 @@ const GaussianKernelTable* gaussianVectorKernels();
 // The table the drivers use.
 const GaussianKernelTable& gaussianKernelTable();
 
+// Outputs e0 .. e1 - 1 (elements) of one row-kernel call over n elements,
+// pSrc and pDst at the call's output 0: the same floats the whole call gives.
+using RowRangeKernel = void (*)(const void* pSrc, float* pDst, int64_t n, int64_t e0, int64_t e1,
+                                const float* pHalfKernel, int32_t kernelSize);
+// Vector range kernel of the one-channel any-size row kernel of an integer
+// source (type index 0 8u, 1 16u, 2 16s); null where there is none.
+RowRangeKernel gaussianVectorRowRangeC1(int32_t typeIndex, int32_t kernelSize);
+// Vector any-size column kernel of a destination group that writes the
+// destination row only (no accumulator, no staging); null where there is none.
+ColumnKernel gaussianVectorColumnNoScratch(int32_t group, int32_t kernelSize);
+
 // ---- per-type constants ------------------------------------------------------------
 template <typename T, int Ch>
 struct GaussianPixelTraits {
@@ -181,6 +192,61 @@ constexpr int64_t outsideIndex(int64_t x, int64_t n, uint32_t kind, bool lowInMe
 }
 
 // ---- padded rows ------------------------------------------------------------------------
+// Pixels of image row `row` (W pixels) for positions -r .. W + r - 1 under the
+// horizontal rule.
+template <typename T, int Ch>
+struct GaussianRowPixels {
+  const T* row;
+  int64_t W;
+  uint32_t kind;
+  bool inMemLeft, inMemRight;
+  const T* pBorderValue;
+
+  GaussianRowPixels(const T* pRow, int64_t width, uint32_t borderType, const T* pValue)
+      : row(pRow),
+        W(width),
+        kind(borderType & 0x0F),
+        inMemLeft((borderType & BorderInMemLeft) != 0),
+        inMemRight((borderType & BorderInMemRight) != 0),
+        pBorderValue(pValue) {}
+
+  const T* pixel(int64_t x) const {
+    if (x >= 0 && x < W) return row + x * Ch;
+    const int64_t m = outsideIndex(x, W, kind, inMemLeft, inMemRight);
+    return m == kUseBorderValue ? pBorderValue : row + m * Ch;
+  }
+  void copyPixels(T* dst, int64_t from, int64_t count) const {
+    for (int64_t i = 0; i < count; ++i) {
+      const T* p = pixel(from + i);
+      for (int c = 0; c < Ch; ++c) dst[i * Ch + c] = p[c];
+    }
+  }
+};
+
+// The r outputs at one end of a wide row (W >= 2r) whose end is not in
+// memory: pixels 0 .. r-1 (left) or W-r .. W-1 (right) into pOut[0 .. r*Ch).
+// One-channel integer rows of 3 and 5 taps compute them directly (outermost
+// product first, then the inner pair and the centre, each fused); the others
+// filter a padded copy of 3r pixels in one kernel call of r outputs.
+template <typename T, int Ch>
+void gaussianRowEnd(const GaussianRowPixels<T, Ch>& px, bool left, float* pOut, RowKernel kernel,
+                    const float* pHalfKernel, int32_t kernelSize, T* pPadRow) {
+  using Traits = GaussianPixelTraits<T, Ch>;
+  const int64_t r = kernelSize >> 1;
+  const int64_t x0 = left ? 0 : px.W - r;
+  if (Traits::kDirectEnds && r <= 2) {
+    const float* h = pHalfKernel;
+    for (int64_t x = x0; x < x0 + r; ++x) {
+      float t = h[0] * pairSum(*px.pixel(x - r), *px.pixel(x + r));
+      if (r == 2) t = std::fma(h[1], pairSum(*px.pixel(x - 1), *px.pixel(x + 1)), t);
+      pOut[x - x0] = std::fma(h[r], static_cast<float>(*px.pixel(x)), t);
+    }
+    return;
+  }
+  px.copyPixels(pPadRow, x0 - r, 3 * r);
+  kernel(pPadRow + r * Ch, pOut, r, pHalfKernel, kernelSize);
+}
+
 // Filters image row y (at pSrc + y * srcStep, wherever it lies) into pDstRow,
 // supplying the r pixels beyond each end by the horizontal rule.  pPadRow is
 // scratch of source elements (W + 2r pixels for a narrow row, 3r otherwise).
@@ -198,67 +264,30 @@ void gaussianPaddedRow(const T* pSrc, int64_t srcStep, int64_t y, float* pDstRow
     kernel(row, pDstRow, W, pHalfKernel, kernelSize);
     return;
   }
-  const uint32_t kind = borderType & 0x0F;
-  const bool inMemLeft = (borderType & BorderInMemLeft) != 0;
-  const bool inMemRight = (borderType & BorderInMemRight) != 0;
-  // Pixel x of the row, x anywhere in -r .. W + r - 1.
-  auto pixel = [&](int64_t x) -> const T* {
-    if (x >= 0 && x < W) return row + x * Ch;
-    const int64_t m = outsideIndex(x, W, kind, inMemLeft, inMemRight);
-    return m == kUseBorderValue ? pBorderValue : row + m * Ch;
-  };
-  auto copyPixels = [&](T* dst, int64_t from, int64_t count) {
-    for (int64_t i = 0; i < count; ++i) {
-      const T* p = pixel(from + i);
-      for (int c = 0; c < Ch; ++c) dst[i * Ch + c] = p[c];
-    }
-  };
+  const GaussianRowPixels<T, Ch> px(row, W, borderType, pBorderValue);
 
   if (W < kernelSize - 1) {  // narrow: the whole row padded
-    copyPixels(pPadRow, -r, W + 2 * r);
+    px.copyPixels(pPadRow, -r, W + 2 * r);
     kernel(pPadRow + r * Ch, pDstRow, W, pHalfKernel, kernelSize);
     return;
   }
 
-  // One-channel integer end values for 3 and 5 taps: outermost product
-  // first, then the inner pair and the centre, each fused.
-  auto directEnd = [&](int64_t x) {
-    const float* h = pHalfKernel;
-    float t = h[0] * pairSum(*pixel(x - r), *pixel(x + r));
-    if (r == 2) t = std::fma(h[1], pairSum(*pixel(x - 1), *pixel(x + 1)), t);
-    pDstRow[x] = std::fma(h[r], static_cast<float>(*pixel(x)), t);
-  };
-  const bool direct = Traits::kDirectEnds && r <= 2;
-
   const T* src = row;
   float* dst = pDstRow;
   int64_t remaining = W;
-  if (!inMemLeft) {
-    if (direct) {
-      for (int64_t x = 0; x < r; ++x) directEnd(x);
-    } else {
-      copyPixels(pPadRow, -r, 3 * r);
-      kernel(pPadRow + r * Ch, dst, r, pHalfKernel, kernelSize);
-    }
+  if (!px.inMemLeft) {
+    gaussianRowEnd<T, Ch>(px, true, pDstRow, kernel, pHalfKernel, kernelSize, pPadRow);
     src += r * Ch;
     dst += r * Ch;
     remaining -= r;
   }
-  if (inMemRight) {
+  if (px.inMemRight) {
     kernel(src, dst, remaining, pHalfKernel, kernelSize);
     return;
   }
-  if (remaining > r) {
-    kernel(src, dst, remaining - r, pHalfKernel, kernelSize);
-    src += (remaining - r) * Ch;
-    dst += (remaining - r) * Ch;
-  }
-  if (direct) {
-    for (int64_t x = W - r; x < W; ++x) directEnd(x);
-  } else {
-    copyPixels(pPadRow, W - 2 * r, 3 * r);
-    kernel(pPadRow + r * Ch, pDstRow + (W - r) * Ch, r, pHalfKernel, kernelSize);
-  }
+  if (remaining > r) kernel(src, dst, remaining - r, pHalfKernel, kernelSize);
+  gaussianRowEnd<T, Ch>(px, false, pDstRow + (W - r) * Ch, kernel, pHalfKernel, kernelSize,
+                        pPadRow);
 }
 
 // ---- source rows -------------------------------------------------------------------------
@@ -323,10 +352,208 @@ inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytes
   return m > INT64_MAX ? INT64_MAX : static_cast<int64_t>(m);
 }
 
+// ---- vertical strips ---------------------------------------------------------------------------
+// A wide region whose ring would not stay in the first-level cache is
+// filtered in vertical strips, each with a ring of its own width: every
+// strip makes exactly the ring values of its pixels that the whole-row
+// scheme makes (the same kernel calls, or for position-dependent kernels the
+// same outputs of the same calls), so the results are the same bits.  Only
+// for integer sources with the vector kernels, any-size kernels up to 31 taps
+// (below 9 taps the ring traffic is small and strips only cost), and planes
+// that do not overlap (a strip re-reads source columns its neighbour has
+// already filtered).
+inline constexpr int64_t kStripRingBytes = 20 * 1024;
+
+template <typename T, int Ch>
+struct GaussianStrip {
+  using Traits = GaussianPixelTraits<T, Ch>;
+  const GaussianDriverArgs<T>& a;
+  RowKernel rowKernel;
+  RowRangeKernel range;  // null: the row kernel's outputs do not depend on position
+  const float* h;
+  int32_t k;
+  int64_t r, W, H;
+  int64_t p0, p1;  // the strip's pixels
+  T* pad;
+  float* endRow;  // r * Ch floats
+
+  // The part in this strip of one call whose output 0 is pixel o, L pixels.
+  void callPart(const T* row, int64_t o, int64_t L, float* dst) const {
+    const int64_t q0 = o > p0 ? o : p0;
+    const int64_t q1 = o + L < p1 ? o + L : p1;
+    if (q0 >= q1) return;
+    if (range != nullptr) {
+      range(row + o * Ch, dst + (o - p0) * Ch, L * Ch, (q0 - o) * Ch, (q1 - o) * Ch, h, k);
+    } else {
+      rowKernel(row + q0 * Ch, dst + (q0 - p0) * Ch, q1 - q0, h, k);
+    }
+  }
+  void endPart(const GaussianRowPixels<T, Ch>& px, bool left, float* dst) const {
+    const int64_t e0 = left ? 0 : W - r;
+    if (e0 + r <= p0 || e0 >= p1) return;
+    gaussianRowEnd<T, Ch>(px, left, endRow, rowKernel, h, k, pad);
+    const int64_t q0 = e0 > p0 ? e0 : p0;
+    const int64_t q1 = e0 + r < p1 ? e0 + r : p1;
+    std::memcpy(dst + (q0 - p0) * Ch, endRow + (q0 - e0) * Ch,
+                static_cast<size_t>((q1 - q0) * Ch) * sizeof(float));
+  }
+  // gaussianPaddedRow for a wide row, this strip's part.
+  void paddedRow(int64_t y, float* dst) const {
+    const T* row = srcRow(a.pSrc, a.srcStep, y);
+    if ((a.borderType & BorderInMem) == BorderInMem) {
+      callPart(row, 0, W, dst);
+      return;
+    }
+    const GaussianRowPixels<T, Ch> px(row, W, a.borderType, a.pBorderValue);
+    int64_t start = 0;
+    if (!px.inMemLeft) {
+      endPart(px, true, dst);
+      start = r;
+    }
+    if (px.inMemRight) {
+      callPart(row, start, W - start, dst);
+      return;
+    }
+    if (W - start > r) callPart(row, start, W - start - r, dst);
+    endPart(px, false, dst);
+  }
+  void constantRow(float* dst) const { gaussianConstantRow<T, Ch>(dst, p1 - p0, a.pBorderValue); }
+  // gaussianSourceRow, this strip's part.
+  void sourceRow(int64_t y, float* dst) const {
+    if ((a.borderType & BorderInMem) == BorderInMem) {
+      callPart(srcRow(a.pSrc, a.srcStep, y), 0, W, dst);
+      return;
+    }
+    int64_t chosen = 0;
+    if (!sourceRowFor(y, H, a.borderType, &chosen)) {
+      constantRow(dst);
+      return;
+    }
+    paddedRow(chosen, dst);
+  }
+};
+
+// Whether any byte the driver may read from the source lies in the
+// destination rows.
+template <typename T, int Ch>
+bool gaussianPlanesMayOverlap(const GaussianDriverArgs<T>& a, int64_t r) {
+  const __int128 px = int64_t{sizeof(T)} * Ch;
+  const __int128 src = static_cast<__int128>(reinterpret_cast<uintptr_t>(a.pSrc));
+  const __int128 dst = static_cast<__int128>(reinterpret_cast<uintptr_t>(a.pDst));
+  const __int128 W = a.roiSize.width, H = a.roiSize.height;
+  const __int128 srcLo = src - r * static_cast<__int128>(a.srcStep) - r * px;
+  const __int128 srcHi = src + (H - 1 + r) * static_cast<__int128>(a.srcStep) + (W + r) * px;
+  const __int128 dstLo = dst;
+  const __int128 dstHi = dst + (H - 1) * static_cast<__int128>(a.dstStep) + W * px;
+  return srcLo < dstHi && dstLo < srcHi;
+}
+
+// Runs the whole region in strips and returns true, or returns false when
+// strips do not apply.
+template <typename T, int Ch>
+bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTable& kernels) {
+  using Traits = GaussianPixelTraits<T, Ch>;
+  if constexpr (!std::is_integral_v<T>) {
+    return false;
+  } else {
+    if (&kernels != gaussianVectorKernels()) return false;
+    const int32_t k = specKernelSize(a.pSpec);
+    const int64_t r = k >> 1;
+    const int32_t t = gaussianTapClass(k);
+    const int64_t W = a.roiSize.width;
+    const int64_t H = a.roiSize.height;
+    const int64_t ringBytes = int64_t{k} * W * Ch * 4;
+    if (t != 3 || r > 15 || ringBytes < 2 * kStripRingBytes) return false;
+    // Strip width: a multiple of 16 pixels, at least 4r and 64.
+    int64_t ws = kStripRingBytes / (int64_t{k} * Ch * 4) / 16 * 16;
+    if (ws < 64) ws = 64;
+    if (ws < 4 * r) ws = (4 * r + 15) / 16 * 16;
+    if (W < 2 * ws) return false;
+    RowRangeKernel range = nullptr;
+    if (Ch == 1 && t == 3) {
+      range = gaussianVectorRowRangeC1(Traits::kTypeIndex, k);
+      if (range == nullptr) return false;
+    }
+    if (gaussianPlanesMayOverlap<T, Ch>(a, r)) return false;
+
+    ColumnKernel column = kernels.column[4 * Traits::kColumnGroup + t];
+    if (t == 3) {
+      if (const ColumnKernel fast = gaussianVectorColumnNoScratch(Traits::kColumnGroup, k))
+        column = fast;
+    }
+    const RowKernel rowKernel = kernels.row[4 * Traits::kRowGroup + t];
+    const float* h = halfKernelOf(a.pSpec);
+    const int32_t exceeds =
+        gaussianExceedsCache(gaussianCacheMeasure(W, H, Ch * Traits::kCacheBytesPerElement));
+    uint8_t* base = alignUp(a.pBuffer, 64);
+    const int64_t stripStep = (ws * Ch * 4 + 63) / 64 * 64;
+    T* pad = reinterpret_cast<T*>(base + (k + 1) * stripStep);
+    float endRow[16 * 3];
+    const uint32_t bt = a.borderType;
+    const bool sidesInMem =
+        (bt & (BorderInMemLeft | BorderInMemRight)) == (BorderInMemLeft | BorderInMemRight);
+    const uint32_t kind = bt & 0x0F;
+
+    for (int64_t p0 = 0; p0 < W; p0 += ws) {
+      const int64_t p1 = p0 + ws < W ? p0 + ws : W;
+      const int64_t n = (p1 - p0) * Ch;
+      const GaussianStrip<T, Ch> st{a, rowKernel, range, h, k, r, W, H, p0, p1, pad, endRow};
+      auto ring = [&](int64_t i) { return reinterpret_cast<float*>(base + i * stripStep); };
+      auto columnPass = [&](int32_t centre, int64_t y) {
+        column(base, stripStep, centre, rowAt(a.pDst, a.dstStep, y) + p0 * Ch, n, h, k, exceeds);
+      };
+      int32_t w = k - 1;
+      int32_t c = static_cast<int32_t>(r);
+      auto advance = [&] {
+        if (++w == k) w = 0;
+        if (++c == k) c = 0;
+      };
+      if (bt == BorderInMem) {
+        for (int64_t i = 0; i + 1 < k; ++i) st.callPart(srcRow(a.pSrc, a.srcStep, i - r), 0, W, ring(i));
+        for (int64_t y = 0; y < H; ++y) {
+          st.callPart(srcRow(a.pSrc, a.srcStep, y + r), 0, W, ring(w));
+          columnPass(c, y);
+          advance();
+        }
+        continue;
+      }
+      for (int64_t s = 0; s < r; ++s) st.sourceRow(s, ring(r + s));
+      const size_t rowFloats = static_cast<size_t>(n) * sizeof(float);
+      if ((bt & BorderInMemTop) != 0) {
+        for (int64_t s = -r; s < 0; ++s) st.paddedRow(s, ring(s + r));
+      } else if (kind == BorderConst) {
+        for (int64_t i = 0; i < r; ++i) st.constantRow(ring(i));
+      } else if (kind == BorderMirror) {
+        st.sourceRow(r, ring(0));
+        for (int64_t i = 1; i < r; ++i) std::memcpy(ring(i), ring(2 * r - i), rowFloats);
+      } else {  // BorderReplicate
+        for (int64_t i = 0; i < r; ++i) std::memcpy(ring(i), ring(r), rowFloats);
+      }
+      int64_t y = 0;
+      for (; y < H - r; ++y) {
+        if (sidesInMem) {
+          st.callPart(srcRow(a.pSrc, a.srcStep, y + r), 0, W, ring(w));
+        } else {
+          st.paddedRow(y + r, ring(w));
+        }
+        columnPass(c, y);
+        advance();
+      }
+      for (; y < H; ++y) {
+        st.sourceRow(y + r, ring(w));
+        columnPass(c, y);
+        advance();
+      }
+    }
+    return true;
+  }
+}
+
 // ---- the driver ------------------------------------------------------------------------------
 template <typename T, int Ch>
 void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& kernels) {
   using Traits = GaussianPixelTraits<T, Ch>;
+  if (gaussianDriverStrips<T, Ch>(a, kernels)) return;
   const int32_t k = specKernelSize(a.pSpec);
   const int64_t r = k >> 1;
   const int32_t t = gaussianTapClass(k);

@@ -3,13 +3,19 @@
 // operations of its plain kernel (gaussian_kernels.h): MulAdd where the plain
 // kernel has std::fma, Mul then Add elsewhere.  Position rules (32-element
 // blocks, groups of eight) are evaluated per vector, which never straddles
-// a boundary because the vector length divides 16; elements left over at the
-// end of a row are computed by the plain per-element code, so no byte
-// outside a row is touched.
+// a boundary because the vector length divides 16.  Elements left over at
+// the end of a row are computed by the plain per-element code, by one more
+// vector placed over the last full one (same values written twice), or by
+// a vector over a zero-padded copy of their span, so no byte outside a row
+// is touched.  Radii 4 .. 15 of the any-size kernels are compiled unrolled.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/gaussian/gaussian_kernels_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+
+#include <array>
+#include <limits>
+#include <utility>
 
 #include "filter/gaussian/gaussian_kernels.h"
 #include "frame/simd.h"
@@ -55,6 +61,33 @@ HWY_INLINE VF pairAsFloat(const T* a, const T* b) {
   }
 }
 
+// ---- vectors over a row -----------------------------------------------------------------------
+template <typename P>
+using ElemOf = std::remove_cv_t<std::remove_pointer_t<P>>;
+
+// Stores vec(xf, i) at dst + i for every vector of count >= N outputs; the
+// last partial vector is computed again at count - N (the same values).
+template <typename S, class Vec>
+HWY_INLINE void vectorsOver(const S* xf, float* dst, int64_t count, const Vec& vec) {
+  const DF df;
+  const int64_t N = vectorLanes();
+  int64_t i = 0;
+  for (; i + 2 * N <= count; i += 2 * N) {
+    const VF v0 = vec(xf, i);
+    const VF v1 = vec(xf, i + N);
+    hn::StoreU(v0, df, dst + i);
+    hn::StoreU(v1, df, dst + i + N);
+  }
+  for (; i + N <= count; i += N) hn::StoreU(vec(xf, i), df, dst + i);
+  if (i < count) hn::StoreU(vec(xf, count - N), df, dst + count - N);
+}
+
+// Outputs e0 .. e1 - 1 (e1 - e0 >= N) of vec(x, e), stored at pDst + e.
+template <typename T, int64_t Halo, class Vec>
+HWY_INLINE void vectorsOverSource(const T* x, float* pDst, int64_t e0, int64_t e1, const Vec& vec) {
+  vectorsOver(x + e0, pDst + e0, e1 - e0, vec);
+}
+
 // ---- row kernels ------------------------------------------------------------------------
 // hk holds the R + 1 coefficients broadcast (the destination may alias the
 // half kernel as far as the compiler knows, so they are loaded once).
@@ -94,8 +127,15 @@ void rowFixed(const void* pSrc, float* pDst, int64_t length, const float* h, int
   int64_t e = 0;
   if (N > 0) {
     if constexpr (std::is_integral_v<T>) {
-      for (; e + N <= n; e += N)
-        hn::StoreU(rowFixedVec<T, Ch, R, plain::RowOrder::kCentreFirst>(x, e, hk), df, pDst + e);
+      auto vec = [&](const auto* xf, int64_t i) {
+        return rowFixedVec<ElemOf<decltype(xf)>, Ch, R, plain::RowOrder::kCentreFirst>(xf, i, hk);
+      };
+      if (n >= N) {
+        vectorsOverSource<T, int64_t{R} * Ch>(x, pDst, 0, n, vec);
+      } else {
+        partialVector<T, int64_t{R} * Ch>(x, pDst, 0, n, vec);
+      }
+      e = n;
     } else {
       const int64_t blockEnd = R == 1 ? 0 : n / 32 * 32;
       for (; e < blockEnd; e += N) {
@@ -116,6 +156,223 @@ HWY_INLINE VF laneTree(const VF* v) {
   for (int l = 0; l < 8; ++l) w[l] = hn::Add(v[l], v[l + 8]);
   for (int l = 0; l < 4; ++l) u[l] = hn::Add(w[l], w[l + 4]);
   return hn::Add(hn::Add(u[0], u[2]), hn::Add(u[1], u[3]));
+}
+
+// ---- any-size kernels with the radius known at compile time --------------------------------
+// Radii 4 .. kMaxFixedRadius (kernel sizes 9 .. 31) are compiled with every
+// tap unrolled; other radii take the loops further below.
+inline constexpr int kMinFixedRadius = 4;
+inline constexpr int kMaxFixedRadius = 15;
+
+// Whether zero lanes of the one-channel lane sums may be left out for an
+// integer source: with every coefficient a positive normal float, no product
+// of an integer pair and no sum of such products is -0, and adding +0 to
+// anything else gives it back unchanged in every rounding mode.
+HWY_INLINE bool zeroLanesVanish(const float* h, int r) {
+  for (int j = 0; j <= r; ++j)
+    if (!(h[j] >= std::numeric_limits<float>::min() && h[j] <= std::numeric_limits<float>::max()))
+      return false;
+  return true;
+}
+
+// The lane sum of sixteen floats of which lanes Count .. 15 are zero and left
+// out (every addition of the full sum kept in its operand order); only where
+// zeroLanesVanish holds.
+template <int Count>
+HWY_INLINE VF laneTreeOfFirst(const VF* v) {
+  static_assert(Count >= 1 && Count <= 16);
+  VF w[8], u[4], z[2];
+  for (int l = 0; l < 8 && l < Count; ++l) w[l] = l + 8 < Count ? hn::Add(v[l], v[l + 8]) : v[l];
+  for (int l = 0; l < 4 && l < Count; ++l) u[l] = l + 4 < Count ? hn::Add(w[l], w[l + 4]) : w[l];
+  for (int l = 0; l < 2 && l < Count; ++l) z[l] = l + 2 < Count ? hn::Add(u[l], u[l + 2]) : u[l];
+  return Count >= 2 ? hn::Add(z[0], z[1]) : z[0];
+}
+
+// One output vector of the one-channel any-size kernel, group rule.
+template <typename T, int R, bool Skip>
+HWY_INLINE VF rowAnyC1Vec(const T* x, int64_t e, const VF* hk) {
+  const DF df;
+  auto pair = [&](int j) { return pairAsFloat(x + e - (R - j), x + e + (R - j)); };
+  VF y = hn::Mul(hk[0], pair(0));
+  if constexpr (R >= 2) {
+    constexpr int M = R - 1;
+    constexpr int G = M / 16;
+    constexpr int m = M - 16 * G;
+    VF s;
+    if constexpr (G >= 1) {
+      VF a[16];
+      for (int l = 0; l < 16; ++l)
+        a[l] = Skip ? hn::Mul(hk[1 + l], pair(1 + l)) : hn::MulAdd(hk[1 + l], pair(1 + l), hn::Zero(df));
+      for (int g = 1; g < G; ++g)
+        for (int l = 0; l < 16; ++l) a[l] = hn::MulAdd(hk[16 * g + 1 + l], pair(16 * g + 1 + l), a[l]);
+      s = laneTree(a);
+    }
+    if constexpr (m >= 7) {
+      VF q[16];
+      for (int l = 0; l < m; ++l) q[l] = hn::Mul(hk[16 * G + 1 + l], pair(16 * G + 1 + l));
+      VF t;
+      if constexpr (Skip) {
+        t = laneTreeOfFirst<m>(q);
+      } else {
+        for (int l = m; l < 16; ++l) q[l] = hn::Zero(df);
+        t = laneTree(q);
+      }
+      if constexpr (G >= 1) {
+        s = hn::Add(s, t);
+      } else {
+        s = Skip ? t : hn::Add(hn::Zero(df), t);
+      }
+    } else if constexpr (m >= 1) {
+      constexpr int j0 = 16 * G + 1;
+      if constexpr (G >= 1) {
+        s = hn::MulAdd(hk[j0], pair(j0), s);
+      } else {
+        s = Skip ? hn::Mul(hk[j0], pair(j0)) : hn::MulAdd(hk[j0], pair(j0), hn::Zero(df));
+      }
+      for (int j = j0 + 1; j <= M; ++j) s = hn::MulAdd(hk[j], pair(j), s);
+    }
+    y = hn::Add(s, y);
+  }
+  return hn::MulAdd(hk[R], loadAsFloat(x + e), y);
+}
+
+// One output vector of the one-channel any-size kernel, tail rule.
+template <typename T, int R, bool Skip>
+HWY_INLINE VF rowAnyC1TailVec(const T* x, int64_t e, const VF* hk) {
+  const DF df;
+  auto pair = [&](int j) { return pairAsFloat(x + e - (R - j), x + e + (R - j)); };
+  VF y = hn::Mul(hk[0], pair(0));
+  if constexpr (R >= 2) {
+    constexpr int M = R - 1;
+    constexpr int G = M / 16;
+    constexpr int m = M - 16 * G;
+    VF a[16];
+    if constexpr (G >= 1) {
+      for (int l = 0; l < 16; ++l)
+        a[l] = Skip ? hn::Mul(hk[1 + l], pair(1 + l)) : hn::MulAdd(hk[1 + l], pair(1 + l), hn::Zero(df));
+      for (int g = 1; g < G; ++g)
+        for (int l = 0; l < 16; ++l) a[l] = hn::MulAdd(hk[16 * g + 1 + l], pair(16 * g + 1 + l), a[l]);
+      for (int l = 0; l < m; ++l) a[l] = hn::MulAdd(hk[16 * G + 1 + l], pair(16 * G + 1 + l), a[l]);
+      y = hn::Add(laneTree(a), y);
+    } else {
+      for (int l = 0; l < m; ++l) {
+        const int j = 1 + l;
+        a[l] = Skip ? hn::Mul(hk[j], pair(j)) : hn::MulAdd(hk[j], pair(j), hn::Zero(df));
+      }
+      VF t;
+      if constexpr (Skip) {
+        t = laneTreeOfFirst<m>(a);
+      } else {
+        for (int l = m; l < 16; ++l) a[l] = hn::Zero(df);
+        t = laneTree(a);
+      }
+      y = hn::Add(t, y);
+    }
+  }
+  return hn::MulAdd(hk[R], loadAsFloat(x + e), y);
+}
+
+// Outputs e .. e + count - 1 (0 < count <= N) of vec, through a float copy of
+// their span (zeros beyond it), stored element by element.
+template <typename T, int64_t Halo, class Vec>
+HWY_INLINE void partialVector(const T* x, float* pDst, int64_t e, int64_t count, const Vec& vec) {
+  const DF df;
+  alignas(64) float buf[2 * Halo + 16] = {};
+  for (int64_t i = 0; i < count + 2 * Halo; ++i) buf[i] = static_cast<float>(x[e - Halo + i]);
+  alignas(64) float out[16];
+  hn::Store(vec(buf + Halo, 0), df, out);
+  std::memcpy(pDst + e, out, static_cast<size_t>(count) * sizeof(float));
+}
+
+// Outputs e0 .. e1 - 1 of one call of the one-channel any-size kernel over n
+// outputs: x and pDst point at the call's output 0.
+template <typename T, int R>
+void rowAnyC1FixedRange(const T* x, float* pDst, int64_t n, int64_t e0, int64_t e1, const float* h) {
+  const DF df;
+  VF hk[R + 1];
+  for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
+  const int64_t groupEnd = n / 8 * 8;
+  const int64_t vectorEnd = e1 < groupEnd ? e1 : groupEnd;
+  const int64_t N = vectorLanes();
+  int64_t e = e0;
+  if (N > 0) {
+    auto run = [&](auto skip) {
+      constexpr bool kSkip = decltype(skip)::value;
+      auto group = [&](const auto* xf, int64_t i) { return rowAnyC1Vec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
+      auto tail = [&](const auto* xf, int64_t i) { return rowAnyC1TailVec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
+      if (vectorEnd - e >= N) {
+        vectorsOverSource<T, R>(x, pDst, e, vectorEnd, group);
+        e = vectorEnd;
+      } else if (vectorEnd > e) {
+        partialVector<T, R>(x, pDst, e, vectorEnd - e, group);
+        e = vectorEnd;
+      }
+      for (; e < e1; e += N) partialVector<T, R>(x, pDst, e, e1 - e < N ? e1 - e : N, tail);
+    };
+    if (std::is_integral_v<T> && zeroLanesVanish(h, R)) {
+      run(std::true_type{});
+    } else {
+      run(std::false_type{});
+    }
+  }
+  for (; e < e1; ++e) pDst[e] = plain::rowAnyC1At(x, e, n, h, R);
+}
+
+template <typename T, int R>
+void rowAnyC1Fixed(const T* x, float* pDst, int64_t n, const float* h) {
+  rowAnyC1FixedRange<T, R>(x, pDst, n, 0, n, h);
+}
+
+// Three channels, standard order.
+template <typename T, int R>
+void rowAnyC3Fixed(const T* x, float* pDst, int64_t n, const float* h) {
+  const DF df;
+  const int64_t N = vectorLanes();
+  VF hk[R + 1];
+  for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
+  int64_t e = 0;
+  auto vec = [&](const auto* xf, int64_t i) {
+    VF t = hn::Mul(hk[0], pairAsFloat(xf + i - 3 * R, xf + i + 3 * R));
+    for (int j = 1; j < R; ++j)
+      t = hn::MulAdd(hk[j], pairAsFloat(xf + i - 3 * (R - j), xf + i + 3 * (R - j)), t);
+    return hn::MulAdd(hk[R], loadAsFloat(xf + i), t);
+  };
+  if (N > 0) {
+    if (n >= N) {
+      vectorsOverSource<T, 3 * R>(x, pDst, 0, n, vec);
+    } else {
+      partialVector<T, 3 * R>(x, pDst, 0, n, vec);
+    }
+    e = n;
+  }
+  for (; e < n; ++e) pDst[e] = plain::rowAnyC3At(x, e, h, R);
+}
+
+template <typename T, int Ch, int R>
+void rowAnyFixedEntry(const T* x, float* pDst, int64_t n, const float* h) {
+  if constexpr (Ch == 1) {
+    rowAnyC1Fixed<T, R>(x, pDst, n, h);
+  } else {
+    rowAnyC3Fixed<T, R>(x, pDst, n, h);
+  }
+}
+
+template <typename T, int Ch>
+using RowAnyFixedFn = void (*)(const T*, float*, int64_t, const float*);
+
+template <typename T, int Ch, int... I>
+constexpr auto makeRowAnyFixedTable(std::integer_sequence<int, I...>) {
+  return std::array<RowAnyFixedFn<T, Ch>, sizeof...(I)>{
+      &rowAnyFixedEntry<T, Ch, kMinFixedRadius + I>...};
+}
+
+// The unrolled kernel for radius r, or null.
+template <typename T, int Ch>
+HWY_INLINE RowAnyFixedFn<T, Ch> rowAnyFixedFor(int r) {
+  static constexpr auto kTable = makeRowAnyFixedTable<T, Ch>(
+      std::make_integer_sequence<int, kMaxFixedRadius - kMinFixedRadius + 1>());
+  if (r < kMinFixedRadius || r > kMaxFixedRadius) return nullptr;
+  return kTable[static_cast<size_t>(r - kMinFixedRadius)];
 }
 
 // One channel, any size: outputs in whole groups of eight by vectors.
@@ -226,6 +483,10 @@ template <typename T, int Ch>
 void rowAny(const void* pSrc, float* pDst, int64_t length, const float* h, int32_t kernelSize) {
   if (length <= 0) return;
   const T* x = static_cast<const T*>(pSrc);
+  if (const auto fixed = rowAnyFixedFor<T, Ch>(kernelSize >> 1)) {
+    fixed(x, pDst, length * Ch, h);
+    return;
+  }
   if constexpr (Ch == 1) {
     rowAnyC1(x, pDst, length, h, kernelSize >> 1);
   } else {
@@ -261,6 +522,102 @@ HWY_INLINE void storeConverted(VF s, D* p) {
   }
 }
 
+// Four vectors of float sums (4 * Lanes elements from p), each as
+// storeConverted would store it.
+template <typename D>
+HWY_INLINE void storeConverted4(const VF* s, D* p) {
+#if HWY_TARGET == HWY_AVX2
+  if constexpr (std::is_same_v<D, uint8_t>) {
+    // min(255, s) keeps NaN (the second operand) and caps the rest at 255;
+    // the conversion rounds in the current mode and gives a negative value
+    // or INT32_MIN for NaN and everything below 0, which the unsigned
+    // saturation of the second pack turns into 0.
+    const __m256 hi = _mm256_set1_ps(255.0f);
+    const __m256i i0 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[0].raw));
+    const __m256i i1 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[1].raw));
+    const __m256i i2 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[2].raw));
+    const __m256i i3 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[3].raw));
+    const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(i0, i1), _mm256_packs_epi32(i2, i3));
+    // Four bytes per 32-bit group, in the order i0 i1 i2 i3 (low halves), i0 i1 i2 i3 (high).
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permutevar8x32_epi32(b, order));
+    return;
+  }
+#endif
+  const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
+  for (int u = 0; u < 4; ++u) storeConverted(s[u], p + u * N);
+}
+
+// The any-size column kernel with the radius known at compile time.  With
+// Scratch it leaves the accumulator row and (integer destinations) the spare
+// row as colAny does; without, it writes the destination row only, for
+// callers that do not read the scratch rows again.
+template <typename D, int R, bool Scratch>
+void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int64_t n,
+                 const float* h) {
+  if (n <= 0) return;
+  const DF df;
+  constexpr int K = 2 * R + 1;
+  const plain::Window w{pRing, ringStep, centre, K};
+  const float* rows[K];
+  for (int d = -R; d <= R; ++d) rows[d + R] = w.row(d);
+  float* acc = w.row(-R);
+  float* spare = reinterpret_cast<float*>(pRing + int64_t{K} * ringStep);
+  D* out = static_cast<D*>(pDst);
+  VF hk[R + 1];
+  for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
+  auto sumAt = [&](int64_t i, VF& a) {
+    a = hn::Mul(hk[0], hn::Add(hn::LoadU(df, rows[0] + i), hn::LoadU(df, rows[2 * R] + i)));
+    for (int j = 1; j < R; ++j)
+      a = hn::MulAdd(hk[j], hn::Add(hn::LoadU(df, rows[j] + i), hn::LoadU(df, rows[2 * R - j] + i)), a);
+    return hn::MulAdd(hk[R], hn::LoadU(df, rows[R] + i), a);
+  };
+  const int64_t N = vectorLanes();
+  int64_t x = 0;
+  if (N > 0) {
+    for (; x + 4 * N <= n; x += 4 * N) {
+      VF s[4], a[4];
+      for (int u = 0; u < 4; ++u) s[u] = sumAt(x + u * N, a[u]);
+      if constexpr (Scratch) {
+        for (int u = 0; u < 4; ++u) {
+          hn::StoreU(a[u], df, acc + x + u * N);
+          if constexpr (!std::is_same_v<D, float>) hn::StoreU(s[u], df, spare + x + u * N);
+        }
+      }
+      storeConverted4(s, out + x);
+    }
+    for (; x + N <= n; x += N) {
+      VF a;
+      const VF s = sumAt(x, a);
+      if constexpr (Scratch) {
+        hn::StoreU(a, df, acc + x);
+        if constexpr (!std::is_same_v<D, float>) hn::StoreU(s, df, spare + x);
+      }
+      storeConverted(s, out + x);
+    }
+  }
+  for (; x < n; ++x) {
+    const float s = plain::columnAnyAt(w, x, h, R);
+    if constexpr (Scratch && !std::is_same_v<D, float>) spare[x] = s;
+    out[x] = plain::toDestination<D>(s);
+  }
+}
+
+template <typename D, bool Scratch, int... I>
+constexpr auto makeColAnyFixedTable(std::integer_sequence<int, I...>) {
+  return std::array<void (*)(uint8_t*, int64_t, int32_t, void*, int64_t, const float*), sizeof...(I)>{
+      &colAnyFixed<D, kMinFixedRadius + I, Scratch>...};
+}
+
+template <typename D, bool Scratch>
+HWY_INLINE auto colAnyFixedFor(int r) {
+  static constexpr auto kTable = makeColAnyFixedTable<D, Scratch>(
+      std::make_integer_sequence<int, kMaxFixedRadius - kMinFixedRadius + 1>());
+  using Fn = typename decltype(kTable)::value_type;
+  if (r < kMinFixedRadius || r > kMaxFixedRadius) return Fn{nullptr};
+  return kTable[static_cast<size_t>(r - kMinFixedRadius)];
+}
+
 template <typename D, int R>
 void colFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int64_t n,
               const float* h, int32_t kernelSize, int32_t exceedsCache) {
@@ -275,22 +632,28 @@ void colFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int6
   VF hk[R + 1];
   for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
   int64_t x = 0;
-  if (N > 0) {
-    for (; x + N <= n; x += N) {
-      auto pair = [&](int d) {
-        return hn::Add(hn::LoadU(df, rows[R - d] + x), hn::LoadU(df, rows[R + d] + x));
-      };
-      const VF c = hn::LoadU(df, rows[R] + x);
-      VF s;
-      if (centreFirst) {
-        s = hn::MulAdd(hk[0], pair(1), hn::Mul(hk[1], c));
-      } else {
-        s = hn::Mul(hk[0], pair(R));
-        for (int j = 1; j < R; ++j) s = hn::MulAdd(hk[j], pair(R - j), s);
-        s = hn::MulAdd(hk[R], c, s);
-      }
-      storeConverted(s, out + x);
+  auto sumAt = [&](int64_t i) {
+    auto pair = [&](int d) {
+      return hn::Add(hn::LoadU(df, rows[R - d] + i), hn::LoadU(df, rows[R + d] + i));
+    };
+    const VF c = hn::LoadU(df, rows[R] + i);
+    VF s;
+    if (centreFirst) {
+      s = hn::MulAdd(hk[0], pair(1), hn::Mul(hk[1], c));
+    } else {
+      s = hn::Mul(hk[0], pair(R));
+      for (int j = 1; j < R; ++j) s = hn::MulAdd(hk[j], pair(R - j), s);
+      s = hn::MulAdd(hk[R], c, s);
     }
+    return s;
+  };
+  if (N > 0) {
+    for (; x + 4 * N <= n; x += 4 * N) {
+      VF s[4];
+      for (int u = 0; u < 4; ++u) s[u] = sumAt(x + u * N);
+      storeConverted4(s, out + x);
+    }
+    for (; x + N <= n; x += N) storeConverted(sumAt(x), out + x);
   }
   for (; x < n; ++x)
     out[x] = plain::toDestination<D>(centreFirst ? plain::columnSum3CentreFirstAt(w, x, h)
@@ -302,6 +665,10 @@ template <typename D>
 void colAny(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int64_t n,
             const float* h, int32_t kernelSize, int32_t exceedsCache) {
   if (n <= 0) return;
+  if (const auto fixed = colAnyFixedFor<D, true>(kernelSize >> 1)) {
+    fixed(pRing, ringStep, centre, pDst, n, h);
+    return;
+  }
   const DF df;
   const int r = kernelSize >> 1;
   const plain::Window w{pRing, ringStep, centre, kernelSize};
@@ -388,7 +755,79 @@ struct VectorKernelSet {
 
 const GaussianKernelTable kVectorTable = buildGaussianKernelTable<VectorKernelSet>();
 
+template <typename T, int R>
+void rowAnyC1RangeEntry(const void* pSrc, float* pDst, int64_t n, int64_t e0, int64_t e1,
+                        const float* h, int32_t) {
+  rowAnyC1FixedRange<T, R>(static_cast<const T*>(pSrc), pDst, n, e0, e1, h);
+}
+
+template <typename T, int... I>
+constexpr auto makeRowRangeTable(std::integer_sequence<int, I...>) {
+  return std::array<RowRangeKernel, sizeof...(I)>{&rowAnyC1RangeEntry<T, kMinFixedRadius + I>...};
+}
+
+template <typename T>
+RowRangeKernel rowRangeFor(int r) {
+  static constexpr auto kTable = makeRowRangeTable<T>(
+      std::make_integer_sequence<int, kMaxFixedRadius - kMinFixedRadius + 1>());
+  if (r < kMinFixedRadius || r > kMaxFixedRadius) return nullptr;
+  return kTable[static_cast<size_t>(r - kMinFixedRadius)];
+}
+
+template <typename D, int R>
+void colAnyNoScratchEntry(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int64_t n,
+                          const float* h, int32_t, int32_t) {
+  colAnyFixed<D, R, false>(pRing, ringStep, centre, pDst, n, h);
+}
+
+template <typename D, int... I>
+constexpr auto makeColNoScratchTable(std::integer_sequence<int, I...>) {
+  return std::array<ColumnKernel, sizeof...(I)>{&colAnyNoScratchEntry<D, kMinFixedRadius + I>...};
+}
+
+template <typename D>
+ColumnKernel colNoScratchFor(int r) {
+  static constexpr auto kTable = makeColNoScratchTable<D>(
+      std::make_integer_sequence<int, kMaxFixedRadius - kMinFixedRadius + 1>());
+  if (r < kMinFixedRadius || r > kMaxFixedRadius) return nullptr;
+  return kTable[static_cast<size_t>(r - kMinFixedRadius)];
+}
+
 }  // namespace
+
+// The one-channel any-size range kernel of an integer source (type index 0
+// 8u, 1 16u, 2 16s) for kernel size k, or null.
+RowRangeKernel VectorRowRangeC1(int32_t typeIndex, int32_t kernelSize) {
+  if ((HWY_TARGET & simd::kFmaTargets) == 0) return nullptr;
+  const int r = kernelSize >> 1;
+  switch (typeIndex) {
+    case 0:
+      return rowRangeFor<uint8_t>(r);
+    case 1:
+      return rowRangeFor<uint16_t>(r);
+    case 2:
+      return rowRangeFor<int16_t>(r);
+    default:
+      return nullptr;
+  }
+}
+
+// The any-size column kernel of destination group g that writes the
+// destination row only, or null.
+ColumnKernel VectorColumnNoScratch(int32_t group, int32_t kernelSize) {
+  if ((HWY_TARGET & simd::kFmaTargets) == 0) return nullptr;
+  const int r = kernelSize >> 1;
+  switch (group) {
+    case kColumnGroup8u:
+      return colNoScratchFor<uint8_t>(r);
+    case kColumnGroup16u:
+      return colNoScratchFor<uint16_t>(r);
+    case kColumnGroup16s:
+      return colNoScratchFor<int16_t>(r);
+    default:
+      return colNoScratchFor<float>(r);
+  }
+}
 
 // Only targets whose MulAdd fuses may serve; the dispatcher may pick another
 // (a processor below AVX2, or a target chosen while a test masked the others).
@@ -404,6 +843,18 @@ HWY_AFTER_NAMESPACE();
 namespace oxv::gaussian {
 
 HWY_EXPORT(VectorKernelTable);
+HWY_EXPORT(VectorRowRangeC1);
+HWY_EXPORT(VectorColumnNoScratch);
+
+RowRangeKernel gaussianVectorRowRangeC1(int32_t typeIndex, int32_t kernelSize) {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorRowRangeC1)(typeIndex, kernelSize);
+}
+
+ColumnKernel gaussianVectorColumnNoScratch(int32_t group, int32_t kernelSize) {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorColumnNoScratch)(group, kernelSize);
+}
 
 const GaussianKernelTable* gaussianVectorKernels() {
   if (!simd::enabled()) return nullptr;

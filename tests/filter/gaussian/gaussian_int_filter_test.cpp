@@ -66,6 +66,45 @@ void allBordersCase(const std::vector<int64_t>& widths, const std::vector<int64_
         }
 }
 
+// Wide regions with kernels of 9 taps and more are filtered in vertical
+// strips, each with a ring of its own: the strips' edges (also one that cuts
+// a row end or the block of eight of a row call), a last narrower strip and
+// every way a row is made must give the whole-row values.
+template <typename T, int CH>
+void wideStripsCase(const int64_t (&widths)[3], uint32_t seed) {
+  const T bv[3] = {T(std::is_same_v<T, uint8_t> ? 200 : -32768), T(7),
+                   T(std::is_same_v<T, uint8_t> ? 255 : 32767)};
+  const uint32_t kinds[] = {BorderMirror, BorderReplicate | 0x40, BorderConst | 0x90,
+                            BorderMirror | 0xE0, BorderConst, BorderReplicate | 0xC0, 0xF0};
+  // Two border types per kernel size, rotating through the list over the
+  // variants (seed), and heights below and above r.
+  const uint32_t rotation = seed / 100;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const uint32_t b = kinds[(rotation + 2 * i + j) % 7];
+      const int k = 9 + 10 * i;
+      const int64_t W = widths[i];
+      const int64_t H = 5 + 4 * i;
+      const auto src = sourceFor<T>(W, H, CH, k, b, seed++);
+      StatusCode st = -1;
+      std::vector<float> half;
+      const auto got = gitest::runFilter<T, CH>(Form::kL, src, k, 0.3f * k, b, bv, &st, &half);
+      ASSERT_EQ(st, 0);
+      const auto want = Model<T>(src, k, half.data(), b, bv).run();
+      ASSERT_EQ(gitest::firstDifference(got, want), -1)
+          << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H
+          << " border=0x" << std::hex << b;
+    }
+}
+
+TEST(GaussianIntFilter, WideRegionsInStrips) {
+  // Widths for 9, 19 and 29 taps; some end with a strip narrower than r.
+  wideStripsCase<uint8_t, 1>({1203, 579, 363}, 700);
+  wideStripsCase<uint8_t, 3>({397, 211, 203}, 800);
+  wideStripsCase<int16_t, 1>({1181, 587, 357}, 900);
+  wideStripsCase<int16_t, 3>({389, 215, 197}, 1000);
+}
+
 TEST(GaussianIntFilter, AllBordersOneChannel8u) {
   allBordersCase<uint8_t, 1>({1, 2, 3, 4, 5, 6, 9, 20}, {1, 2, 3, 5}, {3, 5}, 1);
   allBordersCase<uint8_t, 1>({1, 2, 5, 6, 7, 13}, {1, 3, 4, 8}, {7, 9}, 2);

@@ -399,6 +399,102 @@ TEST(GaussianKernels, VectorMatchesPlainBitForBit) {
   }
 }
 
+// The range form of the one-channel any-size kernel gives, for any piece of
+// a call, exactly the floats the whole call gives there (the rules of eight
+// counted from the call's first output); also for taps that are zero,
+// negative or denormal, where no lane of the middle sums may be left out.
+template <typename T>
+void rangeAgrees(int typeIndex, int group, std::mt19937& gen) {
+  const auto& plain = g::gaussianPlainKernels();
+  for (int k : {9, 11, 15, 17, 21, 29, 31}) {
+    const auto range = g::gaussianVectorRowRangeC1(typeIndex, k);
+    ASSERT_NE(range, nullptr) << k;
+    const int r = k / 2;
+    for (int64_t n : {1, 5, 7, 8, 9, 23, 100, 1301}) {
+      for (int taps = 0; taps < 3; ++taps) {
+        auto h = halfKernel(k, gen);
+        if (taps == 1) h[1] = 0.0f;
+        if (taps == 2) {
+          h[0] = -0.01f;
+          h[static_cast<size_t>(r - 1)] = 1e-40f;
+        }
+        const int64_t elems = n + 2 * r;
+        oxvtest::GuardedBuffer src(static_cast<size_t>(elems) * sizeof(T));
+        T* s = reinterpret_cast<T*>(src.data());
+        for (int64_t i = 0; i < elems; ++i) s[i] = i % 7 == 3 ? T(0) : randomElement<T>(gen);
+        std::vector<float> want(static_cast<size_t>(n));
+        plain.row[4 * group + 3](s + r, want.data(), n, h.data(), k);
+        std::uniform_int_distribution<int64_t> pos(0, n);
+        for (int piece = 0; piece < 6; ++piece) {
+          int64_t e0 = pos(gen), e1 = pos(gen);
+          if (e0 > e1) std::swap(e0, e1);
+          if (piece == 0) e0 = 0, e1 = n;
+          std::vector<float> got(static_cast<size_t>(n) + 2, -5.0f);
+          range(s + r, got.data() + 1, n, e0, e1, h.data(), k);
+          for (int64_t e = 0; e < n; ++e) {
+            const float v = got[static_cast<size_t>(e + 1)];
+            if (e >= e0 && e < e1) {
+              ASSERT_TRUE(sameBits(v, want[static_cast<size_t>(e)]))
+                  << "k=" << k << " n=" << n << " [" << e0 << "," << e1 << ") e=" << e;
+            } else {
+              ASSERT_EQ(v, -5.0f) << "written outside the range, k=" << k << " e=" << e;
+            }
+          }
+          ASSERT_EQ(got.front(), -5.0f);
+          ASSERT_EQ(got.back(), -5.0f);
+        }
+      }
+    }
+  }
+}
+
+TEST(GaussianRowKernels, RangeFormMatchesWholeCalls) {
+  if (g::gaussianVectorKernels() == nullptr) GTEST_SKIP() << "no fused vector target";
+  std::mt19937 gen(77);
+  for (auto mode : {oxvtest::kRoundNearest, oxvtest::kRoundDown, oxvtest::kRoundUp}) {
+    const auto scoped = oxvtest::ScopedMxcsr::rounding(mode);
+    rangeAgrees<uint8_t>(0, 0, gen);
+    rangeAgrees<uint16_t>(1, 2, gen);
+    rangeAgrees<int16_t>(2, 4, gen);
+  }
+}
+
+// The 8u conversions of the vector column kernels on special sums.
+TEST(GaussianColumnKernels, VectorConversionOfSpecialSums) {
+  const auto* vec = g::gaussianVectorKernels();
+  if (vec == nullptr) GTEST_SKIP() << "no fused vector target";
+  const auto& plain = g::gaussianPlainKernels();
+  const float specials[] = {NAN, -NAN, INFINITY, -INFINITY, 255.5f, 254.5f, 253.5f, -0.5f, -0.0f,
+                            0.5f, 1.5f, 3e9f, -3e9f, 255.0f, 256.0f, 1e-30f};
+  for (int k : {3, 5, 7, 9, 21}) {
+    const int64_t n = 70;
+    Ring a(k, n);
+    for (size_t i = 0; i < a.mem.size(); ++i) a.mem[i] = 0.0f;
+    // A centre row of special values and a half kernel with a centre tap of 1.
+    std::vector<float> h(static_cast<size_t>(k / 2 + 1), 0.0f);
+    h.back() = 1.0f;
+    const int centre = k / 2;
+    float* row = reinterpret_cast<float*>(a.base() + centre * a.step);
+    for (int64_t x = 0; x < n; ++x) row[x] = specials[x % 16];
+    for (auto mode : {oxvtest::kRoundNearest, oxvtest::kRoundDown, oxvtest::kRoundUp}) {
+      const auto scoped = oxvtest::ScopedMxcsr::rounding(mode);
+      Ring b = a, c = a;
+      std::vector<uint8_t> da(static_cast<size_t>(n)), db(static_cast<size_t>(n));
+      const int t = g::gaussianTapClass(k);
+      plain.column[t](b.base(), b.step, centre, da.data(), n, h.data(), k, 0);
+      vec->column[t](c.base(), c.step, centre, db.data(), n, h.data(), k, 0);
+      EXPECT_EQ(da, db) << "k=" << k;
+      if (t == 3) {
+        Ring d = a;
+        std::vector<uint8_t> dc(static_cast<size_t>(n));
+        g::gaussianVectorColumnNoScratch(g::kColumnGroup8u, k)(d.base(), d.step, centre, dc.data(), n,
+                                                              h.data(), k, 0);
+        EXPECT_EQ(da, dc) << "k=" << k;
+      }
+    }
+  }
+}
+
 // Independent checks of the float row orders that depend on positions.
 TEST(GaussianRowKernels, FloatBlockOrders) {
   for (const auto& tc : tables()) {
