@@ -287,17 +287,20 @@ struct RowGeometry {
 enum class Zone : uint8_t { kLeft, kInterior, kRight };
 
 // A run of consecutive outputs of one zone that share their orders.
+// (Left uninitialised until RowPlan::add fills it: a plan is built per row.)
 struct RowSegment {
-  int64_t first = 0, count = 0;
-  Zone zone = Zone::kLeft;
-  bool uniform = true;  // every channel takes order[0]
-  Order order[4] = {};
+  int64_t first, count;
+  Zone zone;
+  bool uniform;  // every channel takes order[0]
+  Order order[4];
 };
 
 struct RowPlan {
   static constexpr int kMaxSegments = 20;
   RowSegment seg[kMaxSegments];
   int count = 0;
+
+  RowPlan() {}  // segments past `count` stay unset
 
   void add(Zone z, int64_t first, int64_t n, Order o) { addSplit(z, first, n, o, o); }
   // Channel 0 takes o0, the other channels oRest.
@@ -511,7 +514,20 @@ void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRing
   const ImageSizeL size = *pSize;
   if (size.height < 1 || size.width < 1) return;
   const RowGeometry g(size.width, kernelWidth);
-  const RowPlan plan = planRow(kernel, g);
+  // The driver calls a pass per row with the same kernel and width: the
+  // last plan of the thread is kept.
+  thread_local struct {
+    RowKernel kernel;
+    int64_t w = -1, n = -1;
+    RowPlan plan;
+  } cached;
+  if (cached.kernel != kernel || cached.w != g.w || cached.n != g.n) {
+    cached.plan = planRow(kernel, g);
+    cached.kernel = kernel;
+    cached.w = g.w;
+    cached.n = g.n;
+  }
+  const RowPlan& plan = cached.plan;
   T* scratch = alignedScratch<T>(pEdgeScratch);
   const Coef c{pRowKernel};
   for (int64_t r = 0; r < size.height; ++r) {
@@ -520,19 +536,20 @@ void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRing
     if (g.n > 1) buildEdgeScratch<T, C>(row, g, borderType, borderValue, scratch);
     for (int s = 0; s < plan.count; ++s) {
       const RowSegment& seg = plan.seg[s];
-      if (seg.zone == Zone::kInterior && seg.uniform) {
-        range(row + (seg.first - g.a) * C, out + seg.first * C, seg.count * C, C, pRowKernel,
-              kernelWidth, seg.order[0]);
+      // Window of output i: consecutive outputs of a zone have consecutive windows.
+      auto window = [&](int64_t i) {
+        if (seg.zone == Zone::kInterior) return row + (i - g.a) * C;
+        if (seg.zone == Zone::kRight && g.w >= g.n)
+          return static_cast<const T*>(scratch + (g.a + g.n - 1 + (i - (g.w - g.b))) * C);
+        return static_cast<const T*>(scratch + i * C);
+      };
+      if (seg.uniform) {
+        range(window(seg.first), out + seg.first * C, seg.count * C, C, pRowKernel, kernelWidth,
+              seg.order[0]);
         continue;
       }
       for (int64_t i = seg.first; i < seg.first + seg.count; ++i) {
-        const T* win;
-        if (seg.zone == Zone::kInterior)
-          win = row + (i - g.a) * C;
-        else if (seg.zone == Zone::kRight && g.w >= g.n)
-          win = scratch + (g.a + g.n - 1 + (i - (g.w - g.b))) * C;
-        else
-          win = scratch + i * C;
+        const T* win = window(i);
         for (int ch = 0; ch < C; ++ch)
           storeFloat(out + i * C + ch,
                      evalOrder(seg.order[ch], StrideTaps<T>{win + ch, C}, c, g.n));

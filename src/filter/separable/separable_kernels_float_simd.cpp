@@ -1,12 +1,16 @@
 // Separable filter, floating-point path: the vector twins of the plain
 // ranges of separable_kernels_float.h.  Each element is computed in the same
 // order of operations as its plain form, lane by lane, so results do not
-// depend on the vector width; the elements after the last full vector are
-// left to the plain form.  Orders without a vector form here run plainly.
+// depend on the vector width.  A range's last elements are taken by one
+// more vector ending at its last element; a range shorter than a vector
+// reads and writes its first lanes only.  Orders without a vector form here
+// run plainly.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/separable/separable_kernels_float_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+
+#include <cstring>
 
 #include "filter/separable/separable_kernels_float.h"
 
@@ -25,13 +29,24 @@ HWY_INLINE VF loadAsFloat(DF d, const uint16_t* p) {
   return hn::ConvertTo(d, hn::PromoteTo(di32, hn::LoadU(du16, p)));
 }
 
+// Window loads: whole vectors, or (float rows shorter than a vector) the
+// first lanes only, the others zero and never touched in memory.
+struct FullLoad {
+  template <class T>
+  HWY_INLINE VF operator()(DF d, const T* p) const { return loadAsFloat(d, p); }
+};
+struct FirstLanesLoad {
+  hn::Mask<DF> m;
+  HWY_INLINE VF operator()(DF d, const float* p) const { return hn::MaskedLoad(m, d, p); }
+};
+
 // U vectors of consecutive elements from `src`, window value k at + stride*k.
-template <int U, class T>
-HWY_INLINE void rowVectors(DF d, const T* src, int64_t stride, Coef c, int64_t n, Order order,
-                           VF (&acc)[U]) {
+template <Order kOrder, int U, class T, class Load = FullLoad>
+HWY_INLINE void rowVectors(DF d, const T* src, int64_t stride, Coef c, int64_t n, VF (&acc)[U],
+                           Load ld = {}) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
-  auto tap = [&](int u, int64_t k) HWY_ATTR { return loadAsFloat(d, src + u * N + k * stride); };
-  switch (order) {
+  auto tap = [&](int u, int64_t k) HWY_ATTR { return ld(d, src + u * N + k * stride); };
+  switch (kOrder) {
     case Order::kSequential:
       for (int u = 0; u < U; ++u) acc[u] = hn::Zero(d);
       for (int64_t k = 0; k < n; ++k) {
@@ -118,9 +133,200 @@ HWY_INLINE void rowVectors(DF d, const T* src, int64_t stride, Coef c, int64_t n
   }
 }
 
-inline bool hasVectorRowForm(Order o) {
+// ---- orders taken one vector at a time ------------------------------------------
+// The orders of the row ends and of the outputs after the blocks, lane by
+// lane the same operations as evalOrder().
+template <class Tap>
+HWY_INLINE VF vFmaRun(DF d, const Tap& v, Coef c, int64_t k0, int64_t k1, VF s) {
+  for (int64_t k = k0; k < k1; ++k) s = hn::MulAdd(hn::Set(d, c[k]), v(k), s);
+  return s;
+}
+HWY_INLINE VF vFold16(const VF* s) {
+  VF t[8], u[4];
+  for (int j = 0; j < 8; ++j) t[j] = hn::Add(s[j], s[j + 8]);
+  for (int j = 0; j < 4; ++j) u[j] = hn::Add(t[j], t[j + 4]);
+  return hn::Add(hn::Add(u[0], u[2]), hn::Add(u[1], u[3]));
+}
+HWY_INLINE VF vFold8(const VF* s) {
+  VF u[4];
+  for (int j = 0; j < 4; ++j) u[j] = hn::Add(s[j], s[j + 4]);
+  return hn::Add(hn::Add(u[0], u[2]), hn::Add(u[1], u[3]));
+}
+// Sixteen partial sums over taps k0..k1-1, partial (k - k0) mod 16, unfolded.
+template <class Tap>
+HWY_INLINE void vLanePartials16(DF d, const Tap& v, Coef c, int64_t k0, int64_t k1, VF (&s)[16]) {
+  for (int j = 0; j < 16; ++j) s[j] = hn::Zero(d);
+  int64_t k = k0;
+  for (; k + 16 <= k1; k += 16)
+    for (int j = 0; j < 16; ++j) s[j] = hn::MulAdd(hn::Set(d, c[k + j]), v(k + j), s[j]);
+  for (int j = 0; k + j < k1; ++j) s[j] = hn::MulAdd(hn::Set(d, c[k + j]), v(k + j), s[j]);
+}
+template <class Tap>
+HWY_INLINE VF vLaneRun16(DF d, const Tap& v, Coef c, int64_t k0, int64_t k1) {
+  VF s[16];
+  vLanePartials16(d, v, c, k0, k1, s);
+  return vFold16(s);
+}
+template <class Tap>
+HWY_NOINLINE VF vQuadLane(DF d, const Tap& v, Coef c, int64_t k64) {
+  VF A[4][16];
+  for (int q = 0; q < 4; ++q)
+    for (int j = 0; j < 16; ++j) A[q][j] = hn::Zero(d);
+  for (int64_t k = 0; k < k64; k += 64)
+    for (int q = 0; q < 4; ++q)
+      for (int j = 0; j < 16; ++j) {
+        const int64_t t = k + 16 * q + j;
+        A[q][j] = hn::MulAdd(hn::Set(d, c[t]), v(t), A[q][j]);
+      }
+  VF V[16];
+  for (int j = 0; j < 16; ++j)
+    V[j] = hn::Add(hn::Add(A[0][j], A[1][j]), hn::Add(A[2][j], A[3][j]));
+  return vFold16(V);
+}
+
+template <class Tap>
+HWY_INLINE VF wideVector(DF d, const Tap& v, Coef c, int64_t n, Order order) {
+  auto x = [&](int64_t k) HWY_ATTR { return hn::Mul(hn::Set(d, c[k]), v(k)); };
+  auto cs = [&](int64_t k) HWY_ATTR { return hn::Set(d, c[k]); };
+  switch (order) {
+    case Order::kEdge3:
+      return hn::Add(hn::MulAdd(cs(0), v(0), x(1)), x(2));
+    case Order::kSingle3:
+      return hn::MulAdd(cs(2), v(2), hn::Add(x(0), x(1)));
+    case Order::kSingle5:
+      return hn::MulAdd(cs(4), v(4), hn::Add(hn::Add(x(0), x(2)), hn::Add(x(1), x(3))));
+    case Order::kLane16: {
+      const int64_t k16 = n / 16 * 16;
+      return vFmaRun(d, v, c, k16, n, vLaneRun16(d, v, c, 0, k16));
+    }
+    case Order::kLane16Tail4: {
+      const int64_t k16 = n / 16 * 16;
+      const VF S = vLaneRun16(d, v, c, 0, k16);
+      const int64_t t = n - k16;
+      if (t <= 8) return vFmaRun(d, v, c, k16, n, S);
+      VF q[16];
+      for (int l = 0; l < 16; ++l) q[l] = l < t ? x(k16 + l) : hn::Zero(d);
+      return hn::Add(S, vFold16(q));
+    }
+    case Order::kQuad4: {
+      const int64_t k16 = n / 16 * 16, k4 = n / 4 * 4;
+      VF R[4];
+      for (int j = 0; j < 4; ++j) R[j] = hn::Zero(d);
+      if (n >= 16) {
+        VF P[16], Q[8];
+        vLanePartials16(d, v, c, 0, k16, P);
+        for (int j = 0; j < 8; ++j) Q[j] = hn::Add(P[j], P[j + 8]);
+        for (int j = 0; j < 4; ++j) R[j] = hn::Add(Q[j], Q[j + 4]);
+      }
+      for (int64_t k = k16; k < k4; ++k) R[k % 4] = hn::MulAdd(cs(k), v(k), R[k % 4]);
+      return vFmaRun(d, v, c, k4, n, hn::Add(hn::Add(R[0], R[2]), hn::Add(R[1], R[3])));
+    }
+    case Order::kGroupN: {
+      if (n <= 8) return vFmaRun(d, v, c, 0, n, hn::Zero(d));
+      if (n < 16) return vLaneRun16(d, v, c, 0, n);
+      const int64_t k16 = n / 16 * 16, rest = n - k16;
+      const VF r = vLaneRun16(d, v, c, 0, k16);
+      if (rest <= 8) return vFmaRun(d, v, c, k16, n, r);
+      return hn::Add(r, vLaneRun16(d, v, c, k16, n));
+    }
+    case Order::kSingleN: {
+      if (n <= 10) return vFmaRun(d, v, c, 0, n, hn::Zero(d));
+      if (n < 64) return vLaneRun16(d, v, c, 0, n);
+      const int64_t k64 = n / 64 * 64, rest = n - k64;
+      const VF r = vQuadLane(d, v, c, k64);
+      if (rest <= 10) return vFmaRun(d, v, c, k64, n, r);
+      return hn::Add(r, vLaneRun16(d, v, c, k64, n));
+    }
+    default:
+      return hn::Zero(d);
+  }
+}
+
+// Orders with a form for U vectors at once (rowVectors), and orders taken
+// one vector at a time (wideVector).
+inline bool hasBlockRowForm(Order o) {
   return o == Order::kSequential || o == Order::kProductFirst || o == Order::kSecondFirst ||
          o == Order::kBlock5 || o == Order::kLane8 || o == Order::kOctet16;
+}
+inline bool hasWideRowForm(Order o) {
+  return o == Order::kEdge3 || o == Order::kSingle3 || o == Order::kSingle5 ||
+         o == Order::kLane16 || o == Order::kLane16Tail4 || o == Order::kQuad4 ||
+         o == Order::kGroupN || o == Order::kSingleN;
+}
+
+// The orders of rowVectors, each loop compiled for its order.
+#define OXV_BLOCK_ORDERS(X) \
+  X(kSequential) X(kProductFirst) X(kSecondFirst) X(kBlock5) X(kLane8) X(kOctet16)
+
+template <Order kOrder, class T, class Load = FullLoad>
+HWY_INLINE VF blockVector(DF d, const T* src, int64_t stride, Coef c, int64_t n, Load ld = {}) {
+  VF acc[1];
+  rowVectors<kOrder, 1>(d, src, stride, c, n, acc, ld);
+  return acc[0];
+}
+
+// Elements e .. count-1 (count >= N, e <= count) of a block order: four
+// vectors at a time, then one; the last elements by one more vector ending
+// at the last element (each element's value depends on its own window only).
+template <Order kOrder, class T>
+HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t stride, Coef c,
+                             int64_t n) {
+  const DF d;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(d));
+  int64_t e = 0;
+  for (; e + 4 * N <= count; e += 4 * N) {
+    VF acc[4];
+    rowVectors<kOrder, 4>(d, src + e, stride, c, n, acc);
+    for (int u = 0; u < 4; ++u) hn::StoreU(acc[u], d, out + e + u * N);
+  }
+  for (; e + N <= count; e += N)
+    hn::StoreU(blockVector<kOrder>(d, src + e, stride, c, n), d, out + e);
+  if (e < count) {
+    e = count - N;
+    hn::StoreU(blockVector<kOrder>(d, src + e, stride, c, n), d, out + e);
+  }
+}
+
+template <class T, class Load = FullLoad>
+HWY_INLINE VF rowVector(DF d, const T* src, int64_t stride, Coef c, int64_t n, Order order,
+                        Load ld = {}) {
+  switch (order) {
+#define OXV_CASE(o) \
+  case Order::o:    \
+    return blockVector<Order::o>(d, src, stride, c, n, ld);
+    OXV_BLOCK_ORDERS(OXV_CASE)
+#undef OXV_CASE
+    default:
+      break;
+  }
+  auto tap = [&](int64_t k) HWY_ATTR { return ld(d, src + k * stride); };
+  return wideVector(d, tap, c, n, order);
+}
+
+// Window copies for ranges shorter than a vector: the lanes past `count`
+// read zeros and are not stored.
+constexpr int64_t kWindowCopy = 4096;
+
+// Fewer elements than a vector (kept out of rowRange: its window copy would
+// give every call a large stack frame).
+template <class T>
+HWY_NOINLINE void shortRowRange(const T* src, float* out, int64_t count, int64_t stride,
+                                const float* coef, int32_t n, Order order) {
+  const DF d;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(d));
+  const Coef c{coef};
+  const int64_t span = (count - 1) + stride * (n - 1) + 1;
+  const int64_t full = (N - 1) + stride * (n - 1) + 1;
+  if (full > kWindowCopy) {
+    plainRowRange<T>(src, out, count, stride, coef, n, order);
+    return;
+  }
+  HWY_ALIGN T window[kWindowCopy];
+  std::memcpy(window, src, static_cast<size_t>(span) * sizeof(T));
+  std::memset(window + span, 0, static_cast<size_t>(full - span) * sizeof(T));
+  HWY_ALIGN float lanes[HWY_MAX_BYTES / sizeof(float)];
+  hn::Store(rowVector(d, window, stride, c, n, order), d, lanes);
+  std::memcpy(out, lanes, static_cast<size_t>(count) * sizeof(float));
 }
 
 template <class T>
@@ -129,20 +335,37 @@ void rowRange(const T* src, float* out, int64_t count, int64_t stride, const flo
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
   const Coef c{coef};
-  int64_t e = 0;
-  if (hasVectorRowForm(order)) {
-    for (; e + 4 * N <= count; e += 4 * N) {
-      VF acc[4];
-      rowVectors<4>(d, src + e, stride, c, n, order, acc);
-      for (int u = 0; u < 4; ++u) hn::StoreU(acc[u], d, out + e + u * N);
-    }
-    for (; e + N <= count; e += N) {
-      VF acc[1];
-      rowVectors<1>(d, src + e, stride, c, n, order, acc);
-      hn::StoreU(acc[0], d, out + e);
-    }
+  if (count <= 0) return;
+  if (!hasBlockRowForm(order) && !hasWideRowForm(order)) {
+    plainRowRange<T>(src, out, count, stride, coef, n, order);
+    return;
   }
-  plainRowRange<T>(src + e, out + e, count - e, stride, coef, n, order);
+  if (count >= N) {
+    switch (order) {
+#define OXV_CASE(o)                                        \
+  case Order::o:                                           \
+    blockRange<Order::o, T>(src, out, count, stride, c, n); \
+    return;
+      OXV_BLOCK_ORDERS(OXV_CASE)
+#undef OXV_CASE
+      default:
+        break;
+    }
+    int64_t e = 0;
+    for (; e + N <= count; e += N) hn::StoreU(rowVector(d, src + e, stride, c, n, order), d, out + e);
+    // The last elements: one more vector ending at the last element.
+    if (e < count) {
+      e = count - N;
+      hn::StoreU(rowVector(d, src + e, stride, c, n, order), d, out + e);
+    }
+    return;
+  }
+  if constexpr (std::is_same_v<T, float>) {
+    const auto m = hn::FirstN(d, static_cast<size_t>(count));
+    hn::BlendedStore(rowVector(d, src, stride, c, n, order, FirstLanesLoad{m}), m, d, out);
+  } else {
+    shortRowRange<T>(src, out, count, stride, coef, n, order);
+  }
 }
 
 void RowRange32f(const float* src, float* out, int64_t count, int64_t stride, const float* coef,
@@ -157,62 +380,84 @@ void RowRange16u(const uint16_t* src, float* out, int64_t count, int64_t stride,
 // Column elements [begin, end): tap order from the rounded product of window
 // row 0 (kProductFirst) or of window row 1 (kSecondFirst).
 template <class Out>
-void columnRange(float* const* ring, int32_t ringStart, int64_t h, Out* dst, int64_t begin,
-                 int64_t end, const float* coef, Order order) {
+HWY_INLINE void emitColumn(DF d, Out* dst, int64_t at, VF v) {
+  if constexpr (std::is_same_v<Out, float>) {
+    hn::StoreU(v, d, dst + at);
+  } else {
+    const hn::Rebind<uint16_t, DF> du16;
+    // NaN and everything not above zero give zero.
+    VF s = hn::IfThenElseZero(v > hn::Zero(d), v);
+    s = hn::Min(s, hn::Set(d, 65535.0f));
+    hn::StoreU(hn::DemoteTo(du16, hn::NearestInt(s)), du16, dst + at);
+  }
+}
+
+// Whole vectors from x on; returns where they stop.  rowOf(j) is window row j.
+template <bool kSecond, class Out, class RowOf>
+HWY_INLINE int64_t columnVectors(const RowOf& rowOf, int64_t h, Out* dst, int64_t x, int64_t end,
+                                 Coef c) {
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
+  auto compute = [&](int64_t at, auto& acc, int units) HWY_ATTR {
+    const float* r0 = rowOf(0);
+    if (kSecond) {
+      const float* r1 = rowOf(1);
+      const VF c0 = hn::Set(d, c[0]), c1 = hn::Set(d, c[1]);
+      for (int u = 0; u < units; ++u)
+        acc[u] = hn::MulAdd(c0, hn::LoadU(d, r0 + at + u * N),
+                            hn::Mul(c1, hn::LoadU(d, r1 + at + u * N)));
+    } else {
+      const VF c0 = hn::Set(d, c[0]);
+      for (int u = 0; u < units; ++u) acc[u] = hn::Mul(c0, hn::LoadU(d, r0 + at + u * N));
+    }
+    for (int64_t j = kSecond ? 2 : 1; j < h; ++j) {
+      const float* rj = rowOf(j);
+      const VF cj = hn::Set(d, c[j]);
+      for (int u = 0; u < units; ++u)
+        acc[u] = hn::MulAdd(cj, hn::LoadU(d, rj + at + u * N), acc[u]);
+    }
+  };
+  constexpr int U = 4;
+  for (; x + U * N <= end; x += U * N) {
+    VF acc[U];
+    compute(x, acc, U);
+    for (int u = 0; u < U; ++u) emitColumn(d, dst, x + u * N, acc[u]);
+  }
+  for (; x + N <= end; x += N) {
+    VF acc[1];
+    compute(x, acc, 1);
+    emitColumn(d, dst, x, acc[0]);
+  }
+  return x;
+}
+
+template <class Out>
+void columnRange(float* const* ring, int32_t ringStart, int64_t h, Out* dst, int64_t begin,
+                 int64_t end, const float* coef, Order order) {
   const Coef c{coef};
   int64_t x = begin;
   if (order == Order::kProductFirst || order == Order::kSecondFirst) {
-    auto rowOf = [&](int64_t j) HWY_ATTR {
-      int64_t r = ringStart + j;
-      if (r >= h) r -= h;
-      return static_cast<const float*>(ringRowAt(ring, r));
-    };
     const bool second = order == Order::kSecondFirst;
-    constexpr int U = 4;
-    auto emit = [&](int64_t at, const VF& v) HWY_ATTR {
-      if constexpr (std::is_same_v<Out, float>) {
-        hn::StoreU(v, d, dst + at);
-      } else {
-        const hn::Rebind<uint16_t, DF> du16;
-        const hn::Rebind<int32_t, DF> di32;
-        const VF zero = hn::Zero(d);
-        // NaN and everything not above zero give zero.
-        VF s = hn::IfThenElseZero(v > zero, v);
-        s = hn::Min(s, hn::Set(d, 65535.0f));
-        hn::StoreU(hn::DemoteTo(du16, hn::NearestInt(s)), du16, dst + at);
-        (void)di32;
+    constexpr int64_t kListed = 64;
+    if (h <= kListed) {
+      // The window's rows, listed once per call.
+      const float* rows[kListed];
+      for (int64_t j = 0; j < h; ++j) {
+        int64_t r = ringStart + j;
+        if (r >= h) r -= h;
+        rows[j] = ringRowAt(ring, r);
       }
-    };
-    auto compute = [&](int64_t at, auto& acc, int units) HWY_ATTR {
-      const float* r0 = rowOf(0);
-      if (second) {
-        const float* r1 = rowOf(1);
-        const VF c0 = hn::Set(d, c[0]), c1 = hn::Set(d, c[1]);
-        for (int u = 0; u < units; ++u)
-          acc[u] = hn::MulAdd(c0, hn::LoadU(d, r0 + at + u * N),
-                              hn::Mul(c1, hn::LoadU(d, r1 + at + u * N)));
-      } else {
-        const VF c0 = hn::Set(d, c[0]);
-        for (int u = 0; u < units; ++u) acc[u] = hn::Mul(c0, hn::LoadU(d, r0 + at + u * N));
-      }
-      for (int64_t j = second ? 2 : 1; j < h; ++j) {
-        const float* rj = rowOf(j);
-        const VF cj = hn::Set(d, c[j]);
-        for (int u = 0; u < units; ++u)
-          acc[u] = hn::MulAdd(cj, hn::LoadU(d, rj + at + u * N), acc[u]);
-      }
-    };
-    for (; x + U * N <= end; x += U * N) {
-      VF acc[U];
-      compute(x, acc, U);
-      for (int u = 0; u < U; ++u) emit(x + u * N, acc[u]);
-    }
-    for (; x + N <= end; x += N) {
-      VF acc[1];
-      compute(x, acc, 1);
-      emit(x, acc[0]);
+      auto rowOf = [&](int64_t j) { return rows[j]; };
+      x = second ? columnVectors<true>(rowOf, h, dst, x, end, c)
+                 : columnVectors<false>(rowOf, h, dst, x, end, c);
+    } else {
+      auto rowOf = [&](int64_t j) {
+        int64_t r = ringStart + j;
+        if (r >= h) r -= h;
+        return static_cast<const float*>(ringRowAt(ring, r));
+      };
+      x = second ? columnVectors<true>(rowOf, h, dst, x, end, c)
+                 : columnVectors<false>(rowOf, h, dst, x, end, c);
     }
   }
   plainColumnRange<Out>(ring, ringStart, h, dst, x, end, coef, order);

@@ -516,7 +516,7 @@ TEST(SeparableFloatVectorKernels, SameBitsAsPlainUnderEveryMxcsr) {
   std::mt19937 g(31);
   for (uint32_t word : words) {
     ScopedMxcsr scoped(word);
-    for (int n : {1, 3, 4, 5, 8, 9, 16, 17, 24}) {
+    for (int n : {1, 3, 4, 5, 8, 9, 16, 17, 24, 31, 65}) {
       for (int64_t w : {1, 5, 13, 31, 64, 97, 200}) {
         const int32_t border = kBorders[(n + w) % std::size(kBorders)];
         auto both = [&](auto tag, int C) {
