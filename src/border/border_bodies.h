@@ -76,12 +76,29 @@ inline void repeatPixel(uint8_t* dst, const uint8_t* pixel, int64_t count) {
   }
 }
 
+// The one-pass vector kernel for rows of ordinary stores: destination rows
+// of at most 32767 bytes (every row service above stores them ordinarily)
+// and source rows of at least 32 bytes.  False: nothing was written.
+inline bool oneRowPass(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                       const Geometry& g, int64_t P, int32_t kind,
+                       const borderk::Pattern* pat = nullptr, bool bands = false) {
+  if (g.dstW * P > borderk::kBorderRowsMaxRowBytes ||
+      g.srcW * P < borderk::kBorderRowsMinSrcBytes)
+    return false;
+  const borderk::BorderRowsJob job{src,    srcStep, dst,   dstStep, g.srcW,
+                                   g.srcH, g.dstW,  g.dstH, g.top,  g.left,
+                                   static_cast<int32_t>(P), kind, pat, bands};
+  return borderk::borderRows(job);
+}
+
 // ---- constant border ---------------------------------------------------------
 // Top band, then each region row (left run, source row, right run; 8-bit rows
 // take both runs before the source bytes), then the bottom band.  The bands
 // of 16-bit C3 and C4 and 32f C3 images go through the region fill and its
 // store policy; every other store is ordinary except the source rows of the
-// 16-bit and 32f multi-channel 64-bit-size forms (vectorRowCopy).
+// 16-bit and 32f multi-channel 64-bit-size forms (vectorRowCopy).  Rows the
+// one-pass kernel takes (oneRowPass) are built by it, bands included except
+// those that go through the region fill.
 template <typename T, int C, bool kLong>
 void constBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                const Geometry& g, const T* pValue) {
@@ -90,6 +107,9 @@ void constBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSte
   borderk::Pattern pat;
   borderk::makePattern(pat, pValue, static_cast<int>(P));
   const int64_t rowBytes = g.dstW * P;
+  if (!kBandFill && oneRowPass(src, srcStep, dst, dstStep, g, P, borderk::kBorderRowsConstant,
+                               &pat, true))
+    return;
   auto band = [&](uint8_t* first, int64_t rows) {
     if (rows <= 0) return;
     if constexpr (kBandFill) {
@@ -99,6 +119,11 @@ void constBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSte
     }
   };
   band(dst, g.top);
+  if (kBandFill && oneRowPass(src, srcStep, dst, dstStep, g, P, borderk::kBorderRowsConstant,
+                              &pat, false)) {
+    band(dst + (g.top + g.srcH) * dstStep, g.bottom);
+    return;
+  }
   const int64_t leftBytes = g.left * P;
   const int64_t srcBytes = g.srcW * P;
   const int64_t rightBytes = g.right * P;
@@ -127,10 +152,12 @@ void constBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSte
 // row 0, rows below from the last row); the destination is never read.
 // Others: the region rows with their side runs, then the rows below as copies
 // of the last finished row, then the rows above as copies of the first.
+// Rows the one-pass kernel takes: every row from its source row, as 8u C1.
 template <typename T, int C, bool kLong>
 void replicateBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                    const Geometry& g) {
   constexpr int64_t P = C * static_cast<int64_t>(sizeof(T));
+  if (oneRowPass(src, srcStep, dst, dstStep, g, P, borderk::kBorderRowsReplicate)) return;
   const int64_t leftBytes = g.left * P;
   const int64_t srcBytes = g.srcW * P;
   if constexpr (P == 1) {
@@ -275,6 +302,8 @@ inline void mirrorRight(uint8_t* d, const uint8_t* s, int64_t n, int64_t right) 
 //   top+srcH-2-b, then each top row t as a copy of finished row 2*top-t.
 //   General path: every row from first to last, from the source row of a
 //   running reflected index.
+//   Copy form with rows the one-pass kernel takes: every row from its
+//   reflected source row.
 template <int64_t P, bool kLong, bool kInPlace>
 void mirrorBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                 const Geometry& g) {
@@ -283,6 +312,9 @@ void mirrorBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSt
   const int64_t leftBytes = g.left * P;
   const int64_t srcBytes = n * P;
   const int64_t rowBytes = g.dstW * P;
+  if constexpr (!kInPlace) {
+    if (oneRowPass(src, srcStep, dst, dstStep, g, P, borderk::kBorderRowsMirror)) return;
+  }
   const MirrorStart colStart = mirrorStart(g.left, n);
   auto buildRow = [&](uint8_t* row, const uint8_t* s, bool middle) {
     if (g.left > 0) mirrorLeft<P>(row, s, n, g.left, colStart);

@@ -129,6 +129,35 @@ inline void copyAC4_16u(const uint16_t* src, uint16_t* dst, int64_t count) {
 
 }  // namespace plain
 
+// ---- whole border images in one pass ----
+// The rows of a border copy whose destination rows hold at most 32767 bytes
+// and whose source rows at least 32: each destination row is built from its
+// source row (the row the border kind maps it to) in one pass: the border
+// pixels of both sides as a few vectors gathered by per-image byte indices
+// (or the border value), then the source bytes.  Every store is ordinary and
+// lies inside the row.
+struct BorderRowsJob {
+  const uint8_t* src;  // the source region's first pixel
+  int64_t srcStep;
+  uint8_t* dst;  // the destination image's top-left pixel
+  int64_t dstStep;
+  int64_t srcW, srcH, dstW, dstH, top, left;  // pixels; right and bottom follow
+  int32_t pixelBytes;                          // 1 .. 16
+  int32_t kind;                                // kBorderRows* below
+  const Pattern* pattern;                      // the border value (constant kind)
+  bool bands;  // constant kind: also the rows above and below the region
+};
+inline constexpr int32_t kBorderRowsReplicate = 0;
+inline constexpr int32_t kBorderRowsMirror = 1;
+inline constexpr int32_t kBorderRowsConstant = 2;
+inline constexpr int64_t kBorderRowsMaxRowBytes = 32767;
+inline constexpr int64_t kBorderRowsMinSrcBytes = 32;
+
+// Runs the job and returns true, or returns false having written nothing
+// (vector kernels off, or a shape the one-pass kernel does not take: rows
+// outside the byte limits above, or borders needing too many vectors).
+bool borderRows(const BorderRowsJob& job);
+
 namespace simd {
 // Vector kernels (one per target, chosen at run time).  Call only when
 // oxv::simd::enabled().  fillPattern with stream = true writes the whole

@@ -236,6 +236,42 @@ INSTANTIATE_TEST_SUITE_P(AllForms, BorderTable, ::testing::Range(0, 9),
                            return std::string(bordertest::forms()[i.param].name);
                          });
 
+// Source rows of a few vectors: border widths around the vector sizes, wide
+// borders that fold (mirror) or need more vectors than the one-pass kernel
+// takes, vertical borders beyond the source height, steps that leave the rows
+// at every alignment; and destination rows each side of 32767 bytes.
+TEST(BorderOnePass, MatchesReferenceAroundVectorSizes) {
+  std::mt19937_64 rng(99);
+  const Member members[] = {{Kind::Replicate, Mode::Copy32}, {Kind::Replicate, Mode::CopyL},
+                            {Kind::Mirror, Mode::Copy32},    {Kind::Mirror, Mode::CopyL},
+                            {Kind::Const, Mode::Copy32},     {Kind::Const, Mode::CopyL}};
+  int64_t n = 0;
+  for (const Form& f : bordertest::forms()) {
+    const int64_t P = f.pixelBytes();
+    for (int64_t srcBytes : {31, 32, 33, 48, 65, 100, 250, 1000}) {
+      const int64_t w = std::max<int64_t>(1, (srcBytes + P - 1) / P);
+      for (int64_t side : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{11}, int64_t{16},
+                           int64_t{17}, int64_t{33}, 2 * w + 1, int64_t{400}}) {
+        for (const Member& mb : members) {
+          const int64_t h = 3 + n % 3;
+          const int64_t tops[] = {0, 1, 2, h - 1, h, 2 * h + 1};
+          const Geometry g{w, h, tops[n % 6], side, (side * 7 + n) % 41, tops[(n + 2) % 6]};
+          const int64_t e = f.elementBytes;
+          runCase(f, mb.kind, mb.mode, g, (n % 5) * e, (n % 7) * e, rng);
+          ++n;
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+  const Form& f8 = bordertest::forms()[0];
+  for (const Member& mb : members)
+    for (int64_t w : {int64_t{32767 - 6}, int64_t{32768 - 6}}) {
+      runCase(f8, mb.kind, mb.mode, Geometry{w, 3, 2, 3, 3, 2}, 1, 5, rng);
+      if (HasFatalFailure()) return;
+    }
+}
+
 // The worked examples, one row (or column) of source pixels a b c ...
 TEST(BorderMirror, WorkedExamples) {
   struct Ex {
