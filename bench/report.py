@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Writes bench/RESULTS.md (to stdout) from oxvcv_bench's JSON output.
+
+Benchmarks are named <family>/<case>/<WxH>/<side> with side oxv, cv or
+memcpy; the sides of one case are paired by the name before the side.  With
+repetitions the median is used, otherwise the single run.
+"""
+import json
+import re
+import sys
+from collections import OrderedDict
+
+FAMILIES = OrderedDict([
+    ("border", "Border copy (copyBorder*) vs cv::copyMakeBorder and memcpy"),
+    ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
+    ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
+    ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+])
+
+# family -> (reference side, limit, aim) for the ratio oxvcv / reference.
+TARGETS = {
+    "border": ("memcpy", 1.3, None),
+    "separable": ("cv", 1.0, 0.8),
+    "gaussian": ("cv", 1.0, 0.8),
+}
+
+# A side whose repetitions spread more than this (coefficient of variation)
+# marks its case as noisy.
+NOISY = 0.05
+
+UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+
+
+def fmt_time(us):
+    if us is None:
+        return "—"
+    if us < 1000:
+        return "%.1f µs" % us
+    if us < 1e6:
+        return "%.2f ms" % (us / 1e3)
+    return "%.2f s" % (us / 1e6)
+
+
+def fmt_ratio(r):
+    return "—" if r is None else "%.2f×" % r
+
+
+def fmt_diff(d):
+    if d is None:
+        return "—"
+    if d == int(d):
+        return "%d" % d
+    return "%.2g" % d
+
+
+def load(paths):
+    """run name -> {"time": µs, "cv": spread or None, "counters", "error", "repetitions"}."""
+    context = {}
+    runs = OrderedDict()
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        context.update(data.get("context", {}))
+        entries = data.get("benchmarks", [])
+        has_median = any(e.get("aggregate_name") == "median" for e in entries)
+        for e in entries:
+            name = e.get("run_name", e["name"])
+            if e.get("error_occurred"):
+                runs[name] = {"time": None, "cv": None, "counters": {},
+                              "error": e.get("error_message", "error"), "repetitions": 1}
+                continue
+            aggregate = e.get("aggregate_name") if e.get("run_type") == "aggregate" else None
+            if has_median and aggregate == "cv":
+                if name in runs:
+                    runs[name]["cv"] = e["real_time"]  # a fraction, not a time
+                continue
+            if has_median and aggregate != "median":
+                continue
+            t = e["real_time"] * UNIT_TO_US[e.get("time_unit", "ns")]
+            counters = {k: v for k, v in e.items() if k == "maxdiff"}
+            runs[name] = {"time": t, "cv": None, "counters": counters, "error": None,
+                          "repetitions": e.get("repetitions", 1)}
+    return context, runs
+
+
+def size_key(res):
+    m = re.match(r"(\d+)x(\d+)$", res)
+    return (int(m.group(1)) * int(m.group(2))) if m else 0
+
+
+def cpu_info():
+    info = {}
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if ":" not in line:
+                    continue
+                k, v = [s.strip() for s in line.split(":", 1)]
+                if k in ("model name", "flags") and k not in info:
+                    info[k] = v
+    except OSError:
+        pass
+    return info
+
+
+MIN_TIME = None
+
+
+def main(argv):
+    global MIN_TIME
+    args = argv[1:]
+    if len(args) >= 2 and args[0] == "--min-time":
+        MIN_TIME = args[1]
+        args = args[2:]
+    if not args:
+        sys.stderr.write("usage: report.py [--min-time SECONDS] results.json [more.json ...]\n")
+        return 2
+    context, runs = load(args)
+
+    cases = OrderedDict()  # (family, case) -> OrderedDict(res -> {side: run})
+    for name, run in runs.items():
+        # Google Benchmark appends options such as "real_time" to the name.
+        parts = [p for p in name.split("/") if p not in ("real_time", "process_time", "manual_time")]
+        if len(parts) != 4:
+            continue
+        family, case, res, side = parts
+        cases.setdefault((family, case), OrderedDict()).setdefault(res, {})[side] = run
+
+    cpu = cpu_info()
+    flags = set(cpu.get("flags", "").split())
+    isa = [x for x in ("avx2", "fma", "avx512f", "avx512bw") if x in flags]
+    out = []
+    w = out.append
+    w("# Benchmarks: oxvcv against OpenCV")
+    w("")
+    w("Written by `bench/run.sh` from one run of `oxvcv_bench`; do not edit by hand.")
+    w("")
+    w("| | |")
+    w("|---|---|")
+    w("| CPU | %s (%s logical CPUs, %s MHz) |" % (
+        context.get("cpu_model") or cpu.get("model name", "unknown"),
+        context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?")))
+    w("| vector extensions | %s |" % (", ".join(isa) if isa else "none of avx2/fma/avx512"))
+    caches = context.get("caches", [])
+    if caches:
+        w("| caches | %s |" % ", ".join(
+            "L%d%s %d KiB" % (c["level"], {"Data": "d", "Instruction": "i"}.get(c["type"], ""), c["size"] // 1024)
+            for c in caches))
+    reps = max((r.get("repetitions", 1) for r in runs.values()), default=1)
+    w("| run | %s; median of %d repetition(s)%s per benchmark |" % (
+        context.get("date", "?"), reps, ", at least %s s each" % MIN_TIME if MIN_TIME else ""))
+    w("| OpenCV | %s, %s thread(s); CPU features: %s |" % (
+        context.get("opencv_version", "?"), context.get("opencv_threads", "?"),
+        context.get("opencv_cpu_features", "?")))
+    w("| oxvcv vector kernels | %s |" % context.get("oxvcv_vector_kernels", "?"))
+    w("")
+    w("Times are medians of the repetitions (real time per call, single thread, same data for both "
+      "libraries in one process). Ratios are oxvcv's time over the other side's: below 1 oxvcv is faster. "
+      "Images are a smooth pattern plus noise; sizes are the source region. `maxdiff` is the largest "
+      "absolute difference between the two libraries' outputs (a check that both sides compute the same "
+      "operation, not a measure of accuracy). `spread` is the larger coefficient of variation of the "
+      "sides' repetitions; above 5% the case is marked noisy. The memcpy side copies the destination's "
+      "bytes in one `memcpy`.")
+    w("")
+    w("Targets: Gaussian and separable at most 1.0× OpenCV (aim 0.8×); border copies within 1.3× of memcpy. "
+      "The row-border pipeline has no target.")
+    w("")
+
+    misses = []
+    tables = []
+    for family, title in FAMILIES.items():
+        fam_cases = [(c, v) for (f, c), v in cases.items() if f == family]
+        if not fam_cases:
+            tables.extend(["## " + title, "", "Not measured in this run.", ""])
+            continue
+        target = TARGETS.get(family)
+        has_memcpy = any("memcpy" in sides for _, v in fam_cases for sides in v.values())
+        t = []
+        t.append("## " + title)
+        t.append("")
+        head = "| case | size | oxvcv | OpenCV | oxvcv/OpenCV |"
+        rule = "|---|---|---:|---:|---:|"
+        if has_memcpy:
+            head += " memcpy | oxvcv/memcpy |"
+            rule += "---:|---:|"
+        head += " spread | maxdiff | target |"
+        rule += "---:|---:|:---:|"
+        t.append(head)
+        t.append(rule)
+        met = total = 0
+        for case, by_res in fam_cases:
+            for res in sorted(by_res, key=size_key):
+                sides = by_res[res]
+                oxv, cv, mc = sides.get("oxv"), sides.get("cv"), sides.get("memcpy")
+
+                def tm(r):
+                    return None if r is None else r["time"]
+
+                def ratio(a, b):
+                    ta, tb = tm(a), tm(b)
+                    return ta / tb if ta is not None and tb else None
+
+                r_cv = ratio(oxv, cv)
+                r_mc = ratio(oxv, mc)
+                verdict = "—"
+                if target:
+                    ref, limit, aim = target
+                    r = r_mc if ref == "memcpy" else r_cv
+                    if r is not None:
+                        total += 1
+                        if r <= limit:
+                            met += 1
+                            verdict = "ok" if aim is None or r <= aim else "ok (above aim)"
+                        else:
+                            verdict = "**miss**"
+                            misses.append((family, case, res, r, ref))
+                errors = [s + ": " + v["error"] for s, v in sides.items() if v.get("error")]
+                row = "| %s | %s | %s | %s | %s |" % (case, res, fmt_time(tm(oxv)), fmt_time(tm(cv)), fmt_ratio(r_cv))
+                if has_memcpy:
+                    row += " %s | %s |" % (fmt_time(tm(mc)), fmt_ratio(r_mc))
+                diff = oxv["counters"].get("maxdiff") if oxv else None
+                spreads = [v["cv"] for v in sides.values() if v.get("cv") is not None]
+                spread = max(spreads) if spreads else None
+                if spread is not None and spread > NOISY and verdict != "—":
+                    verdict += " (noisy)"
+                row += " %s | %s | %s |" % ("—" if spread is None else "%.0f%%" % (100 * spread), fmt_diff(diff),
+                                            "error: " + "; ".join(errors) if errors else verdict)
+                t.append(row)
+        t.append("")
+        if target:
+            t.insert(2, "%d of %d cases meet the target." % (met, total))
+            t.insert(3, "")
+        tables.extend(t)
+
+    w("## Summary")
+    w("")
+    if misses:
+        w("%d case(s) miss their target:" % len(misses))
+        w("")
+        for family, case, res, r, ref in misses:
+            w("- %s/%s at %s: %s %s" % (family, case, res, fmt_ratio(r), "of memcpy" if ref == "memcpy" else "of OpenCV"))
+    else:
+        w("Every measured case meets its target.")
+    w("")
+    out.extend(tables)
+    sys.stdout.write("\n".join(out).rstrip() + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
