@@ -1,5 +1,5 @@
 // Gaussian filter with a mirrored border against cv::GaussianBlur with the
-// same kernel size, sigma and border (BORDER_REFLECT_101).  The spec and the
+// same kernel size, sigma and border (BORDER_REFLECT_101).  The filter spec and the
 // work buffer are made once per case, as a caller filtering many images would.
 #include <opencv2/imgproc.hpp>
 

@@ -5,7 +5,7 @@
  *
  * 64-bit interface: oxviFilterGaussianGetSpecSize_L gives the size of a
  * FilterGaussianSpecL and of the Init buffer, oxviFilterGaussianInit_L
- * writes the spec, oxviFilterGaussianGetBufferSize_L sizes the work buffer
+ * writes the filter spec, oxviFilterGaussianGetBufferSize_L sizes the work buffer
  * of the _L run functions.
  *
  * 32-bit interface: oxviFilterGaussianGetBufferSize gives the size of a
@@ -53,7 +53,7 @@ OXV_API StatusCode oxviFilterGaussianInit_L(ImageSizeL roiSize, int32_t kernelSi
  * One set per element type t and layout C (C1, C3):
  *   oxviFilterGaussian_<t>_<C>R        32-bit sizes, spec from oxviFilterGaussianInit
  *   oxviFilterGaussian_<t>_<C>R_L      64-bit sizes, spec from oxviFilterGaussianInit_L
- *   oxviFilterGaussianBorder_<t>_<C>R  the border type stored in the spec
+ *   oxviFilterGaussianBorder_<t>_<C>R  the border type stored in the filter spec
  * pBorderValue (one value per channel) is read only for BorderConst. */
 #define OXV_GAUSSIAN_RUN_PROTOTYPES(tn, cn, T)                                              \
   OXV_API StatusCode oxviFilterGaussian_##tn##_##cn##R(                                     \

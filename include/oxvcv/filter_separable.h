@@ -4,12 +4,12 @@
  * coefficients and a column kernel of kernelHeight coefficients, anchored at
  * (kernelWidth - 1) / 2 and (kernelHeight - 1) / 2.  The caller sizes and
  * fills a FilterSeparableSpec (GetSpecSize, then Init), sizes a work buffer
- * (GetBufferSize) and passes both to the run functions.  The spec holds
+ * (GetBufferSize) and passes both to the run functions.  The filter spec holds
  * pointers into its own memory: use it at the address where it was
  * initialised.
  *
  * Integer images (8u, 8u16s, 16s) take a spec from oxviFilterSeparableInit_16s;
- * each pass divides by the spec's divisor, so an output is the double sum of
+ * each pass divides by the filter spec's divisor, so an output is the double sum of
  * column coefficient times row coefficient times pixel over divisor squared.
  * 16u and 32f images take a spec from oxviFilterSeparableInit_32f.
  */

@@ -30,7 +30,7 @@ void writeSpec(FilterSeparableSpec* pSpec, const C* pRowKernel, const C* pColumn
   }
   record.kernelWidth = kernelSize.width;
   record.kernelHeight = kernelSize.height;
-  // The caller's arrays may lie anywhere, even in the spec's own memory.
+  // The caller's arrays may lie anywhere, even in the filter spec's own memory.
   std::memmove(row, pRowKernel, sizeof(C) * static_cast<size_t>(kernelSize.width));
   std::memmove(column, pColumnKernel, sizeof(C) * static_cast<size_t>(kernelSize.height));
   std::memcpy(base, &record, sizeof record);

@@ -1,4 +1,4 @@
-// Separable filter: the spec record, the size queries and Init, the 64-bit
+// Separable filter: the filter spec record, the size queries and Init, the 64-bit
 // cores with their checks, the driver declarations and the macro that
 // generates the exported run functions of one variant.
 //
@@ -31,7 +31,7 @@
 //     exists, so the library links with or without it.
 //   * The prototypes of the twelve exports go in their own section of
 //     include/oxvcv/filter_separable.h (marked there).
-//   * A driver reads the spec through readSpec() (the record may sit at any
+//   * A driver reads the filter spec through readSpec() (the record may sit at any
 //     address) and the coefficients through loadCoef16s()/loadCoef32f().
 // ---------------------------------------------------------------------------
 #pragma once
@@ -44,7 +44,7 @@
 #include "frame/check.h"
 #include "oxvcv.h"
 
-// The spec record, in caller memory at the address Init was given (no
+// The filter spec record, in caller memory at the address Init was given (no
 // alignment).  The coefficients follow the record in the same memory: the
 // kernelWidth row coefficients, then at once the kernelHeight column ones.
 struct FilterSeparableSpec {
@@ -109,7 +109,7 @@ StatusCode separableInit_32f(const float* pRowKernel, const float* pColumnKernel
                              FilterSeparableSpec* pSpec);
 
 // ---- run functions: types shared by cores and drivers -----------------------
-// Which coefficient pair of the spec a variant needs.
+// Which coefficient pair of the filter spec a variant needs.
 enum class CoefPair { k16s, k32f };
 
 // One channel takes the border value by value, three and four a pointer.

@@ -136,7 +136,7 @@ TEST(GaussianFloatModel, WideRowsAndPaddedSteps) {
 }
 
 // The three forms of one call give the same image; the Border form takes the
-// border type stored in the spec.
+// border type stored in the filter spec.
 template <typename T, int CH>
 void threeForms(int k, uint32_t border) {
   Source<T> src(23, 6, CH, (border & 0xF0) ? (k >> 1) + 1 : 0);

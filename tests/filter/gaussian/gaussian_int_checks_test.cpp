@@ -190,7 +190,7 @@ void allForms() {
   runTable<T, CH>(Form::k32, bodyRows<T, CH>(), "32-bit");
   runTable<T, CH>(Form::kL, coreRows<T, CH>(), "_L");
   runTable<T, CH>(Form::kL, lRows(), "_L");
-  // The Border forms read the border type from the spec.
+  // The Border forms read the border type from the filter spec.
   std::vector<Call> border = coreRows<T, CH>();
   for (auto& c : bodyRows<T, CH>()) border.push_back(c);
   if (CH == 1) {

@@ -1,4 +1,4 @@
-// Gaussian specs and sizes: the spec contents Init writes for several kernel
+// Gaussian specs and sizes: the filter spec contents Init writes for several kernel
 // sizes and sigmas (half kernel normalised to sum 1, fixed-point prefix), the
 // size worked examples, the check order of the size queries and Init
 // functions, and the sizes that do not fit.

@@ -195,7 +195,7 @@ StatusCode gaussianSpecPrefixInit(ImageSize roiSize, int32_t kernelSize, float s
   OXV_CHECK(checkKernelTypeChannels(kernelSize, dataType, numChannels));
   if (!check::positive(sigma)) return StatusBadArgument;
   if (!borderAccepted32(borderType)) return StatusBorderError;
-  // The spec this Init writes must be describable by the 32-bit size query.
+  // The filter spec this Init writes must be describable by the 32-bit size query.
   const int64_t prefix = prefixSize(kernelSize, dataType);
   OXV_CHECK(check::fitsInt32(prefix + specSizeL(kernelSize)));
 
