@@ -514,20 +514,9 @@ void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRing
   const ImageSizeL size = *pSize;
   if (size.height < 1 || size.width < 1) return;
   const RowGeometry g(size.width, kernelWidth);
-  // The driver calls a pass per row with the same kernel and width: the
-  // last plan of the thread is kept.
-  thread_local struct {
-    RowKernel kernel;
-    int64_t w = -1, n = -1;
-    RowPlan plan;
-  } cached;
-  if (cached.kernel != kernel || cached.w != g.w || cached.n != g.n) {
-    cached.plan = planRow(kernel, g);
-    cached.kernel = kernel;
-    cached.w = g.w;
-    cached.n = g.n;
-  }
-  const RowPlan& plan = cached.plan;
+  // Built once per call (all `rows` rows share it): a short switch over the
+  // kernel, a few segments, cheap beside one row of outputs.
+  const RowPlan plan = planRow(kernel, g);
   T* scratch = alignedScratch<T>(pEdgeScratch);
   const Coef c{pRowKernel};
   for (int64_t r = 0; r < size.height; ++r) {
