@@ -26,6 +26,11 @@ namespace HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+
+// Lambdas handed to the per-vector loops are inlined into them: a call per
+// vector costs more than the vector's own arithmetic.
+#define OXV_GAUSSIAN_LAMBDA_INLINE __attribute__((always_inline))
+
 using DF = hn::ScalableTag<float>;
 using VF = hn::Vec<DF>;
 using DI = hn::RebindToSigned<DF>;
@@ -127,7 +132,7 @@ void rowFixed(const void* pSrc, float* pDst, int64_t length, const float* h, int
   int64_t e = 0;
   if (N > 0) {
     if constexpr (std::is_integral_v<T>) {
-      auto vec = [&](const auto* xf, int64_t i) {
+      auto vec = [&](const auto* xf, int64_t i) OXV_GAUSSIAN_LAMBDA_INLINE {
         return rowFixedVec<ElemOf<decltype(xf)>, Ch, R, plain::RowOrder::kCentreFirst>(xf, i, hk);
       };
       if (n >= N) {
@@ -298,8 +303,8 @@ void rowAnyC1FixedRange(const T* x, float* pDst, int64_t n, int64_t e0, int64_t 
   if (N > 0) {
     auto run = [&](auto skip) {
       constexpr bool kSkip = decltype(skip)::value;
-      auto group = [&](const auto* xf, int64_t i) { return rowAnyC1Vec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
-      auto tail = [&](const auto* xf, int64_t i) { return rowAnyC1TailVec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
+      auto group = [&](const auto* xf, int64_t i) OXV_GAUSSIAN_LAMBDA_INLINE { return rowAnyC1Vec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
+      auto tail = [&](const auto* xf, int64_t i) OXV_GAUSSIAN_LAMBDA_INLINE { return rowAnyC1TailVec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
       if (vectorEnd - e >= N) {
         vectorsOverSource<T, R>(x, pDst, e, vectorEnd, group);
         e = vectorEnd;
@@ -331,7 +336,7 @@ void rowAnyC3Fixed(const T* x, float* pDst, int64_t n, const float* h) {
   VF hk[R + 1];
   for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
   int64_t e = 0;
-  auto vec = [&](const auto* xf, int64_t i) {
+  auto vec = [&](const auto* xf, int64_t i) OXV_GAUSSIAN_LAMBDA_INLINE {
     VF t = hn::Mul(hk[0], pairAsFloat(xf + i - 3 * R, xf + i + 3 * R));
     for (int j = 1; j < R; ++j)
       t = hn::MulAdd(hk[j], pairAsFloat(xf + i - 3 * (R - j), xf + i + 3 * (R - j)), t);
@@ -575,6 +580,38 @@ void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, i
   const int64_t N = vectorLanes();
   int64_t x = 0;
   if (N > 0) {
+    // Strips of eight vectors with the taps outermost: each row pointer is
+    // fetched once per strip and the sums stay in registers; every element
+    // still takes its taps in the order of sumAt.
+    constexpr int U = 8;
+    for (; x + U * N <= n; x += U * N) {
+      VF s[U], a[U];
+      {
+        const float* p0 = rows[0] + x;
+        const float* p1 = rows[2 * R] + x;
+        for (int u = 0; u < U; ++u)
+          a[u] = hn::Mul(hk[0], hn::Add(hn::LoadU(df, p0 + u * N), hn::LoadU(df, p1 + u * N)));
+      }
+      for (int j = 1; j < R; ++j) {
+        const float* p0 = rows[j] + x;
+        const float* p1 = rows[2 * R - j] + x;
+        const VF hj = hk[j];
+        for (int u = 0; u < U; ++u)
+          a[u] = hn::MulAdd(hj, hn::Add(hn::LoadU(df, p0 + u * N), hn::LoadU(df, p1 + u * N)), a[u]);
+      }
+      {
+        const float* pc = rows[R] + x;
+        for (int u = 0; u < U; ++u) s[u] = hn::MulAdd(hk[R], hn::LoadU(df, pc + u * N), a[u]);
+      }
+      if constexpr (Scratch) {
+        for (int u = 0; u < U; ++u) {
+          hn::StoreU(a[u], df, acc + x + u * N);
+          if constexpr (!std::is_same_v<D, float>) hn::StoreU(s[u], df, spare + x + u * N);
+        }
+      }
+      storeConverted4(s, out + x);
+      storeConverted4(s + 4, out + x + 4 * N);
+    }
     for (; x + 4 * N <= n; x += 4 * N) {
       VF s[4], a[4];
       for (int u = 0; u < 4; ++u) s[u] = sumAt(x + u * N, a[u]);
