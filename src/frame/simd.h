@@ -16,6 +16,11 @@ namespace oxv::simd {
 
 inline constexpr int64_t kFmaTargets = HWY_AVX2 | HWY_AVX3 | HWY_AVX3_DL;
 
+// In a kernel file compiled per target: 1 while the current target fuses
+// multiply-adds.  Kernels guarded by it are compiled for those targets only;
+// the other targets' dispatch entries answer "no vector kernel".
+#define OXV_SIMD_FMA_TARGET ((HWY_TARGET & (HWY_AVX2 | HWY_AVX3 | HWY_AVX3_DL)) != 0)
+
 namespace detail {
 // -1: follow the processor; 0: plain kernels only; 1: vector kernels.
 inline std::atomic<int>& forced() {

@@ -23,6 +23,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::gaussian {
 namespace HWY_NAMESPACE {
+#if OXV_SIMD_FMA_TARGET
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
@@ -831,11 +832,16 @@ ColumnKernel colNoScratchFor(int r) {
 }
 
 }  // namespace
+#endif  // OXV_SIMD_FMA_TARGET
 
 // The one-channel any-size range kernel of an integer source (type index 0
 // 8u, 1 16u, 2 16s) for kernel size k, or null.
 RowRangeKernel VectorRowRangeC1(int32_t typeIndex, int32_t kernelSize) {
-  if ((HWY_TARGET & simd::kFmaTargets) == 0) return nullptr;
+#if !OXV_SIMD_FMA_TARGET
+  (void)typeIndex;
+  (void)kernelSize;
+  return nullptr;
+#else
   const int r = kernelSize >> 1;
   switch (typeIndex) {
     case 0:
@@ -847,12 +853,17 @@ RowRangeKernel VectorRowRangeC1(int32_t typeIndex, int32_t kernelSize) {
     default:
       return nullptr;
   }
+#endif
 }
 
 // The any-size column kernel of destination group g that writes the
 // destination row only, or null.
 ColumnKernel VectorColumnNoScratch(int32_t group, int32_t kernelSize) {
-  if ((HWY_TARGET & simd::kFmaTargets) == 0) return nullptr;
+#if !OXV_SIMD_FMA_TARGET
+  (void)group;
+  (void)kernelSize;
+  return nullptr;
+#else
   const int r = kernelSize >> 1;
   switch (group) {
     case kColumnGroup8u:
@@ -864,12 +875,17 @@ ColumnKernel VectorColumnNoScratch(int32_t group, int32_t kernelSize) {
     default:
       return colNoScratchFor<float>(r);
   }
+#endif
 }
 
 // Only targets whose MulAdd fuses may serve; the dispatcher may pick another
 // (a processor below AVX2, or a target chosen while a test masked the others).
 const GaussianKernelTable* VectorKernelTable() {
-  return (HWY_TARGET & simd::kFmaTargets) != 0 ? &kVectorTable : nullptr;
+#if OXV_SIMD_FMA_TARGET
+  return &kVectorTable;
+#else
+  return nullptr;
+#endif
 }
 
 }  // namespace HWY_NAMESPACE
