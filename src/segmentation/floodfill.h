@@ -78,39 +78,41 @@ inline StatusCode checkGradFits(ImageSize roi) {
 //
 // A pending span (row y, first column l, last column r) is one 64-bit word:
 // y in the high bits, then l, then r, each field as wide as its largest
-// value needs for this region.  For any region the size queries accept
-// (width * height <= 357913935) the three fields take at most 59 bits.
+// value needs for this region (at least one bit).  For any region the size
+// queries accept (width * height <= 357913935) the fields take at most 59
+// bits.
+struct Span {
+  int64_t y, l, r;
+};
+
+// Bits that hold every value 0 .. maxValue (at least 1).
+constexpr int bitsFor(int64_t maxValue) {
+  int bits = 1;
+  while (bits < 63 && (maxValue >> bits) != 0) ++bits;
+  return bits;
+}
+
 class SpanCodes {
  public:
-  SpanCodes(int64_t width, int64_t height)
-      : columnBits_(bitsFor(width - 1)), columnMask_((uint64_t{1} << columnBits_) - 1) {
-    (void)height;
-  }
-
-  uint64_t encode(int64_t y, int64_t l, int64_t r) const {
-    return (static_cast<uint64_t>(y) << (2 * columnBits_)) |
-           (static_cast<uint64_t>(l) << columnBits_) | static_cast<uint64_t>(r);
-  }
-  void decode(uint64_t code, int64_t* y, int64_t* l, int64_t* r) const {
-    *r = static_cast<int64_t>(code & columnMask_);
-    *l = static_cast<int64_t>((code >> columnBits_) & columnMask_);
-    *y = static_cast<int64_t>(code >> (2 * columnBits_));
-  }
-
-  // Bits that hold every value 0 .. maxValue (at least 1).
-  static constexpr int bitsFor(int64_t maxValue) {
-    int bits = 1;
-    while (bits < 63 && (maxValue >> bits) != 0) ++bits;
-    return bits;
-  }
-  // Whether codes of this region fit in 64 bits.
+  // Whether the codes of a region fit in 64 bits.
   static constexpr bool fits(int64_t width, int64_t height) {
     return bitsFor(height - 1) + 2 * bitsFor(width - 1) <= 64;
   }
+  SpanCodes(int64_t width, int64_t /*height*/)
+      : bits_(bitsFor(width - 1)), mask_((uint64_t{1} << bits_) - 1) {}
+
+  uint64_t encode(int64_t y, int64_t l, int64_t r) const {
+    return (static_cast<uint64_t>(y) << (2 * bits_)) | (static_cast<uint64_t>(l) << bits_) |
+           static_cast<uint64_t>(r);
+  }
+  Span decode(uint64_t code) const {
+    return Span{static_cast<int64_t>(code >> (2 * bits_)),
+                static_cast<int64_t>((code >> bits_) & mask_), static_cast<int64_t>(code & mask_)};
+  }
 
  private:
-  int columnBits_;
-  uint64_t columnMask_;
+  int bits_;
+  uint64_t mask_;
 };
 
 // The first 8-byte boundary at or after p.

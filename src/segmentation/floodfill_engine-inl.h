@@ -76,28 +76,30 @@ class PlainRows {
 };
 
 // The fill: the seed pixel is set whatever its value, then its run; spans
-// are pushed as they are found and set, and popped last in, first out.
+// are pushed as they are found and set, and popped last in, first out.  Both
+// neighbour rows of a popped span are scanned whole over its columns (the
+// span that found it is set and fails again: re-reading it costs less than
+// carrying its columns).
 template <int kConn, class Rows>
 FillOutcome fillRegion(const Rows& rows, int64_t height, int64_t seedX, int64_t seedY,
                        uint64_t* codes) {
   using T = typename Rows::Elem;
   const int64_t w = rows.width();
   FillOutcome out;
-  {
-    T* seedRow = rows.row(seedY);
-    const int64_t l = rows.runStart(seedY, seedRow, seedX - 1);
-    const int64_t r = rows.runEnd(seedY, seedRow, seedX + 1) - 1;
-    rows.fill(seedY, seedRow, l, r);
-    out.count = r - l + 1;
-    out.minX = l;
-    out.maxX = r;
-    out.minY = out.maxY = seedY;
-    if (height == 1) return out;
-    codes[0] = SpanCodes(w, height).encode(seedY, l, r);
-  }
+  T* seedRow = rows.row(seedY);
+  const int64_t l0 = rows.runStart(seedY, seedRow, seedX - 1);
+  const int64_t r0 = rows.runEnd(seedY, seedRow, seedX + 1) - 1;
+  rows.fill(seedY, seedRow, l0, r0);
+  out.count = r0 - l0 + 1;
+  out.minX = l0;
+  out.maxX = r0;
+  out.minY = out.maxY = seedY;
+  if (height == 1) return out;
+
   const SpanCodes spans(w, height);
-  uint64_t* top = codes + 1;
-  int64_t count = out.count, minX = out.minX, maxX = out.maxX, minY = seedY, maxY = seedY;
+  uint64_t* top = codes;
+  *top++ = spans.encode(seedY, l0, r0);
+  int64_t count = out.count, minX = l0, maxX = r0, minY = seedY, maxY = seedY;
 
   // Runs of row yn that touch the columns a .. b, pushed left to right.
   auto scan = [&](int64_t yn, int64_t a, int64_t b) __attribute__((always_inline)) {
@@ -124,12 +126,11 @@ FillOutcome fillRegion(const Rows& rows, int64_t height, int64_t seedX, int64_t 
   };
 
   while (top != codes) {
-    int64_t y, xl, xr;
-    spans.decode(*--top, &y, &xl, &xr);
-    const int64_t a = kConn == 8 && xl > 0 ? xl - 1 : xl;
-    const int64_t b = kConn == 8 && xr < w - 1 ? xr + 1 : xr;
-    if (y > 0) scan(y - 1, a, b);
-    if (y + 1 < height) scan(y + 1, a, b);
+    const Span e = spans.decode(*--top);
+    const int64_t a = kConn == 8 && e.l > 0 ? e.l - 1 : e.l;
+    const int64_t b = kConn == 8 && e.r < w - 1 ? e.r + 1 : e.r;
+    if (e.y > 0) scan(e.y - 1, a, b);
+    if (e.y + 1 < height) scan(e.y + 1, a, b);
   }
   out.count = count;
   out.minX = minX;

@@ -14,9 +14,7 @@ namespace {
 
 template <int kConn, typename T, int CH, class Test>
 FillOutcome runFill(const FillJob<T, CH, Test>& job) {
-  if constexpr (kHasVectorFill<T, CH, Test>) {
-    if (job.marks == nullptr && simd::enabled()) return vectorFill(job, kConn);
-  }
+  if (job.marks == nullptr && simd::enabled()) return vectorFill(job, kConn);
   return plainFill<kConn>(job);
 }
 

@@ -299,3 +299,35 @@ TEST(FloodFillRandom, BufferAtEveryAlignment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wide regions: span codes with 15-bit columns, runs across many vectors.
+TEST(FloodFillShapes, WideRegions) {
+  for (int h : {8, 9, 12}) {
+    const int w = 16385;
+    Shape s{"wide", w, h, maskOf(w, h, 1), {w - 1, h / 2}};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (y % 3 == 0 || (x + y) % 5 < 2 || x % 997 == 0) s.mask[size_t(y) * w + x] = 0;
+    SCOPED_TRACE(h);
+    for (const FillCase& f : allFills()) {
+      if (f.elem != fftest::Elem::k8u && f.elem != fftest::Elem::k32f) continue;
+      SCOPED_TRACE(f.name);
+      fftest::withTypes(f, [&](auto tag, auto ch) {
+        using T = decltype(tag);
+        constexpr int CH = decltype(ch)::value;
+        const std::vector<T> img = imageFromMask<T, CH>(s.mask, s.w, s.h, f.range);
+        T nv[CH], lower[CH], upper[CH];
+        for (int c = 0; c < CH; ++c) {
+          nv[c] = T(f.range ? 12 : 50);
+          lower[c] = T(3);
+          upper[c] = T(4);
+        }
+        fftest::checkBothEngines<T, CH>(f, img, s.w, s.h, s.seed, nv, lower, upper);
+      });
+    }
+  }
+}
+
+}  // namespace

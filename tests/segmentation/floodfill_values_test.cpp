@@ -280,13 +280,14 @@ TEST(FloodFillValues, FloatBoundsFollowRoundingMode) {
 
 // Rows of runs of random lengths (up to past two vectors) at every width up
 // to 140, seeds near both row ends: both engines give the reference's pixels.
+// Three-channel runs differ from the seed's value in one channel.
 TEST(FloodFillValues, RunsAroundVectorLengths) {
   std::mt19937 rng(4848);
   for (const FillCase& f : allFills()) {
-    if (f.channels != 1) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto) {
+    fftest::withTypes(f, [&](auto tag, auto ch) {
       using T = decltype(tag);
+      constexpr int CH = decltype(ch)::value;
 #ifdef OXV_SANITIZE_BUILD
       const int widthStep = 3;
 #else
@@ -295,21 +296,31 @@ TEST(FloodFillValues, RunsAroundVectorLengths) {
       for (int w = 1; w <= 140; w += widthStep) {
         SCOPED_TRACE(w);
         const int h = 1 + int(rng() % 4);
-        std::vector<T> img(size_t(w) * h);
+        std::vector<T> img(size_t(w) * h * CH);
         for (int y = 0; y < h; ++y) {
           int x = 0;
           while (x < w) {
             const int len = 1 + int(rng() % 70);
-            const T v = T(rng() % 8 < 6 ? 20 : 21 + rng() % 3);
-            for (int i = 0; i < len && x < w; ++i, ++x) img[size_t(y) * w + x] = v;
+            const bool other = rng() % 8 >= 6;
+            const int v = other ? 21 + int(rng() % 3) : 20;
+            const int channel = int(rng() % CH);
+            for (int i = 0; i < len && x < w; ++i, ++x)
+              for (int c = 0; c < CH; ++c)
+                img[(size_t(y) * w + x) * CH + c] = T(CH == 1 || c == channel ? v : 20);
           }
         }
-        T nv = T(f.range && (rng() & 1) ? 21 : 90), lower = T(rng() % 2), upper = T(rng() % 2);
+        T nv[CH], lower[CH], upper[CH];
+        const bool inside = f.range && (rng() & 1);
+        for (int c = 0; c < CH; ++c) {
+          nv[c] = T(inside ? 21 : 90 + c);
+          lower[c] = T(rng() % 2);
+          upper[c] = T(rng() % 2);
+        }
         const ImagePoint seeds[] = {{w - 1, 0}, {std::max(0, w - 2), h - 1}, {0, h / 2},
                                     {std::max(0, w - 17), 0}};
         for (const ImagePoint s : seeds)
-          fftest::checkBothEngines<T, 1>(f, img, w, h, s, &nv, &lower, &upper,
-                                         int(rng() % 2) * 64);
+          fftest::checkBothEngines<T, CH>(f, img, w, h, s, nv, lower, upper,
+                                          int(rng() % 2) * 12 * f.elementBytes);
       }
     });
   }
