@@ -15,6 +15,8 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
+                       "destination bytes; 8u mean vs cv::transform"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -24,6 +26,7 @@ TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -32,6 +35,8 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("colourgradient", "colour-to-gray Inf and L1 within 1.5× of memcpy, the 8u mean at most 1.0× "
+                       "cv::transform (aim 0.8×), L2 reported"),
 ])
 
 
