@@ -43,7 +43,8 @@ struct Normal {
 };
 
 inline Normal normalise(const RowSpan& s) {
-  Normal n{static_cast<Wide>(reinterpret_cast<intptr_t>(s.origin)) + static_cast<Wide>(s.step) * s.firstRow,
+  Normal n{static_cast<Wide>(reinterpret_cast<intptr_t>(s.origin)) +
+               static_cast<Wide>(s.step) * s.firstRow,
            s.step, s.rows, s.begin, s.end};
   if (n.step < 0) {
     n.first += n.step * (s.rows - 1);

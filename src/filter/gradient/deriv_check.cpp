@@ -26,7 +26,11 @@ StatusCode checkDerivOverlap(const void* pSrc, int64_t srcStep, int64_t srcEleme
                             srcElementBytes == dstElementBytes && stride >= span;
     return rowOrdered ? StatusNoError : StatusInPlaceNotSupported;
   }
-  const RowSpan read{pSrc, srcStep, -top, height + top + bottom, -left * srcElementBytes,
+  const RowSpan read{pSrc,
+                     srcStep,
+                     -top,
+                     height + top + bottom,
+                     -left * srcElementBytes,
                      (width + right) * srcElementBytes};
   const RowSpan written{pDst, dstStep, 0, height, 0, width * dstElementBytes};
   return rowSpansOverlap(read, written) ? StatusInPlaceNotSupported : StatusNoError;

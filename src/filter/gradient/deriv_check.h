@@ -44,9 +44,12 @@ constexpr int derivRadius(int32_t mask) { return mask == MaskSize5x5 ? 2 : 1; }
 // The type code of a member's element type.
 template <class T>
 constexpr int32_t derivDataType() {
-  if constexpr (std::is_same_v<T, uint8_t>) return DataType8u;
-  else if constexpr (std::is_same_v<T, int16_t>) return DataType16s;
-  else return DataType32f;
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return DataType8u;
+  else if constexpr (std::is_same_v<T, int16_t>)
+    return DataType16s;
+  else
+    return DataType32f;
 }
 
 // -33 unless the member takes the mask.
@@ -61,7 +64,7 @@ constexpr StatusCode checkDerivMask(int32_t mask, DerivMasks masks) {
 constexpr StatusCode checkDerivBorderType(uint32_t borderType) {
   if (borderType > 255) return StatusBorderError;
   return border::filterAccepts(static_cast<int32_t>(borderType)) ? StatusNoError
-                                                                  : StatusBorderError;
+                                                                 : StatusBorderError;
 }
 
 // Work-buffer bytes of a member with this source type (mask 33 or 55 and

@@ -120,7 +120,8 @@ void derivPixelRoute(const DerivPlanes& p, const DerivBorder& b, float* base) {
   for (int i = 0; i <= 2 * R; ++i) slot[i] = base + i * p.w;
   auto build = [&](int64_t y, float* d) {
     for (int64_t x = 0; x < p.w; ++x)
-      d[x] = F::pixelRow([&](int k) { return derivFetch(p.src, p.srcStep, p.w, p.h, x + k, y, b); });
+      d[x] =
+          F::pixelRow([&](int k) { return derivFetch(p.src, p.srcStep, p.w, p.h, x + k, y, b); });
   };
   for (int j = 0; j < 2 * R; ++j) build(j - R, slot[j]);
   const bool mirrorLast = b.kind == BorderMirror && !b.bottom;
@@ -158,12 +159,16 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
   };
   const bool sides = b.left && b.right;
   auto passRow = [&](int64_t y, float* d) {
-    if (sides) rowPass(source(y), d, w);
-    else edgeRow(y, d);
+    if (sides)
+      rowPass(source(y), d, w);
+    else
+      edgeRow(y, d);
   };
   auto constantRow = [&](float* d) {
-    if (F::kConstantRowScale == 0.0f) zeroVector_32f(d, w32);
-    else setVector_32f(b.value * F::kConstantRowScale, d, w32);
+    if (F::kConstantRowScale == 0.0f)
+      zeroVector_32f(d, w32);
+    else
+      setVector_32f(b.value * F::kConstantRowScale, d, w32);
   };
   auto combine = [&](int64_t y) { columnPass(slot, rowAt(p.dst, p.dstStep, y), w); };
 
@@ -173,8 +178,10 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
   } else if (b.kind == BorderMirror) {
     for (int j = 0; j < R; ++j) edgeRow(R - j, slot[j]);
   } else {
-    if (b.kind == BorderConst) constantRow(slot[0]);
-    else edgeRow(0, slot[0]);
+    if (b.kind == BorderConst)
+      constantRow(slot[0]);
+    else
+      edgeRow(0, slot[0]);
     for (int j = 1; j < R; ++j) copyVector_32f(slot[0], slot[j], w32);
   }
   for (int j = 0; j < R; ++j) passRow(j, slot[R + j]);
@@ -189,8 +196,10 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
   // h - 2R + i .. h - 1 + i before output h - R + i.
   for (int i = 0; i < R; ++i) {
     if (b.kind == BorderConst) {
-      if (i == 0) constantRow(slot[2 * R]);
-      else slot[2 * R] = slot[2 * R - 1];
+      if (i == 0)
+        constantRow(slot[2 * R]);
+      else
+        slot[2 * R] = slot[2 * R - 1];
     } else if (b.kind == BorderReplicate) {
       slot[2 * R] = slot[2 * R - 1];
     } else {
@@ -219,7 +228,8 @@ void derivWholeImage(const DerivPlanes& p, float* base, const GradientKernelTabl
                      pending(y), 0, p.w, 1);
     if (y >= R) copyVector_32f(pending(y - R), rowAt(p.dst, p.dstStep, y - R), w32);
   }
-  for (int64_t y = p.h - R; y < p.h; ++y) copyVector_32f(pending(y), rowAt(p.dst, p.dstStep, y), w32);
+  for (int64_t y = p.h - R; y < p.h; ++y)
+    copyVector_32f(pending(y), rowAt(p.dst, p.dstStep, y), w32);
 }
 
 template <class F>
@@ -234,8 +244,10 @@ void derivPass(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
     return;
   }
   const GradientKernelTable& k = gradientKernels();
-  if (b.kind == kKindInMem) derivWholeImage<F>(p, base, k);
-  else derivRowRoute<F>(p, b, base, k);
+  if (b.kind == kKindInMem)
+    derivWholeImage<F>(p, base, k);
+  else
+    derivRowRoute<F>(p, b, base, k);
 }
 
 }  // namespace oxv::gradient

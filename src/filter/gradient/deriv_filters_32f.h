@@ -45,21 +45,31 @@ struct SobelX3 {
   static constexpr float kConstantRowScale = 0.0f;
 
   static void leftEdge(const float* s, float* d, int kind, bool mem, float v) {
-    if (mem) d[0] = s[1] - s[-1];
-    else if (kind == BorderMirror) d[0] = 0.0f;
-    else if (kind == BorderConst) d[0] = s[1] - v;
-    else d[0] = s[1] - s[0];
+    if (mem)
+      d[0] = s[1] - s[-1];
+    else if (kind == BorderMirror)
+      d[0] = 0.0f;
+    else if (kind == BorderConst)
+      d[0] = s[1] - v;
+    else
+      d[0] = s[1] - s[0];
   }
   static void rightEdge(const float* s, float* d, int64_t w, int kind, bool mem, float v) {
     const float* e = s + (w - 1);
     float& o = d[w - 1];
-    if (mem) o = e[1] - e[-1];
-    else if (kind == BorderMirror) o = 0.0f;
-    else if (kind == BorderConst) o = v - e[-1];
-    else o = e[0] - e[-1];
+    if (mem)
+      o = e[1] - e[-1];
+    else if (kind == BorderMirror)
+      o = 0.0f;
+    else if (kind == BorderConst)
+      o = v - e[-1];
+    else
+      o = e[0] - e[-1];
   }
   template <class P>
-  static float pixelRow(const P& p) { return p(1) - p(-1); }
+  static float pixelRow(const P& p) {
+    return p(1) - p(-1);
+  }
   static float pixelCombine(const float* const* r, int64_t x) {
     return fma(2.0f, r[1][x], r[0][x]) + r[2][x];
   }
@@ -74,21 +84,31 @@ struct SobelNegX3 : SobelX3 {
   static constexpr int kWholeRow = kNegDiff3;
 
   static void leftEdge(const float* s, float* d, int kind, bool mem, float v) {
-    if (mem) d[0] = s[-1] - s[1];
-    else if (kind == BorderMirror) d[0] = 0.0f;
-    else if (kind == BorderConst) d[0] = v - s[1];
-    else d[0] = s[0] - s[1];
+    if (mem)
+      d[0] = s[-1] - s[1];
+    else if (kind == BorderMirror)
+      d[0] = 0.0f;
+    else if (kind == BorderConst)
+      d[0] = v - s[1];
+    else
+      d[0] = s[0] - s[1];
   }
   static void rightEdge(const float* s, float* d, int64_t w, int kind, bool mem, float v) {
     const float* e = s + (w - 1);
     float& o = d[w - 1];
-    if (mem) o = e[-1] - e[1];
-    else if (kind == BorderMirror) o = 0.0f;
-    else if (kind == BorderConst) o = e[-1] - v;
-    else o = e[-1] - e[0];
+    if (mem)
+      o = e[-1] - e[1];
+    else if (kind == BorderMirror)
+      o = 0.0f;
+    else if (kind == BorderConst)
+      o = e[-1] - v;
+    else
+      o = e[-1] - e[0];
   }
   template <class P>
-  static float pixelRow(const P& p) { return p(-1) - p(1); }
+  static float pixelRow(const P& p) {
+    return p(-1) - p(1);
+  }
 };
 
 struct SobelY3 {
@@ -124,7 +144,9 @@ struct SobelY3 {
     }
   }
   template <class P>
-  static float pixelRow(const P& p) { return fma(2.0f, p(0), p(-1)) + p(1); }
+  static float pixelRow(const P& p) {
+    return fma(2.0f, p(0), p(-1)) + p(1);
+  }
   static float pixelCombine(const float* const* r, int64_t x) { return r[2][x] - r[0][x]; }
   static float pixelMirrorLast(const float* const*, int64_t) { return 0.0f; }
 };
@@ -136,7 +158,9 @@ struct ScharrX : SobelNegX3 {
   static constexpr int kWholeColumn = kScharrSmooth, kWholeRow = kDiff3;
 
   template <class P>
-  static float pixelRow(const P& p) { return p(1) - p(-1); }
+  static float pixelRow(const P& p) {
+    return p(1) - p(-1);
+  }
   static float pixelCombine(const float* const* r, int64_t x) {
     return fma(r[0][x] + r[2][x], 3.0f, 10.0f * r[1][x]);
   }
@@ -152,21 +176,31 @@ struct ScharrY {
   static constexpr float kConstantRowScale = 16.0f;
 
   static void leftEdge(const float* s, float* d, int kind, bool mem, float v) {
-    if (mem) d[0] = fma(s[-1] + s[1], 3.0f, 10.0f * s[0]);
-    else if (kind == BorderConst) d[0] = fma(s[1] + v, 3.0f, 10.0f * s[0]);
-    else if (kind == BorderReplicate) d[0] = fma(s[1], 3.0f, 13.0f * s[0]);
-    else d[0] = fma(s[1], 6.0f, 10.0f * s[0]);
+    if (mem)
+      d[0] = fma(s[-1] + s[1], 3.0f, 10.0f * s[0]);
+    else if (kind == BorderConst)
+      d[0] = fma(s[1] + v, 3.0f, 10.0f * s[0]);
+    else if (kind == BorderReplicate)
+      d[0] = fma(s[1], 3.0f, 13.0f * s[0]);
+    else
+      d[0] = fma(s[1], 6.0f, 10.0f * s[0]);
   }
   static void rightEdge(const float* s, float* d, int64_t w, int kind, bool mem, float v) {
     const float* e = s + (w - 1);
     float& o = d[w - 1];
-    if (mem) o = fma(e[-1] + e[1], 3.0f, 10.0f * e[0]);
-    else if (kind == BorderConst) o = fma(e[-1] + v, 3.0f, 10.0f * e[0]);
-    else if (kind == BorderReplicate) o = fma(e[0], 13.0f, 3.0f * e[-1]);
-    else o = fma(e[0], 10.0f, 6.0f * e[-1]);
+    if (mem)
+      o = fma(e[-1] + e[1], 3.0f, 10.0f * e[0]);
+    else if (kind == BorderConst)
+      o = fma(e[-1] + v, 3.0f, 10.0f * e[0]);
+    else if (kind == BorderReplicate)
+      o = fma(e[0], 13.0f, 3.0f * e[-1]);
+    else
+      o = fma(e[0], 10.0f, 6.0f * e[-1]);
   }
   template <class P>
-  static float pixelRow(const P& p) { return fma(p(1) + p(-1), 3.0f, 10.0f * p(0)); }
+  static float pixelRow(const P& p) {
+    return fma(p(1) + p(-1), 3.0f, 10.0f * p(0));
+  }
   static float pixelCombine(const float* const* r, int64_t x) { return r[2][x] - r[0][x]; }
   static float pixelMirrorLast(const float* const*, int64_t) { return 0.0f; }
 };
@@ -211,7 +245,9 @@ struct SobelX5 {
     }
   }
   template <class P>
-  static float pixelRow(const P& p) { return fma(p(1) - p(-1), 2.0f, p(2) - p(-2)); }
+  static float pixelRow(const P& p) {
+    return fma(p(1) - p(-1), 2.0f, p(2) - p(-2));
+  }
   static float pixelCombine(const float* const* r, int64_t x) {
     return fma(r[1][x] + r[3][x], 4.0f, fma(r[2][x], 6.0f, r[0][x]) + r[4][x]);
   }
@@ -257,7 +293,9 @@ struct SobelNegX5 : SobelX5 {
     }
   }
   template <class P>
-  static float pixelRow(const P& p) { return fma(p(-1) - p(1), 2.0f, p(-2) - p(2)); }
+  static float pixelRow(const P& p) {
+    return fma(p(-1) - p(1), 2.0f, p(-2) - p(2));
+  }
 };
 
 struct SobelY5 {

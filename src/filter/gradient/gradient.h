@@ -48,9 +48,9 @@ StatusCode sobelXBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
 StatusCode sobelYBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
                                 ImageSize roiSize, int32_t mask, uint32_t borderType,
                                 float borderValue, uint8_t* pBuffer);
-StatusCode sobelNegXBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
-                                   int32_t dstStep, ImageSize roiSize, int32_t mask,
-                                   uint32_t borderType, float borderValue, uint8_t* pBuffer);
+StatusCode sobelNegXBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
+                                   ImageSize roiSize, int32_t mask, uint32_t borderType,
+                                   float borderValue, uint8_t* pBuffer);
 // Mask 33 only.
 StatusCode scharrXBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
                                  ImageSize roiSize, int32_t mask, uint32_t borderType,
@@ -65,14 +65,14 @@ using DerivPass32f = void (*)(const float* pSrc, int32_t srcStep, float* pDst, i
                               uint8_t* pBuffer);
 void sobelXBorder3x3_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
                              uint8_t*);
-void sobelNegXBorder3x3_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t,
-                                float, uint8_t*);
+void sobelNegXBorder3x3_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
+                                uint8_t*);
 void sobelYBorder3x3_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
                              uint8_t*);
 void sobelXBorder5x5_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
                              uint8_t*);
-void sobelNegXBorder5x5_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t,
-                                float, uint8_t*);
+void sobelNegXBorder5x5_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
+                                uint8_t*);
 void sobelYBorder5x5_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
                              uint8_t*);
 void scharrXBorderRows_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,

@@ -3,12 +3,13 @@
 // element types, the steps that pass although they are zero or negative,
 // the -232 limit of the work buffer, the overlap rules (-9998), and the four
 // work-buffer size queries.
+#include "filter/gradient/deriv_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "filter/gradient/deriv_check.h"
 #include "gradient_test_support.h"
 
 namespace {
@@ -88,10 +89,9 @@ TEST(DerivChecks, EntriesReturnTheFirstFailingCheckInOrder) {
       const float* s = c.srcStep < 0 ? m.src.data() + 32 * 64 + 8 : m.s();
       float* d = c.dstStep < 0 ? m.dst.data() + 32 * 64 + 8 : m.d();
       const std::vector<float> before = m.dst;
-      const StatusCode st =
-          f.entry(c.nullSrc ? nullptr : s, c.srcStep, c.nullDst ? nullptr : d, c.dstStep,
-                  ImageSize{c.width, c.height}, c.mask, c.border, 0.5f,
-                  c.nullBuffer ? nullptr : m.buffer.data());
+      const StatusCode st = f.entry(c.nullSrc ? nullptr : s, c.srcStep, c.nullDst ? nullptr : d,
+                                    c.dstStep, ImageSize{c.width, c.height}, c.mask, c.border, 0.5f,
+                                    c.nullBuffer ? nullptr : m.buffer.data());
       EXPECT_EQ(st, scharr ? c.scharr : c.sobel) << f.name << ": " << c.what;
       if (st != StatusNoError) EXPECT_TRUE(m.dst == before) << f.name << ": " << c.what << " wrote";
     }
@@ -120,18 +120,17 @@ TEST(DerivChecks, FrameWith8uSourcesTestsOnlyTheDestinationStep) {
       {"null buffer", 64, 128, 33, DerivMasks::kSobel, true, -8},
   };
   for (const Case& c : cases) {
-    const StatusCode st = checkDerivBorder(src.data() + 2 * 64 + 2, c.srcStep, dst.data() + 2 * 64 + 2,
-                                           c.dstStep, ImageSize{8, 4}, c.mask, 0x01,
-                                           c.nullBuffer ? nullptr : buffer, c.masks,
-                                           DerivInPlace::kNone);
+    const StatusCode st = checkDerivBorder(
+        src.data() + 2 * 64 + 2, c.srcStep, dst.data() + 2 * 64 + 2, c.dstStep, ImageSize{8, 4},
+        c.mask, 0x01, c.nullBuffer ? nullptr : buffer, c.masks, DerivInPlace::kNone);
     EXPECT_EQ(st, c.want) << c.what;
   }
   // Source and destination overlapping: -9998 for these members.
   std::vector<uint8_t> shared(64 * 16, 0);
-  EXPECT_EQ(checkDerivBorder(shared.data(), 64, reinterpret_cast<int16_t*>(shared.data() + 64), 64,
-                             ImageSize{8, 4}, 33, 0x01, buffer, DerivMasks::kSobel,
-                             DerivInPlace::kNone),
-            StatusInPlaceNotSupported);
+  EXPECT_EQ(
+      checkDerivBorder(shared.data(), 64, reinterpret_cast<int16_t*>(shared.data() + 64), 64,
+                       ImageSize{8, 4}, 33, 0x01, buffer, DerivMasks::kSobel, DerivInPlace::kNone),
+      StatusInPlaceNotSupported);
 }
 
 // A region whose work buffer cannot be reported is refused before anything
@@ -152,12 +151,12 @@ TEST(DerivChecks, WidthsWhoseBufferExceeds32BitsAreRefused) {
     }
   // The largest widths that fit go on to the last check (here: a destination
   // that is the source with another step).
-  EXPECT_EQ(sobelXBorder_32f_C1R(&pixel, 0, &pixel, 4, ImageSize{178956960, 1}, 33, 0x01, 0.0f,
-                                 buffer),
-            StatusInPlaceNotSupported);
-  EXPECT_EQ(sobelXBorder_32f_C1R(&pixel, 0, &pixel, 4, ImageSize{107374176, 1}, 55, 0x01, 0.0f,
-                                 buffer),
-            StatusInPlaceNotSupported);
+  EXPECT_EQ(
+      sobelXBorder_32f_C1R(&pixel, 0, &pixel, 4, ImageSize{178956960, 1}, 33, 0x01, 0.0f, buffer),
+      StatusInPlaceNotSupported);
+  EXPECT_EQ(
+      sobelXBorder_32f_C1R(&pixel, 0, &pixel, 4, ImageSize{107374176, 1}, 55, 0x01, 0.0f, buffer),
+      StatusInPlaceNotSupported);
 }
 
 struct SizeCase {
@@ -219,8 +218,10 @@ TEST(DerivSizes, QueriesCheckInOrderAndReportTheWorkedSizes) {
     const StatusCode st = queries[c.fn](ImageSize{c.width, c.height}, c.mask, c.srcType, c.dstType,
                                         c.channels, c.nullSize ? nullptr : &size);
     EXPECT_EQ(st, c.want) << c.what;
-    if (c.want == StatusNoError) EXPECT_EQ(size, c.size) << c.what;
-    else EXPECT_EQ(size, -12345) << c.what << ": size written on failure";
+    if (c.want == StatusNoError)
+      EXPECT_EQ(size, c.size) << c.what;
+    else
+      EXPECT_EQ(size, -12345) << c.what << ": size written on failure";
   }
 }
 

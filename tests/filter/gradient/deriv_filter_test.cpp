@@ -28,8 +28,8 @@ struct Size {
 std::vector<Size> sizesFor(const Filter& f) {
   const std::vector<int64_t> ws = f.radius() == 1 ? std::vector<int64_t>{1, 2, 3, 16, 17, 18, 45}
                                                   : std::vector<int64_t>{1, 2, 4, 20, 21, 22, 45};
-  const std::vector<int64_t> hs = f.radius() == 1 ? std::vector<int64_t>{1, 2, 3, 7}
-                                                  : std::vector<int64_t>{1, 2, 4, 5, 6, 9};
+  const std::vector<int64_t> hs =
+      f.radius() == 1 ? std::vector<int64_t>{1, 2, 3, 7} : std::vector<int64_t>{1, 2, 4, 5, 6, 9};
   std::vector<Size> out;
   for (int64_t w : ws)
     for (int64_t h : hs) out.push_back({w, h});

@@ -48,7 +48,8 @@ std::vector<InPlaceCase> inPlaceCases(const Filter& f) {
   for (auto [w, h] : sizes)
     for (uint32_t kind : {BorderReplicate, BorderMirror, BorderConst})
       for (uint32_t flags : {0x00u, 0x10u, 0x20u, 0x30u, 0x40u, 0x80u, 0xC0u, 0xF0u})
-        for (int extra : {0, f.radius(), 2 * f.radius() + 1}) out.push_back({w, h, kind | flags, extra});
+        for (int extra : {0, f.radius(), 2 * f.radius() + 1})
+          out.push_back({w, h, kind | flags, extra});
   return out;
 }
 
@@ -63,23 +64,24 @@ TEST(DerivInPlace, SamePlaneGivesTheSeparateBytesOrRefusesOverlappingRows) {
       Shared a(c.w, c.h, pitch, r, seed);
       std::vector<float> separate(static_cast<size_t>(c.w * c.h), -1.0f);
       gradtest::WorkBuffer wa(f, c.w);
-      ASSERT_EQ(f.entry(a.row0(), a.step(), separate.data(), static_cast<int32_t>(c.w * 4), roi, f.mask,
-                        c.border, 2.5f, wa.data()),
+      ASSERT_EQ(f.entry(a.row0(), a.step(), separate.data(), static_cast<int32_t>(c.w * 4), roi,
+                        f.mask, c.border, 2.5f, wa.data()),
                 StatusNoError);
       // The same plane.
       Shared b(c.w, c.h, pitch, r, seed);
       const std::vector<float> before = b.mem;
       gradtest::WorkBuffer wb(f, c.w);
-      const StatusCode st = f.entry(b.row0(), b.step(), b.row0(), b.step(), roi, f.mask, c.border,
-                                    2.5f, wb.data());
+      const StatusCode st =
+          f.entry(b.row0(), b.step(), b.row0(), b.step(), roi, f.mask, c.border, 2.5f, wb.data());
       const uint32_t flags = c.border & 0xF0;
       // Rows overlap one another once the border columns the flags declare
       // are counted.
-      const int64_t held = c.w + ((flags & BorderInMemLeft) ? r : 0) + ((flags & BorderInMemRight) ? r : 0);
+      const int64_t held =
+          c.w + ((flags & BorderInMemLeft) ? r : 0) + ((flags & BorderInMemRight) ? r : 0);
       const std::string what = "step of " + std::to_string(c.extra) + " more floats";
       if (pitch < held) {
-        EXPECT_EQ(st, StatusInPlaceNotSupported)
-            << f.name << " " << c.w << "x" << c.h << " " << gradtest::borderName(c.border) << " " << what;
+        EXPECT_EQ(st, StatusInPlaceNotSupported) << f.name << " " << c.w << "x" << c.h << " "
+                                                 << gradtest::borderName(c.border) << " " << what;
         EXPECT_TRUE(b.mem == before) << f.name << ": refused call wrote";
         continue;
       }
@@ -135,14 +137,17 @@ TEST(DerivInPlace, OverlapsAreRefusedAndDisjointPlanesInOneBufferRun) {
                         w0.data()),
                 StatusNoError);
       const std::vector<float> before = mem;
-      const StatusCode st = f.entry(src, srcStep, dst, dstStep, roi, f.mask, c.border, 1.0f, w1.data());
+      const StatusCode st =
+          f.entry(src, srcStep, dst, dstStep, roi, f.mask, c.border, 1.0f, w1.data());
       EXPECT_EQ(st, c.want) << f.name << ": " << c.what;
       if (st != StatusNoError) {
         EXPECT_TRUE(mem == before) << f.name << ": " << c.what << ": refused call wrote";
         continue;
       }
       for (int64_t y = 0; y < h; ++y)
-        EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(dst) + y * dstStep, want.data() + y * w, size_t(w) * 4), 0)
+        EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(dst) + y * dstStep, want.data() + y * w,
+                              size_t(w) * 4),
+                  0)
             << f.name << ": " << c.what << ": row " << y;
     }
   }

@@ -7,10 +7,9 @@
 #include <gtest/gtest.h>
 
 #ifdef OXV_HAVE_OPENCV
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <cmath>
 
 #include "gradient_test_support.h"
 
@@ -63,7 +62,8 @@ TEST(DerivPeer, AgreesWithOpenCvSobelAndScharr) {
           // sides that are not in memory.
           const int top = (flags & 0x10) ? 7 : 0, left = (flags & 0x40) ? 9 : 0;
           const int bottom = (flags & 0x20) ? 5 : 0, right = (flags & 0x80) ? 6 : 0;
-          const cv::Mat image = parent(cv::Rect(0, 0, left + s.w + right, top + s.h + bottom)).clone();
+          const cv::Mat image =
+              parent(cv::Rect(0, 0, left + s.w + right, top + s.h + bottom)).clone();
           const cv::Mat roi = image(cv::Rect(left, top, s.w, s.h));
           const uint32_t border = flags == 0xF0 ? 0xF0 : (k.kind | flags);
           if (flags == 0xF0 && k.kind != BorderReplicate) continue;
@@ -71,7 +71,8 @@ TEST(DerivPeer, AgreesWithOpenCvSobelAndScharr) {
           peer(f, roi, want, k.cv);
           // The same pixels in a guarded source for this library.
           gradtest::SourceImage src(s.w, s.h, r, border, 3);
-          src.fill([&](int64_t x, int64_t y) { return image.at<float>(int(top + y), int(left + x)); });
+          src.fill(
+              [&](int64_t x, int64_t y) { return image.at<float>(int(top + y), int(left + x)); });
           oxvtest::GuardedPlane<float> dst(s.w, s.h);
           ASSERT_EQ(gradtest::run(f, src, dst.data(), dst.step32(), border, 0.0f), StatusNoError);
           int bad = 0;

@@ -17,8 +17,8 @@
 namespace {
 
 using gradtest::Filter;
-using gradtest::SourceImage;
 using gradtest::sameBits;
+using gradtest::SourceImage;
 using std::fma;
 
 const Filter& filterNamed(const char* name) {
@@ -55,7 +55,8 @@ Result runOn(const Filter& f, int64_t w, int64_t h, uint32_t border, float value
 
 // A deterministic pseudo-random value per position (also outside the region).
 float noise(int64_t x, int64_t y) {
-  uint32_t s = static_cast<uint32_t>((x + 100) * 73856093) ^ static_cast<uint32_t>((y + 100) * 19349663);
+  uint32_t s =
+      static_cast<uint32_t>((x + 100) * 73856093) ^ static_cast<uint32_t>((y + 100) * 19349663);
   s ^= s << 13;
   s ^= s >> 17;
   s ^= s << 5;
@@ -69,7 +70,7 @@ float col(int64_t x, int64_t y, int64_t w, int kind, float c) {
   return noise(at, y);
 }
 
-#define EXPECT_BITS(got, want, what)                                                     \
+#define EXPECT_BITS(got, want, what) \
   EXPECT_TRUE(sameBits((got), (want))) << what << ": " << (got) << " vs " << (want)
 
 // One source row, no flags: the rows above and below resolve to the row
@@ -77,7 +78,9 @@ float col(int64_t x, int64_t y, int64_t w, int kind, float c) {
 TEST(DerivWorked, SingleRowsTakeThePixelRouteOrders) {
   const float c = 2.5f;
   for (int64_t w : {9, 40}) {
-    auto d0 = [&](int64_t x, int kind) { return col(x + 1, 0, w, kind, c) - col(x - 1, 0, w, kind, c); };
+    auto d0 = [&](int64_t x, int kind) {
+      return col(x + 1, 0, w, kind, c) - col(x - 1, 0, w, kind, c);
+    };
     const Result mirror = runOn(filterNamed("SobelX3"), w, 1, BorderMirror, c, noise);
     const Result replicate = runOn(filterNamed("SobelX3"), w, 1, BorderReplicate, c, noise);
     const Result constant = runOn(filterNamed("SobelX3"), w, 1, BorderConst, c, noise);
@@ -96,7 +99,8 @@ TEST(DerivWorked, SingleRowsTakeThePixelRouteOrders) {
     }
     for (const char* name : {"SobelY3", "SobelY5", "ScharrY"}) {
       const Result y = runOn(filterNamed(name), w, 1, BorderMirror, c, noise);
-      for (int64_t x = 0; x < w; ++x) EXPECT_BITS(y.at(x, 0), 0.0f, std::string(name) + " mirror h 1");
+      for (int64_t x = 0; x < w; ++x)
+        EXPECT_BITS(y.at(x, 0), 0.0f, std::string(name) + " mirror h 1");
     }
     const Result scharrY = runOn(filterNamed("ScharrY"), w, 1, BorderReplicate, c, noise);
     for (int64_t x = 0; x < w; ++x) EXPECT_BITS(scharrY.at(x, 0), 0.0f, "Scharr y replicate h 1");
@@ -126,8 +130,11 @@ TEST(DerivWorked, ConstantRowsAboveTheRegion) {
   const int64_t w = 20;
   const float c = 2.5f;
   const Result x = runOn(filterNamed("SobelX3"), w, 4, BorderConst, c, noise);
-  auto d = [&](int64_t i, int64_t y) { return col(i + 1, y, w, BorderConst, c) - col(i - 1, y, w, BorderConst, c); };
-  for (int64_t i = 0; i < w; ++i) EXPECT_BITS(x.at(i, 0), fma(2.0f, d(i, 0), 0.0f + d(i, 1)), "x row 0");
+  auto d = [&](int64_t i, int64_t y) {
+    return col(i + 1, y, w, BorderConst, c) - col(i - 1, y, w, BorderConst, c);
+  };
+  for (int64_t i = 0; i < w; ++i)
+    EXPECT_BITS(x.at(i, 0), fma(2.0f, d(i, 0), 0.0f + d(i, 1)), "x row 0");
   const Result y = runOn(filterNamed("SobelY3"), w, 4, BorderConst, c, noise);
   for (int64_t i = 1; i + 1 < w; ++i) {
     const float h1 = fma(2.0f, noise(i, 1), noise(i - 1, 1) + noise(i + 1, 1));
@@ -212,9 +219,9 @@ TEST(DerivWorked, RampsGiveExactDerivatives) {
   struct Case {
     const char* name;
     float onX, onY;
-  } cases[] = {{"SobelX3", 8, 0},     {"SobelNegX3", -8, 0}, {"SobelY3", 0, 8},
-               {"SobelX5", 128, 0},   {"SobelNegX5", -128, 0}, {"SobelY5", 0, 128},
-               {"ScharrX", 32, 0},    {"ScharrY", 0, 32}};
+  } cases[] = {{"SobelX3", 8, 0},   {"SobelNegX3", -8, 0},   {"SobelY3", 0, 8},
+               {"SobelX5", 128, 0}, {"SobelNegX5", -128, 0}, {"SobelY5", 0, 128},
+               {"ScharrX", 32, 0},  {"ScharrY", 0, 32}};
   struct Shape {
     int64_t w, h;
     bool inPlace;
@@ -223,8 +230,10 @@ TEST(DerivWorked, RampsGiveExactDerivatives) {
     for (Shape s : shapes)
       for (uint32_t border : {0xF0u, 0xF3u}) {
         const Filter& f = filterNamed(c.name);
-        const Result rx = runOn(f, s.w, s.h, border, 0.0f, [](int64_t x, int64_t) { return float(x); }, s.inPlace);
-        const Result ry = runOn(f, s.w, s.h, border, 0.0f, [](int64_t, int64_t y) { return float(y); }, s.inPlace);
+        const Result rx = runOn(
+            f, s.w, s.h, border, 0.0f, [](int64_t x, int64_t) { return float(x); }, s.inPlace);
+        const Result ry = runOn(
+            f, s.w, s.h, border, 0.0f, [](int64_t, int64_t y) { return float(y); }, s.inPlace);
         for (float v : rx.v) ASSERT_EQ(v, c.onX) << c.name << " on x, " << s.w << "x" << s.h;
         for (float v : ry.v) ASSERT_EQ(v, c.onY) << c.name << " on y, " << s.w << "x" << s.h;
       }
@@ -247,10 +256,14 @@ TEST(DerivWorked, WholeImageSumsDoNotDependOnTheDestinationAddress) {
   struct Case {
     const char* name;
     Fn column, row;
-  } cases[] = {{"SobelX3", smooth121, diff3},     {"SobelNegX3", smooth121, negDiff3},
-               {"SobelY3", diff3, smooth121},     {"SobelX5", smooth14641, diff5},
-               {"SobelNegX5", smooth14641, negDiff5}, {"SobelY5", diff5, smooth14641},
-               {"ScharrX", scharr, diff3},        {"ScharrY", diff3, scharr}};
+  } cases[] = {{"SobelX3", smooth121, diff3},
+               {"SobelNegX3", smooth121, negDiff3},
+               {"SobelY3", diff3, smooth121},
+               {"SobelX5", smooth14641, diff5},
+               {"SobelNegX5", smooth14641, negDiff5},
+               {"SobelY5", diff5, smooth14641},
+               {"ScharrX", scharr, diff3},
+               {"ScharrY", diff3, scharr}};
   const int64_t w = 24, h = 5;  // the smallest whole-image region of 5x5 is 21 x 5
   for (const Case& c : cases) {
     const Filter& f = filterNamed(c.name);
@@ -272,8 +285,8 @@ TEST(DerivWorked, WholeImageSumsDoNotDependOnTheDestinationAddress) {
       float* block = static_cast<float*>(std::aligned_alloc(64, 64 * 64 * 4));
       float* dst = block + offset;
       gradtest::WorkBuffer wb(f, w);
-      ASSERT_EQ(f.entry(src.region(), src.stepBytes(), dst, 64 * 4, ImageSize{int32_t(w), int32_t(h)},
-                        f.mask, 0xF0, 0.0f, wb.data()),
+      ASSERT_EQ(f.entry(src.region(), src.stepBytes(), dst, 64 * 4,
+                        ImageSize{int32_t(w), int32_t(h)}, f.mask, 0xF0, 0.0f, wb.data()),
                 StatusNoError);
       for (int64_t y = 0; y < h; ++y)
         for (int64_t x = 0; x < w; ++x)
@@ -320,8 +333,8 @@ TEST(DerivWorked, NegatedXIsTheExactNegationOfX) {
         const Result n = runOn(filterNamed(p.neg), s.w, s.h, border, 1.5f, noise);
         for (size_t i = 0; i < x.v.size(); ++i)
           if (x.v[i] != 0.0f)
-            ASSERT_TRUE(sameBits(n.v[i], -x.v[i]))
-                << p.neg << " " << s.w << "x" << s.h << " " << gradtest::borderName(border) << " at " << i;
+            ASSERT_TRUE(sameBits(n.v[i], -x.v[i])) << p.neg << " " << s.w << "x" << s.h << " "
+                                                   << gradtest::borderName(border) << " at " << i;
       }
 }
 
@@ -333,7 +346,8 @@ TEST(DerivWorked, TheConstantReachesScharrXOnlyInItsEdgeColumns) {
       const Result a = runOn(filterNamed("ScharrX"), w, h, BorderConst, 1.0f, noise);
       const Result b = runOn(filterNamed("ScharrX"), w, h, BorderConst, -300.0f, noise);
       for (int64_t y = 0; y < h; ++y)
-        for (int64_t x = 1; x + 1 < w; ++x) ASSERT_TRUE(sameBits(a.at(x, y), b.at(x, y))) << w << "x" << h;
+        for (int64_t x = 1; x + 1 < w; ++x)
+          ASSERT_TRUE(sameBits(a.at(x, y), b.at(x, y))) << w << "x" << h;
     }
 }
 

@@ -5,6 +5,8 @@
 // guard page; the difference column kernels never read their centre row;
 // the whole-image kernels write nothing for an empty region.  And the
 // border pixel fetch of the pixel route.
+#include "filter/gradient/gradient_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,9 +17,9 @@
 #include <vector>
 
 #include "filter/gradient/gradient.h"
-#include "filter/gradient/gradient_kernels.h"
 #include "gradient_test_support.h"
 #include "guarded.h"
+#include "mxcsr.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ const std::vector<FormulaCase>& formulas() {
       {"negDiff3", kNegDiff3, 1, [](const float* v) { return v[-1] - v[1]; }},
       {"smooth121", kSmooth121, 1, [](const float* v) { return fma(2.0f, v[0], v[-1] + v[1]); }},
       {"diff5", kDiff5, 2, [](const float* v) { return fma(2.0f, v[1] - v[-1], v[2] - v[-2]); }},
-      {"negDiff5", kNegDiff5, 2, [](const float* v) { return fma(2.0f, v[-1] - v[1], v[-2] - v[2]); }},
+      {"negDiff5", kNegDiff5, 2,
+       [](const float* v) { return fma(2.0f, v[-1] - v[1], v[-2] - v[2]); }},
       {"smooth14641", kSmooth14641, 2,
        [](const float* v) { return fma(4.0f, v[-1] + v[1], fma(6.0f, v[0], v[-2] + v[2])); }},
       {"scharrSmooth", kScharrSmooth, 1,
@@ -87,8 +90,8 @@ TEST(GradientKernels, RowKernelsMatchTheFormulasAndReadOnlyTheirColumns) {
           EXPECT_EQ(d[-1], -7.0f) << t.name << " " << f.name << " wrote before dst";
           for (int x = 0; x < len; ++x)
             ASSERT_TRUE(sameBits(d[x], f.at(s + r + x)))
-                << t.name << " " << f.name << " len " << len << " x " << x << ": " << d[x]
-                << " vs " << f.at(s + r + x);
+                << t.name << " " << f.name << " len " << len << " x " << x << ": " << d[x] << " vs "
+                << f.at(s + r + x);
         }
 }
 
@@ -123,7 +126,7 @@ TEST(GradientKernels, ColumnKernelsMatchTheFormulasAndSkipTheCentreOfDifferences
 }
 
 // The vector kernels against the plain ones on long random rows at every
-// source and destination offset within a vector.
+// source and destination offset within a vector, under every rounding mode.
 TEST(GradientKernels, VectorKernelsGiveThePlainBitsAtAnyOffset) {
   const GradientKernelTable* v = gradientVectorKernels();
   if (v == nullptr) GTEST_SKIP() << "no vector kernels";
@@ -131,21 +134,25 @@ TEST(GradientKernels, VectorKernelsGiveThePlainBitsAtAnyOffset) {
   std::mt19937 g(13);
   std::vector<float> src(600), a(600), b(600);
   for (float& x : src) x = randomValue(g);
-  for (const FormulaCase& f : formulas())
-    for (int so = 0; so < 16; ++so)
-      for (int dof = 0; dof < 16; ++dof)
-        for (int len : {1, 7, 8, 9, 31, 32, 33, 100, 257}) {
-          std::fill(a.begin(), a.end(), 0.0f);
-          std::fill(b.begin(), b.end(), 0.0f);
-          p.row[f.id](src.data() + 4 + so, a.data() + dof, len);
-          v->row[f.id](src.data() + 4 + so, b.data() + dof, len);
-          ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0) << f.name << " row len " << len;
-          const float* rows[5];
-          for (int j = 0; j <= 2 * f.radius; ++j) rows[j] = src.data() + so + 67 * j;
-          p.column[f.id](rows, a.data() + dof, len);
-          v->column[f.id](rows, b.data() + dof, len);
-          ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0) << f.name << " column len " << len;
-        }
+  for (oxvtest::RoundingMode mode : oxvtest::kAllRoundingModes)
+    for (const FormulaCase& f : formulas())
+      for (int so = 0; so < 16; ++so)
+        for (int dof = 0; dof < 16; ++dof)
+          for (int len : {1, 7, 8, 9, 31, 32, 33, 100, 257}) {
+            const auto rounding = oxvtest::ScopedMxcsr::rounding(mode);
+            std::fill(a.begin(), a.end(), 0.0f);
+            std::fill(b.begin(), b.end(), 0.0f);
+            p.row[f.id](src.data() + 4 + so, a.data() + dof, len);
+            v->row[f.id](src.data() + 4 + so, b.data() + dof, len);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
+                << f.name << " row len " << len << " rounding " << mode;
+            const float* rows[5];
+            for (int j = 0; j <= 2 * f.radius; ++j) rows[j] = src.data() + so + 67 * j;
+            p.column[f.id](rows, a.data() + dof, len);
+            v->column[f.id](rows, b.data() + dof, len);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
+                << f.name << " column len " << len << " rounding " << mode;
+          }
 }
 
 // The kernels by name: len 9 writes the 9 results and not one element more;
@@ -184,7 +191,8 @@ TEST(GradientKernels, NamedRowKernelsWriteExactlyLenElements) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(out1[i], r2[i] - r0[i]);
   const float* five[5] = {r0, r2, nullptr, r4, r0};
   derivRowDiffYRows5_32f(five, out2, 9);
-  for (int i = 0; i < 9; ++i) EXPECT_TRUE(sameBits(out2[i], fma(2.0f, r4[i] - r2[i], r0[i] - r0[i])));
+  for (int i = 0; i < 9; ++i)
+    EXPECT_TRUE(sameBits(out2[i], fma(2.0f, r4[i] - r2[i], r0[i] - r0[i])));
 }
 
 TEST(GradientKernels, WholeImageKernelsWriteNothingForAnEmptyRegion) {

@@ -114,7 +114,9 @@ class GuardedSpan {
   GuardedSpan& operator=(const GuardedSpan&) = delete;
   uint8_t* data() { return data_; }
   template <class T>
-  T* as() { return reinterpret_cast<T*>(data_); }
+  T* as() {
+    return reinterpret_cast<T*>(data_);
+  }
 
  private:
   uint8_t* map_ = nullptr;
@@ -224,10 +226,11 @@ inline bool closeToReference(float got, const RefValue& ref, double ulps = 16.0)
 inline int32_t bufferSize(const Filter& f, int64_t w) {
   int32_t size = -1;
   const ImageSize roi{static_cast<int32_t>(w), 1};
-  const StatusCode st =
-      f.wx == kScharr || f.wy == kScharr
-          ? oxv::gradient::scharrBorderGetBufferSize(roi, f.mask, DataType32f, DataType32f, 1, &size)
-          : oxv::gradient::derivBorderGetBufferSize(roi, f.mask, DataType32f, DataType32f, 1, &size);
+  const StatusCode st = f.wx == kScharr || f.wy == kScharr
+                            ? oxv::gradient::scharrBorderGetBufferSize(roi, f.mask, DataType32f,
+                                                                       DataType32f, 1, &size)
+                            : oxv::gradient::derivBorderGetBufferSize(roi, f.mask, DataType32f,
+                                                                      DataType32f, 1, &size);
   EXPECT_EQ(st, StatusNoError);
   return size;
 }
