@@ -331,3 +331,34 @@ TEST(FloodFillShapes, WideRegions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The most spans a region can have at once: 8-connected checkerboards and
+// combs tall and narrow or square, seeded at a corner and in the middle, with
+// the buffer of exactly the reported size (and the bitmap of set pixels in
+// it where newVal lies inside the range).
+TEST(FloodFillShapes, StackStress) {
+#ifdef OXV_SANITIZE_BUILD
+  const int big = 1201;
+#else
+  const int big = 3001;
+#endif
+  const std::pair<int, int> sizes[] = {{3, big}, {2, big}, {1, big}, {5, 401}, {255, 255}};
+  for (auto [w, h] : sizes) {
+    for (int pattern = 0; pattern < 2; ++pattern) {
+      Shape s{pattern == 0 ? "checkerboard" : "comb", w, h, maskOf(w, h, 1), {0, 0}};
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const bool in = pattern == 0 ? (x + y) % 2 == 0 : (y % 2 == 0 || x % 2 == 0);
+          if (in) s.mask[size_t(y) * w + x] = 0;
+        }
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      runShape(s);
+      s.seed = {(w / 2) & ~1, (h / 2) & ~1};
+      runShape(s);
+    }
+  }
+}
+
+}  // namespace
