@@ -3,9 +3,8 @@
 // uniform image, two-valued noise seeded in its largest region, and a maze
 // of one-pixel corridors.  The image is restored outside the timed region
 // before every call; the work buffer is allocated once.
-#include <opencv2/imgproc.hpp>
-
 #include <map>
+#include <opencv2/imgproc.hpp>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -19,9 +18,12 @@ enum class Scene { kUniform, kNoise, kMaze };
 
 const char* sceneName(Scene s) {
   switch (s) {
-    case Scene::kUniform: return "uniform";
-    case Scene::kNoise: return "noise";
-    default: return "maze";
+    case Scene::kUniform:
+      return "uniform";
+    case Scene::kNoise:
+      return "noise";
+    default:
+      return "maze";
   }
 }
 
@@ -125,15 +127,23 @@ const ClassMap& classMap(Scene scene, Resolution r) {
   return it->second;
 }
 
-template <class T> constexpr int depthOf() {
-  if constexpr (std::is_same_v<T, uint8_t>) return CV_8U;
-  else if constexpr (std::is_same_v<T, int32_t>) return CV_32S;
-  else return CV_32F;
+template <class T>
+constexpr int depthOf() {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return CV_8U;
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return CV_32S;
+  else
+    return CV_32F;
 }
-template <class T> constexpr const char* typeName() {
-  if constexpr (std::is_same_v<T, uint8_t>) return "8u";
-  else if constexpr (std::is_same_v<T, int32_t>) return "32s";
-  else return "32f";
+template <class T>
+constexpr const char* typeName() {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return "8u";
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return "32s";
+  else
+    return "32f";
 }
 
 // The image of a class map: plain fills see class 0 as 0 and class 1 as 1;
@@ -190,8 +200,8 @@ StatusCode oxvFill(int conn, bool range, T* img, int step, ImageSize roi, ImageP
 
 int cvFill(cv::Mat& img, cv::Point seed, int conn, bool range, cv::Rect* rect) {
   const double d = range ? 4 : 0;
-  return cv::floodFill(img, seed, cv::Scalar::all(50), rect, cv::Scalar::all(d),
-                       cv::Scalar::all(d), conn | cv::FLOODFILL_FIXED_RANGE);
+  return cv::floodFill(img, seed, cv::Scalar::all(50), rect, cv::Scalar::all(d), cv::Scalar::all(d),
+                       conn | cv::FLOODFILL_FIXED_RANGE);
 }
 
 // Times fn on a fresh copy of the source each iteration.

@@ -154,13 +154,11 @@ void writeRecord(ConnectedComponent* pRegion, const FillOutcome& o, const T* new
   X(16u, uint16_t)                  \
   X(32s, int32_t)
 
-#define OXV_FLOODFILL_DECLARE_BODY(tn, T)                                                   \
-  StatusCode floodFill4Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi,             \
-                                       ImagePoint seed, T newVal,                          \
-                                       ConnectedComponent* pRegion, uint8_t* pBuffer);     \
-  StatusCode floodFill8Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi,             \
-                                       ImagePoint seed, T newVal,                          \
-                                       ConnectedComponent* pRegion, uint8_t* pBuffer);
+#define OXV_FLOODFILL_DECLARE_BODY(tn, T)                                                        \
+  StatusCode floodFill4Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,  \
+                                       T newVal, ConnectedComponent* pRegion, uint8_t* pBuffer); \
+  StatusCode floodFill8Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,  \
+                                       T newVal, ConnectedComponent* pRegion, uint8_t* pBuffer);
 OXV_FLOODFILL_BODY_TYPES(OXV_FLOODFILL_DECLARE_BODY)
 #undef OXV_FLOODFILL_DECLARE_BODY
 

@@ -76,26 +76,24 @@ FillOutcome plainFill(const FillJob<T, CH, Test>& job);
 
 // The vector engine of the fills without marks: the same pixels, count and
 // box as plainFill.  `conn` is 4 or 8.
-#define OXV_FLOODFILL_VECTOR_FILLS_C1(X) \
-  X(8uEqual, uint8_t, 1, Equal)          \
-  X(8uRange, uint8_t, 1, InRange)        \
-  X(16uEqual, uint16_t, 1, Equal)        \
-  X(16uRange, uint16_t, 1, InRange)      \
-  X(32sEqual, int32_t, 1, Equal)         \
-  X(32fEqual, float, 1, Equal)           \
-  X(32fRange, float, 1, InRange)
-#define OXV_FLOODFILL_VECTOR_FILLS_C3(X) \
-  X(8uEqualC3, uint8_t, 3, Equal)        \
-  X(8uRangeC3, uint8_t, 3, InRange)      \
-  X(16uEqualC3, uint16_t, 3, Equal)      \
-  X(16uRangeC3, uint16_t, 3, InRange)    \
-  X(32fEqualC3, float, 3, Equal)         \
+#define OXV_FLOODFILL_VECTOR_FILLS(X) \
+  X(8uEqual, uint8_t, 1, Equal)       \
+  X(8uRange, uint8_t, 1, InRange)     \
+  X(16uEqual, uint16_t, 1, Equal)     \
+  X(16uRange, uint16_t, 1, InRange)   \
+  X(32sEqual, int32_t, 1, Equal)      \
+  X(32fEqual, float, 1, Equal)        \
+  X(32fRange, float, 1, InRange)      \
+  X(8uEqualC3, uint8_t, 3, Equal)     \
+  X(8uRangeC3, uint8_t, 3, InRange)   \
+  X(16uEqualC3, uint16_t, 3, Equal)   \
+  X(16uRangeC3, uint16_t, 3, InRange) \
+  X(32fEqualC3, float, 3, Equal)      \
   X(32fRangeC3, float, 3, InRange)
 
 #define OXV_FLOODFILL_DECLARE_VECTOR_FILL(name, T, CH, Test) \
   FillOutcome vectorFill(const FillJob<T, CH, Test<T, CH>>& job, int conn);
-OXV_FLOODFILL_VECTOR_FILLS_C1(OXV_FLOODFILL_DECLARE_VECTOR_FILL)
-OXV_FLOODFILL_VECTOR_FILLS_C3(OXV_FLOODFILL_DECLARE_VECTOR_FILL)
+OXV_FLOODFILL_VECTOR_FILLS(OXV_FLOODFILL_DECLARE_VECTOR_FILL)
 #undef OXV_FLOODFILL_DECLARE_VECTOR_FILL
 
 }  // namespace oxv::floodfill

@@ -1,5 +1,7 @@
 // The plain and range fills: checks, the early return, the range bounds, the
 // buffer layout, the choice of engine and the record.
+#include "segmentation/floodfill_fills.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -7,7 +9,6 @@
 
 #include "frame/simd.h"
 #include "segmentation/floodfill_engine.h"
-#include "segmentation/floodfill_fills.h"
 
 namespace oxv::floodfill {
 namespace {
@@ -16,6 +17,17 @@ template <int kConn, typename T, int CH, class Test>
 FillOutcome runFill(const FillJob<T, CH, Test>& job) {
   if (job.marks == nullptr && simd::enabled()) return vectorFill(job, kConn);
   return plainFill<kConn>(job);
+}
+
+template <typename T, int CH, class Test>
+void describeRegion(FillJob<T, CH, Test>* job, T* pImage, int32_t step, ImageSize roi,
+                    ImagePoint seed) {
+  job->image = pImage;
+  job->step = step;
+  job->width = roi.width;
+  job->height = roi.height;
+  job->seedX = seed.x;
+  job->seedY = seed.y;
 }
 
 template <typename T, int CH>
@@ -41,17 +53,12 @@ void rangeBounds(T s, T lowerDiff, T upperDiff, T* lo, T* hi) {
 }  // namespace
 
 template <int kConn, typename T, int CH>
-StatusCode floodFillEqual(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,
-                          const T* pNewVal, ConnectedComponent* pRegion, uint8_t* pBuffer) {
+StatusCode floodFillEqual(T* pImage, int32_t step, ImageSize roi, ImagePoint seed, const T* pNewVal,
+                          ConnectedComponent* pRegion, uint8_t* pBuffer) {
   OXV_CHECK((checkFillArgs<T, CH>(pImage, step, roi, seed, pRegion, pBuffer, pNewVal)));
   OXV_CHECK(checkFillFits(roi));
   FillJob<T, CH, Equal<T, CH>> job;
-  job.image = pImage;
-  job.step = step;
-  job.width = roi.width;
-  job.height = roi.height;
-  job.seedX = seed.x;
-  job.seedY = seed.y;
+  describeRegion(&job, pImage, step, roi, seed);
   readPixel<T, CH>(rowAt(pImage, step, seed.y) + int64_t{seed.x} * CH, job.test.seed);
   readPixel<T, CH>(pNewVal, job.newVal);
   // A seed pixel holding newVal already: nothing to do.
@@ -63,11 +70,11 @@ StatusCode floodFillEqual(T* pImage, int32_t step, ImageSize roi, ImagePoint see
 }
 
 template <int kConn, typename T, int CH>
-StatusCode floodFillRange(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,
-                          const T* pNewVal, const T* pLowerDiff, const T* pUpperDiff,
-                          ConnectedComponent* pRegion, uint8_t* pBuffer) {
+StatusCode floodFillRange(T* pImage, int32_t step, ImageSize roi, ImagePoint seed, const T* pNewVal,
+                          const T* pLowerDiff, const T* pUpperDiff, ConnectedComponent* pRegion,
+                          uint8_t* pBuffer) {
   OXV_CHECK((checkFillArgs<T, CH>(pImage, step, roi, seed, pRegion, pBuffer, pNewVal, pLowerDiff,
-                                 pUpperDiff)));
+                                  pUpperDiff)));
   OXV_CHECK(checkFillFits(roi));
   T s[CH];
   readPixel<T, CH>(rowAt(pImage, step, seed.y) + int64_t{seed.x} * CH, s);
@@ -78,12 +85,7 @@ StatusCode floodFillRange(T* pImage, int32_t step, ImageSize roi, ImagePoint see
   if (seedValue(job.newVal)) return StatusNoError;
   for (int c = 0; c < CH; ++c)
     rangeBounds<T>(s[c], pLowerDiff[c], pUpperDiff[c], &job.test.lo[c], &job.test.hi[c]);
-  job.image = pImage;
-  job.step = step;
-  job.width = roi.width;
-  job.height = roi.height;
-  job.seedX = seed.x;
-  job.seedY = seed.y;
+  describeRegion(&job, pImage, step, roi, seed);
   uint8_t* work = align8(pBuffer);
   job.marks = nullptr;
   // With newVal inside the range a set pixel would pass again: a bitmap of
@@ -99,10 +101,10 @@ StatusCode floodFillRange(T* pImage, int32_t step, ImageSize roi, ImagePoint see
   return StatusNoError;
 }
 
-#define OXV_FLOODFILL_INSTANCES(T, CH)                                                        \
-  template StatusCode floodFillEqual<4, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*,  \
-                                               ConnectedComponent*, uint8_t*);                \
-  template StatusCode floodFillEqual<8, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*,  \
+#define OXV_FLOODFILL_INSTANCES(T, CH)                                                       \
+  template StatusCode floodFillEqual<4, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*, \
+                                               ConnectedComponent*, uint8_t*);               \
+  template StatusCode floodFillEqual<8, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*, \
                                                ConnectedComponent*, uint8_t*);
 OXV_FLOODFILL_INSTANCES(uint8_t, 1)
 OXV_FLOODFILL_INSTANCES(uint16_t, 1)
@@ -113,13 +115,11 @@ OXV_FLOODFILL_INSTANCES(uint16_t, 3)
 OXV_FLOODFILL_INSTANCES(float, 3)
 #undef OXV_FLOODFILL_INSTANCES
 
-#define OXV_FLOODFILL_INSTANCES(T, CH)                                                        \
-  template StatusCode floodFillRange<4, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*,  \
-                                               const T*, const T*, ConnectedComponent*,       \
-                                               uint8_t*);                                     \
-  template StatusCode floodFillRange<8, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*,  \
-                                               const T*, const T*, ConnectedComponent*,       \
-                                               uint8_t*);
+#define OXV_FLOODFILL_INSTANCES(T, CH)                                                             \
+  template StatusCode floodFillRange<4, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*,       \
+                                               const T*, const T*, ConnectedComponent*, uint8_t*); \
+  template StatusCode floodFillRange<8, T, CH>(T*, int32_t, ImageSize, ImagePoint, const T*,       \
+                                               const T*, const T*, ConnectedComponent*, uint8_t*);
 OXV_FLOODFILL_INSTANCES(uint8_t, 1)
 OXV_FLOODFILL_INSTANCES(uint16_t, 1)
 OXV_FLOODFILL_INSTANCES(float, 1)
@@ -129,16 +129,14 @@ OXV_FLOODFILL_INSTANCES(float, 3)
 #undef OXV_FLOODFILL_INSTANCES
 
 // The one-channel bodies the labelling calls.
-#define OXV_FLOODFILL_DEFINE_BODY(tn, T)                                                      \
-  StatusCode floodFill4Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi,               \
-                                       ImagePoint seed, T newVal,                            \
-                                       ConnectedComponent* pRegion, uint8_t* pBuffer) {      \
-    return floodFillEqual<4, T, 1>(pImage, step, roi, seed, &newVal, pRegion, pBuffer);      \
-  }                                                                                          \
-  StatusCode floodFill8Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi,               \
-                                       ImagePoint seed, T newVal,                            \
-                                       ConnectedComponent* pRegion, uint8_t* pBuffer) {      \
-    return floodFillEqual<8, T, 1>(pImage, step, roi, seed, &newVal, pRegion, pBuffer);      \
+#define OXV_FLOODFILL_DEFINE_BODY(tn, T)                                                          \
+  StatusCode floodFill4Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,   \
+                                       T newVal, ConnectedComponent* pRegion, uint8_t* pBuffer) { \
+    return floodFillEqual<4, T, 1>(pImage, step, roi, seed, &newVal, pRegion, pBuffer);           \
+  }                                                                                               \
+  StatusCode floodFill8Con_##tn##_C1IR(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,   \
+                                       T newVal, ConnectedComponent* pRegion, uint8_t* pBuffer) { \
+    return floodFillEqual<8, T, 1>(pImage, step, roi, seed, &newVal, pRegion, pBuffer);           \
   }
 OXV_FLOODFILL_BODY_TYPES(OXV_FLOODFILL_DEFINE_BODY)
 #undef OXV_FLOODFILL_DEFINE_BODY

@@ -27,14 +27,14 @@ namespace oxv::floodfill {
 // the whole behaviour of an oxviFloodFill_<kConn>Con export, pNewVal
 // pointing at its CH new values.
 template <int kConn, typename T, int CH>
-StatusCode floodFillEqual(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,
-                          const T* pNewVal, ConnectedComponent* pRegion, uint8_t* pBuffer);
+StatusCode floodFillEqual(T* pImage, int32_t step, ImageSize roi, ImagePoint seed, const T* pNewVal,
+                          ConnectedComponent* pRegion, uint8_t* pBuffer);
 
 // The region of pixels within the seed pixel's range: the whole behaviour
 // of an oxviFloodFill_Range<kConn>Con export.
 template <int kConn, typename T, int CH>
-StatusCode floodFillRange(T* pImage, int32_t step, ImageSize roi, ImagePoint seed,
-                          const T* pNewVal, const T* pLowerDiff, const T* pUpperDiff,
-                          ConnectedComponent* pRegion, uint8_t* pBuffer);
+StatusCode floodFillRange(T* pImage, int32_t step, ImageSize roi, ImagePoint seed, const T* pNewVal,
+                          const T* pLowerDiff, const T* pUpperDiff, ConnectedComponent* pRegion,
+                          uint8_t* pBuffer);
 
 }  // namespace oxv::floodfill

@@ -21,7 +21,7 @@ FillOutcome plainFill(const FillJob<T, CH, Test>& job) {
   return plain::fillRegion<kConn>(rows, job.height, job.seedX, job.seedY, job.codes);
 }
 
-#define OXV_FLOODFILL_PLAIN_INSTANCE(T, CH, Test)                                     \
+#define OXV_FLOODFILL_PLAIN_INSTANCE(T, CH, Test)                                            \
   template FillOutcome plainFill<4, T, CH, Test<T, CH>>(const FillJob<T, CH, Test<T, CH>>&); \
   template FillOutcome plainFill<8, T, CH, Test<T, CH>>(const FillJob<T, CH, Test<T, CH>>&);
 OXV_FLOODFILL_PLAIN_INSTANCE(uint8_t, 1, Equal)

@@ -15,7 +15,10 @@ class VectorRows {
   using Elem = T;
 
   explicit VectorRows(const FillJob<T, 1, Test>& job)
-      : base_(job.image), step_(job.step), width_(job.width), test_(job.test),
+      : base_(job.image),
+        step_(job.step),
+        width_(job.width),
+        test_(job.test),
         newVal_(job.newVal[0]) {}
 
   int64_t width() const { return width_; }
@@ -150,19 +153,6 @@ class VectorRows {
   Test test_;
   T newVal_;
 };
-
-// The fill of one job through the vector rows (the plain rows on targets
-// that never serve: see frame/simd.h).
-template <typename T, class Test>
-FillOutcome fillJob(const FillJob<T, 1, Test>& job, int conn) {
-#if OXV_SIMD_FMA_TARGET
-  const VectorRows<T, Test> rows(job);
-#else
-  const PlainRows<T, 1, Test, false> rows(job);
-#endif
-  return conn == 8 ? fillRegion<8>(rows, job.height, job.seedX, job.seedY, job.codes)
-                   : fillRegion<4>(rows, job.height, job.seedX, job.seedY, job.codes);
-}
 
 // Vector rows of the three-channel fills without marks.  A vector of N lanes
 // covers P = floor(N / 3) whole pixels; the lanes are compared with the
@@ -345,13 +335,16 @@ class VectorRowsC3 {
   T b_[kPattern];
 };
 
-template <typename T, class Test>
-FillOutcome fillJob(const FillJob<T, 3, Test>& job, int conn) {
+// The fill of one job through the vector rows (the plain rows on targets
+// that never serve: see frame/simd.h).
+template <typename T, int CH, class Test>
+FillOutcome fillJob(const FillJob<T, CH, Test>& job, int conn) {
 #if OXV_SIMD_FMA_TARGET
-  const VectorRowsC3<T, Test> rows(job);
+  using Rows = std::conditional_t<CH == 1, VectorRows<T, Test>, VectorRowsC3<T, Test>>;
 #else
-  const PlainRows<T, 3, Test, false> rows(job);
+  using Rows = PlainRows<T, CH, Test, false>;
 #endif
+  const Rows rows(job);
   return conn == 8 ? fillRegion<8>(rows, job.height, job.seedX, job.seedY, job.codes)
                    : fillRegion<4>(rows, job.height, job.seedX, job.seedY, job.codes);
 }

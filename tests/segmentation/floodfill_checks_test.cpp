@@ -28,8 +28,12 @@ TEST(FloodFillSize, Values) {
     int32_t plain, grad;
   };
   const Row rows[] = {
-      {1, 1, 38, 89},    {5, 5, 182, 513},  {1, 7, 74, 203},   {7, 1, 74, 203},
-      {640, 480, 1843232, 5224708},         {3, 2, 68, 180},
+      {1, 1, 38, 89},
+      {5, 5, 182, 513},
+      {1, 7, 74, 203},
+      {7, 1, 74, 203},
+      {640, 480, 1843232, 5224708},
+      {3, 2, 68, 180},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.w << "x" << r.h);
@@ -81,8 +85,8 @@ TEST(FloodFillSize, ErrorsAndLimits) {
       {{715827883, 1}, false, -232, -232},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.roi.width << "x" << r.roi.height
-                                    << (r.nullSize ? " null" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << r.roi.width << "x" << r.roi.height << (r.nullSize ? " null" : ""));
     for (int q = 0; q < 2; ++q) {
       int32_t n = 0x13579BDF;
       const StatusCode s = queries[q](r.roi, r.nullSize ? nullptr : &n);
@@ -134,8 +138,12 @@ std::vector<Bad> badRows() {
   add({.what = "step -64", .stepDelta = -64, .stepAbsolute = true, .expect = -16});
   add({.what = "step below, seed out", .stepDelta = -1, .seedX = -1, .expect = -16});
   add({.what = "step one above", .stepDelta = 1, .expect = -108, .misalignedOnly = true});
-  add({.what = "step misaligned, seed out", .stepDelta = 3, .seedY = 4, .expect = -108,
-       .misalignedOnly = true, .expect8u = -11});
+  add({.what = "step misaligned, seed out",
+       .stepDelta = 3,
+       .seedY = 4,
+       .expect = -108,
+       .misalignedOnly = true,
+       .expect8u = -11});
   add({.what = "seed x = width", .seedX = 6, .expect = -11});
   add({.what = "seed x = -1", .seedX = -1, .expect = -11});
   add({.what = "seed y = height", .seedY = 4, .expect = -11});
@@ -172,13 +180,11 @@ TEST(FloodFillChecks, OrderAndNothingWritten) {
       ConnectedComponent record = fftest::canaryRecord();
       // newVal 0 differs from the seed pixel; diffs 0.
       const std::vector<uint8_t> zeros(16, 0);
-      const StatusCode s = f.call(b.nullImage ? nullptr : image.data(), int32_t(step),
-                                  ImageSize{b.width, b.height}, ImagePoint{b.seedX, b.seedY},
-                                  b.nullNewVal ? nullptr : zeros.data(),
-                                  b.nullLower ? nullptr : zeros.data(),
-                                  b.nullUpper ? nullptr : zeros.data(),
-                                  b.nullRegion ? nullptr : &record,
-                                  b.nullBuffer ? nullptr : buffer.data());
+      const StatusCode s =
+          f.call(b.nullImage ? nullptr : image.data(), int32_t(step), ImageSize{b.width, b.height},
+                 ImagePoint{b.seedX, b.seedY}, b.nullNewVal ? nullptr : zeros.data(),
+                 b.nullLower ? nullptr : zeros.data(), b.nullUpper ? nullptr : zeros.data(),
+                 b.nullRegion ? nullptr : &record, b.nullBuffer ? nullptr : buffer.data());
       EXPECT_EQ(s, expect);
       if (s != StatusNoError) {
         EXPECT_EQ(std::memcmp(image.data(), imageBefore.data(), image.size()), 0);
@@ -210,10 +216,8 @@ TEST(FloodFillChecks, RegionTooLarge) {
       StatusCode expect;
     };
     const Row rows[] = {
-        {{20000, 20000}, {0, 0}, false, -232},
-        {{20000, 20000}, {19999, 19999}, false, -232},
-        {{71582788, 5}, {0, 0}, false, -232},
-        {{20000, 20000}, {20000, 0}, false, -11},
+        {{20000, 20000}, {0, 0}, false, -232}, {{20000, 20000}, {19999, 19999}, false, -232},
+        {{71582788, 5}, {0, 0}, false, -232},  {{20000, 20000}, {20000, 0}, false, -11},
         {{20000, 20000}, {0, 0}, true, -8},
     };
     for (const Row& r : rows) {
@@ -250,8 +254,8 @@ TEST(FloodFillChecks, SeedHoldsNewValue) {
       const auto r = fftest::runFill<T, CH>(f, img, w, h, {1, 1}, nv, diff, diff, 4);
       fftest::expectMatches<T, CH>(r, e, nv);
       GuardedBuffer buffer(size_t(fftest::reportedSize(w, h)));
-      EXPECT_EQ(f.call(img.data(), w * CH * int(sizeof(T)), {w, h}, {1, 1}, nv, diff, diff,
-                       nullptr, buffer.data()),
+      EXPECT_EQ(f.call(img.data(), w * CH * int(sizeof(T)), {w, h}, {1, 1}, nv, diff, diff, nullptr,
+                       buffer.data()),
                 StatusNullPointer);
       if constexpr (CH == 3) {
         // Equal in two channels only: the fill runs.
@@ -259,8 +263,8 @@ TEST(FloodFillChecks, SeedHoldsNewValue) {
         const fftest::Expected<T> e2 =
             fftest::referenceFill<T, CH>(img, w, h, {1, 1}, f.conn, f.range, nv, diff, diff);
         ASSERT_TRUE(e2.filled);
-        fftest::expectMatches<T, CH>(
-            fftest::runFill<T, CH>(f, img, w, h, {1, 1}, nv, diff, diff), e2, nv);
+        fftest::expectMatches<T, CH>(fftest::runFill<T, CH>(f, img, w, h, {1, 1}, nv, diff, diff),
+                                     e2, nv);
       }
     });
   }

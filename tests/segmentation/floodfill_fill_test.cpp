@@ -74,8 +74,8 @@ void runShape(const Shape& s) {
       for (int pass = 0; pass < (f.range ? 2 : 1); ++pass) {
         const T* nv = pass == 0 ? outside : inside;
         SCOPED_TRACE(pass == 0 ? "newVal outside" : "newVal inside the range");
-        const fftest::Expected<T> e = fftest::referenceFill<T, CH>(
-            img, s.w, s.h, s.seed, f.conn, f.range, nv, lower, upper);
+        const fftest::Expected<T> e =
+            fftest::referenceFill<T, CH>(img, s.w, s.h, s.seed, f.conn, f.range, nv, lower, upper);
         const int64_t worked = f.conn == 4 ? s.area4 : s.area8;
         if (worked >= 0) EXPECT_EQ(e.area, worked) << "reference";
         fftest::checkBothEngines<T, CH>(f, img, s.w, s.h, s.seed, nv, lower, upper);
@@ -237,7 +237,7 @@ std::vector<T> randomImage(std::mt19937& rng, int w, int h, bool range) {
 
 TEST(FloodFillRandom, MatchesReference) {
   std::mt19937 rng(48);
-  const std::pair<int, int> sizes[] = {{1, 1}, {1, 9},  {9, 1},   {2, 2},   {3, 5},  {17, 9},
+  const std::pair<int, int> sizes[] = {{1, 1},  {1, 9},   {9, 1},   {2, 2},  {3, 5}, {17, 9},
                                        {5, 17}, {33, 12}, {40, 25}, {64, 3}, {70, 1}};
   for (const FillCase& f : allFills()) {
     SCOPED_TRACE(f.name);
@@ -247,9 +247,10 @@ TEST(FloodFillRandom, MatchesReference) {
       for (auto [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         const std::vector<T> img = randomImage<T, CH>(rng, w, h, f.range);
-        const ImagePoint seeds[] = {{0, 0},         {w - 1, 0},     {0, h - 1},
-                                    {w - 1, h - 1}, {w / 2, 0},     {w / 2, h - 1},
-                                    {0, h / 2},     {w - 1, h / 2}, {int(rng() % w), int(rng() % h)}};
+        const ImagePoint seeds[] = {
+            {0, 0},         {w - 1, 0},     {0, h - 1},
+            {w - 1, h - 1}, {w / 2, 0},     {w / 2, h - 1},
+            {0, h / 2},     {w - 1, h / 2}, {int(rng() % w), int(rng() % h)}};
         for (const ImagePoint seed : seeds) {
           SCOPED_TRACE(testing::Message() << "seed " << seed.x << "," << seed.y);
           T nv[CH], lower[CH], upper[CH];
@@ -287,8 +288,8 @@ TEST(FloodFillRandom, BufferAtEveryAlignment) {
         nv[c] = T(f.range ? 11 : 77);
         lower[c] = upper[c] = T(2);
       }
-      const auto e = fftest::referenceFill<T, CH>(img, w, h, {0, 0}, f.conn, f.range, nv, lower,
-                                                  upper);
+      const auto e =
+          fftest::referenceFill<T, CH>(img, w, h, {0, 0}, f.conn, f.range, nv, lower, upper);
       for (int offset = 0; offset < 8; ++offset) {
         SCOPED_TRACE(offset);
         fftest::expectMatches<T, CH>(

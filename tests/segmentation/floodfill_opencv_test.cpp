@@ -4,9 +4,9 @@
 // and the rectangle agree.  OpenCV has no 16u fill; NaNs are left out.
 #ifdef OXV_HAVE_OPENCV
 #include <gtest/gtest.h>
-#include <opencv2/imgproc.hpp>
 
 #include <cstdint>
+#include <opencv2/imgproc.hpp>
 #include <random>
 #include <vector>
 
@@ -19,9 +19,12 @@ using fftest::FillCase;
 
 template <typename T>
 constexpr int cvDepth() {
-  if constexpr (std::is_same_v<T, uint8_t>) return CV_8U;
-  else if constexpr (std::is_same_v<T, int32_t>) return CV_32S;
-  else return CV_32F;
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return CV_8U;
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return CV_32S;
+  else
+    return CV_32F;
 }
 
 TEST(FloodFillPeer, OpenCV) {

@@ -42,28 +42,46 @@ struct FillCase {
 
 template <typename T>
 constexpr Elem elemOf() {
-  if constexpr (std::is_same_v<T, uint8_t>) return Elem::k8u;
-  else if constexpr (std::is_same_v<T, uint16_t>) return Elem::k16u;
-  else if constexpr (std::is_same_v<T, int32_t>) return Elem::k32s;
-  else return Elem::k32f;
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return Elem::k8u;
+  else if constexpr (std::is_same_v<T, uint16_t>)
+    return Elem::k16u;
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return Elem::k32s;
+  else
+    return Elem::k32f;
 }
 
-#define FFTEST_PLAIN_C1(con, tn, T)                                                            \
-  FillCase{"FloodFill_" #con "Con_" #tn "_C1IR", elemOf<T>(), int(sizeof(T)), 1, con, false,   \
-           [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void*,    \
-              const void*, ConnectedComponent* reg, uint8_t* b) {                              \
-             return oxviFloodFill_##con##Con_##tn##_C1IR(static_cast<T*>(im), st, r, s,        \
-                                                         *static_cast<const T*>(nv), reg, b);  \
+#define FFTEST_PLAIN_C1(con, tn, T)                                                           \
+  FillCase{"FloodFill_" #con "Con_" #tn "_C1IR",                                              \
+           elemOf<T>(),                                                                       \
+           int(sizeof(T)),                                                                    \
+           1,                                                                                 \
+           con,                                                                               \
+           false,                                                                             \
+           [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void*,   \
+              const void*, ConnectedComponent* reg, uint8_t* b) {                             \
+             return oxviFloodFill_##con##Con_##tn##_C1IR(static_cast<T*>(im), st, r, s,       \
+                                                         *static_cast<const T*>(nv), reg, b); \
            }},
-#define FFTEST_PLAIN_C3(con, tn, T)                                                            \
-  FillCase{"FloodFill_" #con "Con_" #tn "_C3IR", elemOf<T>(), int(sizeof(T)), 3, con, false,   \
-           [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void*,    \
-              const void*, ConnectedComponent* reg, uint8_t* b) {                              \
-             return oxviFloodFill_##con##Con_##tn##_C3IR(static_cast<T*>(im), st, r, s,        \
-                                                         static_cast<const T*>(nv), reg, b);   \
+#define FFTEST_PLAIN_C3(con, tn, T)                                                          \
+  FillCase{"FloodFill_" #con "Con_" #tn "_C3IR",                                             \
+           elemOf<T>(),                                                                      \
+           int(sizeof(T)),                                                                   \
+           3,                                                                                \
+           con,                                                                              \
+           false,                                                                            \
+           [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void*,  \
+              const void*, ConnectedComponent* reg, uint8_t* b) {                            \
+             return oxviFloodFill_##con##Con_##tn##_C3IR(static_cast<T*>(im), st, r, s,      \
+                                                         static_cast<const T*>(nv), reg, b); \
            }},
 #define FFTEST_RANGE_C1(con, tn, T)                                                            \
-  FillCase{"FloodFill_Range" #con "Con_" #tn "_C1IR", elemOf<T>(), int(sizeof(T)), 1, con,     \
+  FillCase{"FloodFill_Range" #con "Con_" #tn "_C1IR",                                          \
+           elemOf<T>(),                                                                        \
+           int(sizeof(T)),                                                                     \
+           1,                                                                                  \
+           con,                                                                                \
            true,                                                                               \
            [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void* lo, \
               const void* up, ConnectedComponent* reg, uint8_t* b) {                           \
@@ -72,7 +90,11 @@ constexpr Elem elemOf() {
                  *static_cast<const T*>(lo), *static_cast<const T*>(up), reg, b);              \
            }},
 #define FFTEST_RANGE_C3(con, tn, T)                                                            \
-  FillCase{"FloodFill_Range" #con "Con_" #tn "_C3IR", elemOf<T>(), int(sizeof(T)), 3, con,     \
+  FillCase{"FloodFill_Range" #con "Con_" #tn "_C3IR",                                          \
+           elemOf<T>(),                                                                        \
+           int(sizeof(T)),                                                                     \
+           3,                                                                                  \
+           con,                                                                                \
            true,                                                                               \
            [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void* lo, \
               const void* up, ConnectedComponent* reg, uint8_t* b) {                           \
@@ -83,19 +105,18 @@ constexpr Elem elemOf() {
 
 inline const std::vector<FillCase>& allFills() {
   static const std::vector<FillCase> fills = {
-      FFTEST_PLAIN_C1(4, 8u, uint8_t) FFTEST_PLAIN_C1(8, 8u, uint8_t)
-      FFTEST_PLAIN_C1(4, 16u, uint16_t) FFTEST_PLAIN_C1(8, 16u, uint16_t)
-      FFTEST_PLAIN_C1(4, 32s, int32_t) FFTEST_PLAIN_C1(8, 32s, int32_t)
-      FFTEST_PLAIN_C1(4, 32f, float) FFTEST_PLAIN_C1(8, 32f, float)
-      FFTEST_PLAIN_C3(4, 8u, uint8_t) FFTEST_PLAIN_C3(8, 8u, uint8_t)
-      FFTEST_PLAIN_C3(4, 16u, uint16_t) FFTEST_PLAIN_C3(8, 16u, uint16_t)
-      FFTEST_PLAIN_C3(4, 32f, float) FFTEST_PLAIN_C3(8, 32f, float)
-      FFTEST_RANGE_C1(4, 8u, uint8_t) FFTEST_RANGE_C1(8, 8u, uint8_t)
-      FFTEST_RANGE_C3(4, 8u, uint8_t) FFTEST_RANGE_C3(8, 8u, uint8_t)
-      FFTEST_RANGE_C1(4, 16u, uint16_t) FFTEST_RANGE_C1(8, 16u, uint16_t)
-      FFTEST_RANGE_C3(4, 16u, uint16_t) FFTEST_RANGE_C3(8, 16u, uint16_t)
-      FFTEST_RANGE_C1(4, 32f, float) FFTEST_RANGE_C1(8, 32f, float)
-      FFTEST_RANGE_C3(4, 32f, float) FFTEST_RANGE_C3(8, 32f, float)};
+      FFTEST_PLAIN_C1(4, 8u, uint8_t) FFTEST_PLAIN_C1(8, 8u, uint8_t) FFTEST_PLAIN_C1(
+          4, 16u, uint16_t) FFTEST_PLAIN_C1(8, 16u, uint16_t) FFTEST_PLAIN_C1(4, 32s, int32_t)
+          FFTEST_PLAIN_C1(8, 32s, int32_t) FFTEST_PLAIN_C1(4, 32f, float) FFTEST_PLAIN_C1(
+              8, 32f, float) FFTEST_PLAIN_C3(4, 8u, uint8_t) FFTEST_PLAIN_C3(8, 8u, uint8_t)
+              FFTEST_PLAIN_C3(4, 16u, uint16_t) FFTEST_PLAIN_C3(8, 16u, uint16_t) FFTEST_PLAIN_C3(
+                  4, 32f, float) FFTEST_PLAIN_C3(8, 32f, float) FFTEST_RANGE_C1(4, 8u, uint8_t)
+                  FFTEST_RANGE_C1(8, 8u, uint8_t) FFTEST_RANGE_C3(4, 8u, uint8_t)
+                      FFTEST_RANGE_C3(8, 8u, uint8_t) FFTEST_RANGE_C1(4, 16u, uint16_t)
+                          FFTEST_RANGE_C1(8, 16u, uint16_t) FFTEST_RANGE_C3(4, 16u, uint16_t)
+                              FFTEST_RANGE_C3(8, 16u, uint16_t) FFTEST_RANGE_C1(4, 32f, float)
+                                  FFTEST_RANGE_C1(8, 32f, float) FFTEST_RANGE_C3(4, 32f, float)
+                                      FFTEST_RANGE_C3(8, 32f, float)};
   return fills;
 }
 
@@ -106,10 +127,14 @@ void withTypes(const FillCase& f, F&& fn) {
   using C1 = std::integral_constant<int, 1>;
   using C3 = std::integral_constant<int, 3>;
   switch (f.elem) {
-    case Elem::k8u: return f.channels == 1 ? fn(uint8_t{}, C1{}) : fn(uint8_t{}, C3{});
-    case Elem::k16u: return f.channels == 1 ? fn(uint16_t{}, C1{}) : fn(uint16_t{}, C3{});
-    case Elem::k32s: return fn(int32_t{}, C1{});
-    case Elem::k32f: return f.channels == 1 ? fn(float{}, C1{}) : fn(float{}, C3{});
+    case Elem::k8u:
+      return f.channels == 1 ? fn(uint8_t{}, C1{}) : fn(uint8_t{}, C3{});
+    case Elem::k16u:
+      return f.channels == 1 ? fn(uint16_t{}, C1{}) : fn(uint16_t{}, C3{});
+    case Elem::k32s:
+      return fn(int32_t{}, C1{});
+    case Elem::k32f:
+      return f.channels == 1 ? fn(float{}, C1{}) : fn(float{}, C3{});
   }
 }
 
@@ -270,11 +295,10 @@ void expectMatches(const Run<T, CH>& r, const Expected<T>& e, const T* newVal) {
 // Runs a fill through the plain engine and, where the processor has one,
 // the vector engine, each against the reference.
 template <typename T, int CH>
-void checkBothEngines(const FillCase& f, const std::vector<T>& image, int w, int h,
-                      ImagePoint seed, const T* newVal, const T* lower, const T* upper,
-                      int pad = 0) {
-  const Expected<T> e = referenceFill<T, CH>(image, w, h, seed, f.conn, f.range, newVal, lower,
-                                             upper);
+void checkBothEngines(const FillCase& f, const std::vector<T>& image, int w, int h, ImagePoint seed,
+                      const T* newVal, const T* lower, const T* upper, int pad = 0) {
+  const Expected<T> e =
+      referenceFill<T, CH>(image, w, h, seed, f.conn, f.range, newVal, lower, upper);
   for (bool vector : {false, true}) {
     SCOPED_TRACE(vector ? "vector engine" : "plain engine");
     oxv::simd::ScopedKernelChoice choice(vector);

@@ -58,14 +58,14 @@ TEST(FloodFillValues, IntegerBoundsSaturate) {
     const int w = int(r.row.size());
     if (std::string(r.fill).find("16u") != std::string::npos) {
       std::vector<uint16_t> img(r.row.begin(), r.row.end());
-      const auto run = runOnce<uint16_t>(r.fill, img, w, 1, {r.seedX, 0}, {7},
-                                         {uint16_t(r.lower)}, {uint16_t(r.upper)});
+      const auto run = runOnce<uint16_t>(r.fill, img, w, 1, {r.seedX, 0}, {7}, {uint16_t(r.lower)},
+                                         {uint16_t(r.upper)});
       ASSERT_EQ(run.status, 0);
       EXPECT_EQ(std::vector<int>(run.image.begin(), run.image.end()), r.expect);
     } else {
       std::vector<uint8_t> img(r.row.begin(), r.row.end());
-      const auto run = runOnce<uint8_t>(r.fill, img, w, 1, {r.seedX, 0}, {7},
-                                        {uint8_t(r.lower)}, {uint8_t(r.upper)});
+      const auto run = runOnce<uint8_t>(r.fill, img, w, 1, {r.seedX, 0}, {7}, {uint8_t(r.lower)},
+                                        {uint8_t(r.upper)});
       ASSERT_EQ(run.status, 0);
       EXPECT_EQ(std::vector<int>(run.image.begin(), run.image.end()), r.expect);
     }
@@ -76,8 +76,8 @@ TEST(FloodFillValues, IntegerBoundsSaturate) {
 // bounds the region.
 TEST(FloodFillValues, ThreeChannelRange) {
   const std::vector<uint8_t> img = {50, 60, 70, 51, 59, 72, 50, 60, 75, 52, 61, 70};
-  const auto run = runOnce<uint8_t, 3>("FloodFill_Range4Con_8u_C3IR", img, 4, 1, {0, 0},
-                                       {1, 2, 3}, {1, 1, 0}, {2, 2, 4});
+  const auto run = runOnce<uint8_t, 3>("FloodFill_Range4Con_8u_C3IR", img, 4, 1, {0, 0}, {1, 2, 3},
+                                       {1, 1, 0}, {2, 2, 4});
   ASSERT_EQ(run.status, 0);
   const std::vector<uint8_t> want = {1, 2, 3, 1, 2, 3, 50, 60, 75, 52, 61, 70};
   EXPECT_EQ(run.image, want);
@@ -102,8 +102,8 @@ TEST(FloodFillValues, RecordValue) {
     EXPECT_EQ(r.record.rect.height, 1);
   }
   {
-    const auto r = runOnce<uint16_t, 3>("FloodFill_8Con_16u_C3IR", {1, 2, 3}, 1, 1, {0, 0},
-                                        {65535, 0, 40000});
+    const auto r =
+        runOnce<uint16_t, 3>("FloodFill_8Con_16u_C3IR", {1, 2, 3}, 1, 1, {0, 0}, {65535, 0, 40000});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.record.value[0], 65535.0);
     EXPECT_EQ(r.record.value[1], 0.0);
@@ -120,8 +120,8 @@ TEST(FloodFillValues, RecordValue) {
   }
   {
     const float v = 0.1f;
-    const auto r = runOnce<float>("FloodFill_Range8Con_32f_C1IR", {1, 1, 1}, 3, 1, {2, 0}, {v},
-                                  {0.f}, {0.f});
+    const auto r =
+        runOnce<float>("FloodFill_Range8Con_32f_C1IR", {1, 1, 1}, 3, 1, {2, 0}, {v}, {0.f}, {0.f});
     EXPECT_EQ(r.record.value[0], double(v));
     EXPECT_EQ(r.record.area, 3.0);
   }
@@ -316,8 +316,8 @@ TEST(FloodFillValues, RunsAroundVectorLengths) {
           lower[c] = T(rng() % 2);
           upper[c] = T(rng() % 2);
         }
-        const ImagePoint seeds[] = {{w - 1, 0}, {std::max(0, w - 2), h - 1}, {0, h / 2},
-                                    {std::max(0, w - 17), 0}};
+        const ImagePoint seeds[] = {
+            {w - 1, 0}, {std::max(0, w - 2), h - 1}, {0, h / 2}, {std::max(0, w - 17), 0}};
         for (const ImagePoint s : seeds)
           fftest::checkBothEngines<T, CH>(f, img, w, h, s, nv, lower, upper,
                                           int(rng() % 2) * 12 * f.elementBytes);
@@ -334,7 +334,7 @@ TEST(FloodFillValues, RangeAcrossRows) {
     std::vector<uint8_t> img(size_t(w) * h);
     std::mt19937 rng(w);
     for (auto& p : img) p = uint8_t(110 + rng() % 31);
-    img[size_t(2) * w + 0] = 109;  // outside, below
+    img[size_t(2) * w + 0] = 109;      // outside, below
     img[size_t(3) * w + w - 1] = 141;  // outside, above
     img[size_t(2) * w + w / 2] = 120;  // the seed
     for (const char* name : {"FloodFill_Range4Con_8u_C1IR", "FloodFill_Range8Con_8u_C1IR"}) {

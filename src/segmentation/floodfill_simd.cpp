@@ -1,6 +1,6 @@
-// The vector engine of the one-channel fills, compiled once per target.
+// The vector engine of the plain and range fills, compiled once per target.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "segmentation/floodfill_simd_c1.cpp"
+#define HWY_TARGET_INCLUDE "segmentation/floodfill_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -23,7 +23,7 @@ namespace hn = hwy::HWY_NAMESPACE;
   FillOutcome Fill##name(const FillJob<T, CH, Test<T, CH>>& job, int conn) { \
     return fillJob(job, conn);                                               \
   }
-OXV_FLOODFILL_VECTOR_FILLS_C1(OXV_FLOODFILL_TARGET_FILL)
+OXV_FLOODFILL_VECTOR_FILLS(OXV_FLOODFILL_TARGET_FILL)
 #undef OXV_FLOODFILL_TARGET_FILL
 
 }  // namespace HWY_NAMESPACE
@@ -33,12 +33,12 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::floodfill {
 
-#define OXV_FLOODFILL_DISPATCH(name, T, CH, Test)                                \
-  HWY_EXPORT(Fill##name);                                                        \
-  FillOutcome vectorFill(const FillJob<T, CH, Test<T, CH>>& job, int conn) {     \
-    return HWY_DYNAMIC_DISPATCH(Fill##name)(job, conn);                          \
+#define OXV_FLOODFILL_DISPATCH(name, T, CH, Test)                            \
+  HWY_EXPORT(Fill##name);                                                    \
+  FillOutcome vectorFill(const FillJob<T, CH, Test<T, CH>>& job, int conn) { \
+    return HWY_DYNAMIC_DISPATCH(Fill##name)(job, conn);                      \
   }
-OXV_FLOODFILL_VECTOR_FILLS_C1(OXV_FLOODFILL_DISPATCH)
+OXV_FLOODFILL_VECTOR_FILLS(OXV_FLOODFILL_DISPATCH)
 #undef OXV_FLOODFILL_DISPATCH
 
 }  // namespace oxv::floodfill
