@@ -42,13 +42,20 @@ struct Equal {
 };
 
 // lo <= p <= hi in every channel; floats compare ordered (a NaN pixel or
-// bound fails).
+// bound fails).  Integer bounds always have lo <= hi.
 template <typename T, int CH>
 struct InRange {
   T lo[CH], hi[CH];
   bool operator()(const T* p) const {
     bool in = true;
-    for (int c = 0; c < CH; ++c) in = in && lo[c] <= p[c] && p[c] <= hi[c];
+    for (int c = 0; c < CH; ++c) {
+      if constexpr (std::is_integral_v<T>) {
+        // lo <= hi: one unsigned comparison tests both bounds.
+        in = in && static_cast<uint32_t>(p[c] - lo[c]) <= static_cast<uint32_t>(hi[c] - lo[c]);
+      } else {
+        in = in && lo[c] <= p[c] && p[c] <= hi[c];
+      }
+    }
     return in;
   }
 };
