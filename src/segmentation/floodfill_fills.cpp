@@ -76,15 +76,15 @@ StatusCode floodFillRange(T* pImage, int32_t step, ImageSize roi, ImagePoint see
   OXV_CHECK((checkFillArgs<T, CH>(pImage, step, roi, seed, pRegion, pBuffer, pNewVal, pLowerDiff,
                                   pUpperDiff)));
   OXV_CHECK(checkFillFits(roi));
-  T s[CH];
-  readPixel<T, CH>(rowAt(pImage, step, seed.y) + int64_t{seed.x} * CH, s);
+  Equal<T, CH> seedValue;
+  readPixel<T, CH>(rowAt(pImage, step, seed.y) + int64_t{seed.x} * CH, seedValue.seed);
   FillJob<T, CH, InRange<T, CH>> job;
   readPixel<T, CH>(pNewVal, job.newVal);
-  Equal<T, CH> seedValue;
-  readPixel<T, CH>(s, seedValue.seed);
+  // A seed pixel holding newVal already: nothing to do.
   if (seedValue(job.newVal)) return StatusNoError;
   for (int c = 0; c < CH; ++c)
-    rangeBounds<T>(s[c], pLowerDiff[c], pUpperDiff[c], &job.test.lo[c], &job.test.hi[c]);
+    rangeBounds<T>(seedValue.seed[c], pLowerDiff[c], pUpperDiff[c], &job.test.lo[c],
+                   &job.test.hi[c]);
   describeRegion(&job, pImage, step, roi, seed);
   uint8_t* work = align8(pBuffer);
   job.marks = nullptr;

@@ -1,7 +1,8 @@
-// Vector rows of the one-channel fills without marks (the `Rows` of
-// floodfill_engine-inl.h): the first passing or failing pixel is found a
-// whole vector at a time, then in one 16-byte and one 8-byte piece, then one
-// pixel at a time, so no load reaches outside [0, width) of the row; a run is
+// Vector rows of the fills without marks (the `Rows` of
+// floodfill_engine-inl.h), one-channel first: after the first pixel alone,
+// the first passing or failing pixel is found a whole vector at a time, then
+// in one 16-byte (and, rightwards, one 8-byte) piece, then one pixel at a
+// time, so no load reaches outside [0, width) of the row; a run is
 // set with full vectors, the last one placed to end at the run's end.  The
 // test of a lane is the plain test of its pixel (ordered float compares, the
 // same under every MXCSR), so the pixels found are the plain rows' pixels.
