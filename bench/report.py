@@ -20,6 +20,8 @@ FAMILIES = OrderedDict([
                        "destination bytes; 8u mean vs cv::transform"),
     ("integral", "Integral images (oxviIntegral, oxviSqrIntegral, oxviTiltedSqrIntegral) vs cv::integral; "
                  "rectangle standard deviation vs memcpy of the bytes read and written"),
+    ("haar", "Haar classifier stage (oxviApplyHaarClassifier_32f_C1R) vs memcpy of the integral plane and "
+             "the mask; no peer"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -40,6 +42,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
                  "within 1.5× of memcpy"),
     ("colourgradient", "colour-to-gray Inf and L1 within 1.5× of memcpy, the 8u mean at most 1.0× "
