@@ -5,7 +5,7 @@
 // within 1e-6.
 #include <gtest/gtest.h>
 
-#ifdef OXV_TEST_HAVE_OPENCV
+#ifdef OXV_HAVE_OPENCV
 #include <opencv2/core.hpp>
 
 #include <cmath>
