@@ -37,12 +37,12 @@ using lanes::sumOfLanes;
 // vectors keep every lane exact.
 constexpr int64_t kFlushVectors = 16384;
 
-using D8 = hn::FixedTag<uint8_t, 32>;
+using D8 = lanes::DB32;
 using D16 = hn::FixedTag<uint16_t, 16>;
 using DI16 = hn::FixedTag<int16_t, 16>;
-using D32 = hn::FixedTag<uint32_t, 8>;
-using DI32 = hn::FixedTag<int32_t, 8>;
-using D64 = hn::FixedTag<uint64_t, 4>;
+using D32 = lanes::DU32;
+using DI32 = lanes::DI;
+using D64 = lanes::DU64;
 using V32 = hn::Vec<D32>;
 using V64 = hn::Vec<D64>;
 

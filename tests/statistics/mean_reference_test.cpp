@@ -18,13 +18,8 @@
 namespace {
 
 using mstest::Form;
+using mstest::kernelChoices;
 using mstest::Planes;
-
-std::vector<bool> kernelChoices() {
-  std::vector<bool> v{false};
-  if (oxv::simd::enabled()) v.push_back(true);
-  return v;
-}
 
 // Data sets: wide-ranging values (the 32f first pass), and values close to
 // their mean (the 32f second pass runs).

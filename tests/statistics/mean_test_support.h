@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
 
@@ -34,6 +35,14 @@ inline const char* name(Form f) {
 }
 inline constexpr Form kAllForms[] = {Form::C1R, Form::C3CR, Form::C1MR, Form::C3CMR};
 inline constexpr Form kMaskedForms[] = {Form::C1MR, Form::C3CMR};
+
+// Plain kernels, and the vector kernels where the processor has them (for
+// oxv::simd::ScopedKernelChoice).
+inline std::vector<bool> kernelChoices() {
+  std::vector<bool> v{false};
+  if (oxv::simd::enabled()) v.push_back(true);
+  return v;
+}
 
 template <typename T>
 inline const char* typeName() {

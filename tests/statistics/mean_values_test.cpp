@@ -10,19 +10,14 @@
 
 #include "frame/simd.h"
 #include "mean_test_support.h"
+#include "mxcsr.h"
 #include "statistics/mean_kernels.h"
 
 namespace {
 
 using mstest::Form;
+using mstest::kernelChoices;
 using mstest::Planes;
-
-// Plain kernels, and the vector kernels where the processor has them.
-std::vector<bool> kernelChoices() {
-  std::vector<bool> v{false};
-  if (oxv::simd::enabled()) v.push_back(true);
-  return v;
-}
 
 std::string trace(const char* type, Form f, const char* what, bool vector) {
   return std::string(type) + " " + mstest::name(f) + " " + what + (vector ? " vector" : " plain");
@@ -319,6 +314,44 @@ TEST(MeanValues, MeanZeroKeepsFirstPass) {
     const mstest::MeanSd r = runMeanStdDev(Form::C1MR, p, 1);
     EXPECT_EQ(r.mean, 0.0);
     EXPECT_SAME_BITS(r.sd, want.sd);
+  }
+}
+
+// The second pass takes the deviations from the mean rounded to float under
+// the caller's rounding mode.  With u = 2^-23, eight pixels (one per lane, so
+// every sum is exact), six of 1 and two of 1 + u have the mean 1 + u/4
+// (m32 = 1 + u rounding up, else 1); two of 1 and six of 1 + u the mean
+// 1 + 3u/4 (m32 = 1 rounding down or toward zero, else 1 + u).  The squared
+// deviations sum to 2 u^2 or 6 u^2 accordingly.
+TEST(MeanValues, SecondPassMeanRoundsUnderCallersMode) {
+  const float one = 1.0f, next = 1.0f + 0x1p-23f;
+  const double u2 = 0x1p-46;
+  struct Row {
+    oxvtest::RoundingMode mode;
+    double lowT, highT;  // T for six ones, and for two ones
+  };
+  const Row rows[] = {
+      {oxvtest::kRoundNearest, 2 * u2, 2 * u2},
+      {oxvtest::kRoundDown, 2 * u2, 6 * u2},
+      {oxvtest::kRoundUp, 6 * u2, 2 * u2},
+      {oxvtest::kRoundTowardZero, 2 * u2, 6 * u2},
+  };
+  for (bool vector : kernelChoices()) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Row& r : rows) {
+      const auto mxcsr = oxvtest::ScopedMxcsr::rounding(r.mode);
+      for (Form f : mstest::kAllForms) {
+        for (bool high : {false, true}) {
+          SCOPED_TRACE(trace("32f", f, high ? "two ones" : "six ones", vector) + " mode " +
+                       std::to_string(r.mode));
+          Planes<float> p(8, 1, mstest::channels(f));
+          const int64_t ones = high ? 2 : 6;
+          p.src.fill([&](int64_t x, int64_t, int) { return (x * 5) % 8 < ones ? one : next; });
+          const mstest::MeanSd got = runMeanStdDev(f, p, 1);
+          EXPECT_SAME_BITS(got.sd, std::sqrt((high ? r.highT : r.lowT) / 8.0));
+        }
+      }
+    }
   }
 }
 
