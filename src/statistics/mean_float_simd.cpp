@@ -10,10 +10,12 @@
 // sums span the whole call and run in one chain.
 //
 // The unmasked one-channel form loads a row's last w mod 8 values into a
-// vector padded with +0: adding +0 to a partial sum that no -0 + +0 can
-// distinguish leaves every result as adding nothing would (the double lanes
-// start at +0 and can become -0 only in rounding toward -inf, where -0 + +0
-// stays -0).  The second pass pads with zero deviations.
+// vector padded with +0, so a padded lane adds +0 where the plain kernel adds
+// nothing.  That turns a partial sum of -0 into +0 (except rounding toward
+// -inf, where -0 + +0 stays -0) and changes nothing else, and no result can
+// tell: the double lanes start at +0, and in those modes a sum is -0 only
+// when both of its operands are.  The second pass zeroes the padded lanes'
+// deviations.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "statistics/mean_float_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
