@@ -22,6 +22,7 @@ FAMILIES = OrderedDict([
                  "rectangle standard deviation vs memcpy of the bytes read and written"),
     ("haar", "Haar classifier stage (oxviApplyHaarClassifier_32f_C1R) vs memcpy of the integral plane and "
              "the mask; no peer"),
+    ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -34,6 +35,7 @@ TARGETS = {
     "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
     "gradient": [(r".*", "cv", 1.0, 0.8)],
+    "statistics": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -48,6 +50,7 @@ TARGET_NOTES = OrderedDict([
     ("colourgradient", "colour-to-gray Inf and L1 within 1.5× of memcpy, the 8u mean at most 1.0× "
                        "cv::transform (aim 0.8×), L2 reported"),
     ("gradient", "gradient filters at most 1.0× OpenCV (aim 0.8×)"),
+    ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
 
