@@ -146,5 +146,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/edge.h"
 #include "oxvcv/integral.h"
 #include "oxvcv/statistics.h"
+#include "oxvcv/pyramid.h"
 
 #endif /* OXVCV_H */
