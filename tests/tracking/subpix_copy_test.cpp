@@ -98,7 +98,9 @@ TEST(CopySubpixWeights, Q14WorkedExamples) {
       {1.0f, 0.0f, 1, 16381, 1, 1},   // dx = -1e-9
       {0.0f, 1.0f, 1, 1, 16381, 1},
       {1.0f, 1.0f, 1, 1, 1, 16381},   // w11 strictly largest
-      {0.5f, 0.0f, 8189, 8193, 1, 1},  // tie of w00 and w10: w10 is not first
+      {0.5f, 0.0f, 8189, 8193, 1, 1},        // tie of w00 and w10: w00 first
+      {0.75f, 0.5f, 2049, 6141, 2049, 6145},  // tie of w10 and w11: w10 first
+      {0.5f, 0.75f, 2049, 2049, 6141, 6145},  // tie of w01 and w11: w01 first
   };
   for (const Case& c : cases) {
     const oxv::subpix::Q14 q = oxv::subpix::makeQ14(c.fx, c.fy);
