@@ -15,6 +15,8 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
+                 "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
 ])
 
 # family -> (reference side, limit, aim) for the ratio oxvcv / reference.
@@ -22,6 +24,7 @@ TARGETS = {
     "border": ("memcpy", 1.3, None),
     "separable": ("cv", 1.0, 0.8),
     "gaussian": ("cv", 1.0, 0.8),
+    "tracking": ("cv", 1.0, 0.8),
 }
 
 # A side whose repetitions spread more than this (coefficient of variation)
@@ -163,7 +166,8 @@ def main(argv):
       "bytes in one `memcpy`.")
     w("")
     w("Targets: Gaussian and separable at most 1.0× OpenCV (aim 0.8×); border copies within 1.3× of memcpy. "
-      "The row-border pipeline has no target.")
+      "Sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u copy within "
+      "1.3× of memcpy. The row-border pipeline has no target.")
     w("")
 
     misses = []

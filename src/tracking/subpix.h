@@ -161,6 +161,10 @@ struct Weights4 {
 
 template <typename S, typename D>
 using DirectSpan = void (*)(const S* r0, const S* r1, D* d, int64_t n, const Weights4& w);
+// Row pair, both rows direct: d0 from rows r0, r1 and d1 from r1, r2.
+template <typename S, typename D>
+using DirectPairSpan = void (*)(const S* r0, const S* r1, const S* r2, D* d0, D* d1, int64_t n,
+                                const Weights4& w);
 // Row pair: d0 from rows r0, r1 (direct), d1 from r1, r2 (carried).  With
 // top != nullptr the floats of row r0 at columns x and x+1 for x < cached
 // come from top[x] and topNext[x]; with cacheOut != nullptr the converted
@@ -182,6 +186,8 @@ struct SpanTable {
   DirectSpan<float, float> direct32f;
   DirectSpan<uint16_t, float> direct16u32f;
   DirectSpan<uint8_t, float> direct8u32f;
+  DirectPairSpan<uint16_t, uint16_t> direct16uPair;
+  DirectPairSpan<uint16_t, float> direct16u32fPair;
   CarriedSpan<float> carried32f;
   CarriedSpan<uint16_t> carried16u32f;
   CarriedSpan<uint8_t> carried8u32f;

@@ -92,6 +92,7 @@ const SpanTable& plainSpans() {
   static constexpr SpanTable kPlain{
       pixel::directSpan<uint16_t, uint16_t>, pixel::directSpan<float, float>,
       pixel::directSpan<uint16_t, float>,    pixel::directSpan<uint8_t, float>,
+      pixel::directPairSpan<uint16_t, uint16_t>, pixel::directPairSpan<uint16_t, float>,
       pixel::carriedSpan<float>,             pixel::carriedSpan<uint16_t>,
       pixel::carriedSpan<uint8_t>,           pixel::fusedSpan<float>,
       pixel::fusedSpan<uint8_t>,             pixel::q14Span<uint8_t>,
@@ -139,6 +140,26 @@ void directRows(DirectSpan<S, D> span, const S* src, D* dst, const Weights4& w, 
     src = advance(src, srcAdvance);
     dst = advance(dst, dstAdvance);
   }
+}
+
+// Two rows per pass, both direct (the middle row is loaded once); an odd
+// last row alone.
+template <typename S, typename D>
+void directPairRows(DirectPairSpan<S, D> pair, DirectSpan<S, D> single, const S* src, D* dst,
+                    const Weights4& w, int64_t srcGap, int64_t dstGap, uint64_t height,
+                    uint64_t width, uint64_t srcStep, uint64_t dstStep) {
+  const int64_t n = static_cast<int64_t>(width);
+  const int64_t sStep = static_cast<int64_t>(srcStep), dStep = static_cast<int64_t>(dstStep);
+  const int64_t srcAdvance = n * int64_t{sizeof(S)} + srcGap;
+  const int64_t dstAdvance = n * int64_t{sizeof(D)} + dstGap;
+  uint64_t y = 0;
+  for (; y + 1 < height; y += 2) {
+    const S* r1 = advance(src, sStep);
+    pair(src, r1, advance(r1, sStep), dst, advance(dst, dStep), n, w);
+    src = advance(src, srcAdvance + sStep);
+    dst = advance(dst, dstAdvance + dStep);
+  }
+  if (y < height) single(src, advance(src, sStep), dst, n, w);
 }
 
 // Two rows per pass with a carried second row; an odd last row alone.
@@ -212,13 +233,12 @@ void copySubpixKernel_8u16u_C1RSfs(const uint8_t* pSrc, uint16_t* pDst,
           height, width, srcStep);
 }
 
-// The two-row direct kernels give the same values as one row per pass.
 void copySubpixKernel_16u_C1R(const uint16_t* pSrc, uint16_t* pDst,
                               const SubpixWeights32f* pWeights, int64_t srcGap, int64_t dstGap,
                               uint64_t height, uint64_t width, uint64_t srcStep, uint64_t dstStep) {
-  (void)dstStep;
-  directRows(activeSpans().direct16u, pSrc, pDst, weights4NoRatio(pWeights), srcGap, dstGap, height,
-             width, srcStep);
+  const SpanTable& t = activeSpans();
+  directPairRows(t.direct16uPair, t.direct16u, pSrc, pDst, weights4NoRatio(pWeights), srcGap,
+                 dstGap, height, width, srcStep, dstStep);
 }
 
 void copySubpixKernel_32f_C1R(const float* pSrc, float* pDst, const SubpixWeights32f* pWeights,
@@ -240,9 +260,9 @@ void copySubpixWide_16u32f_C1R(const uint16_t* pSrc, float* pDst,
                                const SubpixWeights32f* pWeights, int64_t srcGap, int64_t dstGap,
                                uint64_t height, uint64_t width, uint64_t srcStep,
                                uint64_t dstStep) {
-  (void)dstStep;
-  directRows(activeSpans().direct16u32f, pSrc, pDst, weights4NoRatio(pWeights), srcGap, dstGap,
-             height, width, srcStep);
+  const SpanTable& t = activeSpans();
+  directPairRows(t.direct16u32fPair, t.direct16u32f, pSrc, pDst, weights4NoRatio(pWeights), srcGap,
+                 dstGap, height, width, srcStep, dstStep);
 }
 
 void copySubpixWide_8u32f_C1R(const uint8_t* pSrc, float* pDst, const SubpixWeights32f* pWeights,

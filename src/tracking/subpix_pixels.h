@@ -76,6 +76,13 @@ void directSpan(const S* r0, const S* r1, D* d, int64_t n, const Weights4& w) {
     d[x] = store<D>(direct(toFloat(r0[x]), toFloat(r0[x + 1]), toFloat(r1[x]), toFloat(r1[x + 1]), w));
 }
 
+template <typename S, typename D>
+void directPairSpan(const S* r0, const S* r1, const S* r2, D* d0, D* d1, int64_t n,
+                    const Weights4& w) {
+  directSpan<S, D>(r0, r1, d0, n, w);
+  directSpan<S, D>(r1, r2, d1, n, w);
+}
+
 // Columns [x0, n) of a carried pair.
 template <typename S>
 void carriedColumns(const S* r0, const S* r1, const S* r2, float* d0, float* d1, int64_t x0,

@@ -44,6 +44,18 @@ HWY_INLINE VI loadI(const S* p) {
   return hn::PromoteTo(DI(), hn::LoadU(ds, p));
 }
 
+// float -> int32 under the current rounding mode, for values known to lie
+// in range (no fix-up of overflowing lanes is needed).
+HWY_INLINE VI convertCurrent(VF v) {
+#if HWY_TARGET == HWY_AVX2
+  return VI{_mm256_cvtps_epi32(v.raw)};
+#elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  return VI{_mm512_cvtps_epi32(v.raw)};
+#else
+  return hn::NearestInt(v);
+#endif
+}
+
 // The float result as D; 16u: limited to 0..65535 (NaN to 0, as the plain
 // conversion saturates its integer-indefinite result), rounded under the
 // current mode.
@@ -53,12 +65,10 @@ HWY_INLINE void storeAs(VF v, D* p) {
   if constexpr (std::is_same_v<D, float>) {
     hn::StoreU(v, df, p);
   } else {
-    const VF lo = hn::Zero(df), hi = hn::Set(df, 65535.0f);
-    v = hn::IfThenElse(hn::Lt(v, lo), lo, v);
-    v = hn::IfThenElse(hn::Gt(v, hi), hi, v);
-    v = hn::IfThenElse(hn::Eq(v, v), v, lo);
+    // Max(v, 0) answers its second operand, 0, for a NaN v (maxps).
+    v = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 65535.0f));
     const hn::Rebind<uint16_t, DF> du;
-    hn::StoreU(hn::DemoteTo(du, hn::NearestInt(v)), du, p);
+    hn::StoreU(hn::DemoteTo(du, convertCurrent(v)), du, p);
   }
 }
 
@@ -93,6 +103,22 @@ void directSpan(const S* r0, const S* r1, D* d, int64_t n, const Weights4& w) {
     storeAs<D>(hn::Add(a, b), d + x);
   });
   if (!done) pixel::directSpan<S, D>(r0, r1, d, n, w);
+}
+
+template <typename S, typename D>
+void directPairSpan(const S* r0, const S* r1, const S* r2, D* d0, D* d1, int64_t n,
+                    const Weights4& w) {
+  const VW v(w);
+  const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
+    const VF a0 = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
+    const VF m0 = loadF(r1 + x), m1 = loadF(r1 + x + 1);
+    const VF b0 = hn::Add(hn::Mul(m0, v.w01), hn::Mul(m1, v.w11));
+    const VF a1 = hn::Add(hn::Mul(m0, v.w00), hn::Mul(m1, v.w10));
+    const VF b1 = hn::Add(hn::Mul(loadF(r2 + x), v.w01), hn::Mul(loadF(r2 + x + 1), v.w11));
+    storeAs<D>(hn::Add(a0, b0), d0 + x);
+    storeAs<D>(hn::Add(a1, b1), d1 + x);
+  });
+  if (!done) pixel::directPairSpan<S, D>(r0, r1, r2, d0, d1, n, w);
 }
 
 template <typename S>
@@ -165,7 +191,8 @@ void q14Span(const uint8_t* r0, const uint8_t* r1, D* d, int64_t n, const int32_
 
 constexpr SpanTable kVector{
     directSpan<uint16_t, uint16_t>, directSpan<float, float>, directSpan<uint16_t, float>,
-    directSpan<uint8_t, float>,     carriedSpan<float>,       carriedSpan<uint16_t>,
+    directSpan<uint8_t, float>,     directPairSpan<uint16_t, uint16_t>,
+    directPairSpan<uint16_t, float>, carriedSpan<float>,       carriedSpan<uint16_t>,
     carriedSpan<uint8_t>,           fusedSpan<float>,         fusedSpan<uint8_t>,
     q14Span<uint8_t>,               q14Span<uint16_t>,
 };
