@@ -132,6 +132,7 @@ Weights4 weights4NoRatio(const SubpixWeights32f* w) {
 template <typename S, typename D>
 void directRows(DirectSpan<S, D> span, const S* src, D* dst, const Weights4& w, int64_t srcGap,
                 int64_t dstGap, uint64_t height, uint64_t width, uint64_t srcStep) {
+  if (height == 0 || width == 0) return;
   const int64_t n = static_cast<int64_t>(width);
   const int64_t srcAdvance = n * int64_t{sizeof(S)} + srcGap;
   const int64_t dstAdvance = n * int64_t{sizeof(D)} + dstGap;
@@ -148,6 +149,7 @@ template <typename S, typename D>
 void directPairRows(DirectPairSpan<S, D> pair, DirectSpan<S, D> single, const S* src, D* dst,
                     const Weights4& w, int64_t srcGap, int64_t dstGap, uint64_t height,
                     uint64_t width, uint64_t srcStep, uint64_t dstStep) {
+  if (height == 0 || width == 0) return;
   const int64_t n = static_cast<int64_t>(width);
   const int64_t sStep = static_cast<int64_t>(srcStep), dStep = static_cast<int64_t>(dstStep);
   const int64_t srcAdvance = n * int64_t{sizeof(S)} + srcGap;
@@ -170,6 +172,7 @@ void carriedRows(CarriedSpan<S> pair, DirectSpan<S, float> single,
                  const S* src, float* dst, const Weights4& w, int64_t srcGap, int64_t dstGap,
                  uint64_t height, uint64_t width, uint64_t srcStep, uint64_t dstStep,
                  SubpixWeights32f* cacheRecord) {
+  if (height == 0 || width == 0) return;
   const int64_t n = static_cast<int64_t>(width);
   const int64_t sStep = static_cast<int64_t>(srcStep), dStep = static_cast<int64_t>(dstStep);
   const int64_t srcAdvance = n * int64_t{sizeof(S)} + srcGap;
@@ -194,6 +197,7 @@ template <typename S>
 void narrowRows(CarriedSpan<S> pair, DirectSpan<S, float> single,
                 const S* src, float* dst, SubpixWeights32f* w, int64_t srcGap, int64_t dstGap,
                 uint64_t height, uint64_t width, uint64_t srcStep, uint64_t dstStep) {
+  if (height == 0 || width == 0) return;
   if (height < 4) {
     directRows(single, src, dst, weights4(w), srcGap, dstGap, height, width, srcStep);
     return;
@@ -206,6 +210,7 @@ template <typename D>
 void q14Rows(Q14Span<D> span, const uint8_t* src, D* dst, const SubpixWeightsQ14* w,
              int32_t shift, int64_t srcGap, int64_t dstGap, uint64_t height, uint64_t width,
              uint64_t srcStep) {
+  if (height == 0 || width == 0) return;
   const int32_t q[4] = {w->top[0], w->top[1], w->bottom[0], w->bottom[1]};
   const int64_t n = static_cast<int64_t>(width);
   const int64_t srcAdvance = n + srcGap;

@@ -315,3 +315,33 @@ std::vector<D> referenceWindow(Window form, const Source<S>& src, int srcW, int 
 }
 
 }  // namespace subtest
+
+namespace subtest {
+
+// Rows of a float-weight row kernel given its weights: direct sums, or a
+// carried second row in each pair (from pair 0 when carried is set).
+template <typename S, typename D>
+std::vector<D> referenceRows(const Source<S>& src, int w, int h, const FloatW& wt, bool carried) {
+  std::vector<D> out(static_cast<size_t>(w) * h);
+  auto s = [&](int x, int y) { return static_cast<float>(src.at(x, y)); };
+  const int pairedRows = h / 2 * 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float v;
+      if (carried && y % 2 == 1 && y < pairedRows) {
+        const float b0 = s(x, y) * wt.w01, b1 = s(x + 1, y) * wt.w11;
+        const float upper = b0 + b1;
+        const float c0 = s(x, y + 1) * wt.w01, c1 = s(x + 1, y + 1) * wt.w11;
+        const float lower = c0 + c1;
+        const float r = upper * wt.ratio;
+        v = r + lower;
+      } else {
+        v = directSum(s(x, y), s(x + 1, y), s(x, y + 1), s(x + 1, y + 1), wt);
+      }
+      if constexpr (std::is_same_v<D, uint16_t>) out[size_t(y) * w + x] = round16u(v);
+      else out[size_t(y) * w + x] = v;
+    }
+  return out;
+}
+
+}  // namespace subtest
