@@ -5,7 +5,7 @@
 // reduced-precision weights for that form.  Built where OpenCV is found.
 #include <gtest/gtest.h>
 
-#ifdef OXV_TEST_OPENCV
+#ifdef OXV_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
