@@ -234,7 +234,8 @@ TEST(CopySubpixIntersect, EdgeValues) {
 }
 
 // Shapes: tiny, one-pixel-wide and one-pixel-high sources, windows larger
-// than the source, 1 x 1 windows, inner widths on both sides of 24/25.
+// than the source, 1 x 1 windows, inner rows of 24 and 25 pixels (the 8u
+// and 8u32f kernels change there) inside the source and clipped by it.
 TEST(CopySubpixIntersect, Shapes) {
   struct Case {
     int srcW, srcH, dw, dh;
@@ -242,9 +243,9 @@ TEST(CopySubpixIntersect, Shapes) {
   } const cases[] = {
       {1, 1, 3, 3, 0.0f, 0.0f},      {1, 7, 5, 4, 0.2f, 3.4f},     {7, 1, 4, 5, 3.4f, 0.2f},
       {4, 3, 9, 8, 1.6f, 1.2f},      {6, 6, 1, 1, 2.5f, 3.25f},    {6, 6, 1, 1, 4.99f, 0.01f},
-      {6, 6, 1, 1, 5.0f, 5.0f},      {40, 6, 25, 3, 19.3f, 2.6f},  {40, 6, 26, 3, 19.3f, 2.6f},
-      {40, 6, 27, 3, 19.3f, 2.6f},   {30, 4, 40, 3, 15.2f, 1.7f},  {26, 3, 30, 5, 12.4f, 1.1f},
-      {27, 3, 30, 5, 12.4f, 1.1f},   {100, 9, 33, 4, -10.7f, 3.3f}, {100, 9, 33, 4, 95.1f, 8.8f},
+      {6, 6, 1, 1, 5.0f, 5.0f},      {40, 6, 24, 3, 19.3f, 2.6f},  {40, 6, 25, 3, 19.3f, 2.6f},
+      {40, 6, 26, 3, 19.3f, 2.6f},   {30, 4, 40, 3, 15.2f, 1.7f},  {25, 3, 30, 5, 12.4f, 1.1f},
+      {26, 3, 30, 5, 12.4f, 1.1f},   {100, 9, 33, 4, -10.7f, 3.3f}, {100, 9, 33, 4, 95.1f, 8.8f},
       {64, 64, 21, 21, 0.4f, 63.7f}, {64, 64, 31, 31, 30.6f, 31.2f}, {3, 3, 2, 2, 1.999f, -0.001f},
   };
   uint32_t seed = 40;
