@@ -99,8 +99,8 @@ T* byteOffset(T* p, int64_t bytes) {
 
 // The inner span of one row, by mode and types.
 template <Mode M, typename S, typename D>
-void innerSpan(const S* r0, const S* r1, D* d, int64_t n, const WindowWeights& k) {
-  const SpanTable& t = activeSpans();
+void innerSpan(const SpanTable& t, const S* r0, const S* r1, D* d, int64_t n,
+               const WindowWeights& k) {
   if constexpr (M == Mode::kQ14) {
     if constexpr (std::is_same_v<D, uint8_t>) t.q14To8u(r0, r1, d, n, k.q, 14);
     else t.q14To16u(r0, r1, d, n, k.q, k.shift);
@@ -122,6 +122,7 @@ void intersectRows(const S* src, D* dst, const WindowWeights& k, int64_t srcStep
                    int64_t rows, int64_t dw, int64_t minX, int64_t maxX) {
   using Ops = WindowOps<M, S, D>;
   const int64_t right = maxX - minX + 1;  // relative column of the right band
+  const SpanTable& t = activeSpans();
   for (int64_t y = 0; y < rows; ++y) {
     const S* r0 = byteOffset(src, y * srcStep);
     const S* r1 = byteOffset(r0, srcStep);
@@ -130,7 +131,7 @@ void intersectRows(const S* src, D* dst, const WindowWeights& k, int64_t srcStep
       const D v = Ops::down(r0[0], r1[0], k);
       for (int64_t x = 0; x < minX; ++x) d[x] = v;
     }
-    if (right > 0) innerSpan<M, S, D>(r0, r1, d + minX, right, k);
+    if (right > 0) innerSpan<M, S, D>(t, r0, r1, d + minX, right, k);
     if (maxX + 1 < dw) {
       const D v = Ops::down(r0[right], r1[right], k);
       for (int64_t x = maxX + 1; x < dw; ++x) d[x] = v;
