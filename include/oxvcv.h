@@ -144,6 +144,7 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/filter_pipeline.h"
 #include "oxvcv/filter_gaussian.h"
 #include "oxvcv/edge.h"
+#include "oxvcv/integral.h"
 #include "oxvcv/tracking.h"
 
 #endif /* OXVCV_H */
