@@ -20,8 +20,10 @@
  * digital line from `start` to `end` (both inside the region) into pDst, in
  * order from the start: max(|dx|, |dy|) + 1 pixels, ties toward the start.
  *
- * Source and destination may not be the same address
- * (StatusInPlaceNotSupported).
+ * The source pixels a call reads may not share a byte with the pixels it
+ * writes (StatusInPlaceNotSupported): for the copies the (width + 1) x
+ * (height + 1) pixels, for the windows the whole source region, for the
+ * lines the rectangle the two points span.
  */
 #ifndef OXVCV_TRACKING_H
 #define OXVCV_TRACKING_H

@@ -4,7 +4,8 @@
 // below 1 (-6); step below the row's bytes (-16); 16u and 32f steps of whole
 // elements (-108); a negative coordinate of the start, then of the end
 // point, start x >= width, start y >= height, end x >= width, end y >=
-// height (-11); last, source equal to destination (-9998).
+// height (-11); last, a destination sharing a byte with the rectangle the two
+// points span (-9998).
 //
 // The walk (Bresenham): n steps along the major axis (x when |dx| > |dy|,
 // else y), m = the minor extent, error e = n; per pixel: copy, e -= 2m, and
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "frame/check.h"
+#include "frame/overlap.h"
 
 using namespace oxv;
 
@@ -34,10 +36,14 @@ StatusCode sampleLine(const T* pSrc, int32_t srcStep, ImageSize roi, T* pDst, Im
   if (end.x < 0 || end.y < 0) return StatusOutOfRange;
   if (start.x >= roi.width || start.y >= roi.height) return StatusOutOfRange;
   if (end.x >= roi.width || end.y >= roi.height) return StatusOutOfRange;
-  OXV_CHECK(check::notInPlace(pSrc, pDst));
-
   const int64_t dx = int64_t{end.x} - start.x, dy = int64_t{end.y} - start.y;
   const int64_t a = dx < 0 ? -dx : dx, b = dy < 0 ? -dy : dy;
+  // The rectangle the walk reads may not share a byte with the pixels written.
+  const int64_t top = start.y < end.y ? start.y : end.y, left = start.x < end.x ? start.x : end.x;
+  const RowSpan read{pSrc, srcStep, top, b + 1, left * kPixelBytes, (left + a + 1) * kPixelBytes};
+  const RowSpan written{pDst, 0, 0, 1, 0, ((a > b ? a : b) + 1) * kPixelBytes};
+  if (rowSpansOverlap(read, written)) return StatusInPlaceNotSupported;
+
   const int64_t stepX = dx < 0 ? -kPixelBytes : kPixelBytes;
   const int64_t stepY = dy < 0 ? -int64_t{srcStep} : int64_t{srcStep};
   const bool xMajor = a > b;

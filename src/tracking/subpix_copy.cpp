@@ -3,10 +3,13 @@
 // Checks in order: null pointers (-8); height, then width (-6); source step,
 // then destination step against the row's bytes (-16); the variant's step
 // alignment (-108); then a non-finite offset for the integer destinations
-// (-5: its fraction is NaN), and last source equal to destination (-9998).
+// (-5: its fraction is NaN), and last source pixels read that share a byte
+// with the destination pixels written (-9998, source equal to destination
+// included).
 #include <cmath>
 
 #include "frame/check.h"
+#include "frame/overlap.h"
 #include "tracking/subpix.h"
 
 using namespace oxv;
@@ -40,7 +43,12 @@ StatusCode copySubpix(Form form, const S* pSrc, int32_t srcStep, D* pDst, int32_
   OXV_CHECK(checkCopy(pSrc, srcStep, pDst, dstStep, roi, srcAlign, dstAlign));
   const bool integerDst = form == Form::k8u || form == Form::k16u || form == Form::k8u16u;
   if (integerDst && !(std::isfinite(dx) && std::isfinite(dy))) return StatusBadArgument;
-  OXV_CHECK(check::notInPlace(pSrc, pDst));
+  // The (width + 1) x (height + 1) pixels read may not share a byte with the
+  // pixels written.
+  const RowSpan read{pSrc, srcStep, 0, int64_t{roi.height} + 1, 0,
+                     (int64_t{roi.width} + 1) * int64_t{sizeof(S)}};
+  const RowSpan written{pDst, dstStep, 0, roi.height, 0, int64_t{roi.width} * int64_t{sizeof(D)}};
+  if (rowSpansOverlap(read, written)) return StatusInPlaceNotSupported;
 
   const uint64_t h = static_cast<uint64_t>(roi.height), w = static_cast<uint64_t>(roi.width);
   const int64_t srcGap = int64_t{srcStep} - int64_t{roi.width} * int64_t{sizeof(S)};

@@ -33,6 +33,7 @@
 #include <type_traits>
 
 #include "frame/check.h"
+#include "frame/overlap.h"
 #include "frame/vector.h"
 #include "tracking/subpix.h"
 #include "tracking/subpix_pixels.h"
@@ -264,7 +265,11 @@ StatusCode copySubpixIntersect(Form form, const S* pSrc, int32_t srcStep, ImageS
   OXV_CHECK(check::stepAligned(srcStep, srcAlign));
   OXV_CHECK(check::stepAligned(dstStep, sizeof(D)));
   if (std::isnan(point.x) || std::isnan(point.y)) return StatusBadArgument;
-  OXV_CHECK(check::notInPlace(pSrc, pDst));
+  // The source plane may not share a byte with the window.
+  const RowSpan read{pSrc, srcStep, 0, srcRoi.height, 0, int64_t{srcRoi.width} * int64_t{sizeof(S)}};
+  const RowSpan written{pDst, dstStep, 0, dstRoi.height, 0,
+                        int64_t{dstRoi.width} * int64_t{sizeof(D)}};
+  if (rowSpansOverlap(read, written)) return StatusInPlaceNotSupported;
 
   const int64_t dw = dstRoi.width, dh = dstRoi.height;
   const Axis ax = place(point.x, dstRoi.width, srcRoi.width);

@@ -240,3 +240,28 @@ TEST(SampleLine, LongLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels written may lie in the image, outside the rectangle the line
+// reads; inside it the call is refused.
+TEST(SampleLineChecks, SharedBuffers) {
+  std::vector<uint8_t> img(10 * 6);
+  for (size_t i = 0; i < img.size(); ++i) img[i] = uint8_t(i * 7);
+  const std::vector<uint8_t> before = img;
+  // Line (1, 1) -> (4, 3) reads columns 1..4 of rows 1..3.
+  EXPECT_EQ(oxviSampleLine_8u_C1R(img.data(), 10, {10, 6}, img.data() + 2 * 10 + 3, {1, 1}, {4, 3}),
+            StatusInPlaceNotSupported);
+  EXPECT_EQ(oxviSampleLine_8u_C1R(img.data(), 10, {10, 6}, img.data() + 3 * 10 + 1, {4, 3}, {1, 1}),
+            StatusInPlaceNotSupported);
+  EXPECT_EQ(img, before);
+  // Row 5, and row 1 right of the rectangle: written as elsewhere.
+  ASSERT_EQ(oxviSampleLine_8u_C1R(img.data(), 10, {10, 6}, img.data() + 5 * 10, {1, 1}, {4, 3}), 0);
+  // (1, 1), (2, 2), (3, 2), (4, 3)
+  const uint8_t expect[4] = {before[11], before[22], before[23], before[34]};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(img[50 + k], expect[k]);
+  ASSERT_EQ(oxviSampleLine_8u_C1R(img.data(), 10, {10, 6}, img.data() + 15, {1, 1}, {4, 3}), 0);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(img[15 + k], expect[k]);
+}
+
+}  // namespace

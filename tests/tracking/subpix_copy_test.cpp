@@ -352,3 +352,73 @@ TEST(CopySubpixResults, Extremes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Destinations in the same buffer as the source: refused where a pixel
+// written shares a byte with a pixel read, else the out-of-place result.
+template <typename S, typename D>
+void overlapCases(const char* name) {
+  const int w = 6, h = 4;
+  const int64_t e = sizeof(S), rowRead = (w + 1) * e;
+  struct Case {
+    const char* what;
+    int64_t srcStep, dstOffset, dstStep;
+    bool refused;
+  };
+  // Room for a destination row in each gap, at steps of whole elements.
+  const int64_t R = (rowRead + 8 * int64_t(sizeof(D)) + 15) / 16 * 16;
+  const Case cases[] = {
+      {"same address", rowRead, 0, w * int64_t(sizeof(D)), true},
+      {"one row down", rowRead, rowRead, w * int64_t(sizeof(D)), true},
+      {"last byte read", rowRead, (h + 1) * rowRead - int64_t(sizeof(D)), w * int64_t(sizeof(D)), true},
+      {"after the last row read", rowRead, (h + 1) * rowRead, w * int64_t(sizeof(D)), false},
+      {"in the gaps", 2 * R, R, 2 * R, false},
+      {"gap too short", 2 * R, rowRead - 1, 2 * R, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> buf(size_t(c.srcStep * (h + 1) + c.dstOffset + c.dstStep * h + 64), 0);
+    std::mt19937 g(3);
+    for (auto& b : buf) b = uint8_t(g() % 200);
+    if constexpr (std::is_same_v<S, float>) {
+      for (int64_t i = 0; i + 4 <= int64_t(buf.size()); i += 4) {
+        const float v = float(buf[size_t(i)]);
+        std::memcpy(&buf[size_t(i)], &v, 4);
+      }
+    }
+    std::vector<uint8_t> copy = buf;
+    const S* src = reinterpret_cast<const S*>(buf.data());
+    D* dst = reinterpret_cast<D*>(buf.data() + c.dstOffset);
+    const StatusCode st = subtest::copySubpix<S, D>(src, int32_t(c.srcStep), dst, int32_t(c.dstStep),
+                                                    ImageSize{w, h}, 0.4f, 0.3f, 0);
+    if (c.refused) {
+      EXPECT_EQ(st, StatusInPlaceNotSupported) << name << " " << c.what;
+      EXPECT_EQ(buf, copy) << name << " " << c.what;
+      continue;
+    }
+    ASSERT_EQ(st, StatusNoError) << name << " " << c.what;
+    std::vector<D> out(size_t(w) * h);
+    const StatusCode ref = subtest::copySubpix<S, D>(reinterpret_cast<const S*>(copy.data()),
+                                                     int32_t(c.srcStep), out.data(),
+                                                     w * int32_t(sizeof(D)), ImageSize{w, h}, 0.4f,
+                                                     0.3f, 0);
+    ASSERT_EQ(ref, StatusNoError);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        D v;
+        std::memcpy(&v, buf.data() + c.dstOffset + y * c.dstStep + x * int64_t(sizeof(D)), sizeof(D));
+        EXPECT_TRUE(subtest::sameBits(v, out[size_t(y) * w + x])) << name << " " << c.what;
+      }
+  }
+}
+
+TEST(CopySubpixChecks, SharedBuffers) {
+  overlapCases<uint8_t, uint8_t>("8u");
+  overlapCases<uint16_t, uint16_t>("16u");
+  overlapCases<float, float>("32f");
+  overlapCases<uint8_t, float>("8u32f");
+  overlapCases<uint16_t, float>("16u32f");
+  overlapCases<uint8_t, uint16_t>("8u16u");
+}
+
+}  // namespace

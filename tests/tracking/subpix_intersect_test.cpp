@@ -286,3 +286,35 @@ TEST(CopySubpixIntersect, ScaleFactors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window inside the source plane is refused; one beside it, in the same
+// buffer, is written as it would be elsewhere.
+TEST(CopySubpixIntersectChecks, SharedBuffers) {
+  const int sw = 12, sh = 9, step = 20, dw = 5, dh = 4;
+  std::vector<float> buf(size_t(step / 1) * sh + 64, 0.0f);
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = float(i % 97);
+  ImagePoint lo{}, hi{};
+  const int32_t sStep = step * 4;
+  const ImageSize src{sw, sh}, win{dw, dh};
+  // Inside the region, and in the gap of row 0 overlapping its last pixel.
+  for (int64_t at : {int64_t(3 * step + 2), int64_t(sw - 1)}) {
+    std::vector<float> before = buf;
+    EXPECT_EQ(oxviCopySubpixIntersect_32f_C1R(buf.data(), sStep, src, buf.data() + at, sStep, win,
+                                              {5.5f, 4.5f}, &lo, &hi),
+              StatusInPlaceNotSupported);
+    EXPECT_EQ(buf, before);
+  }
+  // In the gaps right of the region: rows of 5 floats at columns 12 .. 16.
+  std::vector<float> ref(size_t(dw) * dh);
+  std::vector<float> copy = buf;
+  ASSERT_EQ(oxviCopySubpixIntersect_32f_C1R(copy.data(), sStep, src, ref.data(), dw * 4, win,
+                                            {5.5f, 4.5f}, &lo, &hi), 0);
+  ASSERT_EQ(oxviCopySubpixIntersect_32f_C1R(buf.data(), sStep, src, buf.data() + sw, sStep, win,
+                                            {5.5f, 4.5f}, &lo, &hi), 0);
+  for (int y = 0; y < dh; ++y)
+    for (int x = 0; x < dw; ++x) EXPECT_EQ(buf[size_t(y) * step + sw + x], ref[size_t(y) * dw + x]);
+}
+
+}  // namespace
