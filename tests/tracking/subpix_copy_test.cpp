@@ -368,11 +368,13 @@ void overlapCases(const char* name) {
   };
   // Room for a destination row in each gap, at steps of whole elements.
   const int64_t R = (rowRead + 8 * int64_t(sizeof(D)) + 15) / 16 * 16;
+  // The first element boundary after the last pixel read.
+  const int64_t after = ((h + 1) * rowRead + int64_t(sizeof(D)) - 1) / int64_t(sizeof(D)) * int64_t(sizeof(D));
   const Case cases[] = {
       {"same address", rowRead, 0, w * int64_t(sizeof(D)), true},
       {"one row down", rowRead, rowRead, w * int64_t(sizeof(D)), true},
       {"last byte read", rowRead, (h + 1) * rowRead - int64_t(sizeof(D)), w * int64_t(sizeof(D)), true},
-      {"after the last row read", rowRead, (h + 1) * rowRead, w * int64_t(sizeof(D)), false},
+      {"after the last row read", rowRead, after, w * int64_t(sizeof(D)), false},
       {"in the gaps", 2 * R, R, 2 * R, false},
       {"gap too short", 2 * R, rowRead - 1, 2 * R, true},
   };
