@@ -23,6 +23,8 @@ FAMILIES = OrderedDict([
     ("haar", "Haar classifier stage (oxviApplyHaarClassifier_32f_C1R) vs memcpy of the integral plane and "
              "the mask; no peer"),
     ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
+    ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
+                 "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -36,6 +38,7 @@ TARGETS = {
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
+    "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -51,6 +54,8 @@ TARGET_NOTES = OrderedDict([
                        "cv::transform (aim 0.8×), L2 reported"),
     ("gradient", "gradient filters at most 1.0× OpenCV (aim 0.8×)"),
     ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
+    ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
+                 "copy within 1.3× of memcpy"),
 ])
 
 

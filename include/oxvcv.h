@@ -147,5 +147,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/integral.h"
 #include "oxvcv/statistics.h"
 #include "oxvcv/pyramid.h"
+#include "oxvcv/tracking.h"
 
 #endif /* OXVCV_H */
