@@ -15,6 +15,7 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, cv::Sobel"),
 ])
 
 # family -> (reference side, limit, aim) for the ratio oxvcv / reference.
@@ -22,6 +23,7 @@ TARGETS = {
     "border": ("memcpy", 1.3, None),
     "separable": ("cv", 1.0, 0.8),
     "gaussian": ("cv", 1.0, 0.8),
+    "fixed": ("cv", 1.0, 0.8),
 }
 
 # A side whose repetitions spread more than this (coefficient of variation)

@@ -177,8 +177,12 @@ void columnRows(const float* const* ppRows, float* pDst, int64_t dstStep, int64_
                 int64_t rowCount, bool streaming) {
   constexpr int64_t L = O::kLanes;
   const int64_t w4 = (width + 3) & ~int64_t{3};
+  constexpr int taps = columnTaps<O, Kind>();
   for (int64_t j = 0; j < rowCount; ++j) {
-    const float* const* r = ppRows + j;
+    // The window in locals: vector stores may alias anything in memory,
+    // the row-pointer array included.
+    const float* r[taps];
+    for (int i = 0; i < taps; ++i) r[i] = ppRows[j + i];
     float* d = pDst + j * dstStep;
     const bool nt = streaming && L > 1 && alignedTo32(d);
     int64_t x = 0;
@@ -209,7 +213,8 @@ void columnBox5Rows(const float* const* ppRows, float* pDst, int64_t dstStep, in
   using S = ScalarOps;
   int64_t j = 0;
   for (; j + 2 <= rowCount; j += 2) {
-    const float* const* r = ppRows + j;
+    const float* r[6];
+    for (int i = 0; i < 6; ++i) r[i] = ppRows[j + i];
     float* d0 = pDst + j * dstStep;
     float* d1 = d0 + dstStep;
     const bool nt = streaming && L > 1 && alignedTo32(d0) && alignedTo32(d1);
@@ -228,7 +233,8 @@ void columnBox5Rows(const float* const* ppRows, float* pDst, int64_t dstStep, in
     }
   }
   if (j < rowCount) {
-    const float* const* r = ppRows + j;
+    const float* r[5];
+    for (int i = 0; i < 5; ++i) r[i] = ppRows[j + i];
     float* d = pDst + j * dstStep;
     const bool nt = streaming && L > 1 && alignedTo32(d);
     for (int64_t x = 0; x < groups; x += L) {
