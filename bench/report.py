@@ -15,16 +15,41 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
-    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, cv::Sobel"),
+    ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
+                       "destination bytes; 8u mean vs cv::transform"),
+    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
+              "cv::Sobel"),
 ])
 
-# family -> (reference side, limit, aim) for the ratio oxvcv / reference.
+# family -> rules (case regex, reference side, limit, aim) for the ratio
+# oxvcv / reference; the first rule whose regex matches the case name holds.
+# A family or case without a rule is reported without a target.
 TARGETS = {
-    "border": ("memcpy", 1.3, None),
-    "separable": ("cv", 1.0, 0.8),
-    "gaussian": ("cv", 1.0, 0.8),
-    "fixed": ("cv", 1.0, 0.8),
+    "border": [(r".*", "memcpy", 1.3, None)],
+    "separable": [(r".*", "cv", 1.0, 0.8)],
+    "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
+    "fixed": [(r".*", "cv", 1.0, 0.8)],
 }
+
+# family -> how its targets read in the report's introduction.
+TARGET_NOTES = OrderedDict([
+    ("gaussian", "Gaussian at most 1.0× OpenCV (aim 0.8×)"),
+    ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
+    ("border", "border copies within 1.3× of memcpy"),
+    ("pipeline", "the row-border pipeline has no target"),
+    ("colourgradient", "colour-to-gray Inf and L1 within 1.5× of memcpy, the 8u mean at most 1.0× "
+                       "cv::transform (aim 0.8×), L2 reported"),
+    ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
+])
+
+
+def target_for(family, case):
+    for pattern, ref, limit, aim in TARGETS.get(family, []):
+        if re.fullmatch(pattern, case):
+            return ref, limit, aim
+    return None
+
 
 # A side whose repetitions spread more than this (coefficient of variation)
 # marks its case as noisy.
@@ -164,8 +189,9 @@ def main(argv):
       "sides' repetitions; above 5% the case is marked noisy. The memcpy side copies the destination's "
       "bytes in one `memcpy`.")
     w("")
-    w("Targets: Gaussian and separable at most 1.0× OpenCV (aim 0.8×); border copies within 1.3× of memcpy. "
-      "The row-border pipeline has no target.")
+    notes = [TARGET_NOTES[f] for f in TARGET_NOTES if any(fam == f for fam, _ in cases)]
+    if notes:
+        w("Targets: " + "; ".join(notes) + ".")
     w("")
 
     misses = []
@@ -175,7 +201,7 @@ def main(argv):
         if not fam_cases:
             tables.extend(["## " + title, "", "Not measured in this run.", ""])
             continue
-        target = TARGETS.get(family)
+        has_target = any(target_for(family, c) for c, _ in fam_cases)
         has_memcpy = any("memcpy" in sides for _, v in fam_cases for sides in v.values())
         t = []
         t.append("## " + title)
@@ -205,6 +231,7 @@ def main(argv):
                 r_cv = ratio(oxv, cv)
                 r_mc = ratio(oxv, mc)
                 verdict = "—"
+                target = target_for(family, case)
                 if target:
                     ref, limit, aim = target
                     r = r_mc if ref == "memcpy" else r_cv
@@ -229,7 +256,7 @@ def main(argv):
                                             "error: " + "; ".join(errors) if errors else verdict)
                 t.append(row)
         t.append("")
-        if target:
+        if has_target:
             t.insert(2, "%d of %d cases meet the target." % (met, total))
             t.insert(3, "")
         tables.extend(t)

@@ -144,5 +144,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/filter_pipeline.h"
 #include "oxvcv/filter_gaussian.h"
 #include "oxvcv/filter_fixed.h"
+#include "oxvcv/edge.h"
 
 #endif /* OXVCV_H */

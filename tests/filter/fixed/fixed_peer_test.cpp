@@ -6,6 +6,7 @@
 // to a few units in the last place of the sums involved.
 #include <gtest/gtest.h>
 
+#ifdef OXV_HAVE_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -85,3 +86,4 @@ TEST(FixedPeer, AgreesWithOpenCV) {
 }
 
 }  // namespace
+#endif  // OXV_HAVE_OPENCV
