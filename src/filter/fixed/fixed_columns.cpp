@@ -78,30 +78,18 @@ void fixedColumnSobel3_32f(const float* const* ppRows, float* pDst, int32_t dstS
   }
 }
 
-void fixedColumnSobel5_32f(const float* const* r, float* d, int32_t step, ImageSize size,
-                           uint8_t* c, int32_t fits) {
-  columnEntry<kColumnSobel5>(r, d, step, size, c, fits);
-}
-void fixedColumnSecondDiff5_32f(const float* const* r, float* d, int32_t step, ImageSize size,
-                                uint8_t* c, int32_t fits) {
-  columnEntry<kColumnSecondDiff5>(r, d, step, size, c, fits);
-}
-void fixedColumnLaplacian3_32f(const float* const* r, float* d, int32_t step, ImageSize size,
-                               uint8_t* c, int32_t fits) {
-  columnEntry<kColumnLaplacian3>(r, d, step, size, c, fits);
-}
-void fixedColumnBinomial5Acc_32f(const float* const* r, float* d, int32_t step, ImageSize size,
-                                 uint8_t* c, int32_t fits) {
-  columnEntry<kColumnBinomial5Acc>(r, d, step, size, c, fits);
-}
-void fixedColumnBox3_32f(const float* const* r, float* d, int32_t step, ImageSize size,
-                         uint8_t* c, int32_t fits) {
-  columnEntry<kColumnBox3>(r, d, step, size, c, fits);
-}
-void fixedColumnBox5_32f(const float* const* r, float* d, int32_t step, ImageSize size,
-                         uint8_t* c, int32_t fits) {
-  columnEntry<kColumnBox5>(r, d, step, size, c, fits);
-}
+#define OXV_FIXED_COLUMN_MEMBER(name, kind)                                                 \
+  void fixedColumn##name##_32f(const float* const* r, float* d, int32_t step, ImageSize size, \
+                               uint8_t* c, int32_t fits) {                                   \
+    columnEntry<kind>(r, d, step, size, c, fits);                                            \
+  }
+OXV_FIXED_COLUMN_MEMBER(Sobel5, kColumnSobel5)
+OXV_FIXED_COLUMN_MEMBER(SecondDiff5, kColumnSecondDiff5)
+OXV_FIXED_COLUMN_MEMBER(Laplacian3, kColumnLaplacian3)
+OXV_FIXED_COLUMN_MEMBER(Binomial5Acc, kColumnBinomial5Acc)
+OXV_FIXED_COLUMN_MEMBER(Box3, kColumnBox3)
+OXV_FIXED_COLUMN_MEMBER(Box5, kColumnBox5)
+#undef OXV_FIXED_COLUMN_MEMBER
 
 const FixedColumnKernel_32f fixedColumnKernels_32f[kColumnKinds] = {
     &fixedColumnSobel3_32f,     &fixedColumnSobel5_32f,       &fixedColumnSecondDiff5_32f,
@@ -202,12 +190,7 @@ int32_t sobelCrossInterior3x3_32f(const float* pSrc, int32_t srcStep, float* pDs
     put(0, edges[0] - edges[2]);
     for (int64_t x = 1; x + 1 < w; ++x) put(x, s[x - 1] - s[x + 1]);
     if (w >= 2) put(w - 1, edges[last] - edges[last + 2]);
-    if (q > 0) {
-      float* t = older;
-      older = newer;
-      newer = spare;
-      spare = t;
-    }
+    if (q > 0) turnRing(older, newer, spare);
   }
   ppRing[kRingOlder] = older;
   ppRing[kRingNewer] = newer;

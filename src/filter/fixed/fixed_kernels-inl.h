@@ -299,10 +299,7 @@ void interiorRows(const float* pSrc, float* pDst, float** ppRing, int64_t count,
     s = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(s) + w * 4 + srcSkipBytes);
     differences(spare, older, d);
     d = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(d) + w * 4 + dstSkipBytes);
-    float* t = older;
-    older = newer;
-    newer = spare;
-    spare = t;
+    turnRing(older, newer, spare);
   }
   ppRing[kRingOlder] = older;
   ppRing[kRingNewer] = newer;

@@ -170,6 +170,15 @@ inline constexpr float kOneTwentyFifth = 0.04f;       // 0x3D23D70A
 // the pointer it held (its row may now be one of the other two).
 inline constexpr int kRingOlder = 0, kRingNewer = 1, kRingSpare = 2;
 
+// After a destination row: older <- newer, newer <- the row just written
+// (spare), spare <- the previous older.
+inline void turnRing(float*& older, float*& newer, float*& spare) {
+  float* const t = older;
+  older = newer;
+  newer = spare;
+  spare = t;
+}
+
 // Wide rows (33 pixels or more): (source, destination, ring, count =
 // width - 1, source rows = destination rows + 1 >= 2, source skip bytes,
 // destination skip bytes, fitsInCache (not read), border value address,

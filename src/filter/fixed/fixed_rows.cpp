@@ -179,30 +179,13 @@ const LaplacianBorderKernelTable laplacian3RowBorderKernels_32f{
      &rowLaplacian3MirrorSse_32f, &rowLaplacian3ReplicateSse_32f}};
 
 // ---- the members -----------------------------------------------------------------
-void fixedRowSobel3_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,
-                        ImageSize size, uint32_t b, float v) {
-  rowMember<kRowSobel3>(sobel3RowBorderKernels_32f, s, d, step, size, b, v);
-}
-void fixedRowSobel5_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,
-                        ImageSize size, uint32_t b, float v) {
-  rowMember<kRowSobel5>(sobel5RowBorderKernels_32f, s, d, step, size, b, v);
-}
-void fixedRowSecondDiff5_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,
-                             ImageSize size, uint32_t b, float v) {
-  rowMember<kRowSecondDiff5>(secondDiff5RowBorderKernels_32f, s, d, step, size, b, v);
-}
-void fixedRowBinomial5_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,
-                           ImageSize size, uint32_t b, float v) {
-  rowMember<kRowBinomial5>(binomial5RowBorderKernels_32f, s, d, step, size, b, v);
-}
-void fixedRowBox3_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,
-                      ImageSize size, uint32_t b, float v) {
-  rowMember<kRowBox3>(box3RowBorderKernels_32f, s, d, step, size, b, v);
-}
-void fixedRowBox5_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,
-                      ImageSize size, uint32_t b, float v) {
-  rowMember<kRowBox5>(box5RowBorderKernels_32f, s, d, step, size, b, v);
-}
+#define OXV_FIXED_ROW_MEMBER(name, lower, op)                                                \
+  void fixedRow##name##_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,  \
+                            ImageSize size, uint32_t b, float v) {                             \
+    rowMember<op>(lower##RowBorderKernels_32f, s, d, step, size, b, v);                        \
+  }
+OXV_FIXED_ROW_LONG(OXV_FIXED_ROW_MEMBER)
+#undef OXV_FIXED_ROW_MEMBER
 
 void fixedRowLaplacian3Body_32f(const float* s, float* const* d, uint8_t*, int32_t step, int32_t,
                                 ImageSize size, uint32_t b, float v) {

@@ -50,7 +50,7 @@ std::vector<std::vector<float>> runRows(int kind, const std::vector<float>& srcM
   for (int64_t r = 0; r < n; ++r) {
     const float* p = dst.ptrs[size_t(r)];
     out.emplace_back(p, p + w);
-    if (seconds) seconds->emplace_back(p + w4, p + w4 + w);
+    if (seconds && kind == fxmodel::Laplacian3) seconds->emplace_back(p + w4, p + w4 + w);
     // Nothing beyond what the kind writes.
     for (int64_t i = (kind == fxmodel::Laplacian3 ? w : floats); i < dst.perRow; ++i) {
       if (kind == fxmodel::Laplacian3 && i >= w4 && i < w4 + w) continue;
