@@ -171,33 +171,64 @@ inline void put(float* p, typename O::V v, bool nt) {
   }
 }
 
-// Kinds 0 .. 5: each row from its own window.
+// Kinds 0 .. 5: each row from its own window.  Kinds other than 4 take two
+// rows a pass, both values formed before either is stored, so that the rows
+// their windows share are loaded once; the values do not depend on it.
 template <class O, uint32_t Kind>
 void columnRows(const float* const* ppRows, float* pDst, int64_t dstStep, int64_t width,
                 int64_t rowCount, bool streaming) {
   constexpr int64_t L = O::kLanes;
   const int64_t w4 = (width + 3) & ~int64_t{3};
   constexpr int taps = columnTaps<O, Kind>();
-  for (int64_t j = 0; j < rowCount; ++j) {
-    // The window in locals: vector stores may alias anything in memory,
+  constexpr int64_t step = Kind == kColumnBinomial5Acc ? 1 : 2;
+  int64_t j = 0;
+  for (; j + step <= rowCount; j += step) {
+    // The windows in locals: vector stores may alias anything in memory,
     // the row-pointer array included.
+    const float* r[taps + 1];
+    for (int i = 0; i < taps + int(step) - 1; ++i) r[i] = ppRows[j + i];
+    float* d = pDst + j * dstStep;
+    if constexpr (Kind == kColumnBinomial5Acc) {
+      // Reads its destination: every element once.
+      const bool nt = streaming && L > 1 && alignedTo32(d);
+      int64_t x = 0;
+      for (; x + L <= width; x += L) put<O>(d + x, binomialAcc<O>(r, d, x), nt);
+      for (; x < width; ++x) d[x] = binomialAcc<ScalarOps>(r, d, x);
+    } else {
+      float* e = d + dstStep;
+      const bool nt = streaming && L > 1 && alignedTo32(d) && alignedTo32(e);
+      auto both = [&](int64_t x, bool stream) {
+        const auto v0 = columnValue<O, Kind>(r, x, w4);
+        const auto v1 = columnValue<O, Kind>(r + 1, x, w4);
+        put<O>(d + x, v0, stream);
+        put<O>(e + x, v1, stream);
+      };
+      int64_t x = 0;
+      for (; x + L <= width; x += L) both(x, nt);
+      if (L > 1 && x < width && width >= L) {
+        both(width - L, false);
+        x = width;
+      }
+      for (; x < width; ++x) {
+        d[x] = columnValue<ScalarOps, Kind>(r, x, w4);
+        e[x] = columnValue<ScalarOps, Kind>(r + 1, x, w4);
+      }
+    }
+  }
+  if constexpr (Kind != kColumnBinomial5Acc) {
+    if (j == rowCount) return;
+    // The last row of an odd count.
     const float* r[taps];
     for (int i = 0; i < taps; ++i) r[i] = ppRows[j + i];
     float* d = pDst + j * dstStep;
     const bool nt = streaming && L > 1 && alignedTo32(d);
     int64_t x = 0;
-    if constexpr (Kind == kColumnBinomial5Acc) {
-      // Reads its destination: every element once.
-      for (; x + L <= width; x += L) put<O>(d + x, binomialAcc<O>(r, d, x), nt);
-      for (; x < width; ++x) d[x] = binomialAcc<ScalarOps>(r, d, x);
-    } else {
-      for (; x + L <= width; x += L) put<O>(d + x, columnValue<O, Kind>(r, x, w4), nt);
-      if (L > 1 && x < width && width >= L) {
-        O::store(d + width - L, columnValue<O, Kind>(r, width - L, w4));
-        x = width;
-      }
-      for (; x < width; ++x) d[x] = columnValue<ScalarOps, Kind>(r, x, w4);
+    for (; x + L <= width; x += L) put<O>(d + x, columnValue<O, Kind>(r, x, w4), nt);
+    if (L > 1 && x < width && width >= L) {
+      O::store(d + width - L, columnValue<O, Kind>(r, width - L, w4));
+      x = width;
     }
+    for (; x < width; ++x) d[x] = columnValue<ScalarOps, Kind>(r, x, w4);
   }
 }
 
