@@ -15,8 +15,11 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("gradient", "Gradient filters with border (Sobel, Scharr; internal) vs cv::Sobel, cv::Scharr"),
     ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
                        "destination bytes; 8u mean vs cv::transform"),
+    ("integral", "Integral images (oxviIntegral, oxviSqrIntegral, oxviTiltedSqrIntegral) vs cv::integral; "
+                 "rectangle standard deviation vs memcpy of the bytes read and written"),
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
               "cv::Sobel"),
 ])
@@ -28,7 +31,9 @@ TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
+    "gradient": [(r".*", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -38,8 +43,11 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
+                 "within 1.5× of memcpy"),
     ("colourgradient", "colour-to-gray Inf and L1 within 1.5× of memcpy, the 8u mean at most 1.0× "
                        "cv::transform (aim 0.8×), L2 reported"),
+    ("gradient", "gradient filters at most 1.0× OpenCV (aim 0.8×)"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
 ])
 

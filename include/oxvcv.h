@@ -145,5 +145,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/filter_gaussian.h"
 #include "oxvcv/filter_fixed.h"
 #include "oxvcv/edge.h"
+#include "oxvcv/integral.h"
 
 #endif /* OXVCV_H */
