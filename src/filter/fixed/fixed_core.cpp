@@ -2,19 +2,12 @@
 #include "filter/fixed/fixed_core.h"
 
 #include "filter/pipeline/pipeline.h"
+#include "frame/overlap.h"
 
 namespace oxv::fixed {
 namespace {
 
 constexpr int64_t alignUp(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
-
-using I128 = __int128;
-
-I128 address(const void* p) { return static_cast<I128>(reinterpret_cast<uintptr_t>(p)); }
-
-// floor(a / b) and ceil(a / b) for b > 0.
-I128 floorDiv(I128 a, I128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-I128 ceilDiv(I128 a, I128 b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
 }  // namespace
 
@@ -58,41 +51,16 @@ StatusCode fixedBufferSizeQuery(BufferSizeRule rule, ImageSize roiSize, int32_t 
 bool sourceMeetsDestination(const void* pSrc, int64_t srcStep, int64_t srcPixelBytes,
                             const void* pDst, int64_t dstStep, int64_t dstPixelBytes, int64_t width,
                             int64_t height, int32_t radius, uint32_t borderType) {
-  // Rows yLo .. yHi of the source are read, each from byte a to byte b of
-  // the row (relative to its first pixel).
-  const I128 yLo = (borderType & BorderInMemTop) ? -radius : 0;
-  const I128 yHi = (borderType & BorderInMemBottom) ? height - 1 + radius : height - 1;
-  const I128 a = (borderType & BorderInMemLeft) ? -I128{radius} * srcPixelBytes : 0;
-  const I128 b = I128{(borderType & BorderInMemRight) ? width + radius : width} * srcPixelBytes;
-  const I128 dstBytes = I128{width} * dstPixelBytes;
-  const I128 s = address(pSrc), d = address(pDst);
-  const I128 ss = srcStep, ds = dstStep;
-
-  // Whole extents first.
-  const I128 srcLo = s + yLo * ss + a, srcHi = s + yHi * ss + b;
-  const I128 dstLo = d, dstHi = d + I128{height - 1} * ds + dstBytes;
-  if (srcHi <= dstLo || dstHi <= srcLo) return false;
-
-  // Destination row j meets source row y when
-  //   delta(j) - b < y * ss < delta(j) + dstBytes - a,  delta(j) = d + j ds - s.
-  auto rowsMet = [&](I128 delta, I128* lo, I128* hi) {
-    *lo = floorDiv(delta - b, ss) + 1;
-    *hi = ceilDiv(delta + dstBytes - a, ss) - 1;
-  };
-  if (ss == ds) {
-    // Row j meets source rows lo + j .. hi + j.
-    I128 lo, hi;
-    rowsMet(d - s, &lo, &hi);
-    return lo <= hi && lo <= yHi && hi + (height - 1) >= yLo;
-  }
-  for (int64_t j = 0; j < height; ++j) {
-    I128 lo, hi;
-    rowsMet(d + I128{j} * ds - s, &lo, &hi);
-    if (lo < yLo) lo = yLo;
-    if (hi > yHi) hi = yHi;
-    if (lo <= hi) return true;
-  }
-  return false;
+  // Rows yLo .. yHi of the source are read, each from byte `begin` to byte
+  // `end` of the row (relative to its first pixel).
+  const int64_t yLo = (borderType & BorderInMemTop) ? -radius : 0;
+  const int64_t yHi = (borderType & BorderInMemBottom) ? height - 1 + radius : height - 1;
+  const int64_t begin = (borderType & BorderInMemLeft) ? -int64_t{radius} * srcPixelBytes : 0;
+  const int64_t end =
+      ((borderType & BorderInMemRight) ? width + radius : width) * srcPixelBytes;
+  const RowSpan read{pSrc, srcStep, yLo, yHi - yLo + 1, begin, end};
+  const RowSpan written{pDst, dstStep, 0, height, 0, width * dstPixelBytes};
+  return rowSpansOverlap(read, written);
 }
 
 StatusCode checkFixedArgs(const FixedVariant& v, const void* pSrc, int32_t srcStep,
