@@ -146,5 +146,8 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/filter_fixed.h"
 #include "oxvcv/edge.h"
 #include "oxvcv/integral.h"
+#include "oxvcv/statistics.h"
+#include "oxvcv/pyramid.h"
+#include "oxvcv/tracking.h"
 
 #endif /* OXVCV_H */
