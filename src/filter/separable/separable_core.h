@@ -42,6 +42,7 @@
 #include <type_traits>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "oxvcv.h"
 
 // The filter spec record, in caller memory at the address Init was given (no
@@ -176,9 +177,27 @@ inline constexpr uint32_t kMxcsrDenormalFlag = 0x002;  // DE
 // Ring bytes of one call (pointers and rows); -1 when they exceed int64.
 inline int64_t ringBytes(int64_t width, int64_t kernelWidth, int64_t kernelHeight,
                          int64_t channels) {
-  const __int128 rows = static_cast<__int128>(width + kernelWidth - 1) * channels * 4 * kernelHeight;
-  const __int128 total = rows + static_cast<__int128>(8) * kernelHeight;
+  using I = __int128;
+  const I rows = (I{width} + kernelWidth - 1) * channels * 4 * kernelHeight;
+  const I total = rows + I{8} * kernelHeight;
   return total > INT64_MAX ? -1 : static_cast<int64_t>(total);
+}
+
+// The source bytes a driver reads: rows -A (BorderInMemTop) or 0 down to
+// H - 1 + (kh - 1 - A) (BorderInMemBottom) or H - 1, each with the a = (kw -
+// 1) / 2 pixels before it (BorderInMemLeft) and the kw - 1 - a after it
+// (BorderInMemRight).  Rows outside the image that a border kind stands for
+// are copies of ring rows, never read again.
+inline RowSpan separableReadSpan(const void* pSrc, int64_t srcStep, const ImageSizeL& roi,
+                                 int32_t borderType, int32_t kernelWidth, int32_t kernelHeight,
+                                 int64_t pixelBytes) {
+  const int64_t anchor = (kernelHeight - 1) / 2, below = kernelHeight - 1 - anchor;
+  const int64_t left = (kernelWidth - 1) / 2, right = kernelWidth - 1 - left;
+  const int64_t first = (borderType & BorderInMemTop) != 0 ? -anchor : 0;
+  const int64_t last = roi.height - 1 + ((borderType & BorderInMemBottom) != 0 ? below : 0);
+  return planeRows(pSrc, srcStep, first, last, roi.width, pixelBytes,
+                   (borderType & BorderInMemLeft) != 0 ? left : 0,
+                   (borderType & BorderInMemRight) != 0 ? right : 0);
 }
 
 // Checks in the family's order.  The core holds its own copy of the size.
@@ -205,8 +224,21 @@ StatusCode checkSeparableArguments(const Src* pSrc, int64_t srcStep, const Dst* 
   }
   if (spec.kernelWidth < 1 || spec.kernelHeight < 1) return StatusNullPointer;
   if (!border::filterAccepts(borderType)) return StatusBorderError;
-  // No buffer of the queried size exists when the ring alone exceeds int64.
+  // No buffer of the queried size exists when the ring alone exceeds int64;
+  // no plane exists whose rows cannot be reached with 64-bit offsets.
   if (ringBytes(roi.width, spec.kernelWidth, spec.kernelHeight, CH) < 0) return StatusSizeTooLarge;
+  const RowSpan read = separableReadSpan(pSrc, srcStep, roi, borderType, spec.kernelWidth,
+                                         spec.kernelHeight, CH * int64_t(sizeof(Src)));
+  const RowSpan written = planeRows(pDst, dstStep, 0, roi.height - 1, roi.width,
+                                    CH * int64_t(sizeof(Dst)));
+  OXV_CHECK(check::spanAddressable(read));
+  OXV_CHECK(check::spanAddressable(written));
+  // Destination row j is written once rows up to j + kh - 1 - A are read.
+  // The walk gives the out-of-place bytes unless a later read meets a
+  // destination row already written (a left border in the previous rows of a
+  // tight plane, or planes that overlap at an offset).
+  const int64_t below = spec.kernelHeight - 1 - (spec.kernelHeight - 1) / 2;
+  if (readsAfterWrite(read, below, written)) return StatusInPlaceNotSupported;
   return StatusNoError;
 }
 
