@@ -226,11 +226,14 @@ inline bool stepBelowRow(int64_t step, int64_t width, int64_t pixelBytes) {
   return static_cast<__int128>(step) < static_cast<__int128>(width) * pixelBytes;
 }
 
+// Every check of a 64-bit run call, in the family's order; on success
+// *pBorderType holds the normalised border type.
 template <typename T, int Ch>
-StatusCode filterGaussianCore_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
-                                ImageSizeL roiSize, uint32_t borderType, const T* pBorderValue,
-                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer) {
+StatusCode checkGaussianCall_L(const T* pSrc, int64_t srcStep, const T* pDst, int64_t dstStep,
+                               ImageSizeL roiSize, uint32_t* pBorderType, const T* pBorderValue,
+                               const FilterGaussianSpecL* pSpec, const uint8_t* pBuffer) {
   constexpr int64_t kPixelBytes = int64_t{sizeof(T)} * Ch;
+  uint32_t borderType = *pBorderType;
   OXV_CHECK(check::notNull(pSrc, pDst, pBuffer, pSpec));
   if (stepBelowRow(srcStep, roiSize.width, kPixelBytes)) return StatusStepError;
   if (stepBelowRow(dstStep, roiSize.width, kPixelBytes)) return StatusStepError;
@@ -255,6 +258,17 @@ StatusCode filterGaussianCore_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t
     return StatusInPlaceNotSupported;
   if (gaussianReadsAfterWrite(read, written, roiSize.height, k, borderType))
     return StatusInPlaceNotSupported;
+  *pBorderType = borderType;
+  return StatusNoError;
+}
+
+template <typename T, int Ch>
+StatusCode filterGaussianCore_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
+                                ImageSizeL roiSize, uint32_t borderType, const T* pBorderValue,
+                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer) {
+  const StatusCode status = checkGaussianCall_L<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize,
+                                                        &borderType, pBorderValue, pSpec, pBuffer);
+  if (status != StatusNoError) return status;
   gaussianDriverEntry<T, Ch>(GaussianDriverArgs<T>{pSrc, srcStep, pDst, dstStep, roiSize,
                                                    borderType, pBorderValue, pSpec, pBuffer});
   return StatusNoError;

@@ -174,15 +174,6 @@ inline constexpr uint32_t kMxcsrDenormalMask = 0x100;  // DM
 inline constexpr uint32_t kMxcsrDenormalFlag = 0x002;  // DE
 
 
-// Ring bytes of one call (pointers and rows); -1 when they exceed int64.
-inline int64_t ringBytes(int64_t width, int64_t kernelWidth, int64_t kernelHeight,
-                         int64_t channels) {
-  using I = __int128;
-  const I rows = (I{width} + kernelWidth - 1) * channels * 4 * kernelHeight;
-  const I total = rows + I{8} * kernelHeight;
-  return total > INT64_MAX ? -1 : static_cast<int64_t>(total);
-}
-
 // The source bytes a driver reads: rows -A (BorderInMemTop) or 0 down to
 // H - 1 + (kh - 1 - A) (BorderInMemBottom) or H - 1, each with the a = (kw -
 // 1) / 2 pixels before it (BorderInMemLeft) and the kw - 1 - a after it
@@ -224,9 +215,11 @@ StatusCode checkSeparableArguments(const Src* pSrc, int64_t srcStep, const Dst* 
   }
   if (spec.kernelWidth < 1 || spec.kernelHeight < 1) return StatusNullPointer;
   if (!border::filterAccepts(borderType)) return StatusBorderError;
-  // No buffer of the queried size exists when the ring alone exceeds int64;
-  // no plane exists whose rows cannot be reached with 64-bit offsets.
-  if (ringBytes(roi.width, spec.kernelWidth, spec.kernelHeight, CH) < 0) return StatusSizeTooLarge;
+  // No work buffer exists when the size query's answer exceeds int64 (the
+  // ring alone may not); no plane whose rows 64-bit offsets cannot reach.
+  const int64_t coefficientBytes = P == CoefPair::k16s ? 2 : 4;
+  if (separableBufferBytes(roi.width, spec.kernelWidth, spec.kernelHeight, CH, coefficientBytes) < 0)
+    return StatusSizeTooLarge;
   const RowSpan read = separableReadSpan(pSrc, srcStep, roi, borderType, spec.kernelWidth,
                                          spec.kernelHeight, CH * int64_t(sizeof(Src)));
   const RowSpan written = planeRows(pDst, dstStep, 0, roi.height - 1, roi.width,
