@@ -105,7 +105,7 @@ struct RowSpan {
 
 // Rows first .. last of a plane of rows of `width` pixels of `pixelBytes`
 // bytes, each with `left` pixels before it and `right` pixels after it.
-inline RowSpan planeRows(const void* base, int64_t step, int64_t first, int64_t last,
+inline RowSpan planeRows(const void* base, int64_t step, Int128 first, Int128 last,
                          int64_t width, int64_t pixelBytes, int64_t left = 0, int64_t right = 0) {
   RowSpan s;
   s.base = static_cast<Int128>(reinterpret_cast<uintptr_t>(base));
@@ -122,6 +122,12 @@ constexpr Int128 spanBegin(const RowSpan& s) { return s.base + s.first * s.step 
 constexpr Int128 spanEnd(const RowSpan& s) { return s.base + s.last * s.step + s.hi; }
 
 namespace check {
+// -232 when the row indices a driver forms (down to first, up to last) do
+// not fit int64.
+constexpr StatusCode rowIndicesFit(Int128 first, Int128 last) {
+  return (first < INT64_MIN || last > INT64_MAX) ? StatusSizeTooLarge : StatusNoError;
+}
+
 // -232 when a span cannot be walked with 64-bit offsets from its base: a row
 // offset, the bytes beside a row, the span's extent (rows x step) or an
 // address of it falls outside 64 bits.

@@ -250,6 +250,7 @@ StatusCode checkGaussianCall_L(const T* pSrc, int64_t srcStep, const T* pDst, in
   if (lBufferSize(roiSize.width, k, Ch) < 0) return StatusSizeTooLarge;
   const RowSpan read = gaussianReadSpan(pSrc, srcStep, roiSize, k, borderType, kPixelBytes);
   const RowSpan written = planeRows(pDst, dstStep, 0, roiSize.height - 1, roiSize.width, kPixelBytes);
+  OXV_CHECK(check::rowIndicesFit(0, Int128{roiSize.height} - 1 + (k >> 1)));  // rows y + r
   OXV_CHECK(check::spanAddressable(read));
   OXV_CHECK(check::spanAddressable(written));
   // In place only with equal steps, and only where no byte is read after it

@@ -246,8 +246,8 @@ RowSpan gaussianReadSpan(const void* pSrc, int64_t srcStep, ImageSizeL roi, int3
                          uint32_t normalisedBorder, int64_t pixelBytes) {
   const int64_t r = kernelSize >> 1;
   const uint32_t b = normalisedBorder;
-  const int64_t first = (b & BorderInMemTop) != 0 ? -r : 0;
-  const int64_t last = roi.height - 1 + ((b & BorderInMemBottom) != 0 ? r : 0);
+  const Int128 first = (b & BorderInMemTop) != 0 ? -r : 0;
+  const Int128 last = Int128{roi.height} - 1 + ((b & BorderInMemBottom) != 0 ? r : 0);
   return planeRows(pSrc, srcStep, first, last, roi.width, pixelBytes,
                    (b & BorderInMemLeft) != 0 ? r : 0, (b & BorderInMemRight) != 0 ? r : 0);
 }

@@ -184,8 +184,8 @@ inline RowSpan separableReadSpan(const void* pSrc, int64_t srcStep, const ImageS
                                  int64_t pixelBytes) {
   const int64_t anchor = (kernelHeight - 1) / 2, below = kernelHeight - 1 - anchor;
   const int64_t left = (kernelWidth - 1) / 2, right = kernelWidth - 1 - left;
-  const int64_t first = (borderType & BorderInMemTop) != 0 ? -anchor : 0;
-  const int64_t last = roi.height - 1 + ((borderType & BorderInMemBottom) != 0 ? below : 0);
+  const Int128 first = (borderType & BorderInMemTop) != 0 ? -anchor : 0;
+  const Int128 last = Int128{roi.height} - 1 + ((borderType & BorderInMemBottom) != 0 ? below : 0);
   return planeRows(pSrc, srcStep, first, last, roi.width, pixelBytes,
                    (borderType & BorderInMemLeft) != 0 ? left : 0,
                    (borderType & BorderInMemRight) != 0 ? right : 0);
@@ -224,13 +224,14 @@ StatusCode checkSeparableArguments(const Src* pSrc, int64_t srcStep, const Dst* 
                                          spec.kernelHeight, CH * int64_t(sizeof(Src)));
   const RowSpan written = planeRows(pDst, dstStep, 0, roi.height - 1, roi.width,
                                     CH * int64_t(sizeof(Dst)));
+  const int64_t below = spec.kernelHeight - 1 - (spec.kernelHeight - 1) / 2;
+  OXV_CHECK(check::rowIndicesFit(0, Int128{roi.height} - 1 + below));  // the walk forms j + below
   OXV_CHECK(check::spanAddressable(read));
   OXV_CHECK(check::spanAddressable(written));
   // Destination row j is written once rows up to j + kh - 1 - A are read.
   // The walk gives the out-of-place bytes unless a later read meets a
   // destination row already written (a left border in the previous rows of a
   // tight plane, or planes that overlap at an offset).
-  const int64_t below = spec.kernelHeight - 1 - (spec.kernelHeight - 1) / 2;
   if (readsAfterWrite(read, below, written)) return StatusInPlaceNotSupported;
   return StatusNoError;
 }

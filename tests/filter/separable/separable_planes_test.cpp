@@ -421,6 +421,8 @@ TEST(SeparableHuge, RunFunctionsRefuseBeforeTouchingMemory) {
       {"row below the last beyond 2^63", base, base, 1, 2, k62, 1, 1, 3, BorderReplicate | 0x20,
        -232},
       {"left border below address 0", 2, base, 1, 1, 16, 16, 11, 1, BorderReplicate | 0x40, -232},
+      // Rows of one byte: the walk would form row H - 1 + 2 past INT64_MAX.
+      {"row index past INT64_MAX", base, base, 1, INT64_MAX, 1, 1, 1, 5, BorderReplicate, -232},
   };
   for (const Case& c : cases) {
     Workspace setup = makeSetup<V8uC1>(1, c.kw, c.kh, g);
