@@ -1,7 +1,7 @@
 // Checked 64-bit sizes and plane spans: the overflow boundaries of Checked,
-// the -232 limits of spanAddressable, and spansOverlap / readsAfterWrite
-// against a byte-by-byte reference over small random planes (equal and
-// unequal steps, single rows, rows beside each other).
+// the -232 limits of check::planeSpan, and readsAfterWrite against a
+// byte-by-byte reference over small random planes (equal and unequal steps,
+// single rows, rows beside each other).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,7 +53,9 @@ TEST(PlaneSpan, AddressableLimits) {
   constexpr int64_t k62 = int64_t{1} << 62;
   struct Case {
     const char* name;
-    int64_t step, first, last, width, pixelBytes, left, right;
+    int64_t step;
+    Int128 first, last;
+    int64_t width, pixelBytes, left, right;
     StatusCode expect;
   };
   const Case cases[] = {
@@ -70,38 +72,45 @@ TEST(PlaneSpan, AddressableLimits) {
       {"2^33 rows of 2^31 bytes", int64_t{1} << 31, 0, (int64_t{1} << 33) - 1, 1, 1, 0, 0,
        StatusSizeTooLarge},
       {"2^31 rows of 2^31 bytes", int64_t{1} << 31, 0, (int64_t{1} << 31) - 1, 1, 1, 0, 0, 0},
+      {"row index past int64", 1, 0, Int128{INT64_MAX} + 1, 1, 1, 0, 0, StatusSizeTooLarge},
   };
   for (const Case& c : cases) {
-    const RowSpan s =
-        oxv::planeRows(base, c.step, c.first, c.last, c.width, c.pixelBytes, c.left, c.right);
-    EXPECT_EQ(oxv::check::spanAddressable(s), c.expect) << c.name;
+    RowSpan s{nullptr, 0, 0, 0, 0, 0};
+    EXPECT_EQ(oxv::check::planeSpan(base, c.step, c.first, c.last, c.width, c.pixelBytes, c.left,
+                                    c.right, &s),
+              c.expect)
+        << c.name;
+    if (c.expect == StatusNoError) {
+      EXPECT_EQ(s.firstRow, int64_t(c.first)) << c.name;
+      EXPECT_EQ(s.rows, int64_t(c.last - c.first + 1)) << c.name;
+      EXPECT_EQ(s.begin, -c.left * c.pixelBytes) << c.name;
+      EXPECT_EQ(s.end, (c.width + c.right) * c.pixelBytes) << c.name;
+    } else {
+      EXPECT_EQ(s.origin, nullptr) << "written although refused: " << c.name;
+    }
   }
   // The top of the address space.
   const auto* high = reinterpret_cast<const void*>(~uintptr_t{0} - 15);
-  EXPECT_EQ(oxv::check::spanAddressable(oxv::planeRows(high, 16, 0, 0, 16, 1)), StatusNoError);
-  EXPECT_EQ(oxv::check::spanAddressable(oxv::planeRows(high, 16, 0, 0, 17, 1)),
-            StatusSizeTooLarge);
+  RowSpan s{};
+  EXPECT_EQ(oxv::check::planeSpan(high, 16, 0, 0, 16, 1, 0, 0, &s), StatusNoError);
+  EXPECT_EQ(oxv::check::planeSpan(high, 16, 0, 0, 17, 1, 0, 0, &s), StatusSizeTooLarge);
 }
 
 // ---- overlap against every byte ---------------------------------------------------
 // The span rows as byte intervals on a line, the reference of both tests.
+Int128 address(const RowSpan& a, Int128 row) {
+  return static_cast<Int128>(reinterpret_cast<uintptr_t>(a.origin)) + row * a.step;
+}
 bool rowsMeet(const RowSpan& a, Int128 s, const RowSpan& b, Int128 k) {
-  const Int128 a0 = a.base + s * a.step + a.lo, a1 = a.base + s * a.step + a.hi;
-  const Int128 b0 = b.base + k * b.step + b.lo, b1 = b.base + k * b.step + b.hi;
+  const Int128 a0 = address(a, s) + a.begin, a1 = address(a, s) + a.end;
+  const Int128 b0 = address(b, k) + b.begin, b1 = address(b, k) + b.end;
   return a0 < b1 && b0 < a1;
 }
 
 bool referenceAfterWrite(const RowSpan& read, Int128 lag, const RowSpan& written) {
-  for (Int128 s = read.first; s <= read.last; ++s)
-    for (Int128 k = written.first; k <= written.last; ++k)
+  for (Int128 s = read.firstRow; s < read.firstRow + read.rows; ++s)
+    for (Int128 k = written.firstRow; k < written.firstRow + written.rows; ++k)
       if (k < s - lag && rowsMeet(read, s, written, k)) return true;
-  return false;
-}
-
-bool referenceOverlap(const RowSpan& a, const RowSpan& b) {
-  for (Int128 s = a.first; s <= a.last; ++s)
-    for (Int128 k = b.first; k <= b.last; ++k)
-      if (rowsMeet(a, s, b, k)) return true;
   return false;
 }
 
@@ -109,28 +118,25 @@ RowSpan randomSpan(std::mt19937& g, int64_t baseRange, bool oneRow) {
   const int64_t width = 1 + g() % 6, pixel = 1 + g() % 4;
   const int64_t step = width * pixel + g() % 7;
   const int64_t first = static_cast<int64_t>(g() % 5) - 2;
-  const int64_t last = oneRow ? first : first + static_cast<int64_t>(g() % 8);
+  const int64_t rows = oneRow ? 1 : 1 + static_cast<int64_t>(g() % 8);
   const int64_t left = g() % 3 == 0 ? g() % 4 : 0, right = g() % 3 == 0 ? g() % 4 : 0;
-  RowSpan s = oxv::planeRows(reinterpret_cast<const void*>(uintptr_t{4096}), step, first, last,
-                             width, pixel, left, right);
-  s.base += static_cast<int64_t>(g() % static_cast<uint64_t>(baseRange));
-  return s;
+  const uintptr_t base = 4096 + g() % static_cast<uint64_t>(baseRange);
+  return RowSpan{reinterpret_cast<const void*>(base), step, first, rows, -left * pixel,
+                 (width + right) * pixel};
 }
 
-TEST(PlaneSpan, OverlapAgainstEveryByte) {
+TEST(PlaneSpan, ReadsAfterWriteAgainstEveryByte) {
   std::mt19937 g(2024);
   int hits = 0, cases = 0;
   for (int i = 0; i < 60000; ++i) {
     RowSpan a = randomSpan(g, 64, g() % 8 == 0);
     RowSpan b = randomSpan(g, 64, g() % 8 == 0);
-    if (g() % 3 == 0) b.step = a.step;  // the closed form
-    if (g() % 6 == 0) b.base = a.base;  // in place
-    const Int128 lag = static_cast<int64_t>(g() % 9) - 4;
+    if (g() % 3 == 0) b.step = a.step;      // the closed form
+    if (g() % 6 == 0) b.origin = a.origin;  // in place
+    const int64_t lag = static_cast<int64_t>(g() % 9) - 4;
     const bool want = referenceAfterWrite(a, lag, b);
     ASSERT_EQ(oxv::readsAfterWrite(a, lag, b), want)
-        << "case " << i << " steps " << int64_t(a.step) << "/" << int64_t(b.step) << " lag "
-        << int64_t(lag);
-    ASSERT_EQ(oxv::spansOverlap(a, b), referenceOverlap(a, b)) << "case " << i;
+        << "case " << i << " steps " << a.step << "/" << b.step << " lag " << lag;
     hits += want;
     ++cases;
   }
@@ -139,58 +145,55 @@ TEST(PlaneSpan, OverlapAgainstEveryByte) {
   EXPECT_LT(hits, cases * 9 / 10);
 }
 
+RowSpan tight(uintptr_t at, int64_t step, int64_t rows, int64_t width, int64_t pixel,
+              int64_t left = 0, int64_t right = 0) {
+  return RowSpan{reinterpret_cast<const void*>(at), step, 0, rows, -left * pixel,
+                 (width + right) * pixel};
+}
+
 TEST(PlaneSpan, WorkedInPlaceCases) {
-  const auto* p = reinterpret_cast<const void*>(uintptr_t{1} << 20);
+  const uintptr_t p = uintptr_t{1} << 20;
   struct Case {
     const char* name;
     RowSpan read, written;
     int64_t lag;
     bool expect;
   };
-  // A tight plane of 8 pixels of 1 byte, 5 rows, filtered in place.
+  // A plane of 8 pixels of 1 byte, 5 rows, filtered in place.
   const Case cases[] = {
-      {"no borders", oxv::planeRows(p, 8, 0, 4, 8, 1), oxv::planeRows(p, 8, 0, 4, 8, 1), 0, false},
-      {"left border, read with the row's own write", oxv::planeRows(p, 8, 0, 4, 8, 1, 1, 0),
-       oxv::planeRows(p, 8, 0, 4, 8, 1), 0, true},
-      {"left border, one row of lag", oxv::planeRows(p, 8, 0, 4, 8, 1, 1, 0),
-       oxv::planeRows(p, 8, 0, 4, 8, 1), 1, false},
-      {"left border of 9 pixels reaches two rows back", oxv::planeRows(p, 8, 0, 4, 8, 1, 9, 0),
-       oxv::planeRows(p, 8, 0, 4, 8, 1), 1, true},
-      {"right border is never behind", oxv::planeRows(p, 8, 0, 4, 8, 1, 0, 20),
-       oxv::planeRows(p, 8, 0, 4, 8, 1), 0, false},
-      {"padded step keeps the left border clear", oxv::planeRows(p, 10, 0, 4, 8, 1, 2, 0),
-       oxv::planeRows(p, 10, 0, 4, 8, 1), 0, false},
-      {"destination two rows down, lag 1", oxv::planeRows(p, 8, 0, 4, 8, 1),
-       oxv::planeRows(reinterpret_cast<const uint8_t*>(p) + 16, 8, 0, 4, 8, 1), 1, true},
-      {"destination one row down, lag 1", oxv::planeRows(p, 8, 0, 4, 8, 1),
-       oxv::planeRows(reinterpret_cast<const uint8_t*>(p) + 8, 8, 0, 4, 8, 1), 1, false},
-      {"destination above", oxv::planeRows(p, 8, 0, 4, 8, 1),
-       oxv::planeRows(reinterpret_cast<const uint8_t*>(p) - 8, 8, 0, 4, 8, 1), 0, false},
-      {"wide destination pixels reach the next row", oxv::planeRows(p, 16, 0, 4, 8, 1),
-       oxv::planeRows(p, 16, 0, 4, 8, 2), 0, false},
-      {"wide destination pixels over a left border", oxv::planeRows(p, 16, 0, 4, 8, 1, 1, 0),
-       oxv::planeRows(p, 16, 0, 4, 8, 2), 0, true},
+      {"no borders", tight(p, 8, 5, 8, 1), tight(p, 8, 5, 8, 1), 0, false},
+      {"left border, read with the row's own write", tight(p, 8, 5, 8, 1, 1), tight(p, 8, 5, 8, 1),
+       0, true},
+      {"left border, one row of lag", tight(p, 8, 5, 8, 1, 1), tight(p, 8, 5, 8, 1), 1, false},
+      {"left border of 9 pixels reaches two rows back", tight(p, 8, 5, 8, 1, 9),
+       tight(p, 8, 5, 8, 1), 1, true},
+      {"right border is never behind", tight(p, 8, 5, 8, 1, 0, 20), tight(p, 8, 5, 8, 1), 0, false},
+      {"padded step keeps the left border clear", tight(p, 10, 5, 8, 1, 2), tight(p, 10, 5, 8, 1),
+       0, false},
+      {"destination two rows down, lag 1", tight(p, 8, 5, 8, 1), tight(p + 16, 8, 5, 8, 1), 1, true},
+      {"destination one row down, lag 1", tight(p, 8, 5, 8, 1), tight(p + 8, 8, 5, 8, 1), 1, false},
+      {"destination above", tight(p, 8, 5, 8, 1), tight(p - 8, 8, 5, 8, 1), 0, false},
+      {"wide destination pixels stay in their row", tight(p, 16, 5, 8, 1), tight(p, 16, 5, 8, 2), 0,
+       false},
+      {"wide destination pixels over a left border", tight(p, 16, 5, 8, 1, 1),
+       tight(p, 16, 5, 8, 2), 0, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(oxv::readsAfterWrite(c.read, c.lag, c.written), c.expect) << c.name;
 }
 
 TEST(PlaneSpan, UnequalStepsOverManyRows) {
-  // Two planes interleaved at steps 3 and 5 over 10^5 rows, one byte each:
-  // the rows meet, and the exact test finds it without giving up.
-  const auto* p = reinterpret_cast<const void*>(uintptr_t{1} << 30);
-  const RowSpan a = oxv::planeRows(p, 3, 0, 99999, 1, 1);
-  const RowSpan b = oxv::planeRows(reinterpret_cast<const uint8_t*>(p) + 1, 5, 0, 59999, 1, 1);
-  EXPECT_TRUE(oxv::spansOverlap(a, b));
+  // Planes of one-byte rows at steps 3 and 5 over 10^5 rows, the second a
+  // row behind: rows meet (3s = 1 + 5k at s = 2, k = 1), found without
+  // giving up.
+  const uintptr_t p = uintptr_t{1} << 30;
+  EXPECT_TRUE(oxv::readsAfterWrite(tight(p, 3, 100000, 1, 1), 0, tight(p + 1, 5, 60000, 1, 1)));
   // Steps 4 and 8 from offsets 0 and 2: the bytes never coincide.
-  const RowSpan c = oxv::planeRows(p, 4, 0, 99999, 1, 1);
-  const RowSpan d = oxv::planeRows(reinterpret_cast<const uint8_t*>(p) + 2, 8, 0, 49999, 1, 1);
-  EXPECT_FALSE(oxv::spansOverlap(c, d));
-  // Beyond the exact limit such planes count as overlapping.
-  const RowSpan e = oxv::planeRows(p, 4, 0, (int64_t{1} << 22) - 1, 1, 1);
-  const RowSpan f =
-      oxv::planeRows(reinterpret_cast<const uint8_t*>(p) + 2, 8, 0, (int64_t{1} << 21) - 1, 1, 1);
-  EXPECT_TRUE(oxv::spansOverlap(e, f));
+  EXPECT_FALSE(oxv::readsAfterWrite(tight(p, 4, 100000, 1, 1), -200000,
+                                    tight(p + 2, 8, 50000, 1, 1)));
+  // Beyond the exact limit such planes count as meeting.
+  EXPECT_TRUE(oxv::readsAfterWrite(tight(p, 4, int64_t{1} << 22, 1, 1), -(int64_t{1} << 23),
+                                   tight(p + 2, 8, int64_t{1} << 21, 1, 1)));
 }
 
 }  // namespace

@@ -208,8 +208,9 @@ template <> void gaussianDriverEntry<float, 3>(const GaussianDriverArgs<float>&)
 // The source bytes the driver may read: rows -r (BorderInMemTop) or 0 down
 // to H - 1 + r (BorderInMemBottom) or H - 1, each with r pixels before it
 // (BorderInMemLeft) and r after it (BorderInMemRight), r = k / 2.
-RowSpan gaussianReadSpan(const void* pSrc, int64_t srcStep, ImageSizeL roi, int32_t kernelSize,
-                         uint32_t normalisedBorder, int64_t pixelBytes);
+// -232 when 64-bit offsets cannot reach them.
+StatusCode gaussianReadSpan(const void* pSrc, int64_t srcStep, ImageSizeL roi, int32_t kernelSize,
+                            uint32_t normalisedBorder, int64_t pixelBytes, RowSpan* span);
 // Whether the driver would read a source byte after the destination row
 // holding it is written.  Destination row y is written once source rows up
 // to y + r are made; the rows made for the last r destination rows without
@@ -248,11 +249,11 @@ StatusCode checkGaussianCall_L(const T* pSrc, int64_t srcStep, const T* pDst, in
   if (!isOddKernelSize(k)) return StatusBadArgument;
   // A region no work buffer can serve, or planes beyond 64-bit offsets.
   if (lBufferSize(roiSize.width, k, Ch) < 0) return StatusSizeTooLarge;
-  const RowSpan read = gaussianReadSpan(pSrc, srcStep, roiSize, k, borderType, kPixelBytes);
-  const RowSpan written = planeRows(pDst, dstStep, 0, roiSize.height - 1, roiSize.width, kPixelBytes);
   OXV_CHECK(check::rowIndicesFit(0, Int128{roiSize.height} - 1 + (k >> 1)));  // rows y + r
-  OXV_CHECK(check::spanAddressable(read));
-  OXV_CHECK(check::spanAddressable(written));
+  RowSpan read, written;
+  OXV_CHECK(gaussianReadSpan(pSrc, srcStep, roiSize, k, borderType, kPixelBytes, &read));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, Int128{roiSize.height} - 1, roiSize.width,
+                             kPixelBytes, 0, 0, &written));
   // In place only with equal steps, and only where no byte is read after it
   // is written.
   if (static_cast<const void*>(pSrc) == static_cast<const void*>(pDst) && srcStep != dstStep)

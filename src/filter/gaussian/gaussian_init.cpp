@@ -242,14 +242,15 @@ StatusCode gaussianSpecPrefixInit(ImageSize roiSize, int32_t kernelSize, float s
 }
 
 // ---- planes and in place ---------------------------------------------------------------
-RowSpan gaussianReadSpan(const void* pSrc, int64_t srcStep, ImageSizeL roi, int32_t kernelSize,
-                         uint32_t normalisedBorder, int64_t pixelBytes) {
+StatusCode gaussianReadSpan(const void* pSrc, int64_t srcStep, ImageSizeL roi, int32_t kernelSize,
+                            uint32_t normalisedBorder, int64_t pixelBytes, RowSpan* span) {
   const int64_t r = kernelSize >> 1;
   const uint32_t b = normalisedBorder;
   const Int128 first = (b & BorderInMemTop) != 0 ? -r : 0;
   const Int128 last = Int128{roi.height} - 1 + ((b & BorderInMemBottom) != 0 ? r : 0);
-  return planeRows(pSrc, srcStep, first, last, roi.width, pixelBytes,
-                   (b & BorderInMemLeft) != 0 ? r : 0, (b & BorderInMemRight) != 0 ? r : 0);
+  return check::planeSpan(pSrc, srcStep, first, last, roi.width, pixelBytes,
+                          (b & BorderInMemLeft) != 0 ? r : 0, (b & BorderInMemRight) != 0 ? r : 0,
+                          span);
 }
 
 bool gaussianReadsAfterWrite(const RowSpan& read, const RowSpan& written, int64_t height,
@@ -265,8 +266,9 @@ bool gaussianReadsAfterWrite(const RowSpan& read, const RowSpan& written, int64_
   for (int64_t y = height - r > 0 ? height - r : 0; y < height; ++y) {
     const int64_t m = outsideIndex(y + r, height, b & 0x0F, top, false);
     RowSpan row = read;
-    row.first = row.last = m;
-    if (readsAfterWrite(row, Int128{m} - y, written)) return true;
+    row.firstRow = m;
+    row.rows = 1;
+    if (readsAfterWrite(row, m - y, written)) return true;
   }
   return false;
 }

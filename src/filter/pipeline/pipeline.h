@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "frame/check.h"
-#include "frame/extent.h"
+#include "frame/overlap.h"
 #include "oxvcv.h"
 
 namespace oxv::pipeline {
@@ -103,10 +103,10 @@ StatusCode checkRowBorderOutputs(const RowBorderVariant& v, const Src* pSrc, int
   const int64_t right = (borderType & BorderInMemRight) != 0 ? int64_t{kernelSize} - 1 - xAnchor : 0;
   const int64_t outBytes = int64_t{v.channels} * int64_t{sizeof(Dst)};
   for (int64_t y = 0; y < roiSize.height; ++y) {
-    const RowSpan unread =
-        planeRows(pSrc, srcStep, y, roiSize.height - 1, roiSize.width, pixelBytes, left, right);
-    const RowSpan out = planeRows(ppDst[y], srcStep, 0, 0, roiSize.width, outBytes);
-    if (spansOverlap(unread, out)) return StatusInPlaceNotSupported;
+    const RowSpan unread{pSrc, srcStep, y, roiSize.height - y, -left * pixelBytes,
+                         (roiSize.width + right) * pixelBytes};
+    const RowSpan out{ppDst[y], srcStep, 0, 1, 0, roiSize.width * outBytes};
+    if (rowSpansOverlap(unread, out)) return StatusInPlaceNotSupported;
   }
   return StatusNoError;
 }

@@ -178,17 +178,18 @@ inline constexpr uint32_t kMxcsrDenormalFlag = 0x002;  // DE
 // H - 1 + (kh - 1 - A) (BorderInMemBottom) or H - 1, each with the a = (kw -
 // 1) / 2 pixels before it (BorderInMemLeft) and the kw - 1 - a after it
 // (BorderInMemRight).  Rows outside the image that a border kind stands for
-// are copies of ring rows, never read again.
-inline RowSpan separableReadSpan(const void* pSrc, int64_t srcStep, const ImageSizeL& roi,
-                                 int32_t borderType, int32_t kernelWidth, int32_t kernelHeight,
-                                 int64_t pixelBytes) {
+// are copies of ring rows, never read again.  -232 when 64-bit offsets
+// cannot reach them.
+inline StatusCode separableReadSpan(const void* pSrc, int64_t srcStep, const ImageSizeL& roi,
+                                    int32_t borderType, int32_t kernelWidth,
+                                    int32_t kernelHeight, int64_t pixelBytes, RowSpan* span) {
   const int64_t anchor = (kernelHeight - 1) / 2, below = kernelHeight - 1 - anchor;
   const int64_t left = (kernelWidth - 1) / 2, right = kernelWidth - 1 - left;
   const Int128 first = (borderType & BorderInMemTop) != 0 ? -anchor : 0;
   const Int128 last = Int128{roi.height} - 1 + ((borderType & BorderInMemBottom) != 0 ? below : 0);
-  return planeRows(pSrc, srcStep, first, last, roi.width, pixelBytes,
-                   (borderType & BorderInMemLeft) != 0 ? left : 0,
-                   (borderType & BorderInMemRight) != 0 ? right : 0);
+  return check::planeSpan(pSrc, srcStep, first, last, roi.width, pixelBytes,
+                          (borderType & BorderInMemLeft) != 0 ? left : 0,
+                          (borderType & BorderInMemRight) != 0 ? right : 0, span);
 }
 
 // Checks in the family's order.  The core holds its own copy of the size.
@@ -220,14 +221,13 @@ StatusCode checkSeparableArguments(const Src* pSrc, int64_t srcStep, const Dst* 
   const int64_t coefficientBytes = P == CoefPair::k16s ? 2 : 4;
   if (separableBufferBytes(roi.width, spec.kernelWidth, spec.kernelHeight, CH, coefficientBytes) < 0)
     return StatusSizeTooLarge;
-  const RowSpan read = separableReadSpan(pSrc, srcStep, roi, borderType, spec.kernelWidth,
-                                         spec.kernelHeight, CH * int64_t(sizeof(Src)));
-  const RowSpan written = planeRows(pDst, dstStep, 0, roi.height - 1, roi.width,
-                                    CH * int64_t(sizeof(Dst)));
   const int64_t below = spec.kernelHeight - 1 - (spec.kernelHeight - 1) / 2;
   OXV_CHECK(check::rowIndicesFit(0, Int128{roi.height} - 1 + below));  // the walk forms j + below
-  OXV_CHECK(check::spanAddressable(read));
-  OXV_CHECK(check::spanAddressable(written));
+  RowSpan read, written;
+  OXV_CHECK(separableReadSpan(pSrc, srcStep, roi, borderType, spec.kernelWidth, spec.kernelHeight,
+                              CH * int64_t(sizeof(Src)), &read));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, Int128{roi.height} - 1, roi.width,
+                             CH * int64_t(sizeof(Dst)), 0, 0, &written));
   // Destination row j is written once rows up to j + kh - 1 - A are read.
   // The walk gives the out-of-place bytes unless a later read meets a
   // destination row already written (a left border in the previous rows of a
