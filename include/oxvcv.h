@@ -143,6 +143,7 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/filter_separable.h"
 #include "oxvcv/filter_pipeline.h"
 #include "oxvcv/filter_gaussian.h"
+#include "oxvcv/filter_fixed.h"
 #include "oxvcv/edge.h"
 #include "oxvcv/integral.h"
 #include "oxvcv/statistics.h"
