@@ -27,6 +27,7 @@ FAMILIES = OrderedDict([
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
               "cv::Sobel"),
+    ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -42,6 +43,7 @@ TARGETS = {
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
+    "floodfill": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -60,6 +62,7 @@ TARGET_NOTES = OrderedDict([
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
+    ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
 
