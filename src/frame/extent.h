@@ -117,10 +117,6 @@ inline StatusCode planeSpan(const void* base, int64_t step, Int128 first, Int128
 
 }  // namespace check
 
-// Source rows inside the written range beyond which spans of different
-// steps are taken to meet without a row-by-row test (the test then ends in
-// bounded time whatever the geometry).
-inline constexpr int64_t kExactOverlapRows = int64_t{1} << 20;
 
 // Whether a row-ordered driver (row s of `read` read at time s - lag, row k
 // of `written` written at time k, a time's reads before its write) reads a

@@ -197,3 +197,16 @@ TEST(PlaneSpan, UnequalStepsOverManyRows) {
 }
 
 }  // namespace
+
+// Spans whose outer bounds meet but that have more rows than are tested one
+// by one count as overlapping (interleaved rows that never share a byte
+// included): the test ends at once.
+TEST(RowSpans, HugeInterleavedSpansEndAtOnce) {
+  static uint8_t buf[64];
+  const oxv::RowSpan a{buf, 8, 0, int64_t{1} << 40, 0, 4};
+  const oxv::RowSpan b{buf + 4, 8, 0, int64_t{1} << 40, 0, 4};
+  EXPECT_TRUE(oxv::rowSpansOverlap(a, b));
+  // The same interleaving over few rows is tested exactly.
+  const oxv::RowSpan d{buf + 4, 8, 0, 1000, 0, 4}, e{buf, 8, 0, 1000, 0, 4};
+  EXPECT_FALSE(oxv::rowSpansOverlap(d, e));
+}
