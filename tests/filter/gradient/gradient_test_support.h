@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "filter/gradient/gradient.h"
@@ -127,12 +128,14 @@ class GuardedSpan {
 // ---- a source image holding what a border type declares readable -----------------------------
 // The region is w x h; the memory holds rows -top .. h - 1 + bottom and
 // columns -left .. w - 1 + right (each r deep on a side whose flag is set),
-// row step `stepFloats` (at least the held width; the gap is NaN).  The held
-// bytes touch a PROT_NONE page after their last byte, or before their first.
-class SourceImage {
+// row step `stepElems` (at least the held width; the gap holds NaN, or 0xEE
+// bytes for 8u images).  The held bytes touch a PROT_NONE page after their
+// last byte, or before their first.
+template <class T>
+class SourceImageT {
  public:
-  SourceImage(int64_t w, int64_t h, int r, uint32_t border, int64_t padFloats = 0,
-              bool guardFront = false, bool negativeStep = false)
+  SourceImageT(int64_t w, int64_t h, int r, uint32_t border, int64_t padElems = 0,
+               bool guardFront = false, bool negativeStep = false)
       : w_(w), h_(h) {
     const uint32_t f = border & 0xF0;
     top_ = (f & BorderInMemTop) ? r : 0;
@@ -141,51 +144,65 @@ class SourceImage {
     right_ = (f & BorderInMemRight) ? r : 0;
     heldW_ = w + left_ + right_;
     heldH_ = h + top_ + bottom_;
-    stride_ = heldW_ + padFloats;
-    const int64_t floats = (heldH_ - 1) * stride_ + heldW_;
-    mem_ = std::make_unique<GuardedSpan>(static_cast<size_t>(floats) * sizeof(float), guardFront);
-    float* first = mem_->as<float>();
-    std::fill(first, first + floats, std::numeric_limits<float>::quiet_NaN());
+    stride_ = heldW_ + padElems;
+    const int64_t elems = (heldH_ - 1) * stride_ + heldW_;
+    mem_ = std::make_unique<GuardedSpan>(static_cast<size_t>(elems) * sizeof(T), guardFront);
+    T* first = mem_->as<T>();
+    std::fill(first, first + elems, gap());
     // Memory row k (0 = the top held row) starts at first + k * stride, or,
     // with a negative step, at first + (heldH - 1 - k) * stride.
     step_ = negativeStep ? -stride_ : stride_;
     row0_ = negativeStep ? first + (heldH_ - 1 - top_) * stride_ + left_
                          : first + top_ * stride_ + left_;
   }
-  SourceImage(const SourceImage&) = delete;
-  SourceImage& operator=(const SourceImage&) = delete;
+  SourceImageT(const SourceImageT&) = delete;
+  SourceImageT& operator=(const SourceImageT&) = delete;
 
+  static T gap() {
+    if constexpr (std::is_floating_point_v<T>)
+      return std::numeric_limits<T>::quiet_NaN();
+    else
+      return static_cast<T>(0xEE);
+  }
   bool held(int64_t x, int64_t y) const {
     return x >= -left_ && x < w_ + right_ && y >= -top_ && y < h_ + bottom_;
   }
-  float& at(int64_t x, int64_t y) { return row0_[y * step_ + x]; }
-  float at(int64_t x, int64_t y) const { return row0_[y * step_ + x]; }
+  T& at(int64_t x, int64_t y) { return row0_[y * step_ + x]; }
+  T at(int64_t x, int64_t y) const { return row0_[y * step_ + x]; }
 
   template <class Fn>
   void fill(Fn f) {
     for (int64_t y = -top_; y < h_ + bottom_; ++y)
-      for (int64_t x = -left_; x < w_ + right_; ++x) at(x, y) = static_cast<float>(f(x, y));
+      for (int64_t x = -left_; x < w_ + right_; ++x) at(x, y) = static_cast<T>(f(x, y));
   }
   void fillRandom(uint32_t seed, float lo = -100.0f, float hi = 100.0f) {
     std::mt19937 g(seed);
-    std::uniform_real_distribution<float> d(lo, hi);
-    fill([&](int64_t, int64_t) { return d(g); });
+    if constexpr (std::is_floating_point_v<T>) {
+      std::uniform_real_distribution<float> d(lo, hi);
+      fill([&](int64_t, int64_t) { return d(g); });
+    } else {
+      std::uniform_int_distribution<int> d(0, 255);
+      fill([&](int64_t, int64_t) { return d(g); });
+    }
   }
 
-  const float* region() const { return row0_; }
-  float* region() { return row0_; }
-  int32_t stepBytes() const { return static_cast<int32_t>(step_ * sizeof(float)); }
+  const T* region() const { return row0_; }
+  T* region() { return row0_; }
+  int32_t stepBytes() const { return static_cast<int32_t>(step_ * sizeof(T)); }
   int64_t width() const { return w_; }
   int64_t height() const { return h_; }
 
  private:
   int64_t w_, h_, top_ = 0, bottom_ = 0, left_ = 0, right_ = 0, heldW_, heldH_, stride_, step_;
-  float* row0_ = nullptr;
+  T* row0_ = nullptr;
   std::unique_ptr<GuardedSpan> mem_;
 };
 
+using SourceImage = SourceImageT<float>;
+
 // P(x, y) under the border rule: rows first, then the column within the row.
-inline double refPixel(const SourceImage& s, int64_t x, int64_t y, uint32_t border, float value) {
+template <class T>
+double refPixel(const SourceImageT<T>& s, int64_t x, int64_t y, uint32_t border, double value) {
   const uint32_t f = border & 0xF0;
   if (f == 0xF0) return s.at(x, y);
   const int kind = static_cast<int>(border & 0x0F);
