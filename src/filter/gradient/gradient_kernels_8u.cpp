@@ -4,19 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "filter/gradient/gradient_ops.h"
+
 namespace oxv::gradient {
 namespace plain8u {
 
-// Exact integer arithmetic: each formula's fused steps are a product and a
-// sum, and no rounding happens anywhere.
-struct IntOps {
-  using V = int32_t;
-  static V add(V a, V b) { return a + b; }
-  static V sub(V a, V b) { return a - b; }
-  static V mul(V a, V b) { return a * b; }
-  static V fma(V a, V b, V c) { return a * b + c; }
-  static V k(float c) { return static_cast<V>(c); }
-};
+using IntOps = GradientIntOps;
 
 #define OXV_GRADIENT_FORMULA_INLINE inline
 #include "filter/gradient/gradient_formulas-inl.h"
@@ -39,15 +32,31 @@ void rowKernel(const int16_t* src, int16_t* dst, int64_t len) {
   }
 }
 
+template <int P>
+void pairKernel(const uint8_t* const* rows, int16_t* gx, int16_t* gy, int64_t len) {
+  constexpr PairFormulas F = kPairFormulas[P];
+  for (int64_t x = 0; x < len; ++x) {
+    int32_t a[2 * kPairRadius<P> + 1], b[2 * kPairRadius<P> + 1];
+    for (int i = -kPairRadius<P>; i <= kPairRadius<P>; ++i) {
+      auto v = [rows, c = x + i](int k) -> int32_t { return rows[k + kPairRadius<P>][c]; };
+      a[i + kPairRadius<P>] = Formula<F.gxColumn>::template eval<IntOps>(v);
+      b[i + kPairRadius<P>] = Formula<F.gyColumn>::template eval<IntOps>(v);
+    }
+    gx[x] = static_cast<int16_t>(Formula<F.gxRow>::template eval<IntOps>([&a](int k) { return a[k + kPairRadius<P>]; }));
+    gy[x] = static_cast<int16_t>(Formula<F.gyRow>::template eval<IntOps>([&b](int k) { return b[k + kPairRadius<P>]; }));
+  }
+}
+
 template <int Id>
 int32_t value(const int32_t* operands) {
   constexpr int R = Formula<Id>::kRadius;
   return Formula<Id>::template eval<IntOps>([operands](int k) { return operands[k + R]; });
 }
 
-template <int... I>
-constexpr GradientKernelTable8u makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable8u{{&columnKernel<I>...}, {&rowKernel<I>...}};
+template <int... I, int... P>
+constexpr GradientKernelTable8u makeTable(std::integer_sequence<int, I...>,
+                                          std::integer_sequence<int, P...>) {
+  return GradientKernelTable8u{{&columnKernel<I>...}, {&rowKernel<I>...}, {&pairKernel<P>...}};
 }
 
 template <int... I>
@@ -56,7 +65,8 @@ constexpr std::array<int32_t (*)(const int32_t*), sizeof...(I)> makeValues(
   return {&value<I>...};
 }
 
-constexpr GradientKernelTable8u kTable = makeTable(std::make_integer_sequence<int, kFormulaCount>());
+constexpr GradientKernelTable8u kTable = makeTable(std::make_integer_sequence<int, kFormulaCount>(),
+                                                   std::make_integer_sequence<int, kPairCount>());
 constexpr auto kValues = makeValues(std::make_integer_sequence<int, kFormulaCount>());
 
 }  // namespace plain8u

@@ -23,9 +23,30 @@ using ColumnKernel8u = void (*)(const uint8_t* const* rows, int16_t* dst, int64_
 // src at column 0 of a row of column values; writes dst[0 .. len - 1].
 using RowKernel16s = void (*)(const int16_t* src, int16_t* dst, int64_t len);
 
+// Gradient vectors in one pass: gx and gy of the same window, each the row
+// formula over its column formula's values, from rows[0 .. 2R] at the first
+// output's column (read from column -R to len - 1 + R).
+enum GradientPairId : int { kPairSobel3, kPairSobel5, kPairScharr, kPairCount };
+
+struct PairFormulas {
+  int gxColumn, gxRow, gyColumn, gyRow;
+};
+
+inline constexpr PairFormulas kPairFormulas[kPairCount] = {
+    {kSmooth121, kNegDiff3, kDiff3, kSmooth121},          // Sobel 3x3: gx left minus right
+    {kSmooth14641, kNegDiff5, kDiff5, kSmooth14641},      // Sobel 5x5
+    {kScharrSmooth, kDiff3, kDiff3, kScharrSmooth},       // Scharr: gx right minus left
+};
+
+template <int P>
+inline constexpr int kPairRadius = formulaRadius(kPairFormulas[P].gxColumn);
+
+using PairKernel8u = void (*)(const uint8_t* const* rows, int16_t* gx, int16_t* gy, int64_t len);
+
 struct GradientKernelTable8u {
   ColumnKernel8u column[kFormulaCount];
   RowKernel16s row[kFormulaCount];
+  PairKernel8u pair[kPairCount];
 };
 
 // The plain kernels: the reference, and the kernels used below AVX2.

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "filter/gradient/gradient_kernels_8u.h"
+#include "filter/gradient/gradient_ops.h"
 #include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -37,14 +38,7 @@ struct VecOps {
   static HWY_INLINE V k(float c) { return hn::Set(DI(), static_cast<int16_t>(c)); }
 };
 
-struct IntOps {
-  using V = int32_t;
-  static HWY_INLINE V add(V a, V b) { return a + b; }
-  static HWY_INLINE V sub(V a, V b) { return a - b; }
-  static HWY_INLINE V mul(V a, V b) { return a * b; }
-  static HWY_INLINE V fma(V a, V b, V c) { return a * b + c; }
-  static HWY_INLINE V k(float c) { return static_cast<V>(c); }
-};
+using IntOps = GradientIntOps;
 
 #include "filter/gradient/gradient_formulas-inl.h"
 
@@ -104,13 +98,60 @@ void rowKernel(const int16_t* src, int16_t* dst, int64_t len) {
   });
 }
 
-template <int... I>
-constexpr GradientKernelTable8u makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable8u{{&columnKernel<I>...}, {&rowKernel<I>...}};
+// gx and gy of one window from one set of loads: each column formula at the
+// 2R + 1 offsets, then each row formula over them.
+template <int P>
+void pairKernel(const uint8_t* const* rows, int16_t* gx, int16_t* gy, int64_t len) {
+  constexpr PairFormulas F = kPairFormulas[P];
+  const DI di;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(di));
+  auto scalar = [&](int64_t x) {
+    int32_t a[2 * kPairRadius<P> + 1], b[2 * kPairRadius<P> + 1];
+    for (int i = -kPairRadius<P>; i <= kPairRadius<P>; ++i) {
+      auto v = [rows, c = x + i](int k) -> int32_t { return rows[k + kPairRadius<P>][c]; };
+      a[i + kPairRadius<P>] = Formula<F.gxColumn>::template eval<IntOps>(v);
+      b[i + kPairRadius<P>] = Formula<F.gyColumn>::template eval<IntOps>(v);
+    }
+    gx[x] = static_cast<int16_t>(Formula<F.gxRow>::template eval<IntOps>([&a](int k) { return a[k + kPairRadius<P>]; }));
+    gy[x] = static_cast<int16_t>(Formula<F.gyRow>::template eval<IntOps>([&b](int k) { return b[k + kPairRadius<P>]; }));
+  };
+  if (len < N) {
+    for (int64_t x = 0; x < len; ++x) scalar(x);
+    return;
+  }
+  auto block = [&](int64_t x) HWY_ATTR {
+    VI a[2 * kPairRadius<P> + 1], b[2 * kPairRadius<P> + 1];
+    for (int i = -kPairRadius<P>; i <= kPairRadius<P>; ++i) {
+      VI p[2 * kPairRadius<P> + 1];
+      for (int k = 0; k <= 2 * kPairRadius<P>; ++k) p[k] = hn::PromoteTo(di, hn::LoadU(DU8(), rows[k] + x + i));
+      auto v = [&p](int k) { return p[k + kPairRadius<P>]; };
+      a[i + kPairRadius<P>] = Formula<F.gxColumn>::template eval<VecOps>(v);
+      b[i + kPairRadius<P>] = Formula<F.gyColumn>::template eval<VecOps>(v);
+    }
+    hn::StoreU(Formula<F.gxRow>::template eval<VecOps>([&a](int k) { return a[k + kPairRadius<P>]; }), di, gx + x);
+    hn::StoreU(Formula<F.gyRow>::template eval<VecOps>([&b](int k) { return b[k + kPairRadius<P>]; }), di, gy + x);
+  };
+  // After the first vector, the stores start at gx's next vector boundary
+  // (the elements between are computed twice, the same values).
+  int64_t x = 0;
+  const uintptr_t misalign = reinterpret_cast<uintptr_t>(gx) % (N * sizeof(int16_t));
+  if (len >= 2 * N && misalign % sizeof(int16_t) == 0 && misalign != 0) {
+    block(0);
+    x = N - static_cast<int64_t>(misalign / sizeof(int16_t));
+  }
+  for (; x + N <= len; x += N) block(x);
+  if (x < len) block(len - N);
+}
+
+template <int... I, int... P>
+constexpr GradientKernelTable8u makeTable(std::integer_sequence<int, I...>,
+                                          std::integer_sequence<int, P...>) {
+  return GradientKernelTable8u{{&columnKernel<I>...}, {&rowKernel<I>...}, {&pairKernel<P>...}};
 }
 
 const GradientKernelTable8u kVectorTable =
-    makeTable(std::make_integer_sequence<int, kFormulaCount>());
+    makeTable(std::make_integer_sequence<int, kFormulaCount>(),
+              std::make_integer_sequence<int, kPairCount>());
 
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "filter/gradient/bordered_rect.h"
 #include "filter/gradient/gradient.h"
 #include "filter/gradient/gradient_kernels.h"
 #include "filter/gradient/gradient_kernels_8u.h"
+#include "filter/gradient/gradient_ops.h"
 #include "frame/check.h"
 #include "frame/overlap.h"
 #include "frame/vector_math.h"
@@ -110,6 +112,10 @@ void gradientAngleRow_16s32f(const int16_t* gy, const int16_t* gx, float* angle,
 }
 
 // ---- row stages ------------------------------------------------------------------------------
+namespace scalarformulas {
+#include "filter/gradient/gradient_formulas-inl.h"
+}  // namespace scalarformulas
+
 namespace {
 
 // The outputs of one piece: pointers at the piece's first pixel, strides in
@@ -139,80 +145,133 @@ struct Outputs {
 constexpr int64_t kStageStrip = 1024;
 
 // The formulas of one filter: gx = the row formula GxRow over the column
-// formula GxColumn, gy likewise; R the radius of all four.
-template <int R, int GxColumn, int GxRow, int GyColumn, int GyRow>
+// formula GxColumn, gy likewise; R the radius of all four.  The 8u stages
+// run them through one pair kernel (gradient_kernels_8u.h).
+template <int R, int GxColumn, int GxRow, int GyColumn, int GyRow, int Pair = -1>
 struct Stage {
   static constexpr int kRadius = R;
   static constexpr int kGxColumn = GxColumn, kGxRow = GxRow;
   static constexpr int kGyColumn = GyColumn, kGyRow = GyRow;
+  static constexpr int kPair = Pair;
 };
 
-using SobelStage3 = Stage<1, kSmooth121, kNegDiff3, kDiff3, kSmooth121>;
-using SobelStage5 = Stage<2, kSmooth14641, kNegDiff5, kDiff5, kSmooth14641>;
-using ScharrStage = Stage<1, kScharrSmooth, kDiff3, kDiff3, kScharrSmooth>;
+template <int P>
+using PairStage = Stage<formulaRadius(kPairFormulas[P].gxColumn), kPairFormulas[P].gxColumn,
+                        kPairFormulas[P].gxRow, kPairFormulas[P].gyColumn,
+                        kPairFormulas[P].gyRow, P>;
+using SobelStage3 = PairStage<kPairSobel3>;
+using SobelStage5 = PairStage<kPairSobel5>;
+using ScharrStage = PairStage<kPairScharr>;
 using SobelStage3_32f = Stage<1, kPairSum121, kNegDiff3, kDiff3, kPairSum121>;
 using SobelStage5_32f = Stage<2, kSmooth14641, kNegDiff5Doubled, kDiff5Doubled, kSmooth14641>;
 
-// 8u source, 16s outputs.
-template <class S>
-void stageRows8u(const uint8_t* src, int64_t srcStride, const Outputs<int16_t>& out, int64_t w,
-                 int64_t h, int32_t normType) {
+// The magnitude and the angle of n pixels of output row y from column x0.
+void finishRow(const int16_t* gx, const int16_t* gy, const Outputs<int16_t>& out, int64_t y,
+               int64_t x0, int32_t n, int32_t normType) {
+  if (out.mask & 4) {
+    int16_t* mag = out.mag + y * out.magStride + x0;
+    if (normType == NormTypeL1)
+      magnitudeL1Row_16s(gx, gy, mag, n);
+    else
+      magnitude_16s(gx, gy, mag, n, 0);
+  }
+  if (out.mask & 8) gradientAngleRow_16s32f(gy, gx, out.angle + y * out.angleStride + x0, n);
+}
+
+void finishRow(const float* gx, const float* gy, const Outputs<float>& out, int64_t y, int64_t x0,
+               int32_t n, int32_t normType) {
+  if (out.mask & 4) {
+    float* mag = out.mag + y * out.magStride + x0;
+    if (normType == NormTypeL1)
+      magnitudeL1Row_32f(gx, gy, mag, n);
+    else
+      magnitude_32f(gx, gy, mag, n);
+  }
+  if (out.mask & 8) atan2Dispatch_32f(gy, gx, out.angle + y * out.angleStride + x0, n);
+}
+
+template <class T>
+using KernelTableOf =
+    std::conditional_t<std::is_same_v<T, uint8_t>, GradientKernelTable8u, GradientKernelTable>;
+
+template <class T>
+const KernelTableOf<T>& kernelsOf() {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return gradientKernels8u();
+  else
+    return gradientKernels();
+}
+
+// A piece narrower than kNarrow columns (the left and right strips), pixel
+// by pixel with the same formulas, without the per-row kernel calls.
+constexpr int64_t kNarrow = 8;
+
+template <class S, class T, class D>
+void stageNarrow(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w, int64_t h,
+                 int32_t normType) {
   constexpr int R = S::kRadius;
-  const GradientKernelTable8u& k = gradientKernels8u();
-  int16_t va[kStageStrip + 2 * R], vb[kStageStrip + 2 * R];
-  int16_t tx[kStageStrip], ty[kStageStrip];
-  const uint8_t* window[2 * R + 1];
+  using Ops = std::conditional_t<std::is_same_v<T, uint8_t>, GradientIntOps, GradientFloatOps>;
+  using V = typename Ops::V;
+  D tx[kNarrow], ty[kNarrow];
   for (int64_t y = 0; y < h; ++y) {
-    for (int64_t x0 = 0; x0 < w; x0 += kStageStrip) {
-      const int64_t n = std::min(kStageStrip, w - x0);
-      const int32_t n32 = static_cast<int32_t>(n);
-      for (int j = 0; j <= 2 * R; ++j) window[j] = src + (y - R + j) * srcStride + x0 - R;
-      k.column[S::kGxColumn](window, va, n + 2 * R);
-      k.column[S::kGyColumn](window, vb, n + 2 * R);
-      int16_t* gx = (out.mask & 1) ? out.gx + y * out.gxStride + x0 : tx;
-      int16_t* gy = (out.mask & 2) ? out.gy + y * out.gyStride + x0 : ty;
-      k.row[S::kGxRow](va + R, gx, n);
-      k.row[S::kGyRow](vb + R, gy, n);
-      if (out.mask & 4) {
-        int16_t* mag = out.mag + y * out.magStride + x0;
-        if (normType == NormTypeL1)
-          magnitudeL1Row_16s(gx, gy, mag, n32);
-        else
-          magnitude_16s(gx, gy, mag, n32, 0);
+    D* gx = (out.mask & 1) ? out.gx + y * out.gxStride : tx;
+    D* gy = (out.mask & 2) ? out.gy + y * out.gyStride : ty;
+    for (int64_t x = 0; x < w; ++x) {
+      V a[2 * R + 1], b[2 * R + 1];
+      for (int i = -R; i <= R; ++i) {
+        const T* c = src + y * srcStride + x + i;
+        auto column = [c, srcStride](int k) -> V { return c[k * srcStride]; };
+        a[i + R] = scalarformulas::Formula<S::kGxColumn>::template eval<Ops>(column);
+        b[i + R] = scalarformulas::Formula<S::kGyColumn>::template eval<Ops>(column);
       }
-      if (out.mask & 8) gradientAngleRow_16s32f(gy, gx, out.angle + y * out.angleStride + x0, n32);
+      gx[x] = static_cast<D>(
+          scalarformulas::Formula<S::kGxRow>::template eval<Ops>([&a](int k) { return a[k + R]; }));
+      gy[x] = static_cast<D>(
+          scalarformulas::Formula<S::kGyRow>::template eval<Ops>([&b](int k) { return b[k + R]; }));
     }
+    finishRow(gx, gy, out, y, 0, static_cast<int32_t>(w), normType);
   }
 }
 
-// 32f throughout.
-template <class S>
-void stageRows32f(const float* src, int64_t srcStride, const Outputs<float>& out, int64_t w,
-                  int64_t h, int32_t normType) {
+// One piece: the column formulas over column strips on the stack, then the
+// row formulas into the outputs (or the stack for gx and gy not wanted).
+template <class S, class T, class D>
+void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w, int64_t h,
+               int32_t normType) {
+  if (w < kNarrow) {
+    stageNarrow<S>(src, srcStride, out, w, h, normType);
+    return;
+  }
   constexpr int R = S::kRadius;
-  const GradientKernelTable& k = gradientKernels();
-  float va[kStageStrip + 2 * R], vb[kStageStrip + 2 * R];
-  float tx[kStageStrip], ty[kStageStrip];
-  const float* window[2 * R + 1];
+  const auto& k = kernelsOf<T>();
+  if constexpr (S::kPair >= 0 && R == 1 && std::is_same_v<T, uint8_t>) {
+    D tx[kStageStrip], ty[kStageStrip];
+    const T* window[2 * R + 1];
+    for (int64_t y = 0; y < h; ++y)
+      for (int64_t x0 = 0; x0 < w; x0 += kStageStrip) {
+        const int64_t n = std::min(kStageStrip, w - x0);
+        for (int j = 0; j <= 2 * R; ++j) window[j] = src + (y - R + j) * srcStride + x0;
+        D* gx = (out.mask & 1) ? out.gx + y * out.gxStride + x0 : tx;
+        D* gy = (out.mask & 2) ? out.gy + y * out.gyStride + x0 : ty;
+        k.pair[S::kPair](window, gx, gy, n);
+        finishRow(gx, gy, out, y, x0, static_cast<int32_t>(n), normType);
+      }
+    return;
+  }
+  D va[kStageStrip + 2 * R], vb[kStageStrip + 2 * R];
+  D tx[kStageStrip], ty[kStageStrip];
+  const T* window[2 * R + 1];
   for (int64_t y = 0; y < h; ++y) {
     for (int64_t x0 = 0; x0 < w; x0 += kStageStrip) {
       const int64_t n = std::min(kStageStrip, w - x0);
-      const int32_t n32 = static_cast<int32_t>(n);
       for (int j = 0; j <= 2 * R; ++j) window[j] = src + (y - R + j) * srcStride + x0 - R;
       k.column[S::kGxColumn](window, va, n + 2 * R);
       k.column[S::kGyColumn](window, vb, n + 2 * R);
-      float* gx = (out.mask & 1) ? out.gx + y * out.gxStride + x0 : tx;
-      float* gy = (out.mask & 2) ? out.gy + y * out.gyStride + x0 : ty;
+      D* gx = (out.mask & 1) ? out.gx + y * out.gxStride + x0 : tx;
+      D* gy = (out.mask & 2) ? out.gy + y * out.gyStride + x0 : ty;
       k.row[S::kGxRow](va + R, gx, n);
       k.row[S::kGyRow](vb + R, gy, n);
-      if (out.mask & 4) {
-        float* mag = out.mag + y * out.magStride + x0;
-        if (normType == NormTypeL1)
-          magnitudeL1Row_32f(gx, gy, mag, n32);
-        else
-          magnitude_32f(gx, gy, mag, n32);
-      }
-      if (out.mask & 8) atan2Dispatch_32f(gy, gx, out.angle + y * out.angleStride + x0, n32);
+      finishRow(gx, gy, out, y, x0, static_cast<int32_t>(n), normType);
     }
   }
 }
@@ -300,9 +359,9 @@ float* borderedArea32f(uint8_t* pBuffer, int64_t w) {
     const auto out = outputsOf<int16_t>(outputMask, pGx, gxStride, pGy, gyStride, pMag,          \
                                         magStride, pAngle, angleStride);                         \
     if (mask == MaskSize5x5)                                                                     \
-      stageRows8u<Stage5>(pSrc, srcStep, out, size.width, size.height, normType);                \
+      stageRows<Stage5>(pSrc, srcStep, out, size.width, size.height, normType);                \
     else                                                                                         \
-      stageRows8u<Stage3>(pSrc, srcStep, out, size.width, size.height, normType);                \
+      stageRows<Stage3>(pSrc, srcStep, out, size.width, size.height, normType);                \
   }
 OXV_GRADIENT_STAGE_8U(gradientVectorSobelRows_8u16s, SobelStage3, SobelStage5)
 OXV_GRADIENT_STAGE_8U(gradientVectorScharrRows_8u16s, ScharrStage, ScharrStage)
@@ -316,9 +375,9 @@ OXV_GRADIENT_STAGE_8U(gradientVectorScharrRows_8u16s, ScharrStage, ScharrStage)
     const auto out = outputsOf<float>(outputMask, pGx, gxStride, pGy, gyStride, pMag,           \
                                       magStride, pAngle, angleStride);                          \
     if (mask == MaskSize5x5)                                                                    \
-      stageRows32f<Stage5>(pSrc, srcStride, out, size.width, size.height, normType);            \
+      stageRows<Stage5>(pSrc, srcStride, out, size.width, size.height, normType);            \
     else                                                                                        \
-      stageRows32f<Stage3>(pSrc, srcStride, out, size.width, size.height, normType);            \
+      stageRows<Stage3>(pSrc, srcStride, out, size.width, size.height, normType);            \
   }
 OXV_GRADIENT_STAGE_32F(gradientVectorScharrRows_32f, ScharrStage, ScharrStage)
 OXV_GRADIENT_STAGE_32F(gradientVectorSobelRows_32f, SobelStage3_32f, SobelStage5_32f)
