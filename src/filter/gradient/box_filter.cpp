@@ -221,8 +221,12 @@ StatusCode boxFilterBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pD
   if (g.kind == BorderConst && !allInMemory && pBorderValue == nullptr) return StatusNullPointer;
   const Wide work = workBytes(roiSize, maskSize, 1);
   if (work < 0 || work > kInt32Max) return StatusSizeTooLarge;
-  OXV_CHECK(checkBoxOverlap(pSrc, srcStep, pDst, dstStep, g));
-  if (g.mW == 1 && g.mH == 1) return copyRegion_32f_C1R(pSrc, srcStep, pDst, dstStep, roiSize);
+  // Steps are taken in whole floats.
+  const int64_t srcStepF = srcStep & ~int32_t{3}, dstStepF = dstStep & ~int32_t{3};
+  OXV_CHECK(checkBoxOverlap(pSrc, srcStepF, pDst, dstStepF, g));
+  if (g.mW == 1 && g.mH == 1)
+    return copyRegion_32f_C1R(pSrc, static_cast<int32_t>(srcStepF), pDst,
+                              static_cast<int32_t>(dstStepF), roiSize);
 
   const BoxKernelTable& k = boxKernels();
   // Work area: the ring (mH rows of the width rounded up to 16 floats) after
@@ -240,18 +244,18 @@ StatusCode boxFilterBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pD
     boxKernel(k, s, sStep, d, dStep, w, h, g.mW, g.mH, ring, ringStride);
   };
   if (allInMemory) {
-    kernel(pSrc, srcStep, pDst, dstStep, g.W, g.H);
+    kernel(pSrc, srcStepF, pDst, dstStepF, g.W, g.H);
     return StatusNoError;
   }
   // Copies rect (region coordinates) into the strip area; returns its pixel
   // (aL, aT), the first output's window corner.
   auto border = [&](RegionRect rect) {
-    makeBorderedRect(pSrc, srcStep, g.W, g.H, strip, 4 * rect.width, rect, g.flags, g.kind, value);
+    makeBorderedRect(pSrc, srcStepF, g.W, g.H, strip, 4 * rect.width, rect, g.flags, g.kind, value);
     return strip + g.aT * rect.width + g.aL;
   };
   if (g.whole) {
     const int64_t bw = g.W + g.mW - 1;
-    kernel(border({-g.aL, -g.aT, bw, g.H + g.mH - 1}), 4 * bw, pDst, dstStep, g.W, g.H);
+    kernel(border({-g.aL, -g.aT, bw, g.H + g.mH - 1}), 4 * bw, pDst, dstStepF, g.W, g.H);
     return StatusNoError;
   }
   const bool inPlace = pSrc == pDst;
@@ -262,8 +266,8 @@ StatusCode boxFilterBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pD
   // Each strip writes to the destination, or in place to its held area.
   auto run = [&](RegionRect rect, Piece p) {
     const float* s = border(rect);
-    float* d = inPlace ? held(count) : rowAt(pDst, dstStep, p.y) + p.x;
-    kernel(s, 4 * rect.width, d, inPlace ? 4 * p.w : int64_t{dstStep}, p.w, p.h);
+    float* d = inPlace ? held(count) : rowAt(pDst, dstStepF, p.y) + p.x;
+    kernel(s, 4 * rect.width, d, inPlace ? 4 * p.w : dstStepF, p.w, p.h);
     pieces[count++] = p;
   };
   if (!g.in(BorderInMemTop)) {
@@ -284,12 +288,12 @@ StatusCode boxFilterBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pD
         {g.W - g.nR, t, g.nR, rows});
     r = g.nR;
   }
-  kernel(rowAt(pSrc, srcStep, t) + l, srcStep, rowAt(pDst, dstStep, t) + l, dstStep,
+  kernel(rowAt(pSrc, srcStepF, t) + l, srcStepF, rowAt(pDst, dstStepF, t) + l, dstStepF,
          g.W - l - r, rows);
   if (inPlace)
     for (int i = 0; i < count; ++i) {
       const Piece& p = pieces[i];
-      copyByteRows(held(i), 4 * p.w, rowAt(pDst, dstStep, p.y) + p.x, dstStep, 4 * p.w, p.h);
+      copyByteRows(held(i), 4 * p.w, rowAt(pDst, dstStepF, p.y) + p.x, dstStepF, 4 * p.w, p.h);
     }
   return StatusNoError;
 }

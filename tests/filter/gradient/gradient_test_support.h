@@ -136,12 +136,13 @@ class SourceImageT {
  public:
   SourceImageT(int64_t w, int64_t h, int r, uint32_t border, int64_t padElems = 0,
                bool guardFront = false, bool negativeStep = false)
-      : w_(w), h_(h) {
-    const uint32_t f = border & 0xF0;
-    top_ = (f & BorderInMemTop) ? r : 0;
-    bottom_ = (f & BorderInMemBottom) ? r : 0;
-    left_ = (f & BorderInMemLeft) ? r : 0;
-    right_ = (f & BorderInMemRight) ? r : 0;
+      : SourceImageT(w, h, (border & BorderInMemTop) ? r : 0, (border & BorderInMemBottom) ? r : 0,
+                     (border & BorderInMemLeft) ? r : 0, (border & BorderInMemRight) ? r : 0,
+                     padElems, guardFront, negativeStep) {}
+  // Memory of the given depth beyond each side.
+  SourceImageT(int64_t w, int64_t h, int64_t top, int64_t bottom, int64_t left, int64_t right,
+               int64_t padElems, bool guardFront, bool negativeStep)
+      : w_(w), h_(h), top_(top), bottom_(bottom), left_(left), right_(right) {
     heldW_ = w + left_ + right_;
     heldH_ = h + top_ + bottom_;
     stride_ = heldW_ + padElems;
