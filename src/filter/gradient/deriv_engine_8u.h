@@ -74,7 +74,10 @@ void derivRowFromWindow(const GradientKernelTable8u& k, const uint8_t* const* ro
                         const bool* isConstant, const uint8_t* constant, const uint8_t* left,
                         const uint8_t* right, bool sides, int16_t* dst, int64_t w) {
   constexpr int R = F::kRadius;
-  int16_t v[kDerivStrip8u + 2 * R];
+  // Column values of the strip's columns x0 - R .. x0 + n + R - 1; the right
+  // border columns land at w - (x0 - R), up to kStrip + 3R - 1 when the last
+  // strip is narrower than R.
+  int16_t v[kDerivStrip8u + 3 * R];
   const uint8_t* window[2 * R + 1];
   int32_t operands[2 * R + 1];
   auto borderColumns = [&](const uint8_t* bytes, int16_t* out) {

@@ -75,9 +75,11 @@ TEST(DerivFilters8u, MatchTheReferenceOnEveryPathAndBorder) {
            borders());
 }
 
-// Rows wider than one column strip of the engine (1024 columns).
-TEST(DerivFilters8u, MatchTheReferenceAcrossColumnStrips) {
+// Rows wider than one column strip of the engine (1024 columns), and tall
+// regions either side of the per-pixel width limit.
+TEST(DerivFilters8u, MatchTheReferenceAcrossColumnStripsAndTallRegions) {
   runTable({1030, 2049}, {1030, 2049}, {2, 3}, {5, 6}, {0x01, 0x43, 0x86, 0xB3, 0xF0});
+  runTable({16, 17}, {20, 21}, {150}, {150}, {0x01, 0x43, 0x86, 0x33, 0xF0});
 }
 
 }  // namespace
