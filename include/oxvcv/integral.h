@@ -97,6 +97,88 @@ OXV_API StatusCode oxviTiltedRectStdDev_32s_C1RSfs(const int32_t* pSrc, int32_t 
                                                    ImageSize roiSize, ImageRect rect,
                                                    int32_t scaleFactor);
 
+/* ---- Haar classifier stages -----------------------------------------------------------
+ * A HaarClassifierState holds one stage: weak classifiers of weighted
+ * rectangles with a threshold and two leaf values.  oxviHaarClassifierGetSize
+ * sizes it for the largest region it will be evaluated over; an Init fills it
+ * (upright rectangles, or tilted by 45 degrees about their top corner);
+ * oxviTiltHaarFeatures turns chosen classifiers of an upright state into
+ * tilted ones, once.  The state holds pointers into itself: use it where it
+ * was initialised.  The plain evaluations rewrite its work area, so one state
+ * serves one plain call at a time.
+ *
+ * An evaluation runs the stage at every pixel whose mask byte is non-zero:
+ * a pixel whose stage sum falls below the stage threshold has its mask byte
+ * cleared; the survivors are counted into *pPositive.  The 32f plain form
+ * reads *pPositive on entry as a hint of how many pixels survived the stage
+ * before. */
+typedef struct HaarClassifierState HaarClassifierState;
+
+OXV_API StatusCode oxviHaarClassifierGetSize(DataType dataType, ImageSize roiSize,
+                                             const int32_t* pCounts, int32_t length,
+                                             int32_t* pSize);
+OXV_API StatusCode oxviHaarClassifierInit_32f(HaarClassifierState* pState,
+                                              const ImageRect* pRectangles, const float* pWeights,
+                                              const float* pThresholds, const float* pValuesBelow,
+                                              const float* pValuesAbove, const int32_t* pCounts,
+                                              int32_t length);
+OXV_API StatusCode oxviHaarClassifierInit_32s(HaarClassifierState* pState,
+                                              const ImageRect* pRectangles,
+                                              const int32_t* pWeights,
+                                              const int32_t* pThresholds,
+                                              const int32_t* pValuesBelow,
+                                              const int32_t* pValuesAbove, const int32_t* pCounts,
+                                              int32_t length);
+OXV_API StatusCode oxviTiltedHaarClassifierInit_32f(
+    HaarClassifierState* pState, const ImageRect* pRectangles, const float* pWeights,
+    const float* pThresholds, const float* pValuesBelow, const float* pValuesAbove,
+    const int32_t* pCounts, int32_t length);
+OXV_API StatusCode oxviTiltedHaarClassifierInit_32s(
+    HaarClassifierState* pState, const ImageRect* pRectangles, const int32_t* pWeights,
+    const int32_t* pThresholds, const int32_t* pValuesBelow, const int32_t* pValuesAbove,
+    const int32_t* pCounts, int32_t length);
+/* flag non-zero: tilted about the top corner; zero: about the lower-left corner. */
+OXV_API StatusCode oxviTiltHaarFeatures_32f(const uint8_t* pMask, int32_t flag,
+                                            HaarClassifierState* pState);
+OXV_API StatusCode oxviTiltHaarFeatures_32s(const uint8_t* pMask, int32_t flag,
+                                            HaarClassifierState* pState);
+OXV_API StatusCode oxviGetHaarClassifierSize_32f(const HaarClassifierState* pState,
+                                                 ImageSize* pSize);
+OXV_API StatusCode oxviGetHaarClassifierSize_32s(const HaarClassifierState* pState,
+                                                 ImageSize* pSize);
+
+OXV_API StatusCode oxviApplyHaarClassifier_32f_C1R(const float* pSrc, int32_t srcStep,
+                                                   const float* pNorm, int32_t normStep,
+                                                   uint8_t* pMask, int32_t maskStep,
+                                                   ImageSize roiSize, int32_t* pPositive,
+                                                   float threshold, HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyHaarClassifier_32s32f_C1R(const int32_t* pSrc, int32_t srcStep,
+                                                      const float* pNorm, int32_t normStep,
+                                                      uint8_t* pMask, int32_t maskStep,
+                                                      ImageSize roiSize, int32_t* pPositive,
+                                                      float threshold,
+                                                      HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyHaarClassifier_32s_C1RSfs(const int32_t* pSrc, int32_t srcStep,
+                                                      const int32_t* pNorm, int32_t normStep,
+                                                      uint8_t* pMask, int32_t maskStep,
+                                                      ImageSize roiSize, int32_t* pPositive,
+                                                      int32_t threshold,
+                                                      HaarClassifierState* pState,
+                                                      int32_t scaleFactor);
+OXV_API StatusCode oxviApplyMixedHaarClassifier_32f_C1R(
+    const float* pSrc, int32_t srcStep, const float* pTilted, int32_t tiltedStep,
+    const float* pNorm, int32_t normStep, uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+    int32_t* pPositive, float threshold, const HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyMixedHaarClassifier_32s32f_C1R(
+    const int32_t* pSrc, int32_t srcStep, const int32_t* pTilted, int32_t tiltedStep,
+    const float* pNorm, int32_t normStep, uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+    int32_t* pPositive, float threshold, const HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyMixedHaarClassifier_32s_C1RSfs(
+    const int32_t* pSrc, int32_t srcStep, const int32_t* pTilted, int32_t tiltedStep,
+    const int32_t* pNorm, int32_t normStep, uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+    int32_t* pPositive, int32_t threshold, const HaarClassifierState* pState,
+    int32_t scaleFactor);
+
 #ifdef __cplusplus
 }
 #endif
