@@ -9,6 +9,7 @@
 #include "filter/gradient/box_kernels.h"
 #include "filter/gradient/gradient.h"
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "frame/overlap.h"
 
 namespace oxv::gradient {
@@ -181,23 +182,20 @@ void boxFilterColumnSums_32f(const float* pSrc, float* pDst, int32_t width, Imag
 // ---- the filter ------------------------------------------------------------------------------
 namespace {
 
-// -9998 for a destination that shares bytes with the source pixels read,
-// unless it is the source itself with the same step and rows that, with the
-// columns read beyond them, do not overlap one another.
+// -232 for planes 64-bit offsets cannot reach; then -9998 for a destination
+// that shares bytes with the source pixels read, unless it is the source
+// itself with the same step and rows that, with the columns read beyond
+// them, do not overlap one another.
 StatusCode checkBoxOverlap(const float* pSrc, int64_t srcStep, const float* pDst,
                            int64_t dstStep, const BoxGeometry& g) {
+  RowSpan read, written;
+  OXV_CHECK(check::planeSpan(pSrc, srcStep, -g.readTop(), g.H - 1 + g.readBottom(), g.W, 4,
+                             g.readLeft(), g.readRight(), &read));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, g.H - 1, g.W, 4, 0, 0, &written));
   if (pSrc == pDst) {
     const int64_t span = 4 * (g.W + g.readLeft() + g.readRight());
-    const int64_t stride = srcStep < 0 ? -srcStep : srcStep;
-    return srcStep == dstStep && stride >= span ? StatusNoError : StatusInPlaceNotSupported;
+    return srcStep == dstStep && srcStep >= span ? StatusNoError : StatusInPlaceNotSupported;
   }
-  const RowSpan read{pSrc,
-                     srcStep,
-                     -g.readTop(),
-                     g.H + g.readTop() + g.readBottom(),
-                     -4 * g.readLeft(),
-                     4 * (g.W + g.readRight())};
-  const RowSpan written{pDst, dstStep, 0, g.H, 0, 4 * g.W};
   return rowSpansOverlap(read, written) ? StatusInPlaceNotSupported : StatusNoError;
 }
 

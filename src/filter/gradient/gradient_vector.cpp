@@ -13,6 +13,7 @@
 #include "filter/gradient/gradient_kernels_8u.h"
 #include "filter/gradient/gradient_ops.h"
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "frame/overlap.h"
 #include "frame/vector_math.h"
 
@@ -498,8 +499,9 @@ StatusCode gradientVectorSobelPipeline_32f(const float* pSrc, int32_t srcStep, f
 namespace {
 
 // After the checks: -232 for a region whose work buffer the size query
-// cannot report, then -9998 for an output that shares bytes with the source
-// pixels read (r rows and columns beyond each side whose flag is set).
+// cannot report, or planes 64-bit offsets cannot reach; then -9998 for an
+// output that shares bytes with the source pixels read (r rows and columns
+// beyond each side whose flag is set).
 StatusCode checkGradientVectorLimits(const void* pSrc, int32_t srcStep, int64_t srcBytes,
                                      const void* const outputs[4], const int32_t steps[4],
                                      const int64_t bytes[4], ImageSize roi, int32_t mask,
@@ -509,13 +511,14 @@ StatusCode checkGradientVectorLimits(const void* pSrc, int32_t srcStep, int64_t 
   const uint32_t flags = borderType & BorderInMem;
   const int64_t top = (flags & BorderInMemTop) ? r : 0, bottom = (flags & BorderInMemBottom) ? r : 0;
   const int64_t left = (flags & BorderInMemLeft) ? r : 0, right = (flags & BorderInMemRight) ? r : 0;
-  const RowSpan read{pSrc,  srcStep, -top, roi.height + top + bottom, -left * srcBytes,
-                     (roi.width + right) * srcBytes};
-  for (int i = 0; i < 4; ++i) {
-    if (outputs[i] == nullptr) continue;
-    const RowSpan written{outputs[i], steps[i], 0, roi.height, 0, roi.width * bytes[i]};
-    if (rowSpansOverlap(read, written)) return StatusInPlaceNotSupported;
-  }
+  const int64_t w = roi.width, h = roi.height;
+  RowSpan read, written[4];
+  OXV_CHECK(check::planeSpan(pSrc, srcStep, -top, h - 1 + bottom, w, srcBytes, left, right, &read));
+  for (int i = 0; i < 4; ++i)
+    if (outputs[i] != nullptr)
+      OXV_CHECK(check::planeSpan(outputs[i], steps[i], 0, h - 1, w, bytes[i], 0, 0, &written[i]));
+  for (int i = 0; i < 4; ++i)
+    if (outputs[i] != nullptr && rowSpansOverlap(read, written[i])) return StatusInPlaceNotSupported;
   return StatusNoError;
 }
 

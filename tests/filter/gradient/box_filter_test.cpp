@@ -414,6 +414,15 @@ TEST(BoxFilterChecks, Overlap) {
                                       ImageSize{3, 3}, c.border, &value, buffer.data()),
               c.want)
         << c.what;
+  // Planes that 64-bit addresses cannot hold: refused before memory is touched.
+  const auto* low = reinterpret_cast<const float*>(uintptr_t{64});
+  EXPECT_EQ(boxFilterBorder_32f_C1R(low, 256, base, 256, roi, ImageSize{3, 3}, 0x11, &value,
+                                    buffer.data()),
+            -232);
+  auto* high = reinterpret_cast<float*>(~uintptr_t{0} - 1023);
+  EXPECT_EQ(boxFilterBorder_32f_C1R(base, 256, high, 256, roi, ImageSize{3, 3}, 0x01, &value,
+                                    buffer.data()),
+            -232);
 }
 
 TEST(BoxFilterChecks, Sizes) {

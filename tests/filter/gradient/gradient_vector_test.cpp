@@ -557,6 +557,16 @@ TEST(GradientVectorChecks, OverlapAndHugeRegions) {
   EXPECT_EQ(gradientVectorSobel_8u16s_C1R(src, 64, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
                                           ImageSize{306783378, 1}, 33, 2, 0x01, 0, buffer),
             -232);
+  // Planes that 64-bit addresses cannot hold: refused before memory is touched.
+  const auto* low = reinterpret_cast<const uint8_t*>(uintptr_t{16});
+  EXPECT_EQ(gradientVectorSobel_8u16s_C1R(low, 64, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                          roi, 33, 2, 0x11, 0, buffer),
+            -232);
+  auto* high = reinterpret_cast<float*>(~uintptr_t{0} - 1023);
+  EXPECT_EQ(gradientVectorScharr_32f_C1R(reinterpret_cast<const float*>(src), 64, high, 0x10000,
+                                         nullptr, 0, nullptr, 0, nullptr, 0, roi, 33, 2, 0x01,
+                                         0.0f, buffer),
+            -232);
 }
 
 }  // namespace
