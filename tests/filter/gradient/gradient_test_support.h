@@ -253,16 +253,24 @@ inline int32_t bufferSize(const Filter& f, int64_t w) {
   return size;
 }
 
-// A work buffer of exactly the reported size ending at a guard page, its
-// start moved by `misalign` bytes.
+// A work buffer of exactly the reported size.  With misalign 0 it ends at a
+// guard page; otherwise it starts `misalign` bytes past a 32-byte boundary
+// and the bytes around it keep a canary that intact() verifies.
 class WorkBuffer {
  public:
+  static constexpr uint8_t kCanary = 0x7F;  // NaN patterns: stale data must not matter
   WorkBuffer(const Filter& f, int64_t w, size_t misalign = 0)
-      : size_(static_cast<size_t>(bufferSize(f, w))), buf_(size_ + misalign) {
-    std::memset(buf_.data(), 0x7F, buf_.size());  // NaN patterns: stale data must not matter
-    data_ = buf_.data() + misalign;
+      : size_(static_cast<size_t>(bufferSize(f, w))), buf_(size_ + (misalign == 0 ? 0 : 64)) {
+    std::memset(buf_.data(), kCanary, buf_.size());
+    const uintptr_t a = reinterpret_cast<uintptr_t>(buf_.data());
+    data_ = buf_.data() + (misalign == 0 ? 0 : (misalign % 32 + 32 - a % 32) % 32);
   }
   uint8_t* data() { return data_; }
+  bool intact() const {
+    for (const uint8_t* q = buf_.data(); q < buf_.data() + buf_.size(); ++q)
+      if ((q < data_ || q >= data_ + size_) && *q != kCanary) return false;
+    return true;
+  }
 
  private:
   size_t size_;
@@ -274,8 +282,10 @@ inline StatusCode run(const Filter& f, const SourceImage& src, float* dst, int32
                       uint32_t border, float value, size_t misalign = 0) {
   WorkBuffer wb(f, src.width(), misalign);
   const ImageSize roi{static_cast<int32_t>(src.width()), static_cast<int32_t>(src.height())};
-  return f.entry(src.region(), src.stepBytes(), dst, dstStep, roi, f.mask, border, value,
-                 wb.data());
+  const StatusCode st = f.entry(src.region(), src.stepBytes(), dst, dstStep, roi, f.mask, border,
+                                value, wb.data());
+  EXPECT_TRUE(wb.intact()) << f.name << ": bytes beside the work buffer written";
+  return st;
 }
 
 }  // namespace gradtest
