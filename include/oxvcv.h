@@ -143,5 +143,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/filter_separable.h"
 #include "oxvcv/filter_pipeline.h"
 #include "oxvcv/filter_gaussian.h"
+#include "oxvcv/morphology.h"
 
 #endif /* OXVCV_H */
