@@ -15,6 +15,7 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
 ])
 
 # family -> (reference side, limit, aim) for the ratio oxvcv / reference.
@@ -22,6 +23,7 @@ TARGETS = {
     "border": ("memcpy", 1.3, None),
     "separable": ("cv", 1.0, 0.8),
     "gaussian": ("cv", 1.0, 0.8),
+    "morphology": ("cv", 1.0, 0.8),
 }
 
 # A side whose repetitions spread more than this (coefficient of variation)
@@ -162,7 +164,7 @@ def main(argv):
       "sides' repetitions; above 5% the case is marked noisy. The memcpy side copies the destination's "
       "bytes in one `memcpy`.")
     w("")
-    w("Targets: Gaussian and separable at most 1.0× OpenCV (aim 0.8×); border copies within 1.3× of memcpy. "
+    w("Targets: Gaussian, separable and morphology at most 1.0× OpenCV (aim 0.8×); border copies within 1.3× of memcpy. "
       "The row-border pipeline has no target.")
     w("")
 

@@ -18,6 +18,9 @@
 //       ringRow[i] = op over k < mW of sourceRow[i + k ch], i < rowLen
 //   columnPass(ringBase, pitch, dstRow, rowLen, mH)
 //       dstRow[i] = op over k < mH of ringBase[k pitch + i]
+//   separable(pTopLeft, srcStep, pDst, dstStep, rowLen, H, mW, mH, ch, ring, pitch)
+//       the fill and the walk below (morphSeparableScheme<T, K> is the plain
+//       form); a vector form runs the same row passes into the same slots
 //
 // MorphRowRing: mH rows at the body area (32-byte aligned by the driver), row
 // k at k x pitch elements; pitch: 8u align32(rowLen) bytes, 16-bit align16(W)
@@ -56,10 +59,19 @@ void morphBody(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, int64_t
   }
   if (mW == 3 && mH == 3 && K::run3x3(ch, pTopLeft, srcStep, pDst, dstStep, rowLen, W, H)) return;
 
-  // Separable scheme: each window row is row-passed once, into ring row
-  // (its index mod mH); each destination row is the column pass of the ring.
-  const int64_t pitch = morphRingPitch<T>(rowLen, W);
-  T* const ring = reinterpret_cast<T*>(pBodyArea);
+  K::separable(pTopLeft, srcStep, pDst, dstStep, rowLen, H, mW, mH, ch,
+                reinterpret_cast<T*>(pBodyArea), morphRingPitch<T>(rowLen, W));
+}
+
+// The separable scheme over MorphRowRing, as the body defines it: each window
+// row is row-passed once, into ring row (its index mod mH); each destination
+// row is the column pass of the whole ring.  A kernel set may run the same
+// passes into the same slots its own way (MorphKernels<T, Op>::separable);
+// this is the plain form, built from its rowPass and columnPass.
+template <typename T, class K>
+void morphSeparableScheme(const T* pTopLeft, int64_t srcStep, T* pDst, int64_t dstStep,
+                          int64_t rowLen, int64_t H, int64_t mW, int64_t mH, int32_t ch, T* ring,
+                          int64_t pitch) {
   for (int64_t k = 0; k + 1 < mH; ++k)
     K::rowPass(pTopLeft + k * srcStep, ring + k * pitch, rowLen, mW, ch);
   int64_t slot = mH - 1;

@@ -127,6 +127,29 @@ void maskGenericChoice(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_
   plain::maskGeneric<Op>(src, srcStep, dst, dstStep, rowBytes, rows, maskW, maskH, mask, channels);
 }
 
+// The plain passes as a kernel set of the plain scheme.
+template <MorphOp Op>
+struct PlainPasses {
+  static void rowPass(const uint8_t* src, uint8_t* ring, int64_t rowLen, int64_t mW, int64_t ch) {
+    plain::rowKernel<Op>(src, ring, rowLen, mW, static_cast<int32_t>(ch));
+  }
+  static void columnPass(const uint8_t* ring, uint64_t pitch, uint8_t* dst, int64_t rowLen, int64_t mH) {
+    plain::columnKernel<Op>(ring, pitch, dst, rowLen, mH);
+  }
+};
+
+template <MorphOp Op>
+void ringWalkChoice(const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                    int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH, int32_t channels,
+                    uint8_t* ring, int64_t pitch) {
+  if (rowBytes < 1 || rows < 1) return;
+  if (simd::enabled())
+    return vec::ringWalk(Op, top, srcStep, dst, dstStep, rowBytes, rows, maskW, maskH, channels,
+                         ring, pitch);
+  morphSeparableScheme<uint8_t, PlainPasses<Op>>(top, srcStep, dst, dstStep, rowBytes, rows, maskW,
+                                                 maskH, channels, ring, pitch);
+}
+
 template <MorphOp Op>
 void maskDispatch(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                   int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
@@ -180,6 +203,19 @@ void dilateColumnPass_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
 void erodeColumnPass_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
                         int64_t rowBytes, int64_t maskH) {
   erodeColumnKernel_8u(ringBase, pitch, dst, rowBytes, maskH);
+}
+
+void dilateRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                       int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                       int32_t channels, uint8_t* ring, int64_t pitch) {
+  ringWalkChoice<MorphOpDilate>(pTopLeft, srcStep, pDst, dstStep, rowBytes, rows, maskW, maskH,
+                                channels, ring, pitch);
+}
+void erodeRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                      int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                      int32_t channels, uint8_t* ring, int64_t pitch) {
+  ringWalkChoice<MorphOpErode>(pTopLeft, srcStep, pDst, dstStep, rowBytes, rows, maskW, maskH,
+                               channels, ring, pitch);
 }
 
 #define OXV_MORPH_3X3_DEF(op, Op, cn, ch)                                                   \

@@ -51,6 +51,16 @@ void dilateColumnKernel_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst
 void erodeColumnKernel_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
                           int64_t rowBytes, int64_t maskH);
 
+// The fill and the walk of the separable scheme (morph_body.h) with these
+// passes: pTopLeft at the first window, steps in bytes, rowBytes, rows, the
+// mask size, channels, the ring at the 32-byte aligned body area and its pitch.
+void dilateRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                       int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                       int32_t channels, uint8_t* ring, int64_t pitch);
+void erodeRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                      int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                      int32_t channels, uint8_t* ring, int64_t pitch);
+
 // ---- full 3x3 rectangles -----------------------------------------------------------
 // (src at the top-left of the first window, srcStep, dst, dstStep, rowBytes, height).
 #define OXV_MORPH_3X3_DECL(op, cn)                                                          \
@@ -135,6 +145,9 @@ void columnKernel(MorphOp op, const uint8_t* ringBase, uint64_t pitch, uint8_t* 
                   int64_t rowBytes, int64_t maskH);
 void kernel3x3(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                int64_t rowBytes, int64_t height, int32_t channels);
+void ringWalk(MorphOp op, const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+              int64_t rowBytes, int64_t height, int64_t maskW, int64_t maskH, int32_t channels,
+              uint8_t* ring, int64_t pitch);
 void maskGeneric(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
                  int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
                  const uint8_t* mask, int32_t channels);
@@ -166,6 +179,12 @@ struct MorphKernels<uint8_t, Op> {
   static void columnPass(const uint8_t* ring, uint64_t pitch, uint8_t* dst, int64_t rowLen,
                          int64_t mH) {
     (kDilate ? dilateColumnPass_8u : erodeColumnPass_8u)(ring, pitch, dst, rowLen, mH);
+  }
+  static void separable(const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                        int64_t rowLen, int64_t rows, int64_t mW, int64_t mH, int32_t ch,
+                        uint8_t* ring, int64_t pitch) {
+    (kDilate ? dilateRingWalk_8u : erodeRingWalk_8u)(top, srcStep, dst, dstStep, rowLen, rows, mW,
+                                                     mH, ch, ring, pitch);
   }
 };
 

@@ -16,41 +16,6 @@ namespace oxv::morph::HWY_NAMESPACE {
 
 #if OXV_SIMD_FMA_TARGET
 
-// out[i] = fold over k < taps of p[i + k * dist]; taps 3 and 5 unrolled.
-template <bool kMax>
-HWY_INLINE void Reduce(const uint8_t* HWY_RESTRICT p, int64_t dist, uint8_t* HWY_RESTRICT out,
-                       int64_t n, int64_t taps) {
-  if (taps == 3) {
-    ForEachUnit(n, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      const uint8_t* q = p + x;
-      const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + dist));
-      hn::StoreU(Fold<kMax>(a, hn::LoadU(d, q + 2 * dist)), d, out + x);
-    });
-    return;
-  }
-  if (taps == 5) {
-    ForEachUnit(n, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      const uint8_t* q = p + x;
-      const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + dist));
-      const auto b = Fold<kMax>(hn::LoadU(d, q + 2 * dist), hn::LoadU(d, q + 3 * dist));
-      hn::StoreU(Fold<kMax>(Fold<kMax>(a, b), hn::LoadU(d, q + 4 * dist)), d, out + x);
-    });
-    return;
-  }
-  ForEachUnitBlocked(n, [&](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
-    constexpr int K = decltype(blocks)::value;
-    const int64_t L = static_cast<int64_t>(hn::Lanes(d));
-    const uint8_t* q = p + x;
-    hn::Vec<decltype(d)> acc[K];
-    for (int i = 0; i < K; ++i) acc[i] = hn::LoadU(d, q + i * L);
-    for (int64_t k = 1; k < taps; ++k) {
-      const uint8_t* t = q + k * dist;
-      for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, t + i * L));
-    }
-    for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
-  });
-}
-
 template <bool kMax>
 void RowKernel(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
                int32_t channels) {
@@ -74,7 +39,7 @@ void Kernel3x3(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSte
   for (; y + 4 <= height; y += 4) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
-    ForEachUnit(rowBytes, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnit(rowBytes, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
         const uint8_t* q = s + r * srcStep + x;
         return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
@@ -90,7 +55,7 @@ void Kernel3x3(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSte
   for (; y < height; ++y) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
-    ForEachUnit(rowBytes, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnit(rowBytes, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
         const uint8_t* q = s + r * srcStep + x;
         return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
@@ -137,6 +102,7 @@ HWY_EXPORT(RowKernelMin);
 HWY_EXPORT(ColumnKernelMax);
 HWY_EXPORT(ColumnKernelMin);
 HWY_EXPORT(Kernel3x3Max);
+
 HWY_EXPORT(Kernel3x3Min);
 
 namespace vec {

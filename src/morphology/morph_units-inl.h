@@ -70,6 +70,40 @@ HWY_INLINE void ForEachUnit(int64_t n, const Fn& fn) {
   NarrowUnits(n, fn);
 }
 
+// Units that never overlap: whole vectors, then the rest in pieces of 32
+// (where vectors are wider), 16, 8, 4, 2 and 1 bytes.  For passes that
+// update in place or read what an earlier unit of the same pass wrote.
+template <class Fn>
+HWY_INLINE void ForEachUnitExact(int64_t n, const Fn& fn) {
+  const DU8 d;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  int64_t x = 0;
+  for (; x + L <= n; x += L) fn(d, x, One{});
+  if constexpr (hn::MaxLanes(DU8()) > 32) {
+    if (n - x >= 32) {
+      fn(hn::CappedTag<uint8_t, 32>(), x, One{});
+      x += 32;
+    }
+  }
+  if (n - x >= 16) {
+    fn(hn::CappedTag<uint8_t, 16>(), x, One{});
+    x += 16;
+  }
+  if (n - x >= 8) {
+    fn(hn::CappedTag<uint8_t, 8>(), x, One{});
+    x += 8;
+  }
+  if (n - x >= 4) {
+    fn(hn::CappedTag<uint8_t, 4>(), x, One{});
+    x += 4;
+  }
+  if (n - x >= 2) {
+    fn(hn::CappedTag<uint8_t, 2>(), x, One{});
+    x += 2;
+  }
+  if (n - x >= 1) fn(hn::CappedTag<uint8_t, 1>(), x, One{});
+}
+
 // The same with blocks of four whole vectors first: fn(d, x, Four{}) covers
 // [x, x + 4 lanes), fn(d, x, One{}) one vector.
 template <class Fn>
@@ -81,6 +115,42 @@ HWY_INLINE void ForEachUnitBlocked(int64_t n, const Fn& fn) {
   for (; x + 4 * L <= n; x += 4 * L) fn(d, x, Four{});
   for (; x + L <= n; x += L) fn(d, x, One{});
   if (x < n) fn(d, n - L, One{});
+}
+
+// out[i] = fold over k < taps of p[i + k * dist], i < n (taps >= 1); taps 3
+// and 5 unrolled, other counts four vectors at a time.
+template <bool kMax>
+HWY_INLINE void Reduce(const uint8_t* HWY_RESTRICT p, int64_t dist, uint8_t* HWY_RESTRICT out,
+                       int64_t n, int64_t taps) {
+  if (taps == 3) {
+    ForEachUnit(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      const uint8_t* q = p + x;
+      const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + dist));
+      hn::StoreU(Fold<kMax>(a, hn::LoadU(d, q + 2 * dist)), d, out + x);
+    });
+    return;
+  }
+  if (taps == 5) {
+    ForEachUnit(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      const uint8_t* q = p + x;
+      const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + dist));
+      const auto b = Fold<kMax>(hn::LoadU(d, q + 2 * dist), hn::LoadU(d, q + 3 * dist));
+      hn::StoreU(Fold<kMax>(Fold<kMax>(a, b), hn::LoadU(d, q + 4 * dist)), d, out + x);
+    });
+    return;
+  }
+  ForEachUnitBlocked(n, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+    constexpr int K = decltype(blocks)::value;
+    const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+    const uint8_t* q = p + x;
+    hn::Vec<decltype(d)> acc[K];
+    for (int i = 0; i < K; ++i) acc[i] = hn::LoadU(d, q + i * L);
+    for (int64_t k = 1; k < taps; ++k) {
+      const uint8_t* t = q + k * dist;
+      for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, t + i * L));
+    }
+    for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
+  });
 }
 
 }  // namespace oxv::morph::HWY_NAMESPACE

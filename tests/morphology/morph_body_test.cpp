@@ -51,6 +51,10 @@ struct Recording {
     gCalls->push_back({"column", 0, off(ring, gRing) + static_cast<int64_t>(pitch) * 1000, off<T>(d, gDst),
                        rowLen, mH});
   }
+  static void separable(const T* top, int64_t ss, T* d, int64_t ds, int64_t rowLen, int64_t rows, int64_t mW,
+                        int64_t mH, int32_t ch, T* ring, int64_t pitch) {
+    oxv::morph::morphSeparableScheme<T, Recording>(top, ss, d, ds, rowLen, rows, mW, mH, ch, ring, pitch);
+  }
 };
 
 template <typename T>

@@ -64,6 +64,8 @@ class DstRow {
   uint8_t* p_;
 };
 
+using WalkFn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t, int64_t, int64_t,
+                       int32_t, uint8_t*, int64_t);
 using RowFn = void (*)(const uint8_t*, uint8_t*, int64_t, int64_t, int32_t);
 using ColFn = void (*)(const uint8_t*, uint64_t, uint8_t*, int64_t, int64_t);
 
@@ -180,6 +182,64 @@ class DstPlane {
   GuardedBuffer buf_;
   uint8_t* p_;
 };
+
+// The fill and walk of the separable scheme: the row ring at the aligned
+// body area, exactly mH x pitch bytes before a guard page; source rows
+// exactly as long as needed.  Widths across the row-pass chunks, tap counts
+// across the doubling steps (and spans too wide for them), every ring height.
+TEST(MorphKernels8u, RingWalk) {
+  struct Shape {
+    int64_t n, rows, mW, mH;
+    int ch;
+    int gap = -1;  // bytes between the rows' read ranges; -1: by the seed
+  };
+  std::vector<Shape> shapes;
+  for (const int64_t mW : {1, 2, 3, 5, 8, 9, 15, 16, 17, 31, 33, 64})
+    for (const int64_t mH : {1, 2, 3, 4, 5, 8, 15})
+      for (const int ch : {1, 3, 4}) {
+        const int64_t n = (mW * 37 + mH * 11 + ch) % 700 + 1;
+        shapes.push_back({n, (mW + mH + ch) % 9 + 1, mW, mH, ch});
+      }
+  for (const int64_t n : {int64_t{511}, int64_t{512}, int64_t{513}, int64_t{1024}, int64_t{1100}})
+    for (const int64_t mW : {9, 15, 40})
+      shapes.push_back({n, 6, mW, 7, 1});
+  // Narrow pieces with rows back to back (border strips), over several
+  // blocks of rows, and one whose block would not hold the ring.
+  shapes.push_back({2, 1000, 5, 5, 1, 0});
+  shapes.push_back({12, 130, 15, 15, 4, 0});
+  shapes.push_back({63, 70, 3, 9, 3, 0});
+  shapes.push_back({1, 9, 3, 1, 1, 0});
+  shapes.push_back({40, 5, 31, 31, 4, 0});
+  shapes.push_back({600, 3, 700, 3, 4});   // a reach of 2796 bytes: folded directly
+  shapes.push_back({1300, 2, 513, 2, 4});  // the widest span the doubling steps take
+  uint32_t seed = 600;
+  for (const Shape& sh : shapes)
+    for (const Op op : {kDilate, kErode})
+      for (const bool vector : {true, false}) {
+        oxv::simd::ScopedKernelChoice choice(vector);
+        SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " rowBytes " << sh.n
+                                        << " rows " << sh.rows << " mask " << sh.mW << "x" << sh.mH << " C" << sh.ch);
+        const int64_t need = sh.n + (sh.mW - 1) * sh.ch, step = need + (sh.gap >= 0 ? sh.gap : seed % 2);
+        const int64_t srcRows = sh.rows + sh.mH - 1;
+        GuardedBuffer src(static_cast<size_t>((srcRows - 1) * step + need));
+        fillRandom(src.data(), static_cast<int64_t>(src.size()), ++seed);
+        const int64_t pitch = (sh.n + 31) / 32 * 32;
+        GuardedBuffer ring(static_cast<size_t>(sh.mH * pitch), 32);
+        DstPlane dst(sh.n, sh.rows, static_cast<int>(seed % 32));
+        const WalkFn fn = op == kDilate ? oxv::morph::dilateRingWalk_8u : oxv::morph::erodeRingWalk_8u;
+        fn(src.data(), step, dst.data(), dst.step(), sh.n, sh.rows, sh.mW, sh.mH, sh.ch, ring.data(), pitch);
+        std::vector<uint8_t> expected;
+        for (int64_t y = 0; y < sh.rows; ++y)
+          for (int64_t x = 0; x < sh.n; ++x) {
+            uint8_t v = identity(op);
+            for (int64_t r = 0; r < sh.mH; ++r)
+              for (int64_t k = 0; k < sh.mW; ++k) v = fold(op, v, src.data()[(y + r) * step + x + k * sh.ch]);
+            expected.push_back(v);
+          }
+        ASSERT_EQ(dst.rows(), expected);
+        ASSERT_TRUE(dst.fenceIntact());
+      }
+}
 
 using K3Fn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t);
 
