@@ -27,7 +27,11 @@
  * 0x80 (right), or exactly BorderInMem.  Bits 0x100 to 0x800 are accepted; in
  * oxviDilateBorder_8u_C1R they mark the top, bottom, left and right side as
  * in memory as well.  On a side in memory the pixels beyond the region are
- * read from around it, as far as the mask's centre reaches.
+ * read from around it: (mask width | 1) / 2 columns to the left or right,
+ * (mask height | 1) / 2 rows above or below.  Elsewhere the border kind
+ * applies along each axis on its own, within the run of pixels readable
+ * along that axis (the region and any memory side opposite); a constant
+ * border fills every pixel outside that either axis does not reach.
  *
  * Source and destination must not overlap (-9998).  A mask of one element, or
  * one without any nonzero element, copies the region.

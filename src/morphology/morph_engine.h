@@ -5,7 +5,8 @@
 //
 //   export  oxviDilateBorder_<t>, oxviErodeBorder_<t>   (morph_exports.cpp)
 //           checks, border word and value, then
-//   driver  dilateErodeBorderDriver                    (morph_driver.cpp)
+//   driver  dilateErodeBorderDriver                    (morph_driver.cpp, the
+//           32-bit convention of morphDriverPieces in morph_driver.h)
 //           plain copy for a 1x1 or empty mask; else pieces: the whole region
 //           on the source when no side needs a border, border strips copied
 //           into the work buffer plus the centre on the source when the mask
@@ -19,9 +20,12 @@
 //   kernels MorphKernels<T, Op>                        (8u: morph_kernels_8u.h)
 //
 // Adding an element type (16s, 16u, 32f): define MorphKernels<T, Op> for it
-// (the four roles of morph_body.h), and set its six entry slots in
-// morph_entries.cpp to morphEntry<T, channels, Op>; the driver, the border
-// strips and the plain copies serve every type already.
+// (the roles of morph_body.h), set its entry slots in morph_entries.cpp to
+// morphEntry<T, channels, Op>, and add its rows to the export table of
+// morph_exports.cpp; the checks (morph_member.h), the driver, the border
+// strips and the plain copies serve every type already.  A driver with
+// 64-bit sizes is another convention of morphDriverPieces (morph_driver.h)
+// over the same bodies (morphBody takes 64-bit sizes).
 //
 // MorphWorkBuffer, as the driver lays it: the buffer rounded up to 32 bytes
 // (A), then MorphBodyArea of morphBorderBufferSizeByType bytes (the ring of the
