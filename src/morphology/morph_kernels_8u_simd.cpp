@@ -31,6 +31,11 @@ void ColumnKernel(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst, int64_t
 // Full 3x3: per source row r the horizontal fold h_r(x) = fold of bytes x,
 // x + c, x + 2c; destination row y = fold of h_y, h_{y+1}, h_{y+2}.  Four
 // destination rows share the six source rows they need.
+template <bool kMax, class D>
+HWY_INLINE hn::Vec<D> Fold3(D d, const uint8_t* q, int64_t c) {
+  return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
+}
+
 template <bool kMax>
 void Kernel3x3(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                int64_t rowBytes, int64_t height, int32_t channels) {
@@ -40,10 +45,7 @@ void Kernel3x3(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSte
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
     ForEachUnit(rowBytes, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
-        const uint8_t* q = s + r * srcStep + x;
-        return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
-      };
+      auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE { return Fold3<kMax>(d, s + r * srcStep + x, c); };
       const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
       const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
       hn::StoreU(Fold<kMax>(h0, m12), d, o + x);
@@ -56,11 +58,10 @@ void Kernel3x3(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSte
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
     ForEachUnit(rowBytes, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
-        const uint8_t* q = s + r * srcStep + x;
-        return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
-      };
-      hn::StoreU(Fold<kMax>(Fold<kMax>(h(0), h(1)), h(2)), d, o + x);
+      const uint8_t* q = s + x;
+      hn::StoreU(Fold<kMax>(Fold<kMax>(Fold3<kMax>(d, q, c), Fold3<kMax>(d, q + srcStep, c)),
+                            Fold3<kMax>(d, q + 2 * srcStep, c)),
+                 d, o + x);
     });
   }
 }
