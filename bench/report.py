@@ -15,16 +15,70 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("gradient", "Gradient filters with border (Sobel, Scharr; internal) vs cv::Sobel, cv::Scharr"),
+    ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
+                       "destination bytes; 8u mean vs cv::transform"),
+    ("integral", "Integral images (oxviIntegral, oxviSqrIntegral, oxviTiltedSqrIntegral) vs cv::integral; "
+                 "rectangle standard deviation vs memcpy of the bytes read and written"),
+    ("haar", "Haar classifier stage (oxviApplyHaarClassifier_32f_C1R) vs memcpy of the integral plane and "
+             "the mask; no peer"),
+    ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
+    ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
+                 "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
+                  "and cv::initUndistortRectifyMap"),
+    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
+              "cv::Sobel"),
+    ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
 ])
 
-# family -> (reference side, limit, aim) for the ratio oxvcv / reference.
+# family -> rules (case regex, reference side, limit, aim) for the ratio
+# oxvcv / reference; the first rule whose regex matches the case name holds.
+# A family or case without a rule is reported without a target.
 TARGETS = {
-    "border": ("memcpy", 1.3, None),
-    "separable": ("cv", 1.0, 0.8),
-    "gaussian": ("cv", 1.0, 0.8),
-    "morphology": ("cv", 1.0, 0.8),
+    "border": [(r".*", "memcpy", 1.3, None)],
+    "separable": [(r".*", "cv", 1.0, 0.8)],
+    "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "undistort": [(r".*", "cv", 1.0, 0.8)],
+    "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
+    "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
+    "gradient": [(r".*", "cv", 1.0, 0.8)],
+    "statistics": [(r".*", "cv", 1.0, 0.8)],
+    "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
+    "fixed": [(r".*", "cv", 1.0, 0.8)],
+    "floodfill": [(r".*", "cv", 1.0, 0.8)],
+    "morphology": [(r".*", "cv", 1.0, 0.8)],
 }
+
+# family -> how its targets read in the report's introduction.
+TARGET_NOTES = OrderedDict([
+    ("gaussian", "Gaussian at most 1.0× OpenCV (aim 0.8×)"),
+    ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
+    ("border", "border copies within 1.3× of memcpy"),
+    ("pipeline", "the row-border pipeline has no target"),
+    ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
+    ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
+    ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
+                 "within 1.5× of memcpy"),
+    ("colourgradient", "colour-to-gray Inf and L1 within 1.5× of memcpy, the 8u mean at most 1.0× "
+                       "cv::transform (aim 0.8×), L2 reported"),
+    ("gradient", "gradient filters at most 1.0× OpenCV (aim 0.8×)"),
+    ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
+    ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
+                 "copy within 1.3× of memcpy"),
+    ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
+    ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
+    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
+])
+
+
+def target_for(family, case):
+    for pattern, ref, limit, aim in TARGETS.get(family, []):
+        if re.fullmatch(pattern, case):
+            return ref, limit, aim
+    return None
+
 
 # A side whose repetitions spread more than this (coefficient of variation)
 # marks its case as noisy.
@@ -164,8 +218,9 @@ def main(argv):
       "sides' repetitions; above 5% the case is marked noisy. The memcpy side copies the destination's "
       "bytes in one `memcpy`.")
     w("")
-    w("Targets: Gaussian, separable and morphology at most 1.0× OpenCV (aim 0.8×); border copies within 1.3× of memcpy. "
-      "The row-border pipeline has no target.")
+    notes = [TARGET_NOTES[f] for f in TARGET_NOTES if any(fam == f for fam, _ in cases)]
+    if notes:
+        w("Targets: " + "; ".join(notes) + ".")
     w("")
 
     misses = []
@@ -175,7 +230,7 @@ def main(argv):
         if not fam_cases:
             tables.extend(["## " + title, "", "Not measured in this run.", ""])
             continue
-        target = TARGETS.get(family)
+        has_target = any(target_for(family, c) for c, _ in fam_cases)
         has_memcpy = any("memcpy" in sides for _, v in fam_cases for sides in v.values())
         t = []
         t.append("## " + title)
@@ -205,6 +260,7 @@ def main(argv):
                 r_cv = ratio(oxv, cv)
                 r_mc = ratio(oxv, mc)
                 verdict = "—"
+                target = target_for(family, case)
                 if target:
                     ref, limit, aim = target
                     r = r_mc if ref == "memcpy" else r_cv
@@ -229,7 +285,7 @@ def main(argv):
                                             "error: " + "; ".join(errors) if errors else verdict)
                 t.append(row)
         t.append("")
-        if target:
+        if has_target:
             t.insert(2, "%d of %d cases meet the target." % (met, total))
             t.insert(3, "")
         tables.extend(t)

@@ -7,7 +7,7 @@
 # these machines run, at -O1: the same code paths in a fraction of the time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh libopencv-dev
+scripts/deps.sh libopencv-dev python3-scipy python3-skimage
 jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -259,6 +259,11 @@ void setVectorLarge_32s(uint32_t value, void* pDst, int64_t len) {
   streamFill(static_cast<Byte*>(pDst), 4 * len, value);
 }
 
+void setVector_64s(uint64_t value, void* pDst, int64_t len) {
+  auto* d = static_cast<Byte*>(pDst);
+  for (int64_t i = 0; i < len; ++i) std::memcpy(d + 8 * i, &value, 8);
+}
+
 // ---------------------------------------------------------------------------
 // Checked entries
 

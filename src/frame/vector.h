@@ -38,6 +38,8 @@ void setVectorLarge_8u(uint8_t value, void* pDst, int64_t len);
 // Stores the 32-bit pattern len times; streams from 0x80001 elements at a
 // 4-byte-aligned address when the data exceed the whole cache.
 void setVectorLarge_32s(uint32_t value, void* pDst, int64_t len);
+// Stores the 64-bit pattern len times (nothing for len < 1).
+void setVector_64s(uint64_t value, void* pDst, int64_t len);
 
 // ---- kernels (what the helpers above run) ----
 void zeroKernel_8u(void* pDst, int64_t count);

@@ -21,9 +21,10 @@
 //   6. neither exactly 0xF0 nor of kind 1, 3, 5 or 6: -225
 //   7. a work buffer above 2^31 - 1 bytes for this region and mask (the size
 //      query refuses such a geometry, so no caller holds a buffer for it): -232
-//   8. the source bytes the call reads (the region, and beyond the sides
-//      flagged in memory as far as the mask reaches) meet the destination
-//      rows it writes, pSrc == pDst included: -9998
+//   8. rows 64-bit offsets cannot reach: -232; the source bytes the call
+//      reads (the region, and beyond the sides flagged in memory as far as
+//      the mask reaches) meet the destination rows it writes, pSrc == pDst
+//      included: -9998
 #pragma once
 #include <cstdint>
 #include <limits>
@@ -31,6 +32,8 @@
 
 #include "border/border.h"
 #include "frame/check.h"
+#include "frame/extent.h"
+#include "frame/overlap.h"
 #include "morphology/morph_engine.h"
 #include "morphology/morph_spec.h"
 
@@ -68,20 +71,15 @@ constexpr uint32_t morphEngineBorder(uint32_t borderType) {
   return borderType;
 }
 
-// True when any byte of the source rows read meets a destination row
-// written.  Source: rows -top .. H - 1 + bottom of the plane at pSrc, each
-// from pixel -left to W - 1 + right; destination: rows 0 .. H - 1, pixels
-// 0 .. W - 1.  Exact for any steps; the common case of disjoint spans costs
-// two comparisons.
-bool morphPlanesOverlap(const void* pSrc, int64_t srcStep, const void* pDst, int64_t dstStep,
-                        int64_t width, int64_t height, int64_t pixelBytes, int64_t top,
-                        int64_t bottom, int64_t left, int64_t right);
-
-// Step 8 for a member whose engine border word is `word`.
+// Step 8 for a member whose engine border word is `word`: the source rows
+// read (the region and, on the sides flagged in memory, the mask's reach;
+// the region alone for a plain copy) against the destination rows written.
+// The strips and the ring may read any source row after any destination row
+// is written, so any shared byte refuses the call.  -232 where 64-bit
+// offsets cannot reach those rows.
 inline StatusCode morphCheckNotInPlace(const void* pSrc, int64_t srcStep, const void* pDst,
                                        int64_t dstStep, ImageSize roi, ImageSize paddedMask,
                                        uint32_t word, uint32_t maskFlags, int64_t pixelBytes) {
-  if (pSrc == pDst) return StatusInPlaceNotSupported;
   const bool copyOnly =
       (paddedMask.width == 1 && paddedMask.height == 1) || (maskFlags & MorphMaskEmpty) != 0;
   const int64_t ax = (int64_t{paddedMask.width} - 1) >> 1, rx = paddedMask.width - 1 - ax;
@@ -89,11 +87,13 @@ inline StatusCode morphCheckNotInPlace(const void* pSrc, int64_t srcStep, const 
   auto reach = [&](uint32_t flag, int64_t extent) {
     return !copyOnly && (word & flag) != 0 ? extent : int64_t{0};
   };
-  return morphPlanesOverlap(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, pixelBytes,
-                            reach(BorderInMemTop, ay), reach(BorderInMemBottom, by),
-                            reach(BorderInMemLeft, ax), reach(BorderInMemRight, rx))
-             ? StatusInPlaceNotSupported
-             : StatusNoError;
+  const int64_t W = roi.width, H = roi.height;
+  RowSpan read{}, written{};
+  OXV_CHECK(check::planeSpan(pSrc, srcStep, -reach(BorderInMemTop, ay),
+                             H - 1 + reach(BorderInMemBottom, by), W, pixelBytes,
+                             reach(BorderInMemLeft, ax), reach(BorderInMemRight, rx), &read));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, H - 1, W, pixelBytes, 0, 0, &written));
+  return pSrc == pDst || rowSpansOverlap(read, written) ? StatusInPlaceNotSupported : StatusNoError;
 }
 
 // The address of a member's border value: of the argument itself for one

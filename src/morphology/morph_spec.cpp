@@ -49,35 +49,52 @@ bool wholeMaskCross(const uint8_t* copy, int64_t w1, int64_t h1, int64_t* row, i
 
 }  // namespace
 
-int64_t morphBorderBufferSizeByType(ImageSize roiSize, ImageSize maskSize, int32_t dataType,
-                                    int32_t numChannels) {
-  const int64_t e = morphElementSize(dataType);
-  const int64_t ch = numChannels;
-  return 16 * e + align32(int64_t{maskSize.width} * ch * e) +
-         int64_t{maskSize.height} * align32(int64_t{roiSize.width} * ch * e);
+namespace {
+
+using Wide = __int128;
+
+constexpr Wide align32Wide(Wide n) { return (n + 31) / 32 * 32; }
+constexpr int64_t saturate(Wide v) { return v > INT64_MAX ? INT64_MAX : static_cast<int64_t>(v); }
+
+Wide bodyBytesWide(ImageSize roiSize, ImageSize maskSize, int32_t dataType, int32_t numChannels) {
+  const Wide e = morphElementSize(dataType), ch = numChannels;
+  return 16 * e + align32Wide(Wide{maskSize.width} * ch * e) +
+         Wide{maskSize.height} * align32Wide(Wide{roiSize.width} * ch * e);
 }
 
-int64_t morphStripAreaPixels(ImageSize roiSize, ImageSize maskSize) {
-  const int64_t w = roiSize.width, h = roiSize.height;
-  const int64_t hw = maskSize.width >> 1, hh = maskSize.height >> 1;
-  const int64_t w1 = maskSize.width | 1, h1 = maskSize.height | 1;
+Wide stripPixelsWide(ImageSize roiSize, ImageSize maskSize) {
+  const Wide w = roiSize.width, h = roiSize.height;
+  const Wide hw = maskSize.width >> 1, hh = maskSize.height >> 1;
+  const Wide w1 = maskSize.width | 1, h1 = maskSize.height | 1;
   if (w1 < w && h1 < h) {
-    const int64_t rows = hh == 0 ? 0 : 3 * hh * (w + 2 * hw);
-    const int64_t cols = hw == 0 ? 0 : 3 * hw * (h + 2 * hh);
+    const Wide rows = hh == 0 ? 0 : 3 * hh * (w + 2 * hw);
+    const Wide cols = hw == 0 ? 0 : 3 * hw * (h + 2 * hh);
     return std::max(rows, cols);
   }
   return (w + 2 * hw) * (h + 2 * hh);
+}
+
+}  // namespace
+
+int64_t morphBorderBufferSizeByType(ImageSize roiSize, ImageSize maskSize, int32_t dataType,
+                                    int32_t numChannels) {
+  return saturate(bodyBytesWide(roiSize, maskSize, dataType, numChannels));
+}
+
+int64_t morphStripAreaPixels(ImageSize roiSize, ImageSize maskSize) {
+  return saturate(stripPixelsWide(roiSize, maskSize));
 }
 
 StatusCode morphologyBorderSpecSize(ImageSize roiSize, ImageSize maskSize, int32_t dataType,
                                     int32_t numChannels, int64_t* pSpecSize,
                                     int64_t* pBufferSize) {
   const ImageSize padded{maskSize.width | 1, maskSize.height | 1};
-  const int64_t e = morphElementSize(dataType);
-  if (pSpecSize != nullptr) *pSpecSize = morphologyBorderSpecBytes(maskSize);
+  const Wide e = morphElementSize(dataType);
+  if (pSpecSize != nullptr)
+    *pSpecSize = saturate((5 * Wide{padded.width} + 4) * padded.height + kMorphSpecHeaderBytes);
   if (pBufferSize != nullptr)
-    *pBufferSize = morphBorderBufferSizeByType(roiSize, padded, dataType, numChannels) +
-                   align32(morphStripAreaPixels(roiSize, maskSize) * e * numChannels) + 64;
+    *pBufferSize = saturate(bodyBytesWide(roiSize, padded, dataType, numChannels) +
+                            align32Wide(stripPixelsWide(roiSize, maskSize) * e * numChannels) + 64);
   return StatusNoError;
 }
 

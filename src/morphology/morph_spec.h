@@ -27,8 +27,9 @@
 //   The u16 values stand at odd offsets whenever W1 * H1 is odd (always):
 //   readers use memcpy.
 //
-// Size rules are formed in 64 bits; the exported queries refuse a result above
-// 2^31 - 1 with StatusSizeTooLarge.  The 16-bit lists and pairs describe masks
+// Size rules are formed in 128 bits and answered in 64, saturated at
+// INT64_MAX for any arguments (no buffer has that size); the exported queries
+// refuse a result above 2^31 - 1 with StatusSizeTooLarge.  The 16-bit lists and pairs describe masks
 // up to 65535 columns wide (kMaxMaskWidth); wider masks are refused with
 // StatusMaskSizeError by the queries and Init.
 #pragma once
@@ -115,7 +116,7 @@ constexpr int64_t morphElementSize(int32_t dataType) {
 constexpr int64_t align32(int64_t n) { return (n + 31) & ~int64_t{31}; }
 
 // ---- size rules (64-bit, unchecked) ---------------------------------------------
-// (5 * W1 + 4) * H1 + 136.
+// (5 * W1 + 4) * H1 + 136 (fits 64 bits for any 32-bit sizes).
 constexpr int64_t morphologyBorderSpecBytes(ImageSize maskSize) {
   const int64_t w1 = maskSize.width | 1, h1 = maskSize.height | 1;
   return (5 * w1 + 4) * h1 + kMorphSpecHeaderBytes;

@@ -4,7 +4,7 @@
 // In-memory sides: OpenCV runs on the larger image (region plus the flagged
 // margins), whose edges are then the region's unflagged sides, and the
 // region is cropped from its result.
-#ifdef OXV_TEST_HAVE_OPENCV
+#ifdef OXV_HAVE_OPENCV
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -98,4 +98,4 @@ TEST(MorphOpenCV, DilateC4) { crossCheck<4>(kDilate); }
 TEST(MorphOpenCV, ErodeC4) { crossCheck<4>(kErode); }
 
 }  // namespace
-#endif  // OXV_TEST_HAVE_OPENCV
+#endif  // OXV_HAVE_OPENCV

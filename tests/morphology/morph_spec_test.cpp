@@ -86,6 +86,11 @@ const SizeErrorCase kSizeErrors[] = {
     {"buffer above 2^31-1", {1 << 30, 4}, {3, 3}, false, false, StatusSizeTooLarge},
     // W1 = 1 is not below the height 1: the whole region, 2^31 - 1 pixels plus the ring.
     {"whole region above 2^31-1", {0x7FFFFFFF, 1}, {1, 1}, false, false, StatusSizeTooLarge},
+    // The largest arguments: products past 64 bits, answered without overflow.
+    {"largest region and mask", {0x7FFFFFFF, 0x7FFFFFFF}, {65535, 0x7FFFFFFF}, false, false,
+     StatusSizeTooLarge},
+    {"largest region, tall mask", {0x7FFFFFFF, 0x7FFFFFFF}, {1, 0x7FFFFFFF}, false, false,
+     StatusSizeTooLarge},
     // H1 = 3 is not below 2: the whole region, 2^29 x 4 pixels of 4 bytes = 2^33,
     // zero modulo 2^32.
     {"wrapping ring", {1 << 29, 2}, {1, 3}, false, false, StatusSizeTooLarge},

@@ -1,0 +1,186 @@
+/* oxvcv: integral family.  Included by oxvcv.h.
+ *
+ * Integral images of one-channel sources.  For a source region of w x h
+ * pixels the plain integral I and the squared integral Q have w + 1 columns
+ * and h + 1 rows: row 0 and column 0 hold the start value, and
+ *   I[r][c] = val + sum of S[y][x] over y < r, x < c
+ * (Q the same with the squared pixels and valSqr).  Integer sums wrap modulo
+ * 2^32; float sums are rounded to single precision once per cell, with the
+ * running row sum kept in groups of eight pixels.
+ *
+ * The tilted (45 degree) integral T has w + 2 columns and h + 2 rows; rows 0
+ * and 1 hold the start value and, for r >= 2 and source row y = r - 2,
+ *   T[r][0]     = T[r-1][1]
+ *   T[r][c]     = T[r-1][c-1] + T[r-1][c+1] - T[r-2][c] + S[y][c-1] + S[y][c]
+ *                 (c = 1 .. w, S[y][w] counting as 0)
+ *   T[r][w+1]   = T[r-1][w]
+ * so that T[R][C] - T[R+a][C+a] - T[R+b][C-b] + T[R+a+b][C+a-b] is the sum
+ * over a rectangle tilted by 45 degrees.
+ *
+ * The rectangle standard deviations read four corners of an integral and of
+ * a squared integral per destination pixel and give the population standard
+ * deviation of the pixels in the rectangle placed at (rect.x, rect.y) from
+ * that pixel (upright) or reached by rect.x steps down-right and rect.y steps
+ * down-left (tilted).
+ *
+ * Steps are in bytes.  The caller provides the output rows; the heights
+ * (h + 1, h + 2) are not checked.
+ */
+#ifndef OXVCV_INTEGRAL_H
+#define OXVCV_INTEGRAL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- integral images --------------------------------------------------------- */
+OXV_API StatusCode oxviIntegral_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst,
+                                          int32_t dstStep, ImageSize roiSize, int32_t val);
+OXV_API StatusCode oxviIntegral_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
+                                          int32_t dstStep, ImageSize roiSize, float val);
+OXV_API StatusCode oxviIntegral_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                        int32_t dstStep, ImageSize roiSize);
+OXV_API StatusCode oxviSqrIntegral_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst,
+                                             int32_t dstStep, int32_t* pSqr, int32_t sqrStep,
+                                             ImageSize roiSize, int32_t val, int32_t valSqr);
+OXV_API StatusCode oxviSqrIntegral_8u32s64f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                int32_t* pDst, int32_t dstStep, double* pSqr,
+                                                int32_t sqrStep, ImageSize roiSize, int32_t val,
+                                                double valSqr);
+OXV_API StatusCode oxviSqrIntegral_8u32f64f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
+                                                int32_t dstStep, double* pSqr, int32_t sqrStep,
+                                                ImageSize roiSize, float val, double valSqr);
+OXV_API StatusCode oxviTiltedIntegral_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                int32_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                int32_t val);
+OXV_API StatusCode oxviTiltedIntegral_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
+                                                int32_t dstStep, ImageSize roiSize, float val);
+OXV_API StatusCode oxviTiltedSqrIntegral_8u32f64f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                      float* pDst, int32_t dstStep, double* pSqr,
+                                                      int32_t sqrStep, ImageSize roiSize,
+                                                      float val, double valSqr);
+OXV_API StatusCode oxviTiltedSqrIntegral_8u32s64f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                      int32_t* pDst, int32_t dstStep,
+                                                      double* pSqr, int32_t sqrStep,
+                                                      ImageSize roiSize, int32_t val,
+                                                      double valSqr);
+OXV_API StatusCode oxviTiltedSqrIntegral_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                   int32_t* pDst, int32_t dstStep, int32_t* pSqr,
+                                                   int32_t sqrStep, ImageSize roiSize, int32_t val,
+                                                   int32_t valSqr);
+
+/* ---- rectangle standard deviations ------------------------------------------------
+ * 32f: f32 integral, f64 squared integral, f32 result; 32s32f: i32 integral,
+ * f64 squared integral, f32 result; 32s: i32 integral and squared integral,
+ * i32 result sd * 2^-scaleFactor rounded half up. */
+OXV_API StatusCode oxviRectStdDev_32f_C1R(const float* pSrc, int32_t srcStep, const double* pSqr,
+                                          int32_t sqrStep, float* pDst, int32_t dstStep,
+                                          ImageSize roiSize, ImageRect rect);
+OXV_API StatusCode oxviRectStdDev_32s32f_C1R(const int32_t* pSrc, int32_t srcStep,
+                                             const double* pSqr, int32_t sqrStep, float* pDst,
+                                             int32_t dstStep, ImageSize roiSize, ImageRect rect);
+OXV_API StatusCode oxviRectStdDev_32s_C1RSfs(const int32_t* pSrc, int32_t srcStep,
+                                             const int32_t* pSqr, int32_t sqrStep, int32_t* pDst,
+                                             int32_t dstStep, ImageSize roiSize, ImageRect rect,
+                                             int32_t scaleFactor);
+OXV_API StatusCode oxviTiltedRectStdDev_32f_C1R(const float* pSrc, int32_t srcStep,
+                                                const double* pSqr, int32_t sqrStep, float* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                ImageRect rect);
+OXV_API StatusCode oxviTiltedRectStdDev_32s32f_C1R(const int32_t* pSrc, int32_t srcStep,
+                                                   const double* pSqr, int32_t sqrStep,
+                                                   float* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, ImageRect rect);
+OXV_API StatusCode oxviTiltedRectStdDev_32s_C1RSfs(const int32_t* pSrc, int32_t srcStep,
+                                                   const int32_t* pSqr, int32_t sqrStep,
+                                                   int32_t* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, ImageRect rect,
+                                                   int32_t scaleFactor);
+
+/* ---- Haar classifier stages -----------------------------------------------------------
+ * A HaarClassifierState holds one stage: weak classifiers of weighted
+ * rectangles with a threshold and two leaf values.  oxviHaarClassifierGetSize
+ * sizes it for the largest region it will be evaluated over; an Init fills it
+ * (upright rectangles, or tilted by 45 degrees about their top corner);
+ * oxviTiltHaarFeatures turns chosen classifiers of an upright state into
+ * tilted ones, once.  The state holds pointers into itself: use it where it
+ * was initialised.  The plain evaluations rewrite its work area, so one state
+ * serves one plain call at a time.
+ *
+ * An evaluation runs the stage at every pixel whose mask byte is non-zero:
+ * a pixel whose stage sum falls below the stage threshold has its mask byte
+ * cleared; the survivors are counted into *pPositive.  The 32f plain form
+ * reads *pPositive on entry as a hint of how many pixels survived the stage
+ * before. */
+typedef struct HaarClassifierState HaarClassifierState;
+
+OXV_API StatusCode oxviHaarClassifierGetSize(DataType dataType, ImageSize roiSize,
+                                             const int32_t* pCounts, int32_t length,
+                                             int32_t* pSize);
+OXV_API StatusCode oxviHaarClassifierInit_32f(HaarClassifierState* pState,
+                                              const ImageRect* pRectangles, const float* pWeights,
+                                              const float* pThresholds, const float* pValuesBelow,
+                                              const float* pValuesAbove, const int32_t* pCounts,
+                                              int32_t length);
+OXV_API StatusCode oxviHaarClassifierInit_32s(HaarClassifierState* pState,
+                                              const ImageRect* pRectangles,
+                                              const int32_t* pWeights,
+                                              const int32_t* pThresholds,
+                                              const int32_t* pValuesBelow,
+                                              const int32_t* pValuesAbove, const int32_t* pCounts,
+                                              int32_t length);
+OXV_API StatusCode oxviTiltedHaarClassifierInit_32f(
+    HaarClassifierState* pState, const ImageRect* pRectangles, const float* pWeights,
+    const float* pThresholds, const float* pValuesBelow, const float* pValuesAbove,
+    const int32_t* pCounts, int32_t length);
+OXV_API StatusCode oxviTiltedHaarClassifierInit_32s(
+    HaarClassifierState* pState, const ImageRect* pRectangles, const int32_t* pWeights,
+    const int32_t* pThresholds, const int32_t* pValuesBelow, const int32_t* pValuesAbove,
+    const int32_t* pCounts, int32_t length);
+/* flag non-zero: tilted about the top corner; zero: about the lower-left corner. */
+OXV_API StatusCode oxviTiltHaarFeatures_32f(const uint8_t* pMask, int32_t flag,
+                                            HaarClassifierState* pState);
+OXV_API StatusCode oxviTiltHaarFeatures_32s(const uint8_t* pMask, int32_t flag,
+                                            HaarClassifierState* pState);
+OXV_API StatusCode oxviGetHaarClassifierSize_32f(const HaarClassifierState* pState,
+                                                 ImageSize* pSize);
+OXV_API StatusCode oxviGetHaarClassifierSize_32s(const HaarClassifierState* pState,
+                                                 ImageSize* pSize);
+
+OXV_API StatusCode oxviApplyHaarClassifier_32f_C1R(const float* pSrc, int32_t srcStep,
+                                                   const float* pNorm, int32_t normStep,
+                                                   uint8_t* pMask, int32_t maskStep,
+                                                   ImageSize roiSize, int32_t* pPositive,
+                                                   float threshold, HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyHaarClassifier_32s32f_C1R(const int32_t* pSrc, int32_t srcStep,
+                                                      const float* pNorm, int32_t normStep,
+                                                      uint8_t* pMask, int32_t maskStep,
+                                                      ImageSize roiSize, int32_t* pPositive,
+                                                      float threshold,
+                                                      HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyHaarClassifier_32s_C1RSfs(const int32_t* pSrc, int32_t srcStep,
+                                                      const int32_t* pNorm, int32_t normStep,
+                                                      uint8_t* pMask, int32_t maskStep,
+                                                      ImageSize roiSize, int32_t* pPositive,
+                                                      int32_t threshold,
+                                                      HaarClassifierState* pState,
+                                                      int32_t scaleFactor);
+OXV_API StatusCode oxviApplyMixedHaarClassifier_32f_C1R(
+    const float* pSrc, int32_t srcStep, const float* pTilted, int32_t tiltedStep,
+    const float* pNorm, int32_t normStep, uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+    int32_t* pPositive, float threshold, const HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyMixedHaarClassifier_32s32f_C1R(
+    const int32_t* pSrc, int32_t srcStep, const int32_t* pTilted, int32_t tiltedStep,
+    const float* pNorm, int32_t normStep, uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+    int32_t* pPositive, float threshold, const HaarClassifierState* pState);
+OXV_API StatusCode oxviApplyMixedHaarClassifier_32s_C1RSfs(
+    const int32_t* pSrc, int32_t srcStep, const int32_t* pTilted, int32_t tiltedStep,
+    const int32_t* pNorm, int32_t normStep, uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+    int32_t* pPositive, int32_t threshold, const HaarClassifierState* pState,
+    int32_t scaleFactor);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* OXVCV_INTEGRAL_H */

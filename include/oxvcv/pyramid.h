@@ -1,0 +1,130 @@
+/* oxvcv: image pyramids.  Included by oxvcv.h.
+ *
+ * Level sizes.  Every level of a pyramid is reduced from the finer one by a
+ * rate r, an f32 with 1.0 < r <= 10.0 (NaN refused, StatusBadArgument).
+ * Each side is treated alone, in single precision under the caller's MXCSR,
+ * truncating toward zero:
+ *   - oxviGetPyramidUpROI gives the range of finer sides that reduce to n:
+ *     lower bound 1 for n = 1, else m = trunc(r * f32(n - 1)) and the bound
+ *     n + 1 when m < n, m + 1 otherwise; upper bound x = trunc(r * f32(n))
+ *     when x > n, n + 1 otherwise.  The ranges of 1, 2, 3, ... follow each
+ *     other without gap or overlap.
+ *   - oxviGetPyramidDownROI gives the one coarser side whose up range holds
+ *     n (searched from the estimate trunc(fma(f32(n), f32(1 / r), 0.5))).
+ *     At rate 2 it is (n + 1) / 2.
+ * A side whose bounds do not fit the integer width (32 bits, or 64 in the
+ * _L forms) is refused with StatusSizeTooLarge.  The _L forms read the
+ * source size before they write, so a destination may be the source record.
+ *
+ * Pyramid record.  oxviPyramidGetSize reports the bytes of the record and of
+ * the Init work buffer; oxviPyramidInit lays a PyramidRecord at the start of
+ * the record buffer (the record points into that buffer, which must stay in
+ * place) with level sizes and scales filled in, image pointers null and
+ * steps 0; the caller then stores each level's image and row step.  The
+ * number of levels is min(requested, the steps from level 0 down to 1 x 1).
+ *
+ * Layer-down spec.  oxviPyramidLayerDownGetSize_<type> reports the bytes of a
+ * PyramidLayerDownSpec for a source size, rate and odd kernel size (3 or
+ * more) and, when the kernel is smaller than both sides, of the Init work
+ * buffer (otherwise that size is left as it was and Init needs no work
+ * buffer).  oxviPyramidLayerDownInit_<type> lays a spec into its spec
+ * memory (it points into itself: use it where it was laid) with a
+ * symmetric copy of the kernel normalised to 2^13 (8u), 2^12 (16u) or 1
+ * (32f), built from its first half and centre; mode must be 2.  A kernel
+ * that is not symmetric is no failure: Init completes with
+ * StatusWarningKernelNotSymmetric.  Integer taps whose normalised values do
+ * not fit 16 bits are refused (StatusBadArgument).
+ *
+ * Records are laid at the address given, which need not be aligned; 8-byte
+ * aligned memory (as malloc returns) lets the fields be read in place.
+ */
+#ifndef OXVCV_PYRAMID_H
+#define OXVCV_PYRAMID_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Warning of a layer Init whose kernel is not symmetric about its centre. */
+enum { StatusWarningKernelNotSymmetric = 38 };
+
+/* A pyramid with 32-bit sizes and steps, at the start of its record buffer.
+ * Every array holds level + 1 entries, level 0 (the full image) first. */
+typedef struct PyramidRecord {
+  void** pImage;   /* level image pointers: null after Init, stored by the caller */
+  ImageSize* pRoi; /* level sizes: [0] the size given to Init, [i + 1] the down size of [i] */
+  double* pRate;   /* scale of each level against level 0: 1.0, then times 1 / rate per level */
+  int32_t* pStep;  /* level row steps in bytes: 0 after Init, stored by the caller */
+  void* pState;    /* null, reserved */
+  int32_t level;   /* index of the coarsest level */
+} PyramidRecord;
+
+/* The same with 64-bit sizes and steps. */
+typedef struct PyramidRecordL {
+  void** pImage;    /* level image pointers: null after Init, stored by the caller */
+  ImageSizeL* pRoi; /* level sizes: [0] the size given to Init, [i + 1] the down size of [i] */
+  double* pRate;    /* scale of each level against level 0: 1.0, then times 1 / rate per level */
+  int64_t* pStep;   /* level row steps in bytes: 0 after Init, stored by the caller */
+  void* pState;     /* null, reserved */
+  int32_t level;    /* index of the coarsest level */
+} PyramidRecordL;
+
+/* Layer-down specs: opaque to callers, sized by the queries below. */
+typedef struct PyramidLayerDownSpec PyramidLayerDownSpec;
+typedef struct PyramidLayerDownSpecL PyramidLayerDownSpecL;
+
+/* ---- level sizes ---------------------------------------------------------- */
+OXV_API StatusCode oxviGetPyramidDownROI(ImageSize srcRoi, ImageSize* pDstRoi, float rate);
+OXV_API StatusCode oxviGetPyramidUpROI(ImageSize srcRoi, ImageSize* pDstRoiMin,
+                                       ImageSize* pDstRoiMax, float rate);
+OXV_API StatusCode oxviGetPyramidDownROI_L(const ImageSizeL* pSrcRoi, ImageSizeL* pDstRoi,
+                                           float rate);
+OXV_API StatusCode oxviGetPyramidUpROI_L(const ImageSizeL* pSrcRoi, ImageSizeL* pDstRoiMin,
+                                         ImageSizeL* pDstRoiMax, float rate);
+
+/* ---- pyramid record ---------------------------------------------------------
+ * Record size 52 * levels + 152; work buffer 8 (16 for _L) bytes per pixel of
+ * the longer side of level 0. */
+OXV_API StatusCode oxviPyramidGetSize(int32_t* pPyrSize, int32_t* pBufSize, int32_t level,
+                                      ImageSize roiSize, float rate);
+OXV_API StatusCode oxviPyramidInit(PyramidRecord** ppPyr, int32_t level, ImageSize roiSize,
+                                   float rate, uint8_t* pPyrBuffer, uint8_t* pBuffer);
+OXV_API StatusCode oxviPyramidGetSize_L(int64_t* pPyrSize, int64_t* pBufSize, int32_t level,
+                                        const ImageSizeL* pRoiSize, float rate);
+OXV_API StatusCode oxviPyramidInit_L(PyramidRecordL** ppPyr, int32_t level,
+                                     const ImageSizeL* pRoiSize, float rate,
+                                     uint8_t* pPyrBuffer, uint8_t* pBuffer);
+
+/* ---- layer-down specs ---------------------------------------------------------
+ * One size query and one Init per member <t>_<C>: 8u_C1R, 8u_C3R, 16u_C1R,
+ * 16u_C3R (int16_t taps), 32f_C1R, 32f_C3R (float taps); 32f_C1R_L with
+ * 64-bit sizes.  pMemInit is a spec's memory, pBuffer the Init work buffer. */
+#define OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(tc, Tap)                                        \
+  OXV_API StatusCode oxviPyramidLayerDownGetSize_##tc(ImageSize srcRoi, float rate,           \
+                                                       int32_t kernelSize, int32_t* pSpecSize, \
+                                                       int32_t* pBufSize);                     \
+  OXV_API StatusCode oxviPyramidLayerDownInit_##tc(                                           \
+      PyramidLayerDownSpec** ppSpec, ImageSize srcRoi, float rate, const Tap* pKernel,         \
+      int32_t kernelSize, int32_t mode, uint8_t* pMemInit, uint8_t* pBuffer);
+
+OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(8u_C1R, int16_t)
+OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(8u_C3R, int16_t)
+OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(16u_C1R, int16_t)
+OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(16u_C3R, int16_t)
+OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(32f_C1R, float)
+OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(32f_C3R, float)
+
+OXV_API StatusCode oxviPyramidLayerDownGetSize_32f_C1R_L(const ImageSizeL* pSrcRoi, float rate,
+                                                         int32_t kernelSize,
+                                                         int64_t* pSpecSize, int64_t* pBufSize);
+OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** ppSpec,
+                                                      const ImageSizeL* pSrcRoi, float rate,
+                                                      const float* pKernel, int32_t kernelSize,
+                                                      int32_t mode, uint8_t* pMemInit,
+                                                      uint8_t* pBuffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* OXVCV_PYRAMID_H */

@@ -1,0 +1,81 @@
+/* oxvcv: image statistics.  Included by oxvcv.h.
+ *
+ * Statistics of one image region.  Layouts: C1 (one channel), C3C (one
+ * channel of interest, coi = 1, 2 or 3, of three interleaved channels: value
+ * x of a row is element 3x + coi - 1) and their masked forms M, whose 8-bit
+ * mask plane has one byte per pixel with its own step; a non-zero byte
+ * selects the pixel, and unselected pixels never reach a result, whatever
+ * their value.  Results are doubles, written only when the call succeeds.
+ * The channel of interest is tested after every other argument (-52); the
+ * mask step is compared with the width alone.
+ *
+ * Sums of 8u and 16u values are exact and rounded once to double; sums of
+ * 32f values gather single-precision partial sums into double precision in
+ * a fixed order, so that results do not depend on the processor.
+ */
+#ifndef OXVCV_STATISTICS_H
+#define OXVCV_STATISTICS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- mean under a mask -------------------------------------------------------
+ * oxviMean_<t>_C1MR and oxviMean_<t>_C3CMR write the mean of the selected
+ * values to *pMean, 0.0 when the mask selects none (still StatusNoError).
+ * Checks, in order: pSrc, pMask or pMean null (-8); width, then height,
+ * below 1 (-6); srcStep below the row's bytes (-16); then for 8u and 32f
+ * maskStep below the width (-16) and, 32f, srcStep not a multiple of 4
+ * (-108); for 16u srcStep odd (-108), then maskStep below the width (-16);
+ * last the channel of interest (-52). */
+#define OXV_MEAN_PROTOTYPES(tn, T)                                                          \
+  OXV_API StatusCode oxviMean_##tn##_C1MR(const T* pSrc, int32_t srcStep,                   \
+                                          const uint8_t* pMask, int32_t maskStep,           \
+                                          ImageSize roiSize, double* pMean);                \
+  OXV_API StatusCode oxviMean_##tn##_C3CMR(const T* pSrc, int32_t srcStep,                  \
+                                           const uint8_t* pMask, int32_t maskStep,          \
+                                           ImageSize roiSize, int32_t coi, double* pMean);
+
+OXV_MEAN_PROTOTYPES(8u, uint8_t)
+OXV_MEAN_PROTOTYPES(16u, uint16_t)
+OXV_MEAN_PROTOTYPES(32f, float)
+
+/* ---- mean and standard deviation ----------------------------------------------
+ * oxviMean_StdDev_<t>_<layout> write the mean and the population standard
+ * deviation (divisor n) of the values visited: every pixel of the region
+ * (C1R, C3CR) or the selected ones (C1MR, C3CMR; 0.0 and 0.0 when the mask
+ * selects none).  pMean and pStdDev are optional: a null one is not written;
+ * the mean is written first.  With n values, sum S1 and sum of squares S2:
+ * r = 1/n, mean = S1 r, var = S2 r - mean^2 (one fused step), sd = sqrt(|var|).
+ * The 32f forms sum the squared deviations from the mean again when
+ * (mean mean) 0.05 > sd sd, and then report sd = sqrt(T / n) from them.
+ * Checks, in order: pSrc null, or pMask null (-8); width, then height,
+ * below 1 (-6); srcStep below the row's bytes (-16); 8u and 32f: maskStep
+ * below the width (-16), then 32f srcStep not a multiple of 4 (-108); 16u:
+ * srcStep odd (-108), then maskStep below the width (-16); last the channel
+ * of interest (-52).  The output pointers are never tested. */
+#define OXV_MEAN_STDDEV_PROTOTYPES(tn, T)                                                   \
+  OXV_API StatusCode oxviMean_StdDev_##tn##_C1R(const T* pSrc, int32_t srcStep,             \
+                                                ImageSize roiSize, double* pMean,           \
+                                                double* pStdDev);                           \
+  OXV_API StatusCode oxviMean_StdDev_##tn##_C3CR(const T* pSrc, int32_t srcStep,            \
+                                                 ImageSize roiSize, int32_t coi,            \
+                                                 double* pMean, double* pStdDev);           \
+  OXV_API StatusCode oxviMean_StdDev_##tn##_C1MR(const T* pSrc, int32_t srcStep,            \
+                                                 const uint8_t* pMask, int32_t maskStep,    \
+                                                 ImageSize roiSize, double* pMean,          \
+                                                 double* pStdDev);                          \
+  OXV_API StatusCode oxviMean_StdDev_##tn##_C3CMR(const T* pSrc, int32_t srcStep,           \
+                                                  const uint8_t* pMask, int32_t maskStep,   \
+                                                  ImageSize roiSize, int32_t coi,           \
+                                                  double* pMean, double* pStdDev);
+
+OXV_MEAN_STDDEV_PROTOTYPES(8u, uint8_t)
+OXV_MEAN_STDDEV_PROTOTYPES(16u, uint16_t)
+OXV_MEAN_STDDEV_PROTOTYPES(32f, float)
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* OXVCV_STATISTICS_H */

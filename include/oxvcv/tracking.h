@@ -1,0 +1,131 @@
+/* oxvcv: sub-pixel sampling and tracking family.  Included by oxvcv.h.
+ *
+ * Sub-pixel copies.  oxviCopySubpix_<types>_C1R copies a one-channel region
+ * shifted by the fractional parts of dx and dy: destination pixel (x, y) is
+ * the bilinear interpolation of source pixels (x, y), (x+1, y), (x, y+1) and
+ * (x+1, y+1).  The caller places pSrc at the integer part of the shift and
+ * provides one valid column right of the region and one valid row below it:
+ * every call reads (width + 1) x (height + 1) source pixels.  The 8u16u form
+ * stores the interpolated value times 2^-scaleFactor, rounded half up and
+ * saturated to 0..65535.
+ *
+ * Sub-pixel windows.  oxviCopySubpixIntersect_<types>_C1R cuts a window of
+ * dstRoiSize centred on `point` (source pixel (c, r) lies at (c, r)) out of
+ * a source that is extended by repeating its edge pixels, and reports in
+ * *pMin and *pMax the inclusive corners of the rectangle of window pixels
+ * whose four neighbours all lie inside the source (pMax = pMin - 1 in a
+ * direction without such pixels).  A NaN coordinate is StatusBadArgument.
+ *
+ * Line sampling.  oxviSampleLine_<type>_<C>R copies the pixels of the
+ * digital line from `start` to `end` (both inside the region) into pDst, in
+ * order from the start: max(|dx|, |dy|) + 1 pixels, ties toward the start.
+ *
+ * The source pixels a call reads may not share a byte with the pixels it
+ * writes (StatusInPlaceNotSupported): for the copies the (width + 1) x
+ * (height + 1) pixels, for the windows the whole source region, for the
+ * lines the rectangle the two points span.
+ */
+#ifndef OXVCV_TRACKING_H
+#define OXVCV_TRACKING_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- sub-pixel copies ---------------------------------------------------- */
+OXV_API StatusCode oxviCopySubpix_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                         int32_t dstStep, ImageSize roiSize, float dx, float dy);
+OXV_API StatusCode oxviCopySubpix_16u_C1R(const uint16_t* pSrc, int32_t srcStep, uint16_t* pDst,
+                                          int32_t dstStep, ImageSize roiSize, float dx, float dy);
+OXV_API StatusCode oxviCopySubpix_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                          int32_t dstStep, ImageSize roiSize, float dx, float dy);
+OXV_API StatusCode oxviCopySubpix_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
+                                            int32_t dstStep, ImageSize roiSize, float dx,
+                                            float dy);
+OXV_API StatusCode oxviCopySubpix_16u32f_C1R(const uint16_t* pSrc, int32_t srcStep, float* pDst,
+                                             int32_t dstStep, ImageSize roiSize, float dx,
+                                             float dy);
+OXV_API StatusCode oxviCopySubpix_8u16u_C1R_Sfs(const uint8_t* pSrc, int32_t srcStep,
+                                                uint16_t* pDst, int32_t dstStep,
+                                                ImageSize roiSize, float dx, float dy,
+                                                int32_t scaleFactor);
+
+/* ---- sub-pixel windows with the inner rectangle --------------------------- */
+OXV_API StatusCode oxviCopySubpixIntersect_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                  ImageSize srcRoiSize, uint8_t* pDst,
+                                                  int32_t dstStep, ImageSize dstRoiSize,
+                                                  ImagePointF point, ImagePoint* pMin,
+                                                  ImagePoint* pMax);
+OXV_API StatusCode oxviCopySubpixIntersect_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                   ImageSize srcRoiSize, uint16_t* pDst,
+                                                   int32_t dstStep, ImageSize dstRoiSize,
+                                                   ImagePointF point, ImagePoint* pMin,
+                                                   ImagePoint* pMax);
+OXV_API StatusCode oxviCopySubpixIntersect_32f_C1R(const float* pSrc, int32_t srcStep,
+                                                   ImageSize srcRoiSize, float* pDst,
+                                                   int32_t dstStep, ImageSize dstRoiSize,
+                                                   ImagePointF point, ImagePoint* pMin,
+                                                   ImagePoint* pMax);
+OXV_API StatusCode oxviCopySubpixIntersect_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                     ImageSize srcRoiSize, float* pDst,
+                                                     int32_t dstStep, ImageSize dstRoiSize,
+                                                     ImagePointF point, ImagePoint* pMin,
+                                                     ImagePoint* pMax);
+OXV_API StatusCode oxviCopySubpixIntersect_16u32f_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                      ImageSize srcRoiSize, float* pDst,
+                                                      int32_t dstStep, ImageSize dstRoiSize,
+                                                      ImagePointF point, ImagePoint* pMin,
+                                                      ImagePoint* pMax);
+OXV_API StatusCode oxviCopySubpixIntersect_8u16u_C1R_Sfs(const uint8_t* pSrc, int32_t srcStep,
+                                                         ImageSize srcRoiSize, uint16_t* pDst,
+                                                         int32_t dstStep, ImageSize dstRoiSize,
+                                                         ImagePointF point, ImagePoint* pMin,
+                                                         ImagePoint* pMax, int32_t scaleFactor);
+
+/* ---- line sampling --------------------------------------------------------- */
+#define OXV_SAMPLE_LINE_PROTOTYPE(tn, cn, T)                                                  \
+  OXV_API StatusCode oxviSampleLine_##tn##_##cn##R(const T* pSrc, int32_t srcStep,            \
+                                                   ImageSize roiSize, T* pDst, ImagePoint start, \
+                                                   ImagePoint end);
+OXV_SAMPLE_LINE_PROTOTYPE(8u, C1, uint8_t)
+OXV_SAMPLE_LINE_PROTOTYPE(8u, C3, uint8_t)
+OXV_SAMPLE_LINE_PROTOTYPE(16u, C1, uint16_t)
+OXV_SAMPLE_LINE_PROTOTYPE(16u, C3, uint16_t)
+OXV_SAMPLE_LINE_PROTOTYPE(32f, C1, float)
+OXV_SAMPLE_LINE_PROTOTYPE(32f, C3, float)
+
+/* ---- lens undistortion ----------------------------------------------------------------
+ * oxviUndistortRadial_<t>_<C>R removes radial distortion (coefficients k1 of
+ * r^2 and k2 of r^4, r in normalised coordinates of focal lengths fx, fy and
+ * principal point cx, cy): destination pixel (x, y) takes the bilinear
+ * sample of the source at its distorted position, computed and blended in
+ * single precision rounding toward zero (8u and 16u rounded half up); a
+ * pixel whose position falls outside [0, W - 1) x [0, H - 1) keeps its
+ * value.  pBuffer is null, or a work buffer of oxviUndistortGetSize bytes.
+ * Source and destination may not share a byte (StatusInPlaceNotSupported).
+ *
+ * oxviCreateMapCameraUndistort_32f_C1R writes the distorted position of
+ * every pixel into an x map and a y map, under the caller's rounding, with
+ * the radial terms and the tangential terms p1, p2; pBuffer as above. */
+OXV_API StatusCode oxviUndistortGetSize(ImageSize roiSize, int32_t* pBufferSize);
+#define OXV_UNDISTORT_PROTOTYPES(tn, cn, T)                                                     \
+  OXV_API StatusCode oxviUndistortRadial_##tn##_##cn##R(                                        \
+      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize, float fx,   \
+      float fy, float cx, float cy, float k1, float k2, uint8_t* pBuffer);
+OXV_UNDISTORT_PROTOTYPES(8u, C1, uint8_t)
+OXV_UNDISTORT_PROTOTYPES(8u, C3, uint8_t)
+OXV_UNDISTORT_PROTOTYPES(16u, C1, uint16_t)
+OXV_UNDISTORT_PROTOTYPES(16u, C3, uint16_t)
+OXV_UNDISTORT_PROTOTYPES(32f, C1, float)
+OXV_UNDISTORT_PROTOTYPES(32f, C3, float)
+OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xStep, float* pyMap,
+                                                        int32_t yStep, ImageSize roiSize, float fx,
+                                                        float fy, float cx, float cy, float k1,
+                                                        float k2, float p1, float p2,
+                                                        uint8_t* pBuffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* OXVCV_TRACKING_H */

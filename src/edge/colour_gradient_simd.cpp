@@ -1,0 +1,241 @@
+// Colour-to-gray gradient: the row kernels across many pixels at once,
+// compiled once per target.  Channels are deinterleaved on load; every lane
+// computes the formulas of colour_gradient_kernels.h in the same order, and
+// the pixels after the last full vector go through those formulas one by
+// one, so nothing past a row's last pixel is read or written.  Each vector
+// of pixels is loaded whole before its outputs are stored, which keeps the
+// in-place form (destination = source, same step) exact.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "edge/colour_gradient_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "edge/colour_gradient_kernels.h"
+#include "frame/simd.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::edge {
+namespace HWY_NAMESPACE {
+#if OXV_SIMD_FMA_TARGET
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// ---- Inf and L1 ----
+
+void Inf8u(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const uint8_t*>(s);
+  auto* dst = static_cast<uint8_t*>(d);
+  const hn::ScalableTag<uint8_t> du8;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(du8));
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(du8)> a, b, c;
+    hn::LoadInterleaved3(du8, src + 3 * x, a, b, c);
+    hn::StoreU(hn::Max(hn::Max(a, b), c), du8, dst + x);
+  }
+  plain::reduceRow<uint8_t, kColourInf>(src + 3 * x, dst + x, n - x);
+}
+
+void Inf16u(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const uint16_t*>(s);
+  auto* dst = static_cast<uint16_t*>(d);
+  const hn::ScalableTag<uint16_t> du16;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(du16));
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(du16)> a, b, c;
+    hn::LoadInterleaved3(du16, src + 3 * x, a, b, c);
+    hn::StoreU(hn::Max(hn::Max(a, b), c), du16, dst + x);
+  }
+  plain::reduceRow<uint16_t, kColourInf>(src + 3 * x, dst + x, n - x);
+}
+
+template <class D>
+HWY_INLINE hn::Vec<D> AbsMax(D, hn::Vec<D> v) {
+  return hn::Max(hn::Neg(v), v);
+}
+
+template <int32_t Norm>
+void Reduce32f(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const float*>(s);
+  auto* dst = static_cast<float*>(d);
+  const hn::ScalableTag<float> df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(df)> a, b, c;
+    hn::LoadInterleaved3(df, src + 3 * x, a, b, c);
+    a = AbsMax(df, a);
+    b = AbsMax(df, b);
+    c = AbsMax(df, c);
+    const auto r = Norm == kColourInf ? hn::Max(hn::Max(a, b), c) : hn::Add(hn::Add(b, a), c);
+    hn::StoreU(r, df, dst + x);
+  }
+  plain::reduceRow<float, Norm>(src + 3 * x, dst + x, n - x);
+}
+
+// 8u mean: s = a + b + c in 16 bits, then (s * 10920 + 2^14) >> 15, which
+// is (s * 1365 + 2048) >> 12 exactly.
+void L1_8u(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const uint8_t*>(s);
+  auto* dst = static_cast<uint8_t*>(d);
+  const hn::ScalableTag<int16_t> di16;
+  const hn::Rebind<uint8_t, decltype(di16)> du8;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(di16));
+  const auto k = hn::Set(di16, int16_t{10920});
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(du8)> a, b, c;
+    hn::LoadInterleaved3(du8, src + 3 * x, a, b, c);
+    const auto sum = hn::Add(hn::Add(hn::PromoteTo(di16, a), hn::PromoteTo(di16, b)),
+                             hn::PromoteTo(di16, c));
+    hn::StoreU(hn::DemoteTo(du8, hn::MulFixedPoint15(sum, k)), du8, dst + x);
+  }
+  plain::reduceRow<uint8_t, kColourL1>(src + 3 * x, dst + x, n - x);
+}
+
+// 16u mean in 32-bit lanes: each 128-bit block of pixels widens in place
+// (interleaved with zeros), the means go back through a signed pack of
+// r - 32768, which keeps the pixel order.
+void L1_16u(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const uint16_t*>(s);
+  auto* dst = static_cast<uint16_t*>(d);
+  const hn::ScalableTag<uint16_t> du16;
+  const hn::RebindToSigned<decltype(du16)> di16;
+  const hn::Repartition<int32_t, decltype(du16)> di32;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(du16));
+  const auto zero = hn::Zero(du16);
+  const auto k = hn::Set(di32, 5461);
+  // (s * 5461 + 8192 - 2^29) >> 14 is the mean minus 32768.
+  const auto bias = hn::Set(di32, 8192 - (1 << 29));
+  const auto flip = hn::Set(du16, uint16_t{0x8000});
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(du16)> a, b, c;
+    hn::LoadInterleaved3(du16, src + 3 * x, a, b, c);
+    auto lo = [&](hn::Vec<decltype(du16)> v) {
+      return hn::BitCast(di32, hn::InterleaveLower(du16, v, zero));
+    };
+    auto hi = [&](hn::Vec<decltype(du16)> v) {
+      return hn::BitCast(di32, hn::InterleaveUpper(du16, v, zero));
+    };
+    const auto sumLo = hn::Add(hn::Add(lo(a), lo(b)), lo(c));
+    const auto sumHi = hn::Add(hn::Add(hi(a), hi(b)), hi(c));
+    const auto meanLo = hn::ShiftRight<14>(hn::Add(hn::Mul(sumLo, k), bias));
+    const auto meanHi = hn::ShiftRight<14>(hn::Add(hn::Mul(sumHi, k), bias));
+    const auto packed = hn::BitCast(du16, hn::ReorderDemote2To(di16, meanLo, meanHi));
+    hn::StoreU(hn::Xor(packed, flip), du16, dst + x);
+  }
+  plain::reduceRow<uint16_t, kColourL1>(src + 3 * x, dst + x, n - x);
+}
+
+// ---- means of squares ----
+
+// 8u: exact 32-bit sums, exactly representable as floats.
+void MeanSquares8u(const void* s, float* out, int64_t n) {
+  const auto* src = static_cast<const uint8_t*>(s);
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di32;
+  const hn::Rebind<uint8_t, decltype(di32)> du8;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  const auto third = hn::Set(df, kOneThird);
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(du8)> a, b, c;
+    hn::LoadInterleaved3(du8, src + 3 * x, a, b, c);
+    const auto a32 = hn::PromoteTo(di32, a), b32 = hn::PromoteTo(di32, b),
+               c32 = hn::PromoteTo(di32, c);
+    const auto q = hn::Add(hn::Add(hn::Mul(a32, a32), hn::Mul(b32, b32)), hn::Mul(c32, c32));
+    hn::StoreU(hn::Mul(hn::ConvertTo(df, q), third), df, out + x);
+  }
+  plain::meanSquaresRow<uint8_t>(src + 3 * x, out + x, n - x);
+}
+
+// 16u: the sum of squares needs 34 bits; in double it is exact and its one
+// rounding to single precision is that of the integer.
+void MeanSquares16u(const void* s, float* out, int64_t n) {
+  const auto* src = static_cast<const uint16_t*>(s);
+  const hn::ScalableTag<double> dd;
+  const hn::Rebind<int32_t, decltype(dd)> di32;
+  const hn::Rebind<uint16_t, decltype(dd)> du16;
+  const hn::Rebind<float, decltype(dd)> df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(dd));
+  const auto third = hn::Set(df, kOneThird);
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(du16)> a, b, c;
+    hn::LoadInterleaved3(du16, src + 3 * x, a, b, c);
+    const auto ad = hn::PromoteTo(dd, hn::PromoteTo(di32, a));
+    const auto bd = hn::PromoteTo(dd, hn::PromoteTo(di32, b));
+    const auto cd = hn::PromoteTo(dd, hn::PromoteTo(di32, c));
+    const auto q = hn::Add(hn::Add(hn::Mul(ad, ad), hn::Mul(bd, bd)), hn::Mul(cd, cd));
+    hn::StoreU(hn::Mul(hn::DemoteTo(df, q), third), df, out + x);
+  }
+  plain::meanSquaresRow<uint16_t>(src + 3 * x, out + x, n - x);
+}
+
+// 32f: rounded squares, added as (b^2 + a^2) + c^2.
+void MeanSquares32f(const void* s, float* out, int64_t n) {
+  const auto* src = static_cast<const float*>(s);
+  const hn::ScalableTag<float> df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  const auto third = hn::Set(df, kOneThird);
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(df)> a, b, c;
+    hn::LoadInterleaved3(df, src + 3 * x, a, b, c);
+    const auto q = hn::Add(hn::Add(hn::Mul(b, b), hn::Mul(a, a)), hn::Mul(c, c));
+    hn::StoreU(hn::Mul(q, third), df, out + x);
+  }
+  plain::meanSquaresRow<float>(src + 3 * x, out + x, n - x);
+}
+
+}  // namespace
+#endif  // OXV_SIMD_FMA_TARGET
+
+ReduceRowFn ReduceRowVector(int32_t typeIndex, int32_t norm) {
+#if OXV_SIMD_FMA_TARGET
+  static constexpr ReduceRowFn kTable[3][2] = {
+      {Inf8u, L1_8u}, {Inf16u, L1_16u}, {Reduce32f<kColourInf>, Reduce32f<kColourL1>}};
+  if (typeIndex < 0 || typeIndex > 2 || norm < 0 || norm > 1) return nullptr;
+  return kTable[typeIndex][norm];
+#else
+  (void)typeIndex;
+  (void)norm;
+  return nullptr;
+#endif
+}
+
+MeanSquaresRowFn MeanSquaresRowVector(int32_t typeIndex) {
+#if OXV_SIMD_FMA_TARGET
+  static constexpr MeanSquaresRowFn kTable[3] = {MeanSquares8u, MeanSquares16u, MeanSquares32f};
+  return typeIndex >= 0 && typeIndex <= 2 ? kTable[typeIndex] : nullptr;
+#else
+  (void)typeIndex;
+  return nullptr;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::edge
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::edge {
+
+HWY_EXPORT(ReduceRowVector);
+HWY_EXPORT(MeanSquaresRowVector);
+
+ReduceRowFn colourReduceRowVector(int32_t typeIndex, int32_t norm) {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(ReduceRowVector)(typeIndex, norm);
+}
+
+MeanSquaresRowFn colourMeanSquaresRowVector(int32_t typeIndex) {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(MeanSquaresRowVector)(typeIndex);
+}
+
+}  // namespace oxv::edge
+#endif

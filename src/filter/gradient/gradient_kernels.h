@@ -1,0 +1,113 @@
+// Gradient filters, 32f: the row, column and whole-image kernels.
+//
+// Every Sobel and Scharr derivative is separable: a horizontal pass over each
+// source row (a difference or a smoothing) and a vertical pass over 3 or 5
+// consecutive rows.  Each weight set is one formula (gradient_formulas-inl.h)
+// that serves as a row kernel and as a column kernel:
+//
+//   formula          element x                                 kernels named after it
+//   kDiff3           v(1) - v(-1)                              derivRowDiffX_32f,
+//                                                              derivRowDiffYRows_32f (column)
+//   kNegDiff3        v(-1) - v(1)                              derivRowDiffNegX_32f
+//   kSmooth121       fma(2, v(0), v(-1) + v(1))                derivRowSmooth121_32f,
+//                                                              derivColumnSmooth121_32f
+//   kDiff5           fma(2, v(1) - v(-1), v(2) - v(-2))        derivRowDiffX5_32f,
+//                                                              derivRowDiffYRows5_32f (column)
+//   kNegDiff5        fma(2, v(-1) - v(1), v(-2) - v(2))        derivRowDiffNegX5_32f
+//   kSmooth14641     fma(4, v(-1) + v(1),                      derivRowSmooth14641_32f,
+//                        fma(6, v(0), v(-2) + v(2)))           derivColumnSmooth14641_32f
+//   kScharrSmooth    fma(v(0), 10, 3 * (v(-1) + v(1)))         scharrRowSmooth_32f
+//   kScharrSmoothNeg fma(v(0), -10, -3 * (v(-1) + v(1)))       scharrColumnSmoothNeg_32f
+//
+// Row kernels take the source row at column 0 and read exactly columns
+// -R .. len - 1 + R; column kernels read exactly elements 0 .. len - 1 of the
+// rows the formula uses (a difference never reads the centre row).  Both
+// write exactly len elements, nothing beyond.  One exact-read form serves
+// every caller.
+//
+// The whole-image kernels (every neighbour of the region in memory) compute
+// each pixel by the separable sums: the column formula over the source rows
+// first, then the row formula along the row, whatever the destination's
+// address.  They work through a stack strip of column sums, so they use no
+// work buffer; source and destination must not overlap.
+#pragma once
+#include <cstdint>
+
+#include "oxvcv.h"
+
+namespace oxv::gradient {
+
+enum FormulaId : int {
+  kDiff3,
+  kNegDiff3,
+  kSmooth121,
+  kDiff5,
+  kNegDiff5,
+  kSmooth14641,
+  kScharrSmooth,
+  kScharrSmoothNeg,
+  kFormulaCount
+};
+
+constexpr int formulaRadius(int id) {
+  return (id == kDiff5 || id == kNegDiff5 || id == kSmooth14641) ? 2 : 1;
+}
+
+// src at column 0 of a row; writes dst[0 .. len - 1].
+using RowKernel = void (*)(const float* src, float* dst, int64_t len);
+// rows[0 .. 2R] the window, top first; writes dst[0 .. len - 1].
+using ColumnKernel = void (*)(const float* const* rows, float* dst, int64_t len);
+
+struct GradientKernelTable {
+  RowKernel row[kFormulaCount];
+  ColumnKernel column[kFormulaCount];
+};
+
+// The plain kernels: the reference, and the kernels used below AVX2.
+const GradientKernelTable& gradientPlainKernels();
+// The vector kernels of the best fused target, or null where there is none.
+const GradientKernelTable* gradientVectorKernels();
+// The vector table where it exists, else the plain one.
+const GradientKernelTable& gradientKernels();
+
+// Whole image by the separable sums: for every destination row y, the
+// column formula over source rows y - R .. y + R at columns -R .. w - 1 + R,
+// then the row formula over those sums (R the radius of both formulas).
+// Returns at once for a width or height below 1.
+void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFormula,
+                      const float* src, int64_t srcStep, float* dst, int64_t dstStep, int64_t width,
+                      int64_t height);
+
+// ---- the kernels by name (through gradientKernels()) ---------------------------------------
+void derivRowDiffX_32f(const float* src, float* dst, int32_t len);
+void derivRowDiffNegX_32f(const float* src, float* dst, int32_t len);
+void derivRowSmooth121_32f(const float* src, float* dst, int32_t len);
+void derivRowDiffX5_32f(const float* src, float* dst, int32_t len);
+void derivRowDiffNegX5_32f(const float* src, float* dst, int32_t len);
+void derivRowSmooth14641_32f(const float* src, float* dst, int32_t len);
+void scharrRowSmooth_32f(const float* src, float* dst, int32_t len);
+
+void derivColumnSmooth121_32f(const float* const rows[3], float* dst, int32_t len);
+void derivRowDiffYRows_32f(const float* const rows[3], float* dst, int32_t len);
+void derivColumnSmooth14641_32f(const float* const rows[5], float* dst, int32_t len);
+void derivRowDiffYRows5_32f(const float* const rows[5], float* dst, int32_t len);
+void scharrColumnSmoothNeg_32f(const float* const rows[3], float* dst, int32_t len);
+
+void sobelXInMemory3x3_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                           ImageSize roi);
+void sobelNegXInMemory3x3_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                              ImageSize roi);
+void sobelYInMemory3x3_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                           ImageSize roi);
+void sobelXInMemory5x5_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                           ImageSize roi);
+void sobelNegXInMemory5x5_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                              ImageSize roi);
+void sobelYInMemory5x5_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                           ImageSize roi);
+void scharrXInMemory_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                         ImageSize roi);
+void scharrYInMemory_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                         ImageSize roi);
+
+}  // namespace oxv::gradient

@@ -1,0 +1,137 @@
+// Gradient filters, 32f: the row and column kernels across many pixels at
+// once, compiled once per target.  Each element goes through the formula of
+// gradient_formulas-inl.h with Highway operations (MulAdd where the formula
+// fuses, Mul then Add elsewhere), so it gets the plain kernel's bits.  A row
+// shorter than one vector is computed element by element with the scalar
+// operations; otherwise the last partial vector is placed over the end of
+// the row (some elements computed twice, the same values), so no byte
+// outside the row is read or written.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "filter/gradient/gradient_kernels_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "filter/gradient/gradient_kernels.h"
+#include "frame/simd.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::gradient {
+namespace HWY_NAMESPACE {
+#if OXV_SIMD_FMA_TARGET
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using VF = hn::Vec<DF>;
+
+struct VecOps {
+  using V = VF;
+  static HWY_INLINE V add(V a, V b) { return hn::Add(a, b); }
+  static HWY_INLINE V sub(V a, V b) { return hn::Sub(a, b); }
+  static HWY_INLINE V mul(V a, V b) { return hn::Mul(a, b); }
+  static HWY_INLINE V fma(V a, V b, V c) { return hn::MulAdd(a, b, c); }
+  static HWY_INLINE V k(float c) { return hn::Set(DF(), c); }
+};
+
+struct ScalarOps {
+  using V = float;
+  static HWY_INLINE V add(V a, V b) { return a + b; }
+  static HWY_INLINE V sub(V a, V b) { return a - b; }
+  static HWY_INLINE V mul(V a, V b) { return a * b; }
+  static HWY_INLINE V fma(V a, V b, V c) { return std::fma(a, b, c); }
+  static HWY_INLINE V k(float c) { return c; }
+};
+
+#include "filter/gradient/gradient_formulas-inl.h"
+
+template <int Id>
+HWY_INLINE VF rowVector(const float* s) {
+  return Formula<Id>::template eval<VecOps>([s](int k) { return hn::LoadU(DF(), s + k); });
+}
+
+template <int Id>
+HWY_INLINE VF columnVector(const float* const* rows, int64_t x) {
+  constexpr int R = Formula<Id>::kRadius;
+  return Formula<Id>::template eval<VecOps>(
+      [rows, x](int k) { return hn::LoadU(DF(), rows[k + R] + x); });
+}
+
+// Stores vec(x) at dst + x for x = 0, N, 2N, ... and one vector ending at
+// len; len >= N.
+template <class Vec>
+HWY_INLINE void vectorsOver(float* dst, int64_t len, const Vec& vec) {
+  const DF df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  int64_t x = 0;
+  for (; x + 4 * N <= len; x += 4 * N) {
+    const VF a = vec(x), b = vec(x + N), c = vec(x + 2 * N), d = vec(x + 3 * N);
+    hn::StoreU(a, df, dst + x);
+    hn::StoreU(b, df, dst + x + N);
+    hn::StoreU(c, df, dst + x + 2 * N);
+    hn::StoreU(d, df, dst + x + 3 * N);
+  }
+  for (; x + N <= len; x += N) hn::StoreU(vec(x), df, dst + x);
+  if (x < len) hn::StoreU(vec(len - N), df, dst + len - N);
+}
+
+template <int Id>
+void rowKernel(const float* src, float* dst, int64_t len) {
+  const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
+  if (len < N) {
+    for (int64_t x = 0; x < len; ++x) dst[x] = rowValue<Id, ScalarOps>(src + x);
+    return;
+  }
+  vectorsOver(dst, len, [src](int64_t x) HWY_ATTR { return rowVector<Id>(src + x); });
+}
+
+template <int Id>
+void columnKernel(const float* const* rows, float* dst, int64_t len) {
+  const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
+  if (len < N) {
+    for (int64_t x = 0; x < len; ++x) dst[x] = columnValue<Id, ScalarOps>(rows, x);
+    return;
+  }
+  vectorsOver(dst, len, [rows](int64_t x) HWY_ATTR { return columnVector<Id>(rows, x); });
+}
+
+template <int... I>
+constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
+  return GradientKernelTable{{&rowKernel<I>...}, {&columnKernel<I>...}};
+}
+
+const GradientKernelTable kVectorTable =
+    makeTable(std::make_integer_sequence<int, kFormulaCount>());
+
+}  // namespace
+#endif  // OXV_SIMD_FMA_TARGET
+
+// Only targets whose MulAdd fuses may serve.
+const GradientKernelTable* VectorGradientKernels() {
+#if OXV_SIMD_FMA_TARGET
+  return &kVectorTable;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::gradient
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::gradient {
+
+HWY_EXPORT(VectorGradientKernels);
+
+const GradientKernelTable* gradientVectorKernels() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorGradientKernels)();
+}
+
+}  // namespace oxv::gradient
+#endif

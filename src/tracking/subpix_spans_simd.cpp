@@ -1,0 +1,227 @@
+// Sub-pixel sampling: the spans across many pixels at once, compiled once
+// per target.  Every lane goes through exactly the operations of the plain
+// span (subpix_pixels.h): Mul then Add where the plain code rounds twice,
+// MulAdd where it has std::fma; integer sums are exact in 32-bit lanes.
+// A row of at least one vector ends with one more vector placed over the
+// last full one (the same values written again); shorter rows run the plain
+// code, so no byte outside the row is read or written.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "tracking/subpix_spans_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "frame/simd.h"
+#include "tracking/subpix.h"
+#include "tracking/subpix_pixels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::subpix {
+namespace HWY_NAMESPACE {
+#if OXV_SIMD_FMA_TARGET
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using VF = hn::Vec<DF>;
+using DI = hn::RebindToSigned<DF>;
+using VI = hn::Vec<DI>;
+
+template <typename S>
+HWY_INLINE VF loadF(const S* p) {
+  const DF df;
+  if constexpr (std::is_same_v<S, float>) {
+    return hn::LoadU(df, p);
+  } else {
+    const hn::Rebind<S, DF> ds;
+    return hn::ConvertTo(df, hn::PromoteTo(DI(), hn::LoadU(ds, p)));
+  }
+}
+
+template <typename S>
+HWY_INLINE VI loadI(const S* p) {
+  const hn::Rebind<S, DI> ds;
+  return hn::PromoteTo(DI(), hn::LoadU(ds, p));
+}
+
+// float -> int32 under the current rounding mode, for values known to lie
+// in range (no fix-up of overflowing lanes is needed).
+HWY_INLINE VI convertCurrent(VF v) {
+#if HWY_TARGET == HWY_AVX2
+  return VI{_mm256_cvtps_epi32(v.raw)};
+#elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  return VI{_mm512_cvtps_epi32(v.raw)};
+#else
+  return hn::NearestInt(v);
+#endif
+}
+
+// The float result as D; 16u: limited to 0..65535 (NaN to 0, as the plain
+// conversion saturates its integer-indefinite result), rounded under the
+// current mode.
+template <typename D>
+HWY_INLINE void storeAs(VF v, D* p) {
+  const DF df;
+  if constexpr (std::is_same_v<D, float>) {
+    hn::StoreU(v, df, p);
+  } else {
+    // Max(v, 0) answers its second operand, 0, for a NaN v (maxps).
+    v = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 65535.0f));
+    const hn::Rebind<uint16_t, DF> du;
+    hn::StoreU(hn::DemoteTo(du, convertCurrent(v)), du, p);
+  }
+}
+
+struct VW {
+  VF w00, w10, w01, w11, ratio;
+  explicit VW(const Weights4& w)
+      : w00(hn::Set(DF(), w.w00)),
+        w10(hn::Set(DF(), w.w10)),
+        w01(hn::Set(DF(), w.w01)),
+        w11(hn::Set(DF(), w.w11)),
+        ratio(hn::Set(DF(), w.ratio)) {}
+};
+
+// Calls body(x) for x = 0, N, 2N ... and once more at n - N for a partial
+// last vector; rows shorter than N go to the plain span.
+template <class Body>
+HWY_INLINE bool vectorsOver(int64_t n, const Body& body) {
+  const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
+  if (n < N) return false;
+  int64_t x = 0;
+  for (; x + N <= n; x += N) body(x);
+  if (x < n) body(n - N);
+  return true;
+}
+
+template <typename S, typename D>
+void directSpan(const S* r0, const S* r1, D* d, int64_t n, const Weights4& w) {
+  const VW v(w);
+  const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
+    const VF a = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
+    const VF b = hn::Add(hn::Mul(loadF(r1 + x), v.w01), hn::Mul(loadF(r1 + x + 1), v.w11));
+    storeAs<D>(hn::Add(a, b), d + x);
+  });
+  if (!done) pixel::directSpan<S, D>(r0, r1, d, n, w);
+}
+
+template <typename S, typename D>
+void directPairSpan(const S* r0, const S* r1, const S* r2, D* d0, D* d1, int64_t n,
+                    const Weights4& w) {
+  const VW v(w);
+  const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
+    const VF a0 = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
+    const VF m0 = loadF(r1 + x), m1 = loadF(r1 + x + 1);
+    const VF b0 = hn::Add(hn::Mul(m0, v.w01), hn::Mul(m1, v.w11));
+    const VF a1 = hn::Add(hn::Mul(m0, v.w00), hn::Mul(m1, v.w10));
+    const VF b1 = hn::Add(hn::Mul(loadF(r2 + x), v.w01), hn::Mul(loadF(r2 + x + 1), v.w11));
+    storeAs<D>(hn::Add(a0, b0), d0 + x);
+    storeAs<D>(hn::Add(a1, b1), d1 + x);
+  });
+  if (!done) pixel::directPairSpan<S, D>(r0, r1, r2, d0, d1, n, w);
+}
+
+template <typename S>
+void carriedSpan(const S* r0, const S* r1, const S* r2, float* d0, float* d1, int64_t n,
+                 const Weights4& w, float* cache, float* cacheNext, int64_t cached,
+                 bool topFromCache) {
+  const DF df;
+  const VW v(w);
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
+    const bool fromCache = topFromCache && x + N <= cached;
+    const VF s00 = fromCache ? hn::LoadU(df, cache + x) : loadF(r0 + x);
+    const VF s10 = fromCache ? hn::LoadU(df, cacheNext + x) : loadF(r0 + x + 1);
+    const VF upper = hn::Add(hn::Mul(s00, v.w00), hn::Mul(s10, v.w10));
+    const VF lower = hn::Add(hn::Mul(loadF(r1 + x), v.w01), hn::Mul(loadF(r1 + x + 1), v.w11));
+    const VF below = hn::Add(hn::Mul(loadF(r2 + x), v.w01), hn::Mul(loadF(r2 + x + 1), v.w11));
+    hn::StoreU(hn::Add(upper, lower), df, d0 + x);
+    hn::StoreU(hn::Add(hn::Mul(lower, v.ratio), below), df, d1 + x);
+  });
+  if (!done) {
+    pixel::carriedSpan<S>(r0, r1, r2, d0, d1, n, w, cache, cacheNext, cached, topFromCache);
+    return;
+  }
+  if (cache == nullptr) return;
+  int64_t x = 0;
+  for (; x + N <= cached; x += N) {
+    hn::StoreU(loadF(r2 + x), df, cache + x);
+    hn::StoreU(loadF(r2 + x + 1), df, cacheNext + x);
+  }
+  pixel::cacheRow(r2, cache, cacheNext, x, cached);
+}
+
+template <typename S>
+void fusedSpan(const S* r0, const S* r1, float* d, int64_t n, const Weights4& w) {
+  const DF df;
+  const VW v(w);
+  const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
+    VF t = hn::Mul(v.w00, loadF(r0 + x));
+    t = hn::MulAdd(v.w10, loadF(r0 + x + 1), t);
+    t = hn::MulAdd(v.w01, loadF(r1 + x), t);
+    t = hn::MulAdd(v.w11, loadF(r1 + x + 1), t);
+    hn::StoreU(t, df, d + x);
+  });
+  if (!done) pixel::fusedSpan<S>(r0, r1, d, n, w);
+}
+
+template <typename D>
+void q14Span(const uint8_t* r0, const uint8_t* r1, D* d, int64_t n, const int32_t* w,
+             int32_t shift) {
+  const DI di;
+  if (!std::is_same_v<D, uint8_t> && (shift < 1 || shift > 31)) {
+    pixel::q14Span<D>(r0, r1, d, n, w, shift);
+    return;
+  }
+  const VI w00 = hn::Set(di, w[0]), w10 = hn::Set(di, w[1]);
+  const VI w01 = hn::Set(di, w[2]), w11 = hn::Set(di, w[3]);
+  const int32_t k = std::is_same_v<D, uint8_t> ? 14 : shift;
+  const VI half = hn::Set(di, int32_t{1} << (k - 1));
+  const VI top = hn::Set(di, 65535);
+  const hn::Rebind<D, DI> dd;
+  const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
+    const VI a = hn::Add(hn::Mul(loadI(r0 + x), w00), hn::Mul(loadI(r0 + x + 1), w10));
+    const VI b = hn::Add(hn::Mul(loadI(r1 + x), w01), hn::Mul(loadI(r1 + x + 1), w11));
+    VI r = hn::ShiftRightSame(hn::Add(hn::Add(a, b), half), k);
+    if constexpr (!std::is_same_v<D, uint8_t>) r = hn::Min(r, top);
+    hn::StoreU(hn::DemoteTo(dd, r), dd, d + x);
+  });
+  if (!done) pixel::q14Span<D>(r0, r1, d, n, w, shift);
+}
+
+constexpr SpanTable kVector{
+    directSpan<uint16_t, uint16_t>, directSpan<float, float>, directSpan<uint16_t, float>,
+    directSpan<uint8_t, float>,     directPairSpan<uint16_t, uint16_t>,
+    directPairSpan<uint16_t, float>, carriedSpan<float>,       carriedSpan<uint16_t>,
+    carriedSpan<uint8_t>,           fusedSpan<float>,         fusedSpan<uint8_t>,
+    q14Span<uint8_t>,               q14Span<uint16_t>,
+};
+
+}  // namespace
+#endif
+
+// Only targets whose MulAdd fuses serve; the others answer null.
+const SpanTable* VectorSpanTable() {
+#if OXV_SIMD_FMA_TARGET
+  return &kVector;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::subpix
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::subpix {
+
+HWY_EXPORT(VectorSpanTable);
+
+const SpanTable* vectorSpans() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorSpanTable)();
+}
+
+}  // namespace oxv::subpix
+#endif

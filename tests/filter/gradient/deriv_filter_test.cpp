@@ -1,0 +1,125 @@
+// The five 32f derivative filters (Sobel x, negated x and y with both masks,
+// Scharr x and y) against a double reference on the image padded by the
+// border rule, over region sizes at 1 and around every route switch, every
+// border kind with subsets of the in-memory flags, sources that hold only
+// the pixels the flags declare readable (guard page before or after, NaN in
+// the gaps, positive and negative steps), padded destinations with canaries
+// and work buffers of exactly the reported size; and the same calls in place,
+// which give the bytes of the call with separate planes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "frame/simd.h"
+#include "gradient_test_support.h"
+
+namespace {
+
+using gradtest::Filter;
+using gradtest::SourceImage;
+
+struct Size {
+  int64_t w, h;
+};
+
+// At 1, and either side of the pixel-route limits (w 17, h 2 for 3x3; w 21,
+// h 5 for 5x5), plus sizes with several vectors and odd tails.
+std::vector<Size> sizesFor(const Filter& f) {
+  const std::vector<int64_t> ws = f.radius() == 1 ? std::vector<int64_t>{1, 2, 3, 16, 17, 18, 45}
+                                                  : std::vector<int64_t>{1, 2, 4, 20, 21, 22, 45};
+  const std::vector<int64_t> hs =
+      f.radius() == 1 ? std::vector<int64_t>{1, 2, 3, 7} : std::vector<int64_t>{1, 2, 4, 5, 6, 9};
+  std::vector<Size> out;
+  for (int64_t w : ws)
+    for (int64_t h : hs) out.push_back({w, h});
+  return out;
+}
+
+std::vector<uint32_t> borders() {
+  std::vector<uint32_t> out{0xF0};
+  for (uint32_t kind : {BorderReplicate, BorderMirror, BorderConst})
+    for (uint32_t flags : {0x00, 0x10, 0x20, 0x40, 0x80, 0x30, 0xC0, 0x50, 0xA0, 0x70, 0xD0, 0xF0})
+      out.push_back(kind | flags);
+  return out;
+}
+
+constexpr float kValue = 3.25f;
+
+// Runs one case out of place and checks it against the reference; returns
+// the destination's region.
+std::vector<float> checkAgainstReference(const Filter& f, Size s, uint32_t border, int variant) {
+  SourceImage src(s.w, s.h, f.radius(), border, variant % 3, variant % 2 == 1, variant % 5 == 0);
+  src.fillRandom(1000u + static_cast<uint32_t>(variant));
+  oxvtest::GuardedPlane<float> dst(s.w, s.h, 1, (s.w + variant % 4) * 4);
+  EXPECT_EQ(gradtest::run(f, src, dst.data(), dst.step32(), border, kValue, variant % 32),
+            StatusNoError);
+  EXPECT_TRUE(dst.canariesIntact());
+  int bad = 0;
+  for (int64_t y = 0; y < s.h; ++y)
+    for (int64_t x = 0; x < s.w; ++x) {
+      const auto ref = gradtest::reference(f, src, x, y, border, kValue);
+      const float got = dst.at(x, y);
+      if (!gradtest::closeToReference(got, ref) && bad++ < 3)
+        ADD_FAILURE() << f.name << " " << s.w << "x" << s.h << " border "
+                      << gradtest::borderName(border) << " variant " << variant << " at (" << x
+                      << ", " << y << "): " << got << " vs " << ref.value;
+    }
+  return dst.pixels();
+}
+
+std::vector<float> runInPlace(const Filter& f, Size s, uint32_t border, int variant) {
+  SourceImage img(s.w, s.h, f.radius(), border, variant % 3, variant % 2 == 1, variant % 5 == 0);
+  img.fillRandom(1000u + static_cast<uint32_t>(variant));
+  EXPECT_EQ(gradtest::run(f, img, img.region(), img.stepBytes(), border, kValue, variant % 32),
+            StatusNoError);
+  std::vector<float> out;
+  for (int64_t y = 0; y < s.h; ++y)
+    for (int64_t x = 0; x < s.w; ++x) out.push_back(img.at(x, y));
+  return out;
+}
+
+bool sameBytes(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(DerivFilters32f, MatchTheReferenceOnEveryRouteAndBorderAndRunInPlace) {
+  int variant = 0;
+  for (const Filter& f : gradtest::allFilters())
+    for (Size s : sizesFor(f))
+      for (uint32_t border : borders()) {
+        ++variant;
+        const auto separate = checkAgainstReference(f, s, border, variant);
+        const auto inPlace = runInPlace(f, s, border, variant);
+        EXPECT_TRUE(sameBytes(separate, inPlace))
+            << f.name << " " << s.w << "x" << s.h << " border " << gradtest::borderName(border)
+            << " in place differs from separate planes";
+        if (HasFailure()) return;
+      }
+}
+
+// The plain kernels and the vector kernels give the same bytes through every
+// route (where the processor has vector kernels).
+TEST(DerivFilters32f, PlainAndVectorKernelsGiveTheSameBytes) {
+  if (oxv::gradient::gradientVectorKernels() == nullptr) GTEST_SKIP() << "no vector kernels";
+  const std::vector<Size> sizes{{17, 2}, {21, 5}, {40, 6}, {77, 9}, {200, 3}};
+  int variant = 0;
+  for (const Filter& f : gradtest::allFilters())
+    for (Size s : sizes)
+      for (uint32_t border : {0xF0u, 0x01u, 0x03u, 0x06u, 0xC1u, 0x73u, 0xB6u}) {
+        ++variant;
+        std::vector<float> got[2];
+        for (int vector = 0; vector < 2; ++vector) {
+          oxv::simd::ScopedKernelChoice choice(vector == 1);
+          SourceImage src(s.w, s.h, f.radius(), border, 1);
+          src.fillRandom(77u + static_cast<uint32_t>(variant));
+          oxvtest::GuardedPlane<float> dst(s.w, s.h);
+          ASSERT_EQ(gradtest::run(f, src, dst.data(), dst.step32(), border, kValue), StatusNoError);
+          got[vector] = dst.pixels();
+        }
+        EXPECT_TRUE(sameBytes(got[0], got[1]))
+            << f.name << " " << s.w << "x" << s.h << " border " << gradtest::borderName(border);
+      }
+}
+
+}  // namespace
