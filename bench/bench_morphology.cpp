@@ -1,6 +1,6 @@
 // Flat dilation and erosion of 8u images with a replicated border against
 // cv::dilate and cv::erode with the same mask bytes, anchor and border
-// (BORDER_REPLICATE).  The spec and the work buffer are made once per case,
+// (BORDER_REPLICATE).  A spec and a work buffer are made once per case,
 // as a caller filtering many images would.
 #include <opencv2/imgproc.hpp>
 

@@ -8,8 +8,8 @@
  * nonzero byte selects an element.  oxviMorphologyBorderGetSize_<t> reports
  * the size of a MorphologyBorderSpec for the mask and the size of the work
  * buffer that one dilation or erosion of roiSize needs; any of the
- * oxviMorphologyBorderInit_<t> functions (one function under eight names; the
- * spec does not depend on the element type) writes the spec.  A mask with an
+ * oxviMorphologyBorderInit_<t> functions (one function under eight names; a
+ * spec does not depend on the element type) writes it.  A mask with an
  * even width or height is padded to the next odd size by a zero column at its
  * left or a zero row at its top, and the centre of the padded mask lies on
  * the pixel being computed: for an even size the lower of the two middle
@@ -50,7 +50,7 @@ typedef struct MorphologyBorderSpec MorphologyBorderSpec;
  * of roiSize or maskSize below 1; -33 for a mask wider than 65535; -232 when
  * a size exceeds 2^31 - 1.
  * Init: -8 for a null pMask, pSpec or pBuffer; -6 as above; -33 as above;
- * -232 when the spec size exceeds 2^31 - 1.  roiSize and pBuffer are only
+ * -232 when its spec size exceeds 2^31 - 1.  roiSize and pBuffer are only
  * checked. */
 #define OXV_MORPHOLOGY_SPEC_PROTOTYPES(suffix)                                            \
   OXV_API StatusCode oxviMorphologyBorderGetSize_##suffix(ImageSize roiSize,              \

@@ -25,7 +25,7 @@ using namespace oxv::morph;
 OXV_MORPHOLOGY_SPEC_FORMS(OXV_MORPHOLOGY_GET_SIZE)
 #undef OXV_MORPHOLOGY_GET_SIZE
 
-// The spec does not depend on the element type: the eight Init names are one
+// A spec does not depend on the element type: the eight Init names are one
 // function.
 extern "C" OXV_API StatusCode oxviMorphologyBorderInit_8u_C1R(ImageSize roiSize,
                                                               const uint8_t* pMask,

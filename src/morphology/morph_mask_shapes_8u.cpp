@@ -1,4 +1,4 @@
-// 8u kernels for the mask shapes the spec writer recognises: the stored
+// 8u kernels for the mask shapes morphologyBorderSpecInit recognises: the stored
 // patterns (cross, diamond, disk), the whole-mask plus sign, and one run per
 // row.  Each gives the bytes of the generic kernel for its masks; until
 // kernels of their own stand here, each is the generic kernel.

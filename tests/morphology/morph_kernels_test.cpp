@@ -293,7 +293,7 @@ TEST(MorphKernels8u, Full3x3Duality) {
 }
 
 // ---- arbitrary masks ----------------------------------------------------------------------
-// The mask block the kernels read (copy, lists, pairs), as the spec holds it.
+// The mask block the kernels read (copy, lists, pairs), as a spec holds it.
 struct MaskBlock {
   BuiltSpec spec;
   const uint8_t* copy;
@@ -442,7 +442,7 @@ TEST(MorphKernels8u, GenericMaskDegenerate) {
 TEST(MorphKernels8u, DispatchByFlags) {
   struct Case {
     Mask mask;
-    uint32_t flags;  // 0: the spec's own
+    uint32_t flags;  // 0: its spec's own
   };
   const std::vector<Case> cases = {
       {cross3(), 0},  // 0x130: pattern first

@@ -129,7 +129,7 @@ uint16_t u16At(const uint8_t* p, int64_t index) {
 struct RecordCase {
   const char* name;
   Mask mask;
-  int padSide;                   // 0 through the export; 1 through the spec writer
+  int padSide;                   // 0 through the export; 1 through morphologyBorderSpecInit
   std::vector<const char*> copy; // rows of the padded copy, 'F' = 0xFF, '0' = 0x00
   int anchorX, anchorY;
   uint32_t flags;
@@ -181,7 +181,7 @@ std::vector<RecordCase> recordCases() {
   };
 }
 
-// The record as the spec writer leaves it, in memory of exactly the spec
+// The record as morphologyBorderSpecInit leaves it, in memory of exactly its spec
 // size behind a guard page (prefilled with 0xA5 by the guarded buffer).
 struct Record {
   GuardedBuffer mem;
