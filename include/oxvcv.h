@@ -152,5 +152,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/tracking.h"
 #include "oxvcv/feature.h"
 #include "oxvcv/segmentation.h"
+#include "oxvcv/morphology.h"
 
 #endif /* OXVCV_H */
