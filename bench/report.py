@@ -31,6 +31,8 @@ FAMILIES = OrderedDict([
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
               "cv::Sobel"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
+    ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
+                "difference in keypoints"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
 ])
 
@@ -41,6 +43,7 @@ TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "feature": [(r".*", "cv", 1.0, 0.8)],
     "undistort": [(r".*", "cv", 1.0, 0.8)],
     "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
@@ -58,6 +61,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("feature", "keypoints at most 1.0× OpenCV (aim 0.8×)"),
     ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
