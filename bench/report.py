@@ -25,8 +25,8 @@ FAMILIES = OrderedDict([
     ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
-    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
-              "cv::Sobel"),
+    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder, "
+              "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio

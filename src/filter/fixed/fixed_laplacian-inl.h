@@ -41,7 +41,8 @@ inline void laplacianSums(const float* s, float* out, int64_t w) {
       [&](int64_t x) { out[x] = s[x - 1] + s[x + 1]; });
 }
 
-// 3x3: out = fma(I(x, y), -8, u + u), u = s(y-1) + s(y+1).
+// 3x3: out = fma(I(x, y), -8, u + u), u = s(y-1) + s(y+1).  The sums of
+// row y+1 are formed and stored in the same pass that writes output row y.
 template <class O>
 void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
                        int64_t w, int64_t h, float* pScratch) {
@@ -53,17 +54,17 @@ void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t 
   laplacianSums<O>(laplacianRow(pSrc, srcStep, -1), up, w);
   laplacianSums<O>(laplacianRow(pSrc, srcStep, 0), mid, w);
   for (int64_t y = 0; y < h; ++y) {
-    laplacianSums<O>(laplacianRow(pSrc, srcStep, y + 1), down, w);
     const float* c = laplacianRow(pSrc, srcStep, y);
+    const float* next = laplacianRow(pSrc, srcStep, y + 1);
     float* out = laplacianRow(pDst, dstStep, y);
-    auto value = [&](auto ops, int64_t x) {
+    auto at = [&](auto ops, int64_t x) {
       using P = decltype(ops);
-      const auto u = P::add(P::load(up + x), P::load(down + x));
-      return P::mulAdd(P::load(c + x), P::set(-8.0f), P::add(u, u));
+      const auto s = P::add(P::load(next + x - 1), P::load(next + x + 1));
+      P::store(down + x, s);
+      const auto u = P::add(P::load(up + x), s);
+      P::store(out + x, P::mulAdd(P::load(c + x), P::set(-8.0f), P::add(u, u)));
     };
-    laplacianSpan<O>(
-        0, w, [&](int64_t x) { O::store(out + x, value(O{}, x)); },
-        [&](int64_t x) { out[x] = value(S{}, x); });
+    laplacianSpan<O>(0, w, [&](int64_t x) { at(O{}, x); }, [&](int64_t x) { at(S{}, x); });
     float* t = up;
     up = mid;
     mid = down;
