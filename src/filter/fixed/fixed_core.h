@@ -99,6 +99,16 @@ struct SeparableBufferRule {
 
 int64_t separableBufferSize(const SeparableBufferRule& rule, ImageSize roiSize, int32_t k);
 
+// The bytes a pipeline size query reports for (region, k): the drivers' row
+// and column scratch.  They ask for regions their export has checked, where
+// the query cannot fail.
+inline int32_t pipelineScratchBytes(StatusCode (*query)(ImageSize, int32_t, int32_t*),
+                                    ImageSize roiSize, int32_t k) {
+  int32_t bytes = 0;
+  query(roiSize, k, &bytes);
+  return bytes;
+}
+
 // The rules of the filters.  The 8u low-pass and the 8u16s Sobel cross
 // share one rule (one size query under two names).
 int64_t lowpassBufferSize_32f(ImageSize roiSize, int32_t k);

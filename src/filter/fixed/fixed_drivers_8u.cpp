@@ -29,14 +29,10 @@ struct Driver8uBase {
   }
   static int32_t srcStepArg(int32_t bytes) { return bytes; }
   static int32_t rowScratch(ImageSize roiSize, int32_t k) {
-    int32_t bytes = 0;
-    pipeline::rowBorderPipelineBufferSize_8u16s_C1R(roiSize, k, &bytes);
-    return bytes;
+    return pipelineScratchBytes(&pipeline::rowBorderPipelineBufferSize_8u16s_C1R, roiSize, k);
   }
   static int32_t columnScratch(ImageSize roiSize, int32_t k) {
-    int32_t bytes = 0;
-    pipeline::columnPipelineBufferSize_16s_C1R(roiSize, k, &bytes);
-    return bytes;
+    return pipelineScratchBytes(&pipeline::columnPipelineBufferSize_16s_C1R, roiSize, k);
   }
   static void constantRow(int16_t* row, int64_t width, const int16_t* k, uint32_t length,
                           uint8_t v) {

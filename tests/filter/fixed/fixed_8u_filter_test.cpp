@@ -89,7 +89,7 @@ TEST(Fixed8uFilters, EveryBorderMatchesTheMasks) {
   for (const auto& choice : fx8::kernelChoices()) {
     oxv::simd::ScopedKernelChoice scope(choice.vector);
     for (const auto& c : kConfigs)
-      for (uint32_t bt : fx8::allBorders())
+      for (uint32_t bt : fxtest::allBorderTypes())
         for (auto [w, h] : {std::pair<int64_t, int64_t>{1, 1}, {2, 2}, {3, 1}, {1, 4}, {7, 3},
                             {17, 5}, {18, 4}, {34, 19}})
           checkAgainstModel(c, w, h, bt, uint8_t(seed * 37), seed++, choice.name);
@@ -163,7 +163,7 @@ TEST(Fixed8uFilters, SobelCrossDriversAgree) {
   uint32_t seed = 7;
   for (const auto& choice : fx8::kernelChoices()) {
     oxv::simd::ScopedKernelChoice scope(choice.vector);
-    for (uint32_t bt : fx8::allBorders())
+    for (uint32_t bt : fxtest::allBorderTypes())
       for (auto [w, h] : {std::pair<int64_t, int64_t>{1, 1}, {2, 3}, {5, 2}, {32, 7}, {33, 18}, {70, 40}}) {
         Plane<uint8_t> src(w, h, 2, 3);
         fx8::fillRandom(src, seed++);
@@ -188,7 +188,7 @@ TEST(Fixed8uFilters, SobelCrossDriversAgree) {
 TEST(Fixed8uFilters, LowpassSamePlaneGivesTheSeparatePlaneResult) {
   uint32_t seed = 77;
   for (int32_t mask : {33, 55})
-    for (uint32_t bt : fx8::allBorders())
+    for (uint32_t bt : fxtest::allBorderTypes())
       for (auto [w, h] : {std::pair<int64_t, int64_t>{1, 1}, {2, 3}, {5, 2}, {9, 7}, {36, 40}})
         for (int64_t extra : {0, 3}) {
           const int64_t stride = w + extra;

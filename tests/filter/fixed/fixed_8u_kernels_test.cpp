@@ -83,7 +83,7 @@ TEST(Fixed8uRowKernels, EveryKindWidthAndBorderMatchesTheModel) {
     oxv::simd::ScopedKernelChoice scope(choice.vector);
     for (int kind = 0; kind < 7; ++kind)
       for (int64_t w : kRowWidths)
-        for (uint32_t bt : fx8::rowBorders()) {
+        for (uint32_t bt : fxtest::rowBorderTypes()) {
           // Three rows, a step wider than the row, two readable bytes around each.
           const int64_t n = 3, step = w + 7, first = 3;
           std::mt19937 g(seed++);
@@ -435,7 +435,7 @@ TEST(Fixed8uInterior, MatchesTheModelAndLeavesTheRing) {
     oxv::simd::ScopedKernelChoice scope(choice.vector);
     for (int64_t w : {1, 2, 3, 4, 16, 17, 31, 32, 33, 34, 40, 49, 100})
       for (int64_t rows : {0, 1, 2, 3, 4, 17})
-        for (uint32_t bt : fx8::rowBorders()) {
+        for (uint32_t bt : fxtest::rowBorderTypes()) {
           std::mt19937 g(seed++);
           const int64_t step = w + 5;
           std::vector<uint8_t> mem(static_cast<size_t>((rows + 1) * step + 4));

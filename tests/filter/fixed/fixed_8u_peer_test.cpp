@@ -5,13 +5,15 @@
 // (identical: S / 9 and S / 25 never tie) and the 8u16s Sobel cross against
 // minus cv::Sobel(CV_16S, 1, 1, 3 or 5) (identical), on random images with
 // replicated and mirrored (reflect-101) borders, and constant ones through
-// cv::copyMakeBorder.
+// cv::copyMakeBorder; and the Sobel kernels against cv::getDerivKernels.
 #include <gtest/gtest.h>
 
 #ifdef OXV_HAVE_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -97,6 +99,33 @@ TEST(Fixed8uPeer, AgreesWithOpenCV) {
               }
             }
         }
+}
+
+// OpenCV's derivative kernels for every odd length it makes (up to 31) and
+// every order below it: the same f32 values while the sums stay below 2^24
+// (n up to 27); beyond, OpenCV rounds each exact coefficient once while the
+// f32 passes round their sums, a few units in the last place apart.
+TEST(Fixed8uPeer, SobelKernelsAgreeWithOpenCV) {
+  for (int n = 1; n <= 31; n += 2)
+    for (int dx = 0; dx < n; ++dx) {
+      cv::Mat kx, ky;
+      // OpenCV wants some derivative: for dx 0 the second kernel carries it.
+      cv::getDerivKernels(kx, ky, dx, dx == 0 ? 1 : 0, n, false, CV_32F);
+      std::vector<float> ours32(static_cast<size_t>(n));
+      ASSERT_EQ(oxviGenSobelKernel_32f(ours32.data(), n, dx, 1), StatusNoError);
+      ASSERT_EQ(int(kx.total()), n);
+      double largest = 0;
+      for (int i = 0; i < n; ++i) largest = std::max(largest, std::abs(double(kx.at<float>(i))));
+      for (int i = 0; i < n; ++i) {
+        const float a = ours32[static_cast<size_t>(i)], b = kx.at<float>(i);
+        if (n <= 27) {
+          ASSERT_EQ(a, b) << "n " << n << " dx " << dx << " i " << i;
+        } else {
+          ASSERT_NEAR(a, b, 8 * FLT_EPSILON * largest)
+              << "n " << n << " dx " << dx << " i " << i;
+        }
+      }
+    }
 }
 
 }  // namespace

@@ -3,58 +3,20 @@
 // behind a guard page.
 #pragma once
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <random>
 #include <vector>
 
 #include "fixed_8u_model.h"
-#include "frame/simd.h"
+#include "fixed_test_support.h"
 #include "guarded.h"
 #include "oxvcv.h"
 
 namespace fx8 {
 
-// `bytes` usable bytes with an inaccessible page right before the first
-// (front) or right after the last (back).
-class GuardedBytes {
- public:
-  GuardedBytes(int64_t bytes, bool front) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t body = (static_cast<size_t>(bytes) + page - 1) / page * page;
-    size_ = body + 2 * page;
-    void* m = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::runtime_error("mmap failed");
-    map_ = static_cast<uint8_t*>(m);
-    mprotect(map_, page, PROT_NONE);
-    mprotect(map_ + page + body, page, PROT_NONE);
-    data_ = front ? map_ + page : map_ + page + body - static_cast<size_t>(bytes);
-  }
-  ~GuardedBytes() { munmap(map_, size_); }
-  GuardedBytes(const GuardedBytes&) = delete;
-  GuardedBytes& operator=(const GuardedBytes&) = delete;
-  uint8_t* data() { return data_; }
-
- private:
-  uint8_t* map_ = nullptr;
-  size_t size_ = 0;
-  uint8_t* data_ = nullptr;
-};
-
-// The kernel choices every kernel test runs under: plain, and vector where
-// the processor has it.
-struct KernelChoice {
-  const char* name;
-  bool vector;
-};
-inline std::vector<KernelChoice> kernelChoices() {
-  std::vector<KernelChoice> c = {{"plain", false}};
-  if (oxv::simd::enabled()) c.push_back({"vector", true});
-  return c;
-}
+using GuardedBytes = fxtest::GuardedArray<uint8_t>;
+using fxtest::kernelChoices;
 
 enum class Export { Laplacian32f, Laplacian8u16s, Lowpass8u, SobelCross8u16s };
 inline const char* exportName(Export e) {
@@ -121,26 +83,6 @@ inline void fillRandom(Plane<float>& p, uint32_t seed) {
   std::mt19937 g(seed);
   std::uniform_real_distribution<float> u(-100.0f, 100.0f);
   for (float& f : p.mem) f = u(g);
-}
-
-// Every accepted border type: kinds 1, 3 and 6 with each subset of the four
-// flags, and 0xF0.
-inline std::vector<uint32_t> allBorders() {
-  std::vector<uint32_t> t;
-  for (uint32_t kind : {1u, 3u, 6u})
-    for (uint32_t flags = 0; flags < 16; ++flags) t.push_back(kind | (flags << 4));
-  t.push_back(0xF0);
-  return t;
-}
-
-// Row-level border types: each kind with each left/right flag subset, top
-// and bottom flags the rows ignore, and 0xF0.
-inline std::vector<uint32_t> rowBorders() {
-  std::vector<uint32_t> t;
-  for (uint32_t kind : {1u, 3u, 6u})
-    for (uint32_t flags : {0x00u, 0x40u, 0x80u, 0xC0u, 0x30u}) t.push_back(kind | flags);
-  t.push_back(0xF0);
-  return t;
 }
 
 }  // namespace fx8

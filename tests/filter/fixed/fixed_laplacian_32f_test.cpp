@@ -72,7 +72,7 @@ TEST(FixedLaplacian32f, EveryBorderMatchesTheModel) {
   for (const auto& choice : fx8::kernelChoices()) {
     oxv::simd::ScopedKernelChoice scope(choice.vector);
     for (int32_t mask : {33, 55})
-      for (uint32_t bt : fx8::allBorders())
+      for (uint32_t bt : fxtest::allBorderTypes())
         // Whole copies (the kernel not below a side) and strips.
         for (auto [w, h] : {std::pair<int64_t, int64_t>{1, 1}, {2, 3}, {3, 3}, {4, 4}, {5, 9},
                             {6, 6}, {9, 5}, {20, 20}, {37, 8}})

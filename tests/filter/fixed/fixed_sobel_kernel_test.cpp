@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,6 +128,21 @@ TEST(SobelKernel, LongKernels) {
   EXPECT_GT(some35, 0);
   for (int n : {37, 39, 41, 43, 61, 63, 65, 99, 121, 1001})
     for (int dx = 0; dx < n; dx += (n > 100 ? 7 : 1)) EXPECT_FALSE(accepted(n, dx)) << n << " " << dx;
+  // Beyond 2^24 the 32f sums round: close to the exact coefficients.
+  for (int n = 29; n <= 61; n += 8)
+    for (int dx = 0; dx < n; dx += 3) {
+      const std::vector<int64_t> want = polynomial(n, dx);
+      std::vector<float> k32(static_cast<size_t>(n));
+      ASSERT_EQ(oxviGenSobelKernel_32f(k32.data(), n, dx, 1), StatusNoError);
+      // The smoothing passes round at the size of the largest binomial
+      // coefficient of n-1-dx, which each differencing pass may double.
+      const std::vector<int64_t> smooth = polynomial(n - dx, 0);
+      const double bound =
+          double(*std::max_element(smooth.begin(), smooth.end())) * std::ldexp(1.0, dx) * n * 0x1p-24;
+      for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(k32[static_cast<size_t>(i)], double(want[static_cast<size_t>(i)]), bound)
+            << "n " << n << " dx " << dx << " i " << i;
+    }
   // The 32f form of n = 19, dx = 0: the centre 48620.
   std::vector<float> k(19);
   ASSERT_EQ(oxviGenSobelKernel_32f(k.data(), 19, 0, 1), StatusNoError);
