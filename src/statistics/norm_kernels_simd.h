@@ -1,0 +1,21 @@
+// Norms under a mask: the vector kernels (norm_int_simd.cpp for 8u and 16u,
+// norm_float_simd.cpp for 32f; one build per target), reached through
+// tables that are null where the vector kernels do not run.  Same arguments
+// and bits as the plain kernels of norm_kernels.h.
+#pragma once
+#include "statistics/norm_kernels.h"
+
+namespace oxv::stats::norms {
+
+// One element type's kernels, [measure: Inf, L1, L2][layout: C1, C3C].
+struct VectorKernels {
+  Kernel<Family::Norm> norm[3][2];
+  Kernel<Family::Diff> diff[3][2];
+  Kernel<Family::Rel> rel[3][2];
+};
+
+const VectorKernels* vectorKernels8u();
+const VectorKernels* vectorKernels16u();
+const VectorKernels* vectorKernels32f();
+
+}  // namespace oxv::stats::norms
