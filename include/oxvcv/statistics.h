@@ -86,8 +86,8 @@ OXV_MEAN_STDDEV_PROTOTYPES(32f, float)
  * gives 0.0 (Norm, NormDiff).  8u and 16u sums are exact and rounded once;
  * 32f magnitudes and differences are single precision, summed per row in
  * single-precision partial sums (squares fused) that meet in double
- * precision.  A selected 32f NaN makes every norm NaN; an infinity makes it
- * +inf.
+ * precision.  A selected 32f term (|a|, |a - b| or |b|) that is NaN makes its
+ * norm NaN; one that is infinite makes it +inf.  A zero 32f Inf norm is +0.0.
  * NormRel, when ||b|| is zero: the NaN with the sign bit set when ||a - b||
  * is zero as well (so also when the mask selects nothing), +inf when it is
  * above zero, -inf when it is NaN; each with StatusWarningDivideByZero (+2).

@@ -33,38 +33,6 @@ StatusCode norm(const T* pSrc, int32_t srcStep, const uint8_t* pMask, int32_t ma
   return StatusNoError;
 }
 
-// NormDiff and NormRel: both source steps and the mask step are tested
-// before the alignments.
-template <typename T, Layout L>
-StatusCode checkTwo(const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,
-                    const uint8_t* pMask, int32_t maskStep, ImageSize roi, int32_t coi,
-                    const double* pNorm) {
-  OXV_CHECK(check::notNull(pSrc1, pSrc2, pMask, pNorm));
-  OXV_CHECK((checkPlanePair<T, L>(src1Step, src2Step, maskStep, roi)));
-  if constexpr (L == Layout::C3C) OXV_CHECK(checkChannelOfInterest(coi));
-  return StatusNoError;
-}
-
-template <typename T, Layout L>
-Planes twoPlanes(const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,
-                 const uint8_t* pMask, int32_t maskStep, ImageSize roi, int32_t coi) {
-  Planes p;
-  p.first = makeRegion<L>(pSrc1, src1Step, pMask, maskStep, roi, coi);
-  p.second = pSrc2;
-  p.secondStep = src2Step;
-  return p;
-}
-
-template <Measure M, typename T, Layout L>
-StatusCode normDiff(const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,
-                    const uint8_t* pMask, int32_t maskStep, ImageSize roi, int32_t coi,
-                    double* pNorm, Kernel<Family::Diff> kernel) {
-  OXV_CHECK((checkTwo<T, L>(pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep, roi, coi, pNorm)));
-  *pNorm = finish<M>(
-      kernel(twoPlanes<T, L>(pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep, roi, coi)));
-  return StatusNoError;
-}
-
 // d / r (Inf, L1) or sqrt(d / r) (L2).  Where r is zero: the NaN with the
 // sign bit set when d is zero too, +inf when d is above zero, -inf when d is
 // NaN; each with the divide-by-zero warning.
@@ -81,14 +49,25 @@ StatusCode relative(Pair n, double* pNorm) {
   return StatusNoError;
 }
 
-template <Measure M, typename T, Layout L>
-StatusCode normRel(const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,
-                   const uint8_t* pMask, int32_t maskStep, ImageSize roi, int32_t coi,
-                   double* pNorm, Kernel<Family::Rel> kernel) {
-  OXV_CHECK((checkTwo<T, L>(pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep, roi, coi, pNorm)));
-  return relative<M>(
-      kernel(twoPlanes<T, L>(pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep, roi, coi)),
-      pNorm);
+// NormDiff and NormRel: both source steps and the mask step are tested
+// before the alignments.
+template <Family F, Measure M, typename T, Layout L>
+StatusCode twoSources(const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,
+                      const uint8_t* pMask, int32_t maskStep, ImageSize roi, int32_t coi,
+                      double* pNorm, Kernel<F> kernel) {
+  OXV_CHECK(check::notNull(pSrc1, pSrc2, pMask, pNorm));
+  OXV_CHECK((checkPlanePair<T, L>(src1Step, src2Step, maskStep, roi)));
+  if constexpr (L == Layout::C3C) OXV_CHECK(checkChannelOfInterest(coi));
+  Planes p;
+  p.first = makeRegion<L>(pSrc1, src1Step, pMask, maskStep, roi, coi);
+  p.second = pSrc2;
+  p.secondStep = src2Step;
+  if constexpr (F == Family::Rel) {
+    return relative<M>(kernel(p), pNorm);
+  } else {
+    *pNorm = finish<M>(kernel(p));
+    return StatusNoError;
+  }
 }
 
 }  // namespace
@@ -106,6 +85,23 @@ StatusCode normRel(const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src
   X(L2, 16u, uint16_t)           \
   X(L2, 32f, float)
 
+// NormDiff and NormRel (fam Diff or Rel) for one norm and type.
+#define OXV_TWO_SOURCE_EXPORTS(fam, n, tn, T)                                                    \
+  extern "C" OXV_API StatusCode oxviNorm##fam##_##n##_##tn##_C1MR(                               \
+      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step, const uint8_t* pMask,  \
+      int32_t maskStep, ImageSize roiSize, double* pNorm) {                                      \
+    return twoSources<Family::fam, Measure::n, T, Layout::C1>(                                   \
+        pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep, roiSize, 1, pNorm,                    \
+        norm##fam##n##Kernel_##tn##_C1MR);                                                       \
+  }                                                                                              \
+  extern "C" OXV_API StatusCode oxviNorm##fam##_##n##_##tn##_C3CMR(                              \
+      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step, const uint8_t* pMask,  \
+      int32_t maskStep, ImageSize roiSize, int32_t coi, double* pNorm) {                         \
+    return twoSources<Family::fam, Measure::n, T, Layout::C3C>(                                  \
+        pSrc1, src1Step, pSrc2, src2Step, pMask, maskStep, roiSize, coi, pNorm,                  \
+        norm##fam##n##Kernel_##tn##_C3CMR);                                                      \
+  }
+
 #define OXV_NORM_EXPORTS(n, tn, T)                                                               \
   extern "C" OXV_API StatusCode oxviNorm_##n##_##tn##_C1MR(const T* pSrc, int32_t srcStep,       \
                                                            const uint8_t* pMask, int32_t maskStep, \
@@ -119,33 +115,7 @@ StatusCode normRel(const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src
     return norm<Measure::n, T, Layout::C3C>(pSrc, srcStep, pMask, maskStep, roiSize, coi, pNorm, \
                                             norm##n##Kernel_##tn##_C3CMR);                       \
   }                                                                                              \
-  extern "C" OXV_API StatusCode oxviNormDiff_##n##_##tn##_C1MR(                                  \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step, const uint8_t* pMask,  \
-      int32_t maskStep, ImageSize roiSize, double* pNorm) {                                      \
-    return normDiff<Measure::n, T, Layout::C1>(pSrc1, src1Step, pSrc2, src2Step, pMask,          \
-                                               maskStep, roiSize, 1, pNorm,                      \
-                                               normDiff##n##Kernel_##tn##_C1MR);                 \
-  }                                                                                              \
-  extern "C" OXV_API StatusCode oxviNormDiff_##n##_##tn##_C3CMR(                                 \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step, const uint8_t* pMask,  \
-      int32_t maskStep, ImageSize roiSize, int32_t coi, double* pNorm) {                         \
-    return normDiff<Measure::n, T, Layout::C3C>(pSrc1, src1Step, pSrc2, src2Step, pMask,         \
-                                                maskStep, roiSize, coi, pNorm,                   \
-                                                normDiff##n##Kernel_##tn##_C3CMR);               \
-  }                                                                                              \
-  extern "C" OXV_API StatusCode oxviNormRel_##n##_##tn##_C1MR(                                   \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step, const uint8_t* pMask,  \
-      int32_t maskStep, ImageSize roiSize, double* pNorm) {                                      \
-    return normRel<Measure::n, T, Layout::C1>(pSrc1, src1Step, pSrc2, src2Step, pMask,           \
-                                              maskStep, roiSize, 1, pNorm,                       \
-                                              normRel##n##Kernel_##tn##_C1MR);                   \
-  }                                                                                              \
-  extern "C" OXV_API StatusCode oxviNormRel_##n##_##tn##_C3CMR(                                  \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step, const uint8_t* pMask,  \
-      int32_t maskStep, ImageSize roiSize, int32_t coi, double* pNorm) {                         \
-    return normRel<Measure::n, T, Layout::C3C>(pSrc1, src1Step, pSrc2, src2Step, pMask,          \
-                                               maskStep, roiSize, coi, pNorm,                    \
-                                               normRel##n##Kernel_##tn##_C3CMR);                 \
-  }
+  OXV_TWO_SOURCE_EXPORTS(Diff, n, tn, T)                                                         \
+  OXV_TWO_SOURCE_EXPORTS(Rel, n, tn, T)
 
 OXV_NORM_EXPORT_TYPES(OXV_NORM_EXPORTS)

@@ -107,22 +107,12 @@ class Groups {
 
   // Pixel order.
   HWY_INLINE void at(const Row<F, L>& r, int64_t g, Terms& t) const {
-    const MF off = ones_.unselected(r.m, g);
-    if constexpr (F == Family::Norm) {
-      blanked(off, pixels_.values(r.a, g), hn::Zero(DF()), t);
-    } else {
-      blanked(off, pixels_.values(r.a, g), pixels_.values(r.b, g), t);
-    }
+    blanked(ones_.unselected(r.m, g), pixels_, r, g, t);
   }
 
   // The lane map of the C3C forms (pixel order for one channel).
   HWY_INLINE void atLaneMap(const Row<F, L>& r, int64_t g, Terms& t) const {
-    const MF off = laneMap_.unselected(r.m, g);
-    if constexpr (F == Family::Norm) {
-      blanked(off, laneMap_.values(r.a, g), hn::Zero(DF()), t);
-    } else {
-      blanked(off, laneMap_.values(r.a, g), laneMap_.values(r.b, g), t);
-    }
+    blanked(laneMap_.unselected(r.m, g), laneMap_, r, g, t);
   }
 
   // One channel: the n < 8 pixels from g, the other lanes +0.
@@ -139,6 +129,13 @@ class Groups {
   }
 
  private:
+  template <class Lanes>
+  HWY_INLINE static void blanked(MF off, const Lanes& lanes, const Row<F, L>& r, int64_t g,
+                                 Terms& t) {
+    const VF a = lanes.values(r.a, g);
+    blanked(off, a, F == Family::Norm ? hn::Zero(DF()) : lanes.values(r.b, g), t);
+  }
+
   // |a| (Norm); |a - b| and, NormRel, |b|; zero where `off`.
   HWY_INLINE static void blanked(MF off, VF a, VF b, Terms& t) {
     if constexpr (F == Family::Norm) {
@@ -165,6 +162,47 @@ HWY_INLINE VF update(VF p, VF t) {
 }
 
 constexpr int64_t roundDown(int64_t w, int64_t n) { return plain::roundDown(w, n); }
+
+// The partial sums of K outputs (lanes of one vector each).
+template <int K>
+HWY_INLINE void clear(VF (&p)[K]) {
+  for (auto& v : p) v = hn::Zero(DF());
+}
+
+// The group at g (pixel order, or the C3C lane map) into p.
+template <Measure M, bool LaneMap = false, class G, class R, int K>
+HWY_INLINE void addGroup(const G& groups, const R& r, int64_t g, VF (&p)[K]) {
+  VF t[K];
+  if constexpr (LaneMap) {
+    groups.atLaneMap(r, g, t);
+  } else {
+    groups.at(r, g, t);
+  }
+  for (int k = 0; k < K; ++k) p[k] = update<M>(p[k], t[k]);
+}
+
+// The n < 8 one-channel pixels from g into lanes 0 .. n - 1 of p.
+template <Measure M, class G, class R, int K>
+HWY_INLINE void addFirst(const G& groups, const R& r, int64_t g, int64_t n, VF (&p)[K]) {
+  VF t[K];
+  groups.first(r, g, n, t);
+  for (int k = 0; k < K; ++k) p[k] = update<M>(p[k], t[k]);
+}
+
+// Blocks of 8N pixels below `end`, in pixel order: pixel x into lane x mod 8
+// of p[j], j = (x mod 8N) / 8.
+template <Measure M, int N, class G, class R, int K>
+HWY_INLINE void blocks(const G& groups, const R& r, int64_t end, VF (&p)[N][K]) {
+  for (auto& v : p) clear(v);
+  for (int64_t x = 0; x < end; x += 8 * N)
+    for (int j = 0; j < N; ++j) addGroup<M>(groups, r, x + 8 * j, p[j]);
+}
+
+// p = a + b, lane by lane (a plain addition, also for L2).
+template <int K>
+HWY_INLINE void addInto(VF (&p)[K], const VF (&a)[K], const VF (&b)[K]) {
+  for (int k = 0; k < K; ++k) p[k] = hn::Add(a[k], b[k]);
+}
 
 // The largest term as the largest bit pattern, over the whole call.
 template <Family F, Layout L>
@@ -194,17 +232,6 @@ struct MaxOfTerms {
   }
 };
 
-// Ai = (Ai + p(8+i)) + pi, with A0..3 in A[0], A4..7 in A[1], p0..7 in p0
-// and p8..15 in p1.
-HWY_INLINE void gatherSixteen(VD (&A)[2], VF p0, VF p1) {
-  const DD dd;
-  const hn::Half<DF> dh;
-  A[0] = hn::Add(hn::Add(A[0], hn::PromoteTo(dd, hn::LowerHalf(dh, p1))),
-                 hn::PromoteTo(dd, hn::LowerHalf(dh, p0)));
-  A[1] = hn::Add(hn::Add(A[1], hn::PromoteTo(dd, hn::UpperHalf(dh, p1))),
-                 hn::PromoteTo(dd, hn::UpperHalf(dh, p0)));
-}
-
 // The one-channel Norm and NormDiff totals: A0..A7, B0..B3 and S.
 template <int K>
 struct SixteenTotals {
@@ -214,56 +241,43 @@ struct SixteenTotals {
   SixteenTotals() {
     for (int k = 0; k < K; ++k) A[k][0] = A[k][1] = B[k] = hn::Zero(DD());
   }
+  // Ai = (Ai + p(8+i)) + pi for p0..7 in p0[k] and p8..15 in p1[k]; B gathers R.
+  HWY_INLINE void rowEnd(const VF (&p0)[K], const VF (&p1)[K], const VF (&R)[K]) {
+    const DD dd;
+    const hn::Half<DF> dh;
+    for (int k = 0; k < K; ++k) {
+      A[k][0] = hn::Add(hn::Add(A[k][0], hn::PromoteTo(dd, hn::LowerHalf(dh, p1[k]))),
+                        hn::PromoteTo(dd, hn::LowerHalf(dh, p0[k])));
+      A[k][1] = hn::Add(hn::Add(A[k][1], hn::PromoteTo(dd, hn::UpperHalf(dh, p1[k]))),
+                        hn::PromoteTo(dd, hn::UpperHalf(dh, p0[k])));
+      B[k] = gather(B[k], R[k]);
+    }
+  }
   double result(int k) const { return S[k] + lanesTotal(hn::Add(A[k][1], hn::Add(B[k], A[k][0]))); }
 };
 
+// Columns below W32: P(x mod 32) in pq[0], pq[1], Q(x mod 32 - 16) in pq[2], pq[3].
 template <Family F>
 struct SumsC1L1 : SixteenTotals<kOutputs<F>> {
   static constexpr int K = kOutputs<F>;
   HWY_INLINE void row(const Groups<F, Layout::C1>& groups, const Row<F, Layout::C1>& r,
                       int64_t w) {
+    constexpr Measure L1 = Measure::L1;
     const int64_t w32 = roundDown(w, 32), w16 = roundDown(w, 16), w8 = roundDown(w, 8),
                   w4 = roundDown(w, 4);
-    const DF df;
-    VF P[K][2], Q[K][2], R[K], t[K], u[K], v[K], z[K];
-    for (int k = 0; k < K; ++k) P[k][0] = P[k][1] = Q[k][0] = Q[k][1] = R[k] = hn::Zero(df);
-    for (int64_t x = 0; x < w32; x += 32) {
-      groups.at(r, x, t);
-      groups.at(r, x + 8, u);
-      groups.at(r, x + 16, v);
-      groups.at(r, x + 24, z);
-      for (int k = 0; k < K; ++k) {
-        P[k][0] = hn::Add(P[k][0], t[k]);
-        P[k][1] = hn::Add(P[k][1], u[k]);
-        Q[k][0] = hn::Add(Q[k][0], v[k]);
-        Q[k][1] = hn::Add(Q[k][1], z[k]);
-      }
-    }
-    for (int k = 0; k < K; ++k) {
-      P[k][0] = hn::Add(P[k][0], Q[k][0]);
-      P[k][1] = hn::Add(P[k][1], Q[k][1]);
-    }
+    VF pq[4][K], P[2][K], R[K];
+    blocks<L1, 4>(groups, r, w32, pq);
+    addInto(P[0], pq[0], pq[2]);
+    addInto(P[1], pq[1], pq[3]);
     if (w16 > w32) {
-      groups.at(r, w32, t);
-      groups.at(r, w32 + 8, u);
-      for (int k = 0; k < K; ++k) {
-        P[k][0] = hn::Add(P[k][0], t[k]);
-        P[k][1] = hn::Add(P[k][1], u[k]);
-      }
+      addGroup<L1>(groups, r, w32, P[0]);
+      addGroup<L1>(groups, r, w32 + 8, P[1]);
     }
-    if (w8 > w16) {
-      groups.at(r, w16, t);
-      for (int k = 0; k < K; ++k) R[k] = hn::Add(R[k], t[k]);
-    }
-    if (w4 > w8) {
-      groups.first(r, w8, 4, t);
-      for (int k = 0; k < K; ++k) R[k] = hn::Add(R[k], t[k]);
-    }
-    for (int k = 0; k < K; ++k) {
-      gatherSixteen(this->A[k], P[k][0], P[k][1]);
-      this->B[k] = gather(this->B[k], R[k]);
-      this->S[k] += static_cast<double>(r.template tail<Measure::L1>(k, w4, w));
-    }
+    clear(R);
+    if (w8 > w16) addGroup<L1>(groups, r, w16, R);
+    if (w4 > w8) addFirst<L1>(groups, r, w8, 4, R);
+    this->rowEnd(P[0], P[1], R);
+    for (int k = 0; k < K; ++k) this->S[k] += static_cast<double>(r.template tail<L1>(k, w4, w));
   }
 };
 
@@ -274,39 +288,20 @@ struct SumsC1L2 : SixteenTotals<kOutputs<F>> {
                       int64_t w) {
     constexpr Measure L2 = Measure::L2;
     const int64_t w32 = roundDown(w, 32), w16 = roundDown(w, 16), w8 = roundDown(w, 8);
-    const DF df;
-    VF P[K][2], Q[K][2], R[K], T[K], t[K], u[K], v[K], z[K];
-    for (int k = 0; k < K; ++k)
-      P[k][0] = P[k][1] = Q[k][0] = Q[k][1] = R[k] = T[k] = hn::Zero(df);
-    for (int64_t x = 0; x < w32; x += 32) {
-      groups.at(r, x, t);
-      groups.at(r, x + 8, u);
-      groups.at(r, x + 16, v);
-      groups.at(r, x + 24, z);
-      for (int k = 0; k < K; ++k) {
-        P[k][0] = update<L2>(P[k][0], t[k]);
-        P[k][1] = update<L2>(P[k][1], u[k]);
-        Q[k][0] = update<L2>(Q[k][0], v[k]);
-        Q[k][1] = update<L2>(Q[k][1], z[k]);
-      }
-    }
+    VF pq[4][K], P[2][K], R[K], T[K], U[K];
+    blocks<L2, 4>(groups, r, w32, pq);
+    clear(R);
+    clear(T);
     if (w16 > w32) {
-      groups.at(r, w32, t);
-      groups.at(r, w32 + 8, u);
-      for (int k = 0; k < K; ++k) {
-        R[k] = update<L2>(R[k], t[k]);
-        T[k] = update<L2>(T[k], u[k]);
-      }
+      addGroup<L2>(groups, r, w32, R);
+      addGroup<L2>(groups, r, w32 + 8, T);
     }
-    if (w8 > w16) {
-      groups.at(r, w16, t);
-      for (int k = 0; k < K; ++k) R[k] = update<L2>(R[k], t[k]);
-    }
-    for (int k = 0; k < K; ++k) {
-      this->B[k] = gather(this->B[k], hn::Add(T[k], R[k]));
-      gatherSixteen(this->A[k], hn::Add(P[k][0], Q[k][0]), hn::Add(P[k][1], Q[k][1]));
-      this->S[k] += static_cast<double>(r.template tail<L2>(k, w8, w));
-    }
+    if (w8 > w16) addGroup<L2>(groups, r, w16, R);
+    addInto(U, T, R);
+    addInto(P[0], pq[0], pq[2]);
+    addInto(P[1], pq[1], pq[3]);
+    this->rowEnd(P[0], P[1], U);
+    for (int k = 0; k < K; ++k) this->S[k] += static_cast<double>(r.template tail<L2>(k, w8, w));
   }
 };
 
@@ -322,23 +317,10 @@ struct SumsC3C {
   HWY_INLINE void row(const Groups<F, Layout::C3C>& groups, const Row<F, Layout::C3C>& r,
                       int64_t w) {
     const int64_t w16 = roundDown(w, 16), w8 = roundDown(w, 8);
-    const DF df;
-    VF Z[K][2], t[K], u[K];
-    for (int k = 0; k < K; ++k) Z[k][0] = Z[k][1] = hn::Zero(df);
-    for (int64_t x = 0; x < w16; x += 16) {
-      groups.at(r, x, t);
-      groups.at(r, x + 8, u);
-      for (int k = 0; k < K; ++k) {
-        Z[k][0] = update<M>(Z[k][0], t[k]);
-        Z[k][1] = update<M>(Z[k][1], u[k]);
-      }
-    }
-    VF Y[K];
-    for (int k = 0; k < K; ++k) Y[k] = hn::Add(Z[k][0], Z[k][1]);
-    if (w8 > w16) {
-      groups.atLaneMap(r, w16, t);
-      for (int k = 0; k < K; ++k) Y[k] = update<M>(Y[k], t[k]);
-    }
+    VF Z[2][K], Y[K];
+    blocks<M, 2>(groups, r, w16, Z);
+    addInto(Y, Z[0], Z[1]);
+    if (w8 > w16) addGroup<M, true>(groups, r, w16, Y);
     for (int k = 0; k < K; ++k) {
       B[k] = gather(B[k], Y[k]);
       S[k] += static_cast<double>(r.template tail<M>(k, w8, w));
@@ -356,6 +338,13 @@ struct RelTotals {
   RelTotals() {
     for (auto& v : T) v = hn::Zero(DD());
   }
+  template <Measure M, class R>
+  HWY_INLINE void rowEnd(const VF (&P)[K], const R& r, int64_t end, int64_t w) {
+    for (int k = 0; k < K; ++k) {
+      T[k] = gather(T[k], P[k]);
+      Q[k] += static_cast<double>(r.template tail<M>(k, end, w));
+    }
+  }
   double result(int k) const {
     alignas(32) double v[4];
     hn::Store(T[k], DD(), v);
@@ -370,31 +359,12 @@ struct RelSumsC1 : RelTotals<kOutputs<F>> {
                       int64_t w) {
     const int64_t w16 = roundDown(w, 16), w8 = roundDown(w, 8), w4 = roundDown(w, 4);
     const int64_t end = plain::relLanesEnd<M>(w);
-    const DF df;
-    VF a[K][2], t[K], u[K];
-    for (int k = 0; k < K; ++k) a[k][0] = a[k][1] = hn::Zero(df);
-    for (int64_t x = 0; x < w16; x += 16) {
-      groups.at(r, x, t);
-      groups.at(r, x + 8, u);
-      for (int k = 0; k < K; ++k) {
-        a[k][0] = update<M>(a[k][0], t[k]);
-        a[k][1] = update<M>(a[k][1], u[k]);
-      }
-    }
-    VF P[K];
-    for (int k = 0; k < K; ++k) P[k] = hn::Add(a[k][0], a[k][1]);
-    if (w8 > w16) {
-      groups.at(r, w16, t);
-      for (int k = 0; k < K; ++k) P[k] = update<M>(P[k], t[k]);
-    }
-    if (end > w8) {  // L1 only: the four pixels from W8
-      groups.first(r, w8, w4 - w8, t);
-      for (int k = 0; k < K; ++k) P[k] = update<M>(P[k], t[k]);
-    }
-    for (int k = 0; k < K; ++k) {
-      this->T[k] = gather(this->T[k], P[k]);
-      this->Q[k] += static_cast<double>(r.template tail<M>(k, end, w));
-    }
+    VF a[2][K], P[K];
+    blocks<M, 2>(groups, r, w16, a);
+    addInto(P, a[0], a[1]);
+    if (w8 > w16) addGroup<M>(groups, r, w16, P);
+    if (end > w8) addFirst<M>(groups, r, w8, w4 - w8, P);  // L1 only: the four from W8
+    this->template rowEnd<M>(P, r, end, w);
   }
 };
 
@@ -404,16 +374,10 @@ struct RelSumsC3C : RelTotals<kOutputs<F>> {
   HWY_INLINE void row(const Groups<F, Layout::C3C>& groups, const Row<F, Layout::C3C>& r,
                       int64_t w) {
     const int64_t w8 = roundDown(w, 8);
-    VF P[K], t[K];
-    for (int k = 0; k < K; ++k) P[k] = hn::Zero(DF());
-    for (int64_t g = 0; g < w8; g += kGroupLanes) {
-      groups.atLaneMap(r, g, t);
-      for (int k = 0; k < K; ++k) P[k] = update<M>(P[k], t[k]);
-    }
-    for (int k = 0; k < K; ++k) {
-      this->T[k] = gather(this->T[k], P[k]);
-      this->Q[k] += static_cast<double>(r.template tail<M>(k, w8, w));
-    }
+    VF P[K];
+    clear(P);
+    for (int64_t g = 0; g < w8; g += kGroupLanes) addGroup<M, true>(groups, r, g, P);
+    this->template rowEnd<M>(P, r, w8, w);
   }
 };
 
@@ -453,25 +417,12 @@ Result<F> kernel(const Planes& p) {
   }
 }
 
-template <Family F>
-constexpr Kernel<F> kForms[3][2] = {
-    {kernel<F, Measure::Inf, Layout::C1>, kernel<F, Measure::Inf, Layout::C3C>},
-    {kernel<F, Measure::L1, Layout::C1>, kernel<F, Measure::L1, Layout::C3C>},
-    {kernel<F, Measure::L2, Layout::C1>, kernel<F, Measure::L2, Layout::C3C>},
+struct Forms {
+  template <Family F, Measure M, Layout L>
+  static constexpr Kernel<F> of = kernel<F, M, L>;
 };
 
-constexpr VectorKernels tableOf() {
-  VectorKernels v{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 2; ++j) {
-      v.norm[i][j] = kForms<Family::Norm>[i][j];
-      v.diff[i][j] = kForms<Family::Diff>[i][j];
-      v.rel[i][j] = kForms<Family::Rel>[i][j];
-    }
-  return v;
-}
-
-const VectorKernels kTable = tableOf();
+const VectorKernels kTable = tableOf<Forms>();
 
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET

@@ -199,27 +199,14 @@ Result<F> kernel(const Planes& p) {
   return plain::results<F>(out);
 }
 
-template <Family F, typename T>
-constexpr Kernel<F> kForms[3][2] = {
-    {kernel<F, Measure::Inf, T, Layout::C1>, kernel<F, Measure::Inf, T, Layout::C3C>},
-    {kernel<F, Measure::L1, T, Layout::C1>, kernel<F, Measure::L1, T, Layout::C3C>},
-    {kernel<F, Measure::L2, T, Layout::C1>, kernel<F, Measure::L2, T, Layout::C3C>},
+template <typename T>
+struct Forms {
+  template <Family F, Measure M, Layout L>
+  static constexpr Kernel<F> of = kernel<F, M, T, L>;
 };
 
-template <typename T>
-constexpr VectorKernels tableOf() {
-  VectorKernels v{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 2; ++j) {
-      v.norm[i][j] = kForms<Family::Norm, T>[i][j];
-      v.diff[i][j] = kForms<Family::Diff, T>[i][j];
-      v.rel[i][j] = kForms<Family::Rel, T>[i][j];
-    }
-  return v;
-}
-
-const VectorKernels kTable8u = tableOf<uint8_t>();
-const VectorKernels kTable16u = tableOf<uint16_t>();
+const VectorKernels kTable8u = tableOf<Forms<uint8_t>>();
+const VectorKernels kTable16u = tableOf<Forms<uint16_t>>();
 
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET

@@ -14,6 +14,25 @@ struct VectorKernels {
   Kernel<Family::Rel> rel[3][2];
 };
 
+// The table of one element type's kernels Forms::of<F, M, L>.
+template <class Forms, Family F>
+constexpr void fillForms(Kernel<F> (&k)[3][2]) {
+  k[0][0] = Forms::template of<F, Measure::Inf, Layout::C1>;
+  k[0][1] = Forms::template of<F, Measure::Inf, Layout::C3C>;
+  k[1][0] = Forms::template of<F, Measure::L1, Layout::C1>;
+  k[1][1] = Forms::template of<F, Measure::L1, Layout::C3C>;
+  k[2][0] = Forms::template of<F, Measure::L2, Layout::C1>;
+  k[2][1] = Forms::template of<F, Measure::L2, Layout::C3C>;
+}
+template <class Forms>
+constexpr VectorKernels tableOf() {
+  VectorKernels v{};
+  fillForms<Forms, Family::Norm>(v.norm);
+  fillForms<Forms, Family::Diff>(v.diff);
+  fillForms<Forms, Family::Rel>(v.rel);
+  return v;
+}
+
 const VectorKernels* vectorKernels8u();
 const VectorKernels* vectorKernels16u();
 const VectorKernels* vectorKernels32f();
