@@ -26,8 +26,11 @@ FAMILIES = OrderedDict([
                    "cv::meanStdDev and cv::norm"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
+                  "and cv::initUndistortRectifyMap"),
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
               "cv::Sobel"),
+    ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -37,12 +40,14 @@ TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "undistort": [(r".*", "cv", 1.0, 0.8)],
     "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
+    "floodfill": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -51,6 +56,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
                  "within 1.5× of memcpy"),
@@ -61,6 +67,7 @@ TARGET_NOTES = OrderedDict([
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
+    ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
 

@@ -149,5 +149,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/statistics.h"
 #include "oxvcv/pyramid.h"
 #include "oxvcv/tracking.h"
+#include "oxvcv/segmentation.h"
 
 #endif /* OXVCV_H */
