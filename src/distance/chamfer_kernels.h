@@ -126,15 +126,37 @@ struct RowKernels {
 
 namespace plain {
 
+// Single pixels of the forward rows, i >= 1 (and i <= w - 2 for the
+// 8-neighbour rule), and the chain of one group of four whose other
+// candidates W_i (row above and zero run, formed apart) already lie in d.
+template <class Out, class V = typename Arith<Out>::V>
+inline void singleCross(const uint8_t* s, const Out* up, Out* d, int64_t i, V a) {
+  using A = Arith<Out>;
+  d[i] = s[i] == 0 ? Out(0) : A::store(A::add(A::mn(A::load(d[i - 1]), A::load(up[i])), a));
+}
+
+template <class Out, class V = typename Arith<Out>::V>
+inline void single8(const uint8_t* s, const Out* up, Out* d, int64_t i, V a, V b) {
+  using A = Arith<Out>;
+  d[i] = s[i] == 0 ? Out(0)
+                   : A::store(A::mn(A::add(A::mn(A::load(d[i - 1]), A::load(up[i])), a),
+                                    A::add(A::mn(A::load(up[i - 1]), A::load(up[i + 1])), b)));
+}
+
+template <class Out, class V = typename Arith<Out>::V>
+inline void chainGroup(Out* d, int64_t x, const V* step) {
+  using A = Arith<Out>;
+  const V L = A::load(d[x - 1]);
+  for (int i = 0; i < 4; ++i) d[x + i] = A::store(A::mn(A::add(L, step[i]), A::load(d[x + i])));
+}
+
 template <class Out, class V = typename Arith<Out>::V>
 void forwardCross(const uint8_t* s, const Out* up, Out* d, int64_t w, V a,
                   const ZeroRunTable<V>& t) {
   using A = Arith<Out>;
   d[0] = s[0] == 0 ? Out(0) : A::store(A::add(A::load(up[0]), a));
   int64_t x = 1;
-  auto single = [&](int64_t i) {
-    d[i] = s[i] == 0 ? Out(0) : A::store(A::add(A::mn(A::load(d[i - 1]), A::load(up[i])), a));
-  };
+  auto single = [&](int64_t i) { singleCross(s, up, d, i, a); };
   for (; x <= 3 && x < w; ++x) single(x);
   for (; x + 4 <= w; x += 4) {
     const V L = A::load(d[x - 1]);
@@ -153,11 +175,7 @@ void forward8(const uint8_t* s, const Out* up, Out* d, int64_t w, V a, V b,
   using A = Arith<Out>;
   auto u = [&](int64_t i) { return A::load(up[i]); };
   d[0] = s[0] == 0 ? Out(0) : A::store(A::mn(A::add(u(0), a), A::add(u(1), b)));
-  auto single = [&](int64_t i) {
-    d[i] = s[i] == 0 ? Out(0)
-                     : A::store(A::mn(A::add(A::mn(A::load(d[i - 1]), u(i)), a),
-                                      A::add(A::mn(u(i - 1), u(i + 1)), b)));
-  };
+  auto single = [&](int64_t i) { single8(s, up, d, i, a, b); };
   int64_t x = 1;
   for (; x <= 3 && x <= w - 2; ++x) single(x);
   for (; x + 4 <= w - 1; x += 4) {

@@ -133,3 +133,43 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// The vector kernels give the plain kernels' bits on every form and route,
+// for widths around each vector length and its remainders.
+TEST(ChamferKernels, VectorKernelsGiveThePlainBits) {
+  std::mt19937 rng(2024);
+  const std::vector<double> sets[] = {{1, 2, 3},         {1, 1, 2},      {0.955f, 1.3693f, 2},
+                                      {1, 1.4f, 2.1969f}, {5, 7, 11},    {0.3f, 0.42f, 0.7f},
+                                      {3, 1, 2},         {200, 250, 300}, {3, 5, 2}};
+  for (int w = 1; w <= 75; w += (w < 40 ? 1 : 7))
+    for (int h : {1, 2, 5, 9}) {
+      for (double share : {0.003, 0.05, 0.3}) {
+        Image im = randomImage(rng, w, h, share);
+        const auto& fwt = sets[rng() % std::size(sets)];
+        std::vector<double> iwt;
+        for (double v : fwt) iwt.push_back(std::max(1.0, std::round(v)));
+        for (int mask : {3, 5})
+          for (Form form : kAllForms) {
+            const auto& wt = isFloat(form) ? fwt : iwt;
+            Result plain, vec;
+            {
+              oxv::simd::ScopedKernelChoice c(false);
+              plain = run(mask, form, im, wt.data(), int(rng() % 3));
+            }
+            {
+              oxv::simd::ScopedKernelChoice c(true);
+              vec = run(mask, form, im, wt.data(), int(rng() % 3));
+            }
+            ASSERT_EQ(plain.status, StatusNoError);
+            if (isFloat(form))
+              ASSERT_EQ(plain.bits, vec.bits) << w << "x" << h << " mask " << mask;
+            else
+              ASSERT_EQ(plain.values, vec.values) << formName(form) << " " << w << "x" << h;
+          }
+      }
+    }
+}
+
+}  // namespace
