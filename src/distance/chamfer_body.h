@@ -13,8 +13,9 @@
 //        over a 12-position half window of derived weights, iterated
 //        relaxation of the last four rows and a backward pass over the rows
 //        above them; regions under 4 pixels wide or high relax a 12-position
-//        window (once each way for the regular class, until nothing changes
-//        for the general class).
+//        half window once each way for the regular class, and the whole
+//        window in sweeps along the strip until nothing changes for the
+//        general class.
 // Integer sums are exact; float sums are single-precision additions of a
 // stored value and one weight, in the order the passes below form them
 // (groups of four pixels of a forward row take L + (a, a + a, a*3, a*4) from
@@ -239,7 +240,7 @@ void chamfer5x5(const Plane<Out>& P, V a, V b, V c) {
       for (int64_t x = 0; x < w; ++x) d[x] = s[x] == 0 ? Out(0) : A::store(kFar);
     }
     const V a2 = A::add(a, a), b2 = A::add(bp, bp);
-    Window<V> fw, bw;
+    Window<V> fw, bw, all;
     const struct {
       int dx, dy;
       V wt;
@@ -248,28 +249,44 @@ void chamfer5x5(const Plane<Out>& P, V a, V b, V c) {
     for (const auto& t : half) {
       fw.add(t.dx, t.dy, t.wt);
       bw.add(-t.dx, -t.dy, t.wt);
+      all.add(t.dx, t.dy, t.wt);
+      all.add(-t.dx, -t.dy, t.wt);
     }
-    for (;;) {
-      int64_t changed = 0;
+    auto relax = [&](const Window<V>& W, int64_t x, int64_t y) {
+      const V v = ld(x, y);
+      const V m = windowMin(P, W, x, y, v);
+      if (!(m < v)) return false;
+      P.d(y)[x] = A::store(m);
+      return true;
+    };
+    if (!general) {
+      // One forward and one backward raster pass with the half windows.
       for (int64_t y = 0; y < h; ++y)
-        for (int64_t x = 0; x < w; ++x) {
-          const V v = ld(x, y);
-          const V m = windowMin(P, fw, x, y, v);
-          if (m < v) {
-            P.d(y)[x] = A::store(m);
-            ++changed;
-          }
-        }
+        for (int64_t x = 0; x < w; ++x) relax(fw, x, y);
       for (int64_t y = h - 1; y >= 0; --y)
-        for (int64_t x = w - 1; x >= 0; --x) {
-          const V v = ld(x, y);
-          const V m = windowMin(P, bw, x, y, v);
-          if (m < v) {
-            P.d(y)[x] = A::store(m);
-            ++changed;
-          }
-        }
-      if (!general || changed == 0) break;
+        for (int64_t x = w - 1; x >= 0; --x) relax(bw, x, y);
+      return;
+    }
+    // General class: sweeps along the long side of the strip (rows when it
+    // is under 4 wide, columns otherwise) over the whole window, both ways,
+    // until a pair of sweeps lowers nothing.  A chain that advances along
+    // the strip is found within one sweep however it zig-zags across it, so
+    // the iterations stay few; each counted change lowers a value, so they
+    // end.
+    for (;;) {
+      bool changed = false;
+      if (w < 4) {
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t x = 0; x < w; ++x) changed |= relax(all, x, y);
+        for (int64_t y = h - 1; y >= 0; --y)
+          for (int64_t x = w - 1; x >= 0; --x) changed |= relax(all, x, y);
+      } else {
+        for (int64_t x = 0; x < w; ++x)
+          for (int64_t y = 0; y < h; ++y) changed |= relax(all, x, y);
+        for (int64_t x = w - 1; x >= 0; --x)
+          for (int64_t y = h - 1; y >= 0; --y) changed |= relax(all, x, y);
+      }
+      if (!changed) break;
     }
     return;
   }

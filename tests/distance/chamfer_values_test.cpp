@@ -272,3 +272,37 @@ TEST(ChamferIntegers, InPlaceEqualsTheSeparateDestination) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long strips under 4 pixels across: chains that zig-zag across the strip
+// all along it (b < a, or knight's moves cheaper than straight steps) come
+// out as the shortest chains, in time linear in the strip's length.
+TEST(ChamferEdges, LongStripsZigZag) {
+#ifdef OXV_SANITIZE_BUILD
+  const int n = 700;
+#else
+  const int n = 3000;
+#endif
+  const Shape strips[] = {{n, 2}, {n, 3}, {2, n}, {3, n}, {n, 1}, {1, n}, {n, 4}, {4, n}};
+  const std::vector<double> weights[] = {{3, 1, 3}, {3, 5, 2}, {10, 3, 12}, {4, 7, 5}};
+  for (const Shape& s : strips)
+    for (const auto& wt : weights)
+      for (int mask : {3, 5})
+        for (Form form : {Form::k16u, Form::k32f, Form::k8u}) {
+          Image im = seeded(s.w, s.h, {{0, 0}, {s.w - 1, s.h - 1}});
+          const Result r = run(mask, form, im, wt.data());
+          ASSERT_EQ(r.status, StatusNoError);
+          const std::vector<double> ref = chainDistances(im, mask, wt.data());
+          for (size_t i = 0; i < ref.size(); ++i) {
+            const double e = expected(form, ref[i]);
+            if (isFloat(form))
+              ASSERT_NEAR(r.values[i], e, 1e-5 * e) << s.w << "x" << s.h << " mask " << mask;
+            else
+              ASSERT_EQ(r.values[i], e) << formName(form) << " " << s.w << "x" << s.h << " mask "
+                                        << mask << " pixel " << i;
+          }
+        }
+}
+
+}  // namespace
