@@ -15,7 +15,8 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
-    ("gradient", "Gradient filters with border (Sobel, Scharr; internal) vs cv::Sobel, cv::Scharr"),
+    ("gradient", "Gradient filters with border (Sobel, Scharr, gradient vectors, box; internal) vs "
+                 "cv::Sobel, cv::Scharr, cv::spatialGradient, cv::boxFilter"),
     ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
                        "destination bytes; 8u mean vs cv::transform"),
     ("integral", "Integral images (oxviIntegral, oxviSqrIntegral, oxviTiltedSqrIntegral) vs cv::integral; "
@@ -32,6 +33,7 @@ FAMILIES = OrderedDict([
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("distance", "Chamfer distance transforms (oxviDistanceTransform_3x3, _5x5) vs cv::distanceTransform "
                  "with the same weights; 16u forms without a peer"),
+    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -50,6 +52,7 @@ TARGETS = {
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r".*", "cv", 1.0, 0.8)],
+    "morphology": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -71,6 +74,7 @@ TARGET_NOTES = OrderedDict([
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
     ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
+    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
 
