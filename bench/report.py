@@ -32,6 +32,8 @@ FAMILIES = OrderedDict([
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder, "
               "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
+    ("distance", "Chamfer distance transforms (oxviDistanceTransform_3x3, _5x5) vs cv::distanceTransform "
+                 "with the same weights; 16u forms without a peer"),
     ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
                 "difference in keypoints"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
@@ -53,6 +55,7 @@ TARGETS = {
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
+    "distance": [(r".*", "cv", 1.0, 0.8)],
     "morphology": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -75,6 +78,7 @@ TARGET_NOTES = OrderedDict([
                  "copy within 1.3× of memcpy"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
+    ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
