@@ -1,0 +1,2 @@
+#include "pyramid/halve_16u.h"
+namespace oxv::pyramid { const Halve16uRowPasses* halve16uVectorPasses() { return nullptr; } }
