@@ -152,24 +152,27 @@ inline int32_t verticalAt(int32_t* const* win, int64_t e, const Taps16u& t, Smoo
 }
 
 // ---- whole rows -------------------------------------------------------------------------
-// Sums of a row of w pixels; with strips (any-size members) the first and
-// last R pixels come from them.
+// Sums of elements e0 .. e1 - 1 of a row of w pixels; with strips (any-size
+// members) the first and last R pixels come from them.
+inline void horizontalRange(const uint16_t* x, int32_t* out, int64_t w, int32_t ch,
+                            const Taps16u& t, const uint16_t* left, const uint16_t* right,
+                            int64_t e0, int64_t e1) {
+  const int64_t R = t.R;
+  for (int64_t e = e0; e < e1; ++e) {
+    const int64_t p = e / ch;
+    const int32_t c = static_cast<int32_t>(e - p * ch);
+    if (left != nullptr && p < R)
+      out[e] = horizontalFromStrip(left, -R, p, c, ch, t);
+    else if (right != nullptr && p >= w - R)
+      out[e] = horizontalFromStrip(right, w - 2 * R, p, c, ch, t);
+    else
+      out[e] = horizontalAt(x, e, w, ch, t);
+  }
+}
+
 inline void horizontalRow(const uint16_t* x, int32_t* out, int64_t w, int32_t ch,
                           const Taps16u& t, const uint16_t* left, const uint16_t* right) {
-  const int64_t R = t.R;
-  for (int64_t p = 0; p < w; ++p) {
-    const bool leftEnd = p < R, rightEnd = p >= w - R;
-    for (int32_t c = 0; c < ch; ++c) {
-      int32_t v;
-      if (left != nullptr && leftEnd)
-        v = horizontalFromStrip(left, -R, p, c, ch, t);
-      else if (right != nullptr && rightEnd)
-        v = horizontalFromStrip(right, w - 2 * R, p, c, ch, t);
-      else
-        v = horizontalAt(x, p * ch + c, w, ch, t);
-      out[p * ch + c] = v;
-    }
-  }
+  horizontalRange(x, out, w, ch, t, left, right, 0, w * ch);
 }
 
 inline void verticalRow(int32_t* const* win, int32_t* out, int64_t N, const Taps16u& t,
