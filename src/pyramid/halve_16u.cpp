@@ -6,27 +6,22 @@
 namespace oxv::pyramid {
 namespace {
 
-const Halve16uRowPasses kPlainPasses{&plain::splitRow, &plain::horizontalEvenRow,
-                                     &plain::verticalEvenRow};
+const Halve16uRowPasses kPlainPasses{&plain::horizontalEvenRow, &plain::verticalEvenRow};
 
 struct Halve16uPolicy {
   const Halve16uRowPasses& passes;
   Taps16u taps;
   SmoothClass cls;
   int64_t w, DW;
-  int32_t ch, M, n;
+  int32_t ch, n;
   int64_t G;
-  uint16_t* e;
-  uint16_t* o;
-  int64_t stride;
+  uint16_t* scratch;
   uint8_t* dst;
   int64_t dstStep;
 
   void enter(int32_t, const void* srcRow, void* sumRow) {
-    passes.split(static_cast<const uint16_t*>(srcRow), w, ch, M, e, o, stride);
-    int32_t* const out = static_cast<int32_t*>(sumRow);
-    for (int32_t c = 0; c < ch; ++c)
-      passes.horizontal(SplitRow{e + c * stride + M, o + c * stride + M}, out + c * DW, DW, taps);
+    passes.horizontal(static_cast<const uint16_t*>(srcRow), static_cast<int32_t*>(sumRow), w, ch,
+                      scratch, taps);
   }
   void emit(int64_t y, void* const* sumRows) {
     if ((y & 1) != 0) return;
@@ -43,24 +38,15 @@ bool halve16u(const uint16_t* pSrc, int32_t srcStep, ImageSize roi,
   const Halve16uRowPasses* v = halve16uVectorPasses();
   const int64_t w = roi.width;
   const int64_t DW = (w + 1) / 2;
-  const int32_t R = k / 2;
-  const int32_t M = (R + 1) / 2;
-  // The split planes in the work area (unused on this path), rows of
-  // DW + 2M entries rounded up to 16.
-  const int64_t stride = (DW + 2 * M + 15) / 16 * 16;
-  uint16_t* const e = static_cast<uint16_t*>(pSpec->pWork);
   Halve16uPolicy p{v != nullptr ? *v : kPlainPasses,
                    taps16uOf(ctx, k),
                    smoothClassOf(k),
                    w,
                    DW,
                    ch,
-                   M,
                    scaleShift,
                    ch * w / 8 * 8,
-                   e,
-                   e + ch * stride,
-                   stride,
+                   static_cast<uint16_t*>(pSpec->pWork),  // unused on this path
                    reinterpret_cast<uint8_t*>(pDst),
                    dstStep};
   runRowWindow(pSrc, srcStep, roi.height, k, kTopIsEdge | kBottomIsEdge, ctx, 0, p);

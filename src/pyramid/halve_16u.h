@@ -7,14 +7,14 @@
 // the same rounding rule chosen by the element's position in the full row),
 // at a quarter of the vertical work and half the horizontal.
 //
-// Each source row entering the window is split into its even and odd pixels,
-// per channel (planes E_c and O_c, with mirrored margins of ceil(R / 2)
-// entries on both sides), in the spec's work area; the horizontal sums of
-// the even pixels follow from them without any edge case:
-//   H_c[j] = (t0 E_c[j] + sum_d td (P(2j - d) + P(2j + d))) >> 10,
-//   P(2i) = E_c[i], P(2i + 1) = O_c[i],
-// and go into the window's sum row as c planes of DW = ceil(w / 2) values.
-// The vertical pass of an even output row y writes destination row y / 2.
+// The window's sum rows hold the compact horizontal sums: element m = j c + ch
+// (channel ch of destination pixel j, DW = ceil(w / 2) pixels) is the sum at
+// full-row element 2 j c + ch.  The vertical pass of an even output row y
+// writes destination row y / 2, each element by the rounding rule of its
+// full-row position.  The vector passes read one-channel rows straight from
+// the source (even and odd pixels from the two halves of 32-bit lanes) and
+// split three-channel rows into their even and odd pixels first (in the
+// spec's work area, unused on this path).
 //
 // Runs in the row-window frame (smooth_frame.h) with the spec's context; it
 // writes the destination while it reads the source, which the layer-down
@@ -27,63 +27,34 @@
 
 namespace oxv::pyramid {
 
-// The split rows of one channel: E at e[-M .. DW + M), O likewise.
-struct SplitRow {
-  const uint16_t* e;  // E[0]
-  const uint16_t* o;  // O[0]
-};
-
 namespace plain {
 
-// H_c[j] from a split row.
-inline int32_t horizontalEvenAt(const SplitRow& s, int64_t j, const Taps16u& t) {
-  auto P = [&](int64_t q) -> int32_t {  // pixel q (q may be negative)
-    const int64_t i = q >= 0 ? q / 2 : -((1 - q) / 2);  // floor(q / 2)
-    return (q - 2 * i) == 0 ? s.e[i] : s.o[i];
-  };
-  uint32_t sum = static_cast<uint32_t>(t.tap(0)) * static_cast<uint32_t>(s.e[j]);
-  for (int32_t d = 1; d <= t.R; ++d)
-    sum += static_cast<uint32_t>(t.tap(d)) *
-           static_cast<uint32_t>(wrapAdd(P(2 * j - d), P(2 * j + d)));
-  return static_cast<int32_t>(sum) >> 10;
+// Full-row position of compact element m (ch channels).
+inline int64_t fullPosition(int64_t m, int32_t ch) { return 2 * (m / ch) * ch + m % ch; }
+
+// The compact sums of a row of w pixels.  scratch: unused by the plain pass.
+inline void horizontalEvenRow(const uint16_t* x, int32_t* out, int64_t w, int32_t ch,
+                              uint16_t* /*scratch*/, const Taps16u& t) {
+  const int64_t n = (w + 1) / 2 * ch;
+  for (int64_t m = 0; m < n; ++m) out[m] = horizontalAt(x, fullPosition(m, ch), w, ch, t);
 }
 
-// Splits the w pixels of row x (ch channels) into E and O planes of
-// stride entries each (plane c of E at e + c * stride, entry 0 at offset M),
-// filled over -M .. DW + M with the row's pixels mirrored once.
-inline void splitRow(const uint16_t* x, int64_t w, int32_t ch, int32_t M, uint16_t* e,
-                     uint16_t* o, int64_t stride) {
-  const int64_t DW = (w + 1) / 2;
-  for (int32_t c = 0; c < ch; ++c)
-    for (int64_t i = -M; i < DW + M; ++i) {
-      e[c * stride + M + i] = x[mirrorOnce(2 * i, w) * ch + c];
-      o[c * stride + M + i] = x[mirrorOnce(2 * i + 1, w) * ch + c];
-    }
-}
-
-inline void horizontalEvenRow(const SplitRow& s, int32_t* out, int64_t DW, const Taps16u& t) {
-  for (int64_t j = 0; j < DW; ++j) out[j] = horizontalEvenAt(s, j, t);
-}
-
-// Destination row from the window of compact sum rows (plane c at c * DW).
-// G = 8 floor(N / 8), N = ch w: the group rule holds for full-row elements
-// below it.
+// Destination row from the window of compact sum rows; G = 8 floor(N / 8),
+// N = ch w: the group rule holds for full-row positions below it.
 inline void verticalEvenRow(int32_t* const* win, uint16_t* dst, int64_t DW, int32_t ch,
                             const Taps16u& t, SmoothClass cls, int32_t n, int64_t G) {
-  for (int64_t j = 0; j < DW; ++j)
-    for (int32_t c = 0; c < ch; ++c) {
-      const int64_t full = 2 * j * ch + c;
-      const int32_t v = verticalAt(win, c * DW + j, t, cls, full < G, n);
-      dst[j * ch + c] = convertToDestination<uint16_t>(v, 3);
-    }
+  for (int64_t m = 0; m < DW * ch; ++m) {
+    const int32_t v = verticalAt(win, m, t, cls, fullPosition(m, ch) < G, n);
+    dst[m] = convertToDestination<uint16_t>(v, 3);
+  }
 }
 
 }  // namespace plain
 
 struct Halve16uRowPasses {
-  void (*split)(const uint16_t* x, int64_t w, int32_t ch, int32_t M, uint16_t* e, uint16_t* o,
-                int64_t stride);
-  void (*horizontal)(const SplitRow& s, int32_t* out, int64_t DW, const Taps16u& t);
+  // scratch: room for 2 (c (ceil(w / 2) + 2 R + 2)) u16 entries.
+  void (*horizontal)(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, uint16_t* scratch,
+                     const Taps16u& t);
   void (*vertical)(int32_t* const* win, uint16_t* dst, int64_t DW, int32_t ch, const Taps16u& t,
                    SmoothClass cls, int32_t n, int64_t G);
 };

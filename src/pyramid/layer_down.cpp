@@ -128,22 +128,28 @@ StatusCode pyramidLayerDownCore(const typename LayerDownTraits<F>::Src* pSrc,
                               k, work, rowLen, T::kScaleShift, k / 2, room);
   } else {
     const LayerDownKernels<F>& K = layerDownKernels<F>();
-    if (K.halve != nullptr && s.pContext->halvingMode != 0 && DW == (W + 1) / 2 &&
-        DH == (H + 1) / 2) {
-      // The halving kernel writes the destination while it still reads the
-      // source and the spec: only where it shares no byte with them.
+    // The halving and streaming kernels write the destination while they
+    // still read the source and the spec: only where it shares no byte
+    // with them.
+    auto apart = [&] {
       const int64_t specBytes =
           layerDownLayout(layerDownMember(F), s.srcWidth, s.srcHeight, k, s.lastLevel,
                           reinterpret_cast<uintptr_t>(pSpec))
               .end;
       const RowSpan dst{pDst, dstStep, 0, DH, 0, DW * T::kPixelBytes};
-      const bool apart = !rowSpansOverlap(RowSpan{pSrc, srcStep, 0, H, 0, W * T::kPixelBytes}, dst) &&
-                         !rowSpansOverlap(RowSpan{pSpec, specBytes, 0, 1, 0, specBytes}, dst);
-      if (apart) {
-        if (K.halve(pSrc, srcStep, sizeArg<F>(srcRoi), &s, static_cast<Count>(rowLen), pDst,
-                    dstStep, T::kScaleShift, T::kFracBits, s.pContext->halvingMode))
+      return !rowSpansOverlap(RowSpan{pSrc, srcStep, 0, H, 0, W * T::kPixelBytes}, dst) &&
+             !rowSpansOverlap(RowSpan{pSpec, specBytes, 0, 1, 0, specBytes}, dst);
+    };
+    const bool halving = K.halve != nullptr && s.pContext->halvingMode != 0 &&
+                         DW == (W + 1) / 2 && DH == (H + 1) / 2;
+    if (halving || K.stream != nullptr) {
+      if (apart()) {
+        if (halving ? K.halve(pSrc, srcStep, sizeArg<F>(srcRoi), &s, static_cast<Count>(rowLen),
+                              pDst, dstStep, T::kScaleShift, T::kFracBits, s.pContext->halvingMode)
+                    : K.stream(pSrc, srcStep, sizeArg<F>(srcRoi), &s, pDst, dstStep,
+                               sizeArg<F>(dstRoi)))
           return StatusNoError;
-      } else if (!K.halveMatchesResampling) {
+      } else if (halving && !K.halveMatchesResampling) {
         return StatusInPlaceNotSupported;
       }
     }

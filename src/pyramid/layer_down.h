@@ -8,6 +8,8 @@
 //                     other than 0 and a destination of ceil(w / 2) x
 //                     ceil(h / 2): the kernel smooths and writes the
 //                     destination itself, no resampling follows
+//   streaming path    a member with a `stream` kernel: smoothing and
+//                     resampling in one pass over the rows
 //   otherwise         the dispatcher runs the 3-tap, 5-tap or any-size kernel
 //                     of the member, then the resampling.
 //
@@ -28,11 +30,11 @@
 //   9. a source wider or higher than the spec was laid for            -6
 //  10. a region whose bytes (rows x step) 64 bits cannot express       -232
 // A destination sharing bytes with the source gives the out-of-place
-// result: every path but the halving one reads the whole source before it
-// writes a destination byte, and the halving path is taken only when the
-// destination shares no byte with the source or the spec (or else, for a
-// member whose halving kernel does not give the resampling's bytes, the
-// call answers -9998 after the checks).
+// result: the small-image and two-stage paths read the whole source before
+// they write a destination byte, and the halving and streaming paths are
+// taken only when the destination shares no byte with the source or the
+// spec (or else, for a member whose halving kernel does not give the
+// resampling's bytes, the call answers -9998 after the checks).
 //
 // Extension points for the 8u and 32f members:
 //   - LayerDownKernels<F> (layer_down_kernels.cpp): the member's 3-tap,
@@ -65,6 +67,12 @@ struct LayerDownKernels {
   using HalveKernel = bool (*)(const typename T::Src*, typename T::Count, typename T::SizeArg,
                                const typename T::Spec*, typename T::Count, typename T::Src*,
                                typename T::Count, int32_t, int32_t, int32_t);
+  // (pSrc, srcStep in bytes, roi, pSpec, pDst, dstStep in bytes, dstRoi):
+  // smoothing and resampling in one pass over the rows, the bytes of the
+  // two stages; false when it cannot run now.
+  using StreamKernel = bool (*)(const typename T::Src*, typename T::Count, typename T::SizeArg,
+                                const typename T::Spec*, typename T::Src*, typename T::Count,
+                                typename T::SizeArg);
   SmoothKernel smooth3;
   SmoothKernel smooth5;
   SmoothKernel smoothAny;
@@ -72,6 +80,7 @@ struct LayerDownKernels {
   // The halving kernel writes exactly what smoothing and decimation give, so
   // the two-stage path may stand in for it.
   bool halveMatchesResampling;
+  StreamKernel stream;
 };
 
 template <LayerDownForm F>

@@ -16,14 +16,16 @@ namespace oxv::pyramid {
     return kTable;                                                           \
   }
 
-OXV_PYRAMID_KERNELS(k8uC1, nullptr, nullptr, nullptr, nullptr, false)
-OXV_PYRAMID_KERNELS(k8uC3, nullptr, nullptr, nullptr, nullptr, false)
+OXV_PYRAMID_KERNELS(k8uC1, nullptr, nullptr, nullptr, nullptr, false, nullptr)
+OXV_PYRAMID_KERNELS(k8uC3, nullptr, nullptr, nullptr, nullptr, false, nullptr)
 OXV_PYRAMID_KERNELS(k16uC1, &pyramidDownSmooth3_16u_C1R, &pyramidDownSmooth5_16u_C1R,
-                    &pyramidDownSmoothAny_16u_C1R, &pyramidDownHalve_16u_C1R, true)
+                    &pyramidDownSmoothAny_16u_C1R, &pyramidDownHalve_16u_C1R, true,
+                    &pyramidDownStream_16u_C1R)
 OXV_PYRAMID_KERNELS(k16uC3, &pyramidDownSmooth3_16u_C3R, &pyramidDownSmooth5_16u_C3R,
-                    &pyramidDownSmoothAny_16u_C3R, &pyramidDownHalve_16u_C3R, true)
-OXV_PYRAMID_KERNELS(k32fC1, nullptr, nullptr, nullptr, nullptr, false)
-OXV_PYRAMID_KERNELS(k32fC3, nullptr, nullptr, nullptr, nullptr, false)
-OXV_PYRAMID_KERNELS(k32fC1L, nullptr, nullptr, nullptr, nullptr, false)
+                    &pyramidDownSmoothAny_16u_C3R, &pyramidDownHalve_16u_C3R, true,
+                    &pyramidDownStream_16u_C3R)
+OXV_PYRAMID_KERNELS(k32fC1, nullptr, nullptr, nullptr, nullptr, false, nullptr)
+OXV_PYRAMID_KERNELS(k32fC3, nullptr, nullptr, nullptr, nullptr, false, nullptr)
+OXV_PYRAMID_KERNELS(k32fC1L, nullptr, nullptr, nullptr, nullptr, false, nullptr)
 
 }  // namespace oxv::pyramid

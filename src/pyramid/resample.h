@@ -241,6 +241,76 @@ void resampleWith(const ResampleRowPasses<Work, Dst>& passes, Work* pWork, int64
   }
 }
 
+// The row passes the resampling of a W x H plane runs (the vector ones from
+// 25 columns and 4 rows on, where the processor has them).
+template <class Work, class Dst>
+const ResampleRowPasses<Work, Dst>& resamplePassesFor(int64_t W, int64_t H) {
+  const ResampleRowPasses<Work, Dst>* v =
+      W >= 25 && H >= 4 ? resampleVectorPasses<Work, Dst>() : nullptr;
+  return v != nullptr ? *v : plain::kRowPasses<Work, Dst>;
+}
+
+// The same resampling fed one smoothed row at a time, rows 0 .. H - 1 in
+// order, each written at rowFor(y) before rowReady(y): every destination row
+// is formed as soon as the rows it needs are in, so two plane rows suffice
+// (a destination row needs rows b and b + 1, and b + 1 is the row just in).
+// `rows`: 2 rowLen elements; `scratch`: DW ch elements.
+template <class Work, class Dst>
+class RowStreamResampler {
+ public:
+  RowStreamResampler(Work* rows, int64_t rowLen, Work* scratch, int64_t W, int64_t H, Dst* pDst,
+                     int64_t dstStep, int64_t DW, int64_t DH, float rate, int32_t ch,
+                     int32_t fracBits)
+      : passes_(resamplePassesFor<Work, Dst>(W, H)), rows_(rows), rowLen_(rowLen),
+        scratch_(scratch), W_(W), H_(H), dst_(reinterpret_cast<uint8_t*>(pDst)),
+        dstStep_(dstStep), DW_(DW), DH_(DH), rate_(rate), ch_(ch), fracBits_(fracBits),
+        decimate_(decimationRate(rate) && DW == (W + 1) / 2 && DH == (H + 1) / 2) {}
+
+  Work* rowFor(int64_t y) { return rows_ + (y & 1) * rowLen_; }
+
+  void rowReady(int64_t y) {
+    passed_[y & 1] = -1;
+    for (; next_ < DH_; ++next_) {
+      Dst* const out = reinterpret_cast<Dst*>(dst_ + next_ * dstStep_);
+      if (decimate_) {
+        if (2 * next_ > y) return;
+        passes_.decimateRow(rowFor(2 * next_), out, DW_, ch_, fracBits_);
+        continue;
+      }
+      const SamplePosition s = samplePosition(next_, rate_, H_);
+      if ((s.interpolate ? s.base + 1 : s.base) > y) return;
+      const Work* r0 = resampled(s.base);
+      const Work* r1 = s.interpolate ? resampled(s.base + 1) : r0;
+      passes_.columnPass(r0, r1, out, DW_ * ch_, ch_, s.f, s.omf, s.interpolate, fracBits_);
+    }
+  }
+
+ private:
+  // Row r (one of the two held) after its row pass.
+  Work* resampled(int64_t r) {
+    Work* row = rowFor(r);
+    if (passed_[r & 1] != r) {
+      passes_.rowPass(row, scratch_, W_, DW_, ch_, rate_);
+      std::memcpy(row, scratch_, static_cast<size_t>(DW_ * ch_) * sizeof(Work));
+      passed_[r & 1] = r;
+    }
+    return row;
+  }
+
+  const ResampleRowPasses<Work, Dst>& passes_;
+  Work* rows_;
+  int64_t rowLen_;
+  Work* scratch_;
+  int64_t W_, H_;
+  uint8_t* dst_;
+  int64_t dstStep_, DW_, DH_;
+  float rate_;
+  int32_t ch_, fracBits_;
+  bool decimate_;
+  int64_t next_ = 0;
+  int64_t passed_[2] = {-1, -1};
+};
+
 // The row resampler: sources of at least 25 columns and 4 rows.  -53 for a
 // channel count other than 1 or 3, nothing written.
 template <class Work, class Dst>

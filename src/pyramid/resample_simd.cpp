@@ -156,54 +156,132 @@ void columnPass(const Work* r0, const Work* r1, Dst* out, int64_t N, int32_t ch,
 }
 
 // ---- row pass (32-bit planes) ------------------------------------------------------------------
+// Positions of outputs j .. j + 7: the base sample (clamped), the next one
+// (clamped), f, 1 - f, and whether to interpolate, exactly as the plain
+// samplePosition (the index converts exactly below 2^24).
+struct Positions {
+  VI b0, b1, interp;
+  VF f, omf;
+};
+
+HWY_INLINE Positions positionsAt(int64_t j, float rate, VI lanes, VI vW, VI last) {
+  const DI di;
+  const DF df;
+  Positions s;
+  const VF p = hn::Mul(hn::ConvertTo(df, hn::Add(lanes, hn::Set(di, static_cast<int32_t>(j)))),
+                       hn::Set(df, rate));
+  const VI b = hn::ConvertTo(di, p);
+  s.f = hn::Sub(p, hn::ConvertTo(df, b));
+  s.omf = hn::Sub(hn::Set(df, 1.0f), s.f);
+  const VI one = hn::Set(di, 1);
+  s.interp = hn::VecFromMask(di, hn::Lt(hn::Add(b, one), vW));
+  s.b0 = hn::Min(b, last);
+  s.b1 = hn::Min(hn::Add(b, one), last);
+  return s;
+}
+
+// Lane l of the result: t[r[l] / 8][r[l] mod 8], r[l] < 8 * n.
+template <int n, class V>
+HWY_INLINE V lookup(const V* t, VI r) {
+  const DI di;
+  using D = hn::DFromV<V>;
+  const auto idx = hn::IndicesFromVec(D(), hn::BitCast(hn::RebindToSigned<D>(), hn::And(r, hn::Set(di, 7))));
+  V v = hn::TableLookupLanes(t[0], idx);
+  for (int i = 1; i < n; ++i) {
+    const auto m = hn::RebindMask(D(), hn::Gt(r, hn::Set(di, 8 * i - 1)));
+    v = hn::IfThenElse(m, hn::TableLookupLanes(t[i], idx), v);
+  }
+  return v;
+}
+
+template <class Work>
+using WorkTag = std::conditional_t<std::is_same_v<Work, float>, DF, DI>;
+
+// The plane-typed result of one interpolation (or sample b where not
+// interpolating); c the channel (three channels) or -1 (one).
+template <class Work, int32_t Ch>
+HWY_INLINE hn::Vec<WorkTag<Work>> rowValue(hn::Vec<WorkTag<Work>> w0, hn::Vec<WorkTag<Work>> w1,
+                                           VF f, VF omf, VI interp, int c) {
+  const DF df;
+  const hn::Mask<DF> ch0 = c == 0 ? hn::Not(hn::FirstN(df, 0)) : hn::FirstN(df, 0);
+  const MI m = hn::MaskFromVec(interp);
+  if constexpr (std::is_same_v<Work, float>) {
+    return hn::IfThenElse(hn::RebindMask(df, m), evaluate<Work, Ch>(w0, w1, f, omf, ch0, ResamplePass::kRow), w0);
+  } else {
+    const VI r = truncateLanes<Work>(
+        evaluate<Work, Ch>(hn::ConvertTo(df, w0), hn::ConvertTo(df, w1), f, omf, ch0, ResamplePass::kRow));
+    return hn::IfThenElse(m, r, w0);
+  }
+}
+
 template <class Work, int32_t Ch>
 void rowPassT(const Work* in, Work* out, int64_t W, int64_t DW, float rate) {
   const DI di;
-  const DF df;
-  using DW_ = std::conditional_t<std::is_same_v<Work, float>, DF, DI>;
-  const DW_ dw;
+  const WorkTag<Work> dw;
   int64_t j = 0;
   // Indices, positions and elements in 32-bit lanes, converted exactly.
   const bool fits = W * Ch < (int64_t{1} << 30);
   const int64_t jEnd = fits ? (DW < (int64_t{1} << 24) ? DW : (int64_t{1} << 24)) : 0;
   const VI vW = hn::Set(di, static_cast<int32_t>(fits ? W : 0));
   const VI last = hn::Set(di, static_cast<int32_t>(fits ? W - 1 : 0));
-  const VI one = hn::Set(di, 1);
-  const VF vrate = hn::Set(df, rate), vone = hn::Set(df, 1.0f);
+  // 0 .. 7 once (Iota may go through memory).
+  const VI lanes = hn::Iota(di, 0);
   for (; j + kLanes <= jEnd; j += kLanes) {
-    const VF p = hn::Mul(hn::ConvertTo(df, hn::Iota(di, static_cast<int32_t>(j))), vrate);
-    const VI b = hn::ConvertTo(di, p);
-    const VF f = hn::Sub(p, hn::ConvertTo(df, b));
-    const VF omf = hn::Sub(vone, f);
-    const VI interp = hn::VecFromMask(di, hn::Lt(hn::Add(b, one), vW));
-    const VI b0 = hn::Min(b, last);
-    const VI b1 = hn::Min(hn::Add(b, one), last);
-    for (int v = 0; v < (Ch == 1 ? 1 : 3); ++v) {
-      VI i0 = b0, i1 = b1, ip = interp;
-      VF fv = f, omfv = omf;
-      hn::Mask<DF> ch0 = hn::FirstN(df, 0);
+    const Positions s = positionsAt(j, rate, lanes, vW, last);
+    // Samples of the eight outputs within 24 pixels from the first: read
+    // them as three vectors (three channels: deinterleaved) and pick.
+    const int64_t base = hn::GetLane(s.b0);
+    const VI r0 = hn::Sub(s.b0, hn::Set(di, static_cast<int32_t>(base)));
+    const VI r1 = hn::Sub(s.b1, hn::Set(di, static_cast<int32_t>(base)));
+    const int64_t span = hn::ExtractLane(r1, kLanes - 1);  // positions never decrease
+    if (span < 3 * kLanes && base + 3 * kLanes <= W) {
+      if constexpr (Ch == 1) {
+        hn::Vec<WorkTag<Work>> t[3];
+        for (int i = 0; i < 3; ++i) t[i] = hn::LoadU(dw, in + base + i * kLanes);
+        const auto w0 = span < 2 * kLanes ? lookup<2>(t, r0) : lookup<3>(t, r0);
+        const auto w1 = span < 2 * kLanes ? lookup<2>(t, r1) : lookup<3>(t, r1);
+        hn::StoreU(rowValue<Work, 1>(w0, w1, s.f, s.omf, s.interp, -1), dw, out + j);
+      } else {
+        hn::Vec<WorkTag<Work>> t[3][3];  // [channel][vector]
+        for (int i = 0; i < 3; ++i)
+          hn::LoadInterleaved3(dw, in + 3 * (base + i * kLanes), t[0][i], t[1][i], t[2][i]);
+        hn::Vec<WorkTag<Work>> v[3];
+        for (int c = 0; c < 3; ++c) {
+          const auto w0 = lookup<3>(t[c], r0);
+          const auto w1 = lookup<3>(t[c], r1);
+          v[c] = rowValue<Work, 3>(w0, w1, s.f, s.omf, s.interp, c);
+        }
+        hn::StoreInterleaved3(v[0], v[1], v[2], dw, out + 3 * j);
+      }
+      continue;
+    }
+    // Far apart: gather.
+    for (int vv = 0; vv < (Ch == 1 ? 1 : 3); ++vv) {
+      VI i0 = s.b0, i1 = s.b1, ip = s.interp;
+      VF fv = s.f, omfv = s.omf;
+      hn::Mask<DF> ch0 = hn::FirstN(DF(), 0);
       if constexpr (Ch == 3) {
-        const auto idx = hn::SetTableIndices(di, kPixelOf[v]);
-        const VI c = hn::Load(di, kChannelOf[v]);
+        const auto idx = hn::SetTableIndices(di, kPixelOf[vv]);
+        const VI c = hn::Load(di, kChannelOf[vv]);
         const VI three = hn::Set(di, 3);
-        i0 = hn::Add(hn::Mul(hn::TableLookupLanes(b0, idx), three), c);
-        i1 = hn::Add(hn::Mul(hn::TableLookupLanes(b1, idx), three), c);
-        ip = hn::TableLookupLanes(interp, idx);
-        const auto fidx = hn::SetTableIndices(df, kPixelOf[v]);
-        fv = hn::TableLookupLanes(f, fidx);
-        omfv = hn::TableLookupLanes(omf, fidx);
-        ch0 = channelZero<Work>(v);
+        i0 = hn::Add(hn::Mul(hn::TableLookupLanes(s.b0, idx), three), c);
+        i1 = hn::Add(hn::Mul(hn::TableLookupLanes(s.b1, idx), three), c);
+        ip = hn::TableLookupLanes(s.interp, idx);
+        const auto fidx = hn::SetTableIndices(DF(), kPixelOf[vv]);
+        fv = hn::TableLookupLanes(s.f, fidx);
+        omfv = hn::TableLookupLanes(s.omf, fidx);
+        ch0 = channelZero<Work>(vv);
       }
       const auto w0 = hn::GatherIndex(dw, in, i0);
       const auto w1 = hn::GatherIndex(dw, in, i1);
       const MI m = hn::MaskFromVec(ip);
       if constexpr (std::is_same_v<Work, float>) {
         const VF r = evaluate<Work, Ch>(w0, w1, fv, omfv, ch0, ResamplePass::kRow);
-        hn::StoreU(hn::IfThenElse(hn::RebindMask(df, m), r, w0), df, out + j * Ch + v * kLanes);
+        hn::StoreU(hn::IfThenElse(hn::RebindMask(DF(), m), r, w0), dw, out + j * Ch + vv * kLanes);
       } else {
-        const VI r = truncateLanes<Work>(evaluate<Work, Ch>(hn::ConvertTo(df, w0), hn::ConvertTo(df, w1),
+        const VI r = truncateLanes<Work>(evaluate<Work, Ch>(hn::ConvertTo(DF(), w0), hn::ConvertTo(DF(), w1),
                                                             fv, omfv, ch0, ResamplePass::kRow));
-        hn::StoreU(hn::IfThenElse(m, r, w0), di, out + j * Ch + v * kLanes);
+        hn::StoreU(hn::IfThenElse(m, r, w0), dw, out + j * Ch + vv * kLanes);
       }
     }
   }

@@ -213,4 +213,14 @@ OXV_PYRAMID_SMOOTH_16U_KERNEL(pyramidDownSmooth3_16u_C3R);
 OXV_PYRAMID_SMOOTH_16U_KERNEL(pyramidDownSmooth5_16u_C3R);
 OXV_PYRAMID_SMOOTH_16U_KERNEL(pyramidDownSmoothAny_16u_C3R);
 
+// Smoothing and resampling in one pass over the rows (srcStep and dstStep
+// in bytes): the plane's rows go to the resampler as they are formed, two
+// plane rows in the work area, the same bytes as the two stages.
+bool pyramidDownStream_16u_C1R(const uint16_t* pSrc, int32_t srcStep, ImageSize roi,
+                               const PyramidLayerDownSpec* pSpec, uint16_t* pDst,
+                               int32_t dstStep, ImageSize dstRoi);
+bool pyramidDownStream_16u_C3R(const uint16_t* pSrc, int32_t srcStep, ImageSize roi,
+                               const PyramidLayerDownSpec* pSpec, uint16_t* pDst,
+                               int32_t dstStep, ImageSize dstRoi);
+
 }  // namespace oxv::pyramid
