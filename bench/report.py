@@ -25,6 +25,8 @@ FAMILIES = OrderedDict([
     ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("pyramid", "Pyramid layer down (oxviPyramidLayerDown) vs cv::pyrDown at rate 2 with 1-4-6-4-1; "
+                "rate 1.5 and 7 taps vs memcpy of source and destination bytes"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -39,6 +41,7 @@ TARGETS = {
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
+    "pyramid": [(r"down_\w+_C[13]_k5", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -56,6 +59,8 @@ TARGET_NOTES = OrderedDict([
     ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
+    ("pyramid", "the layer down at rate 2 at most 1.0× cv::pyrDown (aim 0.8×), rate 1.5 and 7 taps reported "
+                "against memcpy"),
 ])
 
 

@@ -241,6 +241,26 @@ TEST(LayerDownChecks, SmallImagesInsideTheWorkArea) {
   }
 }
 
+TEST(LayerDownChecks, GeometriesBeyondSixtyFourBits) {
+  // The form with 64-bit sizes: a region whose rows times its step 64 bits
+  // cannot express is refused before anything is touched (the core; its
+  // export comes with its kernels).  16 x 16 with 17 taps takes the
+  // small-image path, which needs no kernel.
+  LaidSpec s = laySpec(k32fC1L, 16, 16, 2.0f, std::vector<double>(17, 1.0));
+  const ImageSizeL src{16, 16}, dst{8, 8};
+  std::vector<float> in(256, 1.0f), out(64, 0.0f);
+  auto call = [&](int64_t srcStep, int64_t dstStep) {
+    return oxv::pyramid::pyramidLayerDownCore<LayerDownForm::k32fC1L>(
+        in.data(), srcStep, src, out.data(), dstStep, dst, static_cast<PyramidLayerDownSpecL*>(s.spec));
+  };
+  EXPECT_EQ(call(int64_t{1} << 60, 32), StatusSizeTooLarge);  // 15 rows of 2^60
+  EXPECT_EQ(call(64, int64_t{1} << 61), StatusSizeTooLarge);  // 7 rows of 2^61
+  EXPECT_EQ(call(INT64_MAX - 3, 32), StatusSizeTooLarge);
+  EXPECT_EQ(call((int64_t{1} << 60) + 2, 32), StatusStepAlignmentError);  // its low 32 bits are 2
+  EXPECT_EQ(call(64, 32), StatusNoError);
+  EXPECT_EQ(out[0], 1.0f);
+}
+
 // ---- in place ------------------------------------------------------------------------------------------
 TEST(LayerDownChecks, InPlaceGivesTheOutOfPlaceBytes) {
   // The destination inside the source: at the same address and step, with
