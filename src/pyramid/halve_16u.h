@@ -27,24 +27,30 @@
 
 namespace oxv::pyramid {
 
+// The work runs in strips of destination pixels j0 .. j1 - 1 (the whole
+// window for one strip, then the next), so that the window's sum rows stay
+// in the first-level cache; a sum row holds the strip's compact sums,
+// element (j - j0) c + ch.
 namespace plain {
 
 // Full-row position of compact element m (ch channels).
 inline int64_t fullPosition(int64_t m, int32_t ch) { return 2 * (m / ch) * ch + m % ch; }
 
-// The compact sums of a row of w pixels.  scratch: unused by the plain pass.
-inline void horizontalEvenRow(const uint16_t* x, int32_t* out, int64_t w, int32_t ch,
-                              uint16_t* /*scratch*/, const Taps16u& t) {
-  const int64_t n = (w + 1) / 2 * ch;
-  for (int64_t m = 0; m < n; ++m) out[m] = horizontalAt(x, fullPosition(m, ch), w, ch, t);
+// The compact sums of pixels j0 .. j1 - 1 of a row of w pixels (scratch:
+// unused by the plain pass).
+inline void horizontalEvenRow(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t j0,
+                              int64_t j1, uint16_t* /*scratch*/, const Taps16u& t) {
+  for (int64_t m = j0 * ch; m < j1 * ch; ++m)
+    out[m - j0 * ch] = horizontalAt(x, fullPosition(m, ch), w, ch, t);
 }
 
-// Destination row from the window of compact sum rows; G = 8 floor(N / 8),
-// N = ch w: the group rule holds for full-row positions below it.
-inline void verticalEvenRow(int32_t* const* win, uint16_t* dst, int64_t DW, int32_t ch,
+// Destination pixels j0 .. j1 - 1 of a row (dst: the row's start) from the
+// window of the strip's compact sum rows; G = 8 floor(N / 8), N = ch w: the
+// group rule holds for full-row positions below it.
+inline void verticalEvenRow(int32_t* const* win, uint16_t* dst, int32_t ch, int64_t j0, int64_t j1,
                             const Taps16u& t, SmoothClass cls, int32_t n, int64_t G) {
-  for (int64_t m = 0; m < DW * ch; ++m) {
-    const int32_t v = verticalAt(win, m, t, cls, fullPosition(m, ch) < G, n);
+  for (int64_t m = j0 * ch; m < j1 * ch; ++m) {
+    const int32_t v = verticalAt(win, m - j0 * ch, t, cls, fullPosition(m, ch) < G, n);
     dst[m] = convertToDestination<uint16_t>(v, 3);
   }
 }
@@ -52,11 +58,11 @@ inline void verticalEvenRow(int32_t* const* win, uint16_t* dst, int64_t DW, int3
 }  // namespace plain
 
 struct Halve16uRowPasses {
-  // scratch: room for 2 (c (ceil(w / 2) + 2 R + 2)) u16 entries.
-  void (*horizontal)(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, uint16_t* scratch,
-                     const Taps16u& t);
-  void (*vertical)(int32_t* const* win, uint16_t* dst, int64_t DW, int32_t ch, const Taps16u& t,
-                   SmoothClass cls, int32_t n, int64_t G);
+  // scratch: room for 2 c (j1 - j0 + 2 R + 8) u16 entries.
+  void (*horizontal)(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t j0, int64_t j1,
+                     uint16_t* scratch, const Taps16u& t);
+  void (*vertical)(int32_t* const* win, uint16_t* dst, int32_t ch, int64_t j0, int64_t j1,
+                   const Taps16u& t, SmoothClass cls, int32_t n, int64_t G);
 };
 
 // The vector passes where the processor runs them, else null.

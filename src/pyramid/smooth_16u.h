@@ -45,12 +45,20 @@ struct Taps16u {
   const int16_t* t16;  // entry j at t16[8 j]
   const float* tf;     // entry j at tf[4 j]
   int32_t R;
+  // |t0| + 2 (|t1| + ... + |tR|) below 2^15: no sum wraps and every scaled
+  // vertical sum lies far inside the i32 range (vector passes may skip
+  // their overflow fix-ups).
+  bool bounded = false;
   int32_t tap(int32_t j) const { return t16[8 * j]; }
   float tapF(int32_t j) const { return tf[4 * j]; }
 };
 
 inline Taps16u taps16uOf(const PyramidDownFilterContext* ctx, int32_t k) {
-  return Taps16u{static_cast<const int16_t*>(ctx->pHalfTaps), ctx->pHalfTapsF32, k / 2};
+  Taps16u t{static_cast<const int16_t*>(ctx->pHalfTaps), ctx->pHalfTapsF32, k / 2};
+  int64_t sum = 0;
+  for (int32_t j = 0; j <= t.R; ++j) sum += (j == 0 ? 1 : 2) * int64_t{t.tap(j) < 0 ? -t.tap(j) : t.tap(j)};
+  t.bounded = sum < 32768;
+  return t;
 }
 
 // 32-bit two's-complement arithmetic without undefined behaviour.

@@ -2,6 +2,7 @@
 // random rows of 4 to 70 pixels under every rounding mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -106,25 +107,37 @@ TEST(LayerDownKernels, HalvingRowPasses) {
       for (int32_t ch : {1, 3})
         for (int64_t w = k + 1; w <= 70; ++w)
           for (int kind = 0; kind < 3; ++kind) {
-            const int64_t DW = (w + 1) / 2, n = DW * ch;
+            const int64_t DW = (w + 1) / 2;
             const std::vector<uint16_t> x = randomRow(g, ch * w, kind);
-            std::vector<uint16_t> scratch(static_cast<size_t>(4 * ch * (DW + 2 * t.R + 8)));
-            std::vector<int32_t> a(n + 1, -9), b(n + 1, -9);
-            plain::horizontalEvenRow(x.data(), a.data(), w, ch, scratch.data(), t);
-            vp->horizontal(x.data(), b.data(), w, ch, scratch.data(), t);
-            ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w;
-            std::vector<std::vector<int32_t>> rows(static_cast<size_t>(k));
-            std::vector<int32_t*> win;
-            for (auto& row : rows) {
-              row.resize(static_cast<size_t>(n));
-              for (auto& e : row) e = kind == 1 ? static_cast<int32_t>(g() % 9) : static_cast<int32_t>(g()) >> (g() % 12);
-              win.push_back(row.data());
+            std::vector<uint16_t> scratch(static_cast<size_t>(4 * ch * (DW + 2 * t.R + 16)));
+            // The whole row, and strips of it.
+            const int64_t strips[][2] = {{0, DW}, {0, (DW + 1) / 2}, {DW / 2, DW}, {DW / 3, DW / 3 + 9}};
+            for (const auto& sj : strips) {
+              const int64_t j0 = sj[0], j1 = std::min(sj[1], DW);
+              if (j1 <= j0) continue;
+              const int64_t n = (j1 - j0) * ch;
+              std::vector<int32_t> a(n + 1, -9), b(n + 1, -9);
+              plain::horizontalEvenRow(x.data(), a.data(), w, ch, j0, j1, scratch.data(), t);
+              vp->horizontal(x.data(), b.data(), w, ch, j0, j1, scratch.data(), t);
+              ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " strip " << j0 << ".." << j1;
+              std::vector<std::vector<int32_t>> rows(static_cast<size_t>(k));
+              std::vector<int32_t*> win;
+              for (auto& row : rows) {
+                row.resize(static_cast<size_t>(n));
+                for (auto& e : row) e = kind == 1 ? static_cast<int32_t>(g() % 9) : static_cast<int32_t>(g()) >> (g() % 12);
+                win.push_back(row.data());
+              }
+              const int64_t G = ch * w / 8 * 8;
+              for (bool bounded : {false, true}) {
+                Taps16u tb = t;
+                tb.bounded = bounded && kind == 1;  // bounded taps promise small sums
+                std::vector<uint16_t> da(DW * ch + 1, 7), db(DW * ch + 1, 7);
+                plain::verticalEvenRow(win.data(), da.data(), ch, j0, j1, tb, cls, 11, G);
+                vp->vertical(win.data(), db.data(), ch, j0, j1, tb, cls, 11, G);
+                ASSERT_EQ(da, db) << "vertical k" << k << " C" << ch << " w " << w << " mode " << mode << " strip "
+                                  << j0 << ".." << j1;
+              }
             }
-            const int64_t G = ch * w / 8 * 8;
-            std::vector<uint16_t> da(n + 1, 7), db(n + 1, 7);
-            plain::verticalEvenRow(win.data(), da.data(), DW, ch, t, cls, 11, G);
-            vp->vertical(win.data(), db.data(), DW, ch, t, cls, 11, G);
-            ASSERT_EQ(da, db) << "vertical k" << k << " C" << ch << " w " << w << " mode " << mode;
           }
     }
   }
