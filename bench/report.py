@@ -15,7 +15,8 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
-    ("gradient", "Gradient filters with border (Sobel, Scharr; internal) vs cv::Sobel, cv::Scharr"),
+    ("gradient", "Gradient filters with border (Sobel, Scharr, gradient vectors, box; internal) vs "
+                 "cv::Sobel, cv::Scharr, cv::spatialGradient, cv::boxFilter"),
     ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
                        "destination bytes; 8u mean vs cv::transform"),
     ("integral", "Integral images (oxviIntegral, oxviSqrIntegral, oxviTiltedSqrIntegral) vs cv::integral; "
@@ -25,6 +26,12 @@ FAMILIES = OrderedDict([
     ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
+                  "and cv::initUndistortRectifyMap"),
+    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
+              "cv::Sobel"),
+    ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
+    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
     ("pyramid", "Pyramid layer down (oxviPyramidLayerDown) vs cv::pyrDown at rate 2 with 1-4-6-4-1; "
                 "rate 1.5 and 7 taps vs memcpy of source and destination bytes"),
 ])
@@ -36,11 +43,15 @@ TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "undistort": [(r".*", "cv", 1.0, 0.8)],
     "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
+    "fixed": [(r".*", "cv", 1.0, 0.8)],
+    "floodfill": [(r".*", "cv", 1.0, 0.8)],
+    "morphology": [(r".*", "cv", 1.0, 0.8)],
     "pyramid": [(r"down_\w+_C[13]_k5", "cv", 1.0, 0.8)],
 }
 
@@ -50,6 +61,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
                  "within 1.5× of memcpy"),
@@ -59,6 +71,9 @@ TARGET_NOTES = OrderedDict([
     ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
+    ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
+    ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
+    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
     ("pyramid", "the layer down at rate 2 at most 1.0× cv::pyrDown (aim 0.8×), rate 1.5 and 7 taps reported "
                 "against memcpy"),
 ])
