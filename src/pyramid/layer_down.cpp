@@ -3,9 +3,9 @@
 #include "pyramid/layer_down.h"
 
 #include <cstring>
-#include <limits>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "frame/overlap.h"
 #include "pyramid/pyramid_sizes.h"
 #include "pyramid/resample.h"
@@ -19,12 +19,6 @@ V loadField(const void* p) {
   V v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-// Bytes from a plane's first row start to its last row end: fits 64 bits?
-bool spanFits(int64_t rows, int64_t step, int64_t rowBytes) {
-  const __int128 span = static_cast<__int128>(rows - 1) * step + rowBytes;
-  return span <= std::numeric_limits<int64_t>::max();
 }
 
 // The expected destination size: the spec's level table, else the rule.
@@ -114,8 +108,10 @@ StatusCode pyramidLayerDownCore(const typename LayerDownTraits<F>::Src* pSrc,
   // A spec laid for another member, or for a smaller source.
   if (s.dataType != T::kDataType || s.channels != T::kChannels) return StatusBadArgument;
   if (W > s.srcWidth || H > s.srcHeight) return StatusSizeError;
-  if (!spanFits(H, srcStep, W * T::kPixelBytes) || !spanFits(DH, dstStep, DW * T::kPixelBytes))
-    return StatusSizeTooLarge;
+  // Planes 64-bit offsets cannot walk.
+  RowSpan srcRows{}, dstRows{};
+  OXV_CHECK(check::planeSpan(pSrc, srcStep, 0, H - 1, W, T::kPixelBytes, 0, 0, &srcRows));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, DH - 1, DW, T::kPixelBytes, 0, 0, &dstRows));
 
   const int32_t k = s.kernelSize;
   Work* const work = static_cast<Work*>(s.pWork);
@@ -136,9 +132,8 @@ StatusCode pyramidLayerDownCore(const typename LayerDownTraits<F>::Src* pSrc,
           layerDownLayout(layerDownMember(F), s.srcWidth, s.srcHeight, k, s.lastLevel,
                           reinterpret_cast<uintptr_t>(pSpec))
               .end;
-      const RowSpan dst{pDst, dstStep, 0, DH, 0, DW * T::kPixelBytes};
-      return !rowSpansOverlap(RowSpan{pSrc, srcStep, 0, H, 0, W * T::kPixelBytes}, dst) &&
-             !rowSpansOverlap(RowSpan{pSpec, specBytes, 0, 1, 0, specBytes}, dst);
+      return !rowSpansOverlap(srcRows, dstRows) &&
+             !rowSpansOverlap(RowSpan{pSpec, specBytes, 0, 1, 0, specBytes}, dstRows);
     };
     const bool halving = K.halve != nullptr && s.pContext->halvingMode != 0 &&
                          DW == (W + 1) / 2 && DH == (H + 1) / 2;

@@ -28,7 +28,7 @@
 //   7. only when the size came from the rule: `ready` other than 1     -5
 //   8. a spec laid for another data type or channel count              -5
 //   9. a source wider or higher than the spec was laid for            -6
-//  10. a region whose bytes (rows x step) 64 bits cannot express       -232
+//  10. a source or destination plane 64-bit offsets cannot walk       -232
 // A destination sharing bytes with the source gives the out-of-place
 // result: the small-image and two-stage paths read the whole source before
 // they write a destination byte, and the halving and streaming paths are

@@ -259,6 +259,18 @@ TEST(LayerDownChecks, GeometriesBeyondSixtyFourBits) {
   EXPECT_EQ(call((int64_t{1} << 60) + 2, 32), StatusStepAlignmentError);  // its low 32 bits are 2
   EXPECT_EQ(call(64, 32), StatusNoError);
   EXPECT_EQ(out[0], 1.0f);
+
+  // 32-bit steps: a plane whose rows would pass the end of the address
+  // space (no such memory exists; nothing is read).
+  LaidSpec s16 = laySpec(k16uC1, 16, 16, 2.0f, {1, 2, 1});
+  uint16_t dst16[64];
+  const auto* top = reinterpret_cast<const uint16_t*>(UINTPTR_MAX - 511);
+  EXPECT_EQ(oxviPyramidLayerDown_16u_C1R(top, 64, ImageSize{16, 16}, dst16, 16, ImageSize{8, 8},
+                                         static_cast<PyramidLayerDownSpec*>(s16.spec)),
+            StatusSizeTooLarge);
+  EXPECT_EQ(oxviPyramidLayerDown_16u_C1R(dst16, 32, ImageSize{16, 2}, reinterpret_cast<uint16_t*>(UINTPTR_MAX - 7),
+                                         16, ImageSize{8, 1}, static_cast<PyramidLayerDownSpec*>(s16.spec)),
+            StatusSizeTooLarge);
 }
 
 // ---- in place ------------------------------------------------------------------------------------------
