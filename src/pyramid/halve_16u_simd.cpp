@@ -10,7 +10,7 @@
 // 6, ... entries apart.  Row ends, leftovers and the destination elements
 // under the second rounding rule run the plain per-element code.
 //
-// The radius is a template argument for 3 and 5 taps (taps hoisted into
+// The radius is a template argument for 3, 5 and 7 taps (taps hoisted into
 // registers) and 0 for any other size (read at run time).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "pyramid/halve_16u_simd.cpp"
@@ -194,12 +194,14 @@ void horizontal(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t 
     switch (t.R) {
       case 1: return horizontalC1<1>(x, out, w, j0, j1, t);
       case 2: return horizontalC1<2>(x, out, w, j0, j1, t);
+      case 3: return horizontalC1<3>(x, out, w, j0, j1, t);
       default: return horizontalC1<0>(x, out, w, j0, j1, t);
     }
   }
   switch (t.R) {
     case 1: return horizontalC3<1>(x, out, w, j0, j1, scratch, t);
     case 2: return horizontalC3<2>(x, out, w, j0, j1, scratch, t);
+    case 3: return horizontalC3<3>(x, out, w, j0, j1, scratch, t);
     default: return horizontalC3<0>(x, out, w, j0, j1, scratch, t);
   }
 }
@@ -294,7 +296,9 @@ void vertical(int32_t* const* win, uint16_t* dst, int32_t ch, int64_t j0, int64_
   switch (cls) {
     case SmoothClass::k3: return verticalB<SmoothClass::k3, 1>(win, dst, ch, j0, j1, t, n, G);
     case SmoothClass::k5: return verticalB<SmoothClass::k5, 2>(win, dst, ch, j0, j1, t, n, G);
-    default: return verticalB<SmoothClass::kAny, 0>(win, dst, ch, j0, j1, t, n, G);
+    default:
+      if (t.R == 3) return verticalB<SmoothClass::kAny, 3>(win, dst, ch, j0, j1, t, n, G);
+      return verticalB<SmoothClass::kAny, 0>(win, dst, ch, j0, j1, t, n, G);
   }
 }
 

@@ -94,6 +94,7 @@ void horizontalRow(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, const
   switch (t.R) {
     case 1: return horizontalRowT<1>(x, out, w, ch, t, left, right);
     case 2: return horizontalRowT<2>(x, out, w, ch, t, left, right);
+    case 3: return horizontalRowT<3>(x, out, w, ch, t, left, right);
     default: return horizontalRowT<0>(x, out, w, ch, t, left, right);
   }
 }
@@ -110,6 +111,8 @@ struct VerticalWindow {
   }
 };
 
+// Cls kAny with a radius known here (7 taps): centre first, then the pairs
+// outward, as verticalAny.
 template <SmoothClass Cls, int32_t kR>
 HWY_INLINE VI verticalFixed(const VerticalWindow<kR>& w, int64_t e, VF scale) {
   const DI di;
@@ -122,10 +125,13 @@ HWY_INLINE VI verticalFixed(const VerticalWindow<kR>& w, int64_t e, VF scale) {
   if constexpr (Cls == SmoothClass::k3) {
     A = hn::Mul(w.tf[1], S(1));
     A = hn::MulAdd(w.tf[0], M, A);
-  } else {
+  } else if constexpr (Cls == SmoothClass::k5) {
     A = hn::Mul(w.tf[2], S(2));
     A = hn::MulAdd(w.tf[1], S(1), A);
     A = hn::MulAdd(w.tf[0], M, A);
+  } else {
+    A = hn::Mul(w.tf[0], M);
+    for (int32_t j = 1; j <= kR; ++j) A = hn::MulAdd(w.tf[j], S(j), A);
   }
   // cvtps2dq under MXCSR; a lane beyond 2^31 becomes INT32_MAX.
   return hn::NearestInt(hn::Mul(A, scale));
@@ -150,7 +156,10 @@ void verticalRowT(int32_t* const* win, int32_t* out, int64_t N, const Taps16u& t
   const VF scale = hn::Set(DF(), pow2Negative_32f(n));
   const int64_t G = N / 8 * 8;
   int64_t e = 0;
-  if constexpr (Cls == SmoothClass::kAny) {
+  if (Cls == SmoothClass::kAny && t.R == 3) {
+    const VerticalWindow<3> w(win, t);
+    for (; e < G; e += 8) hn::StoreU(verticalFixed<SmoothClass::kAny, 3>(w, e, scale), di, out + e);
+  } else if constexpr (Cls == SmoothClass::kAny) {
     for (; e < G; e += 8) hn::StoreU(verticalAny(win, e, t, scale), di, out + e);
   } else {
     constexpr int32_t kR = Cls == SmoothClass::k3 ? 1 : 2;
