@@ -2,7 +2,7 @@
 // plane element (2i, 2j) only, so this pass smooths horizontally at the even
 // pixels of every source row and vertically at the even rows, converts each
 // value as the resampling would and writes the destination: the same bytes
-// as the 16u smoothing kernel of the spec's size (smooth_16u.h) followed by
+// as the 16u smoothing kernel of its spec's size (smooth_16u.h) followed by
 // the decimation, element by element (the same sums, the same float order,
 // the same rounding rule chosen by the element's position in the full row),
 // at a quarter of the vertical work and half the horizontal.
@@ -16,7 +16,7 @@
 // split three-channel rows into their even and odd pixels first (in the
 // spec's work area, unused on this path).
 //
-// Runs in the row-window frame (smooth_frame.h) with the spec's context; it
+// Runs in the row-window frame (smooth_frame.h) with its spec's context; it
 // writes the destination while it reads the source, which the layer-down
 // operation allows only when the two share no byte.
 #pragma once

@@ -21,7 +21,7 @@ V loadField(const void* p) {
   return v;
 }
 
-// The expected destination size: the spec's level table, else the rule.
+// The expected destination size: a spec's level table, else the rule.
 template <class Size>
 bool expectedSize(const Size* table, int32_t lastLevel, const Size& src, float rate,
                   Size* expect, bool* fromTable) {
@@ -125,7 +125,7 @@ StatusCode pyramidLayerDownCore(const typename LayerDownTraits<F>::Src* pSrc,
   } else {
     const LayerDownKernels<F>& K = layerDownKernels<F>();
     // The halving and streaming kernels write the destination while they
-    // still read the source and the spec: only where it shares no byte
+    // still read the source and this spec: only where it shares no byte
     // with them.
     auto apart = [&] {
       const int64_t specBytes =

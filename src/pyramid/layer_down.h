@@ -20,14 +20,14 @@
 //   3. srcStep, then dstStep below the row's bytes                     -16
 //   4. 16u, 32f: srcStep or dstStep (its low 32 bits) not a multiple of
 //      the element size                                                -108
-//   5. the spec's rate outside 1.0 < r <= 10.0 (NaN included)          -5
-//   6. destination size: the entry behind the first entry of the spec's
+//   5. this spec's rate outside 1.0 < r <= 10.0 (NaN included)          -5
+//   6. destination size: the entry behind the first entry of this spec's
 //      level table equal to the source size (when that is not the last),
-//      else the level-size rule at the spec's rate; height, then width
+//      else the level-size rule at this spec's rate; height, then width
 //      differing (or no size by the rule)                              -6
 //   7. only when the size came from the rule: `ready` other than 1     -5
 //   8. a spec laid for another data type or channel count              -5
-//   9. a source wider or higher than the spec was laid for            -6
+//   9. a source wider or higher than its spec was laid for            -6
 //  10. a source or destination plane 64-bit offsets cannot walk       -232
 // A destination sharing bytes with the source gives the out-of-place
 // result: the small-image and two-stage paths read the whole source before
@@ -86,7 +86,7 @@ struct LayerDownKernels {
 template <LayerDownForm F>
 const LayerDownKernels<F>& layerDownKernels();
 
-// The dispatcher: the member's kernel for the spec's kernel size (3, 5,
+// The dispatcher: the member's kernel for a spec's kernel size (3, 5,
 // other), with the step converted to elements (8u: bytes), border flags 3
 // and slice 0.  False when the member has no such kernel.
 template <LayerDownForm F>

@@ -1,6 +1,6 @@
 // Layer down, 16u: the order of the checks (nothing written on failure),
 // the destination size from the level table or the rule, specs laid for
-// another call, regions the kernel is not smaller than in exactly the spec's
+// another call, regions the kernel is not smaller than in exactly a spec's
 // bytes, and in-place calls.
 #include <gtest/gtest.h>
 
@@ -88,9 +88,9 @@ TEST(LayerDownChecks, CheckOrderAndNothingWritten) {
         {"an 8u spec", StatusBadArgument, [](Call& c, void* s8, void*, void*) { c.spec = s8; }},
         {"a 32f spec", StatusBadArgument, [](Call& c, void*, void* s32, void*) { c.spec = s32; }},
         {"the other channel count", StatusBadArgument, [](Call& c, void*, void*, void* so) { c.spec = so; }},
-        {"a source wider than the spec's", StatusSizeError,
+        {"a source wider than its spec's", StatusSizeError,
          [](Call& c, void*, void*, void*) { c.srcRoi.width = 41, c.dstRoi.width = 21; }},
-        {"a source higher than the spec's", StatusSizeError,
+        {"a source higher than its spec's", StatusSizeError,
          [](Call& c, void*, void*, void*) { c.srcRoi.height = 31, c.dstRoi.height = 16; }},
         {"a smaller source", StatusNoError,
          [](Call& c, void*, void*, void*) { c.srcRoi = {39, 29}, c.dstRoi = {20, 15}; }},
@@ -110,7 +110,7 @@ TEST(LayerDownChecks, CheckOrderAndNothingWritten) {
       }
     }
 
-    // The spec's rate (before the destination size), its ready flag (only
+    // This spec's rate (before the destination size), its ready flag (only
     // when the size comes from the rule).
     auto callWith = [&](ImageSize s, ImageSize d) {
       return layerDown16u(ch, src.data(), src.step32(), s, dst.data(), dst.step32(), d, spec.spec);
@@ -196,7 +196,7 @@ TEST(LayerDownChecks, RatesNearTwoThatDoNotHalve) {
       }
 }
 
-// ---- regions the kernel is not smaller than, in exactly the spec's bytes ----------------------
+// ---- regions the kernel is not smaller than, in exactly a spec's bytes ----------------------
 TEST(LayerDownChecks, SmallImagesInsideTheWorkArea) {
   // The direct convolution reads the source through the reflection rule and
   // keeps its sums behind the plane, inside the work area Init laid (a full
