@@ -37,6 +37,8 @@ FAMILIES = OrderedDict([
     ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
                 "difference in keypoints"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
+    ("pyramid", "Pyramid layer down (oxviPyramidLayerDown) vs cv::pyrDown at rate 2 with 1-4-6-4-1; "
+                "rate 1.5 and 7 taps vs memcpy of source and destination bytes"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -57,6 +59,7 @@ TARGETS = {
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r".*", "cv", 1.0, 0.8)],
     "morphology": [(r".*", "cv", 1.0, 0.8)],
+    "pyramid": [(r"down_\w+_C[13]_k5", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -80,6 +83,8 @@ TARGET_NOTES = OrderedDict([
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
     ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
+    ("pyramid", "the layer down at rate 2 at most 1.0× cv::pyrDown (aim 0.8×), rate 1.5 and 7 taps reported "
+                "against memcpy"),
 ])
 
 

@@ -123,6 +123,28 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
                                                       int32_t mode, uint8_t* pMemInit,
                                                       uint8_t* pBuffer);
 
+/* ---- layer down ----------------------------------------------------------------
+ * oxviPyramidLayerDown_<t>_<C> computes the next coarser level: it smooths
+ * the source with its spec's kernel (rows and columns beyond the region
+ * mirrored about the edge pixel without repeating it) and resamples it at
+ * this spec's rate.  The destination size must be the entry behind the
+ * source size in this spec's level table, or else the down size of the
+ * source (oxviGetPyramidDownROI at this spec's rate).  At a rate within
+ * 1.99998 .. 2.00002 a destination of ceil(w / 2) x ceil(h / 2) takes every
+ * second pixel of every second row; other rates and sizes interpolate
+ * linearly between the two nearest samples, rows first.  The source may be
+ * narrower and lower than the size its spec was laid for, not wider or
+ * higher (StatusSizeError).  A spec serves one call at a time (its work area
+ * is the call's scratch); source and destination may overlap.  Steps are in
+ * bytes, multiples of the element size for 16u. */
+#define OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(tc, T)                                            \
+  OXV_API StatusCode oxviPyramidLayerDown_##tc(const T* pSrc, int32_t srcStep,                \
+                                               ImageSize srcRoiSize, T* pDst, int32_t dstStep, \
+                                               ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
+
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C1R, uint16_t)
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C3R, uint16_t)
+
 #ifdef __cplusplus
 }
 #endif
