@@ -25,6 +25,8 @@ FAMILIES = OrderedDict([
     ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("pyramid", "Pyramid layer up (oxviPyramidLayerUp): the rate-2 doubling vs cv::pyrUp; the generic "
+                "path vs memcpy of its source and destination bytes (sizes are the sources')"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -39,6 +41,7 @@ TARGETS = {
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
+    "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -56,6 +59,8 @@ TARGET_NOTES = OrderedDict([
     ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
+    ("pyramid", "the layer-up doubling at most 1.0× cv::pyrUp (aim 0.8×), the generic layer up reported "
+                "beside memcpy (no target)"),
 ])
 
 

@@ -2,8 +2,10 @@
 // weight table, then runs the row and the column pass: through the vector
 // kernels where the processor has them (the drivers below list, for every
 // output, the positions that reach it), else through the plain kernel.  A
-// kernel too long for the vector kernels' stack tiles (windows beyond their
-// capacity, some hundred taps) takes the plain pass.
+// kernel too long for the vector kernels' stack tiles (a window beyond 128
+// positions for one channel, 42 for three, or 256 contributions to one
+// destination row) takes the plain pass.  The drivers and kernels keep some
+// 20 KB on the stack.
 #include <type_traits>
 
 #include "frame/simd.h"
@@ -38,7 +40,7 @@ class PlacementRing {
   }
 
  private:
-  static constexpr size_t kSlots = 256;
+  static constexpr size_t kSlots = 128;
   float rate_;
   int64_t hk_, sigma_;
   int64_t tag_[kSlots];
@@ -64,7 +66,7 @@ bool rowPassVector(const PassGeometry& g, const typename P::Pixel* bordered,
                    const typename P::Tap* taps, const float* R, typename P::Acc* inter,
                    RowChunkFn kernel) {
   using Acc = typename P::Acc;
-  constexpr int32_t kMaxOutputs = 256, kMaxEntries = 1024;
+  constexpr int32_t kMaxOutputs = 256, kMaxEntries = 512;
   const int64_t C = g.channels;
   const int64_t maxPositions = kTileValues / (C * kTileLanes);
   int32_t first[kMaxOutputs + 1];
@@ -136,7 +138,7 @@ template <class P>
 bool columnPassVector(const PassGeometry& g, const typename P::Acc* inter,
                       const typename P::Tap* taps, const float* R, typename P::Pixel* dst,
                       int64_t dstStep, ColumnRowFn kernel) {
-  constexpr int32_t kMaxEntries = 512;
+  constexpr int32_t kMaxEntries = 256;
   const void* rows[kMaxEntries];
   int32_t tap[kMaxEntries];
   float w[kMaxEntries];

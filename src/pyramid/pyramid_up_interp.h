@@ -345,7 +345,7 @@ void columnPassPlain(const PassGeometry& g, const typename P::Acc* inter,
 // chunk's source window through a tile of positions x channels x lanes on its
 // stack.
 inline constexpr int32_t kFractional = std::numeric_limits<int32_t>::min();
-inline constexpr int32_t kTileValues = 4096;  // positions x channels x 16 lanes at most
+inline constexpr int32_t kTileValues = 2048;  // positions x channels x 16 lanes at most
 inline constexpr int32_t kTileLanes = 16;     // the widest vector's 32-bit lanes
 
 struct RowChunk {

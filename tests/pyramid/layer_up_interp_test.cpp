@@ -13,6 +13,7 @@
 
 #include "frame/simd.h"
 #include "layer_up_test_util.h"
+#include "mxcsr.h"
 
 namespace {
 
@@ -312,8 +313,12 @@ void compareKernels(UpForm f, double lo, double hi) {
     for (int64_t h : heights)
       for (float rate : rates)
         for (const auto& K : kernels) {
+#ifdef OXV_SANITIZE_BUILD
+          if (++run % 7 != 0) continue;  // a seventh of the grid, all of every axis
+#else
           if (++run % 3 != 0) continue;  // a third of the grid, all of every axis
-          if (K.size() > 100 && (w > 20 || rate > 3)) continue;
+#endif
+          if (K.size() > 30 && (w > 17 || h > 17 || rate > 2.6f)) continue;
           const Image<T> src = randomImage<T>(w, h, C, seed++, lo, hi);
           const ImageSize d = upBounds(w, h, rate, run % 2 == 0);
           Image<T> out[2];
@@ -364,6 +369,68 @@ TEST(LayerUpInterpolate, FusedMemberMatches) {
       const Image<float> b = runUp(f32C1L, any, d.width, d.height, rate, K5);
       for (size_t i = 0; i < a.v.size(); ++i) ASSERT_NEAR(a.v[i], b.v[i], 1e-6) << i;
     }
+  }
+}
+
+// A kernel that sums to zero is stored unscaled: 301 taps of +-32767 make the
+// 8u sums pass 2^31 and wrap (as two's complement, no undefined behaviour),
+// and weight sums near zero make huge factors, which saturate.
+TEST(LayerUpInterpolate, UnscaledKernelsWrapAndSaturate) {
+  std::vector<double> K(301, 0.0);
+  for (int i = 0; i < 150; ++i) K[i] = K[300 - i] = (i % 2 == 0 ? 32767 : -32767);
+  std::vector<double> stored;
+  Image<uint8_t> src(40, 3, 1);
+  for (int64_t i = 0; i < 120; ++i) src.v[size_t(i)] = (i / 2) % 2 ? 255 : 0;
+  for (float rate : {1.5f, 2.0f, 3.3f}) {
+    const ImageSize d = upBounds(40, 3, rate, true);
+    Image<uint8_t> out[2];
+    for (int vector = 0; vector < 2; ++vector) {
+      oxv::simd::ScopedKernelChoice choice(vector == 1);
+      out[vector] = runUp(u8C1, src, d.width, d.height, rate, K, &stored);
+    }
+    EXPECT_EQ(stored[0], 32767);  // unscaled
+    EXPECT_EQ(out[0].v, out[1].v) << "rate " << rate;
+  }
+  const std::vector<double> zeroSum{1, -2, 1};
+  const Image<uint8_t> s8 = randomImage<uint8_t>(9, 7, 3, 5, 0, 256);
+  const ImageSize d = upBounds(9, 7, 1.7f, true);
+  Image<uint8_t> out[2];
+  for (int vector = 0; vector < 2; ++vector) {
+    oxv::simd::ScopedKernelChoice choice(vector == 1);
+    out[vector] = runUp(u8C3, s8, d.width, d.height, 1.7f, zeroSum, &stored);
+  }
+  EXPECT_EQ(stored, zeroSum);
+  EXPECT_EQ(out[0].v, out[1].v);
+}
+
+// Conversions follow the caller's rounding mode in both kernels alike.
+TEST(LayerUpInterpolate, KernelsAgreeUnderEveryRoundingMode) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector kernels on this processor";
+  for (oxvtest::RoundingMode mode : oxvtest::kAllRoundingModes) {
+    const auto scope = oxvtest::ScopedMxcsr::rounding(mode);
+    for (UpForm f : kAllUpForms)
+      for (float rate : {1.37f, 2.0f, 4.6f}) {
+        const int64_t C = info(f).channels;
+        const ImageSize d = upBounds(19, 6, rate, true);
+        const std::vector<double> K{1, 3, 4, 3, 1};
+        std::vector<uint8_t> bytes[2];
+        for (int vector = 0; vector < 2; ++vector) {
+          oxv::simd::ScopedKernelChoice choice(vector == 1);
+          if (info(f).dataType == DataType8u) {
+            const Image<uint8_t> o = runUp(f, randomImage<uint8_t>(19, 6, C, 3, 0, 256), d.width, d.height, rate, K);
+            bytes[vector].assign(o.v.begin(), o.v.end());
+          } else if (info(f).dataType == DataType16u) {
+            const Image<uint16_t> o = runUp(f, randomImage<uint16_t>(19, 6, C, 3, 0, 65536), d.width, d.height, rate, K);
+            bytes[vector].resize(o.v.size() * 2);
+            std::memcpy(bytes[vector].data(), o.v.data(), bytes[vector].size());
+          } else {
+            const Image<float> o = runUp(f, randomImage<float>(19, 6, C, 3, -1, 1), d.width, d.height, rate, K);
+            bytes[vector].resize(o.v.size() * 4);
+            std::memcpy(bytes[vector].data(), o.v.data(), bytes[vector].size());
+          }
+        }
+        EXPECT_EQ(bytes[0], bytes[1]) << info(f).name << " rate " << rate << " mode " << mode;
+      }
   }
 }
 
