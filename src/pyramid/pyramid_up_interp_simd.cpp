@@ -52,7 +52,9 @@ struct Lanes<Arith8u> {
     const DF df;
     const DI di;
     if (tap != kFractional) return hn::Add(V, hn::Mul(hn::Set(di, tap), a));
-    return hn::Add(V, TruncSaturate(hn::Mul(hn::Set(df, w), hn::ConvertTo(df, a))));
+    // A finite weight times a converted integer is never NaN: the saturating
+    // conversion alone gives truncSaturate's result.
+    return hn::Add(V, hn::ConvertTo(di, hn::Mul(hn::Set(df, w), hn::ConvertTo(df, a))));
   }
   static HWY_INLINE void Store(hn::Vec<DI> V, float R, uint8_t* dst) {
     const DF df;
