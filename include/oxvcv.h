@@ -143,10 +143,13 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/filter_separable.h"
 #include "oxvcv/filter_pipeline.h"
 #include "oxvcv/filter_gaussian.h"
+#include "oxvcv/filter_fixed.h"
 #include "oxvcv/edge.h"
 #include "oxvcv/integral.h"
 #include "oxvcv/statistics.h"
 #include "oxvcv/pyramid.h"
 #include "oxvcv/tracking.h"
+#include "oxvcv/segmentation.h"
+#include "oxvcv/morphology.h"
 
 #endif /* OXVCV_H */

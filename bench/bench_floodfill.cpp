@@ -1,0 +1,285 @@
+// Flood fill against cv::floodFill with the same connectivity and no mask
+// (plain fills: zero differences; range fills: FLOODFILL_FIXED_RANGE), on a
+// uniform image, two-valued noise seeded in its largest region, and a maze
+// of one-pixel corridors.  The image is restored outside the timed region
+// before every call; the work buffer is allocated once.
+#include <map>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "bench_common.h"
+
+namespace oxvbench {
+namespace {
+
+enum class Scene { kUniform, kNoise, kMaze };
+
+const char* sceneName(Scene s) {
+  switch (s) {
+    case Scene::kUniform:
+      return "uniform";
+    case Scene::kNoise:
+      return "noise";
+    default:
+      return "maze";
+  }
+}
+
+// The class of every pixel (0: the seed's region class, 1: other) and the seed.
+struct ClassMap {
+  int width = 0, height = 0;
+  std::vector<uint8_t> cls;
+  cv::Point seed;
+};
+
+// The largest 4-connected region of class 0 (noise), found with a stack.
+cv::Point largestRegionPixel(const ClassMap& m) {
+  std::vector<int32_t> label(m.cls.size(), -1);
+  std::vector<int64_t> stack;
+  int64_t best = -1, bestSize = 0;
+  for (int64_t i = 0; i < int64_t(m.cls.size()); ++i) {
+    if (m.cls[i] != 0 || label[i] >= 0) continue;
+    int64_t size = 0;
+    stack.push_back(i);
+    label[i] = 1;
+    while (!stack.empty()) {
+      const int64_t p = stack.back();
+      stack.pop_back();
+      ++size;
+      const int x = int(p % m.width), y = int(p / m.width);
+      const int64_t nb[4] = {x > 0 ? p - 1 : -1, x + 1 < m.width ? p + 1 : -1,
+                             y > 0 ? p - m.width : -1, y + 1 < m.height ? p + m.width : -1};
+      for (int64_t q : nb)
+        if (q >= 0 && m.cls[q] == 0 && label[q] < 0) {
+          label[q] = 1;
+          stack.push_back(q);
+        }
+    }
+    if (size > bestSize) {
+      bestSize = size;
+      best = i;
+    }
+  }
+  return cv::Point(int(best % m.width), int(best / m.width));
+}
+
+ClassMap makeClassMap(Scene scene, int w, int h) {
+  ClassMap m;
+  m.width = w;
+  m.height = h;
+  m.cls.assign(size_t(w) * h, 0);
+  std::mt19937 rng(4820);
+  switch (scene) {
+    case Scene::kUniform:
+      m.seed = cv::Point(w / 2, h / 2);
+      break;
+    case Scene::kNoise:
+      for (auto& c : m.cls) c = rng() % 100 < 40 ? 1 : 0;
+      m.seed = largestRegionPixel(m);
+      break;
+    case Scene::kMaze: {
+      // Cells at odd coordinates, walls between them carved by a randomised
+      // depth-first walk.
+      std::fill(m.cls.begin(), m.cls.end(), 1);
+      const int cw = (w - 1) / 2, ch = (h - 1) / 2;
+      std::vector<uint8_t> seen(size_t(cw) * ch, 0);
+      std::vector<std::pair<int, int>> stack{{0, 0}};
+      seen[0] = 1;
+      m.cls[size_t(1) * w + 1] = 0;
+      while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        int options[4][2];
+        int n = 0;
+        const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& dd : d) {
+          const int nx = cx + dd[0], ny = cy + dd[1];
+          if (nx >= 0 && ny >= 0 && nx < cw && ny < ch && !seen[size_t(ny) * cw + nx]) {
+            options[n][0] = nx;
+            options[n][1] = ny;
+            ++n;
+          }
+        }
+        if (n == 0) {
+          stack.pop_back();
+          continue;
+        }
+        const int k = int(rng() % n);
+        const int nx = options[k][0], ny = options[k][1];
+        seen[size_t(ny) * cw + nx] = 1;
+        m.cls[size_t(2 * ny + 1) * w + 2 * nx + 1] = 0;
+        m.cls[size_t(cy + ny + 1) * w + cx + nx + 1] = 0;
+        stack.emplace_back(nx, ny);
+      }
+      m.seed = cv::Point(1, 1);
+      break;
+    }
+  }
+  return m;
+}
+
+const ClassMap& classMap(Scene scene, Resolution r) {
+  static std::map<std::tuple<int, int, int>, ClassMap> cache;
+  const auto key = std::make_tuple(int(scene), r.width, r.height);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, makeClassMap(scene, r.width, r.height)).first;
+  return it->second;
+}
+
+template <class T>
+constexpr int depthOf() {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return CV_8U;
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return CV_32S;
+  else
+    return CV_32F;
+}
+template <class T>
+constexpr const char* typeName() {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return "8u";
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return "32s";
+  else
+    return "32f";
+}
+
+// The image of a class map: plain fills see class 0 as 0 and class 1 as 1;
+// range fills see class 0 as 100 .. 104 and class 1 as 200, and take lower
+// and upper differences of 4 around the seed (every class-0 value passes).
+template <class T, int CH>
+cv::Mat sceneImage(const ClassMap& m, bool range) {
+  cv::Mat img(m.height, m.width, CV_MAKETYPE(depthOf<T>(), CH));
+  std::mt19937 rng(7);
+  for (int y = 0; y < m.height; ++y) {
+    T* row = img.ptr<T>(y);
+    for (int x = 0; x < m.width; ++x) {
+      const int c = m.cls[size_t(y) * m.width + x];
+      const int v = range ? (c ? 200 : 100 + int(rng() % 5)) : c;
+      for (int k = 0; k < CH; ++k) row[x * CH + k] = T(v);
+    }
+  }
+  if (range) {
+    T* s = img.ptr<T>(m.seed.y) + m.seed.x * CH;
+    for (int k = 0; k < CH; ++k) s[k] = T(102);
+  }
+  return img;
+}
+
+template <class T, int CH>
+StatusCode oxvFill(int conn, bool range, T* img, int step, ImageSize roi, ImagePoint seed,
+                   ConnectedComponent* region, uint8_t* buffer) {
+  const T nv[3] = {T(50), T(50), T(50)}, diff[3] = {T(4), T(4), T(4)};
+  if constexpr (std::is_same_v<T, uint8_t> && CH == 1) {
+    if (range)
+      return conn == 4 ? oxviFloodFill_Range4Con_8u_C1IR(img, step, roi, seed, nv[0], diff[0],
+                                                         diff[0], region, buffer)
+                       : oxviFloodFill_Range8Con_8u_C1IR(img, step, roi, seed, nv[0], diff[0],
+                                                         diff[0], region, buffer);
+    return conn == 4 ? oxviFloodFill_4Con_8u_C1IR(img, step, roi, seed, nv[0], region, buffer)
+                     : oxviFloodFill_8Con_8u_C1IR(img, step, roi, seed, nv[0], region, buffer);
+  } else if constexpr (std::is_same_v<T, uint8_t> && CH == 3) {
+    return conn == 4 ? oxviFloodFill_4Con_8u_C3IR(img, step, roi, seed, nv, region, buffer)
+                     : oxviFloodFill_8Con_8u_C3IR(img, step, roi, seed, nv, region, buffer);
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    return conn == 4 ? oxviFloodFill_4Con_32s_C1IR(img, step, roi, seed, nv[0], region, buffer)
+                     : oxviFloodFill_8Con_32s_C1IR(img, step, roi, seed, nv[0], region, buffer);
+  } else {
+    static_assert(std::is_same_v<T, float> && CH == 1);
+    if (range)
+      return conn == 4 ? oxviFloodFill_Range4Con_32f_C1IR(img, step, roi, seed, nv[0], diff[0],
+                                                          diff[0], region, buffer)
+                       : oxviFloodFill_Range8Con_32f_C1IR(img, step, roi, seed, nv[0], diff[0],
+                                                          diff[0], region, buffer);
+    return conn == 4 ? oxviFloodFill_4Con_32f_C1IR(img, step, roi, seed, nv[0], region, buffer)
+                     : oxviFloodFill_8Con_32f_C1IR(img, step, roi, seed, nv[0], region, buffer);
+  }
+}
+
+int cvFill(cv::Mat& img, cv::Point seed, int conn, bool range, cv::Rect* rect) {
+  const double d = range ? 4 : 0;
+  return cv::floodFill(img, seed, cv::Scalar::all(50), rect, cv::Scalar::all(d), cv::Scalar::all(d),
+                       conn | cv::FLOODFILL_FIXED_RANGE);
+}
+
+// Times fn on a fresh copy of the source each iteration.
+template <class Fn>
+void timeRestored(benchmark::State& state, const cv::Mat& src, cv::Mat& work, Fn&& fn) {
+  src.copyTo(work);
+  fn();
+  for (auto _ : state) {
+    state.PauseTiming();
+    src.copyTo(work);
+    state.ResumeTiming();
+    fn();
+    benchmark::ClobberMemory();
+  }
+}
+
+template <class T, int CH>
+void registerFill(bool range, int conn, Scene scene) {
+  for (Resolution r : kResolutions) {
+    const std::string name = std::string(range ? "range" : "plain") + std::to_string(conn) + "_" +
+                             typeName<T>() + "_" + channelName(CH) + "_" + sceneName(scene);
+    const std::string key = name + "/" + resolutionName(r);
+    const int64_t pixels = int64_t(r.width) * r.height;
+    registerPair(
+        "floodfill", name, r,
+        [=](benchmark::State& state) {
+          const ClassMap& m = classMap(scene, r);
+          const cv::Mat src = sceneImage<T, CH>(m, range);
+          cv::Mat work = src.clone();
+          const ImageSize roi{r.width, r.height};
+          int32_t size = 0;
+          if (failed(state, oxviFloodFillGetSize(roi, &size), "oxviFloodFillGetSize")) return;
+          std::vector<uint8_t> buffer(static_cast<size_t>(size));
+          ConnectedComponent region{};
+          const ImagePoint seed{m.seed.x, m.seed.y};
+          auto run = [&] {
+            return oxvFill<T, CH>(conn, range, work.ptr<T>(), stepOf(work), roi, seed, &region,
+                                  buffer.data());
+          };
+          src.copyTo(work);
+          if (failed(state, run(), "oxviFloodFill")) return;
+          reportDiff(state, cachedDiff(key, [&] {
+                       cv::Mat peer = src.clone();
+                       cv::Rect rect;
+                       const int area = cvFill(peer, m.seed, conn, range, &rect);
+                       const bool same = area == int(region.area) && rect.x == region.rect.x &&
+                                         rect.y == region.rect.y &&
+                                         rect.width == region.rect.width &&
+                                         rect.height == region.rect.height;
+                       return maxAbsDiff(work, peer) + (same ? 0.0 : 1e9);
+                     }));
+          state.counters["area"] = region.area;
+          timeRestored(state, src, work, run);
+          setPixels(state, pixels);
+        },
+        [=](benchmark::State& state) {
+          const ClassMap& m = classMap(scene, r);
+          const cv::Mat src = sceneImage<T, CH>(m, range);
+          cv::Mat work = src.clone();
+          cv::Rect rect;
+          timeRestored(state, src, work, [&] { cvFill(work, m.seed, conn, range, &rect); });
+          setPixels(state, pixels);
+        });
+  }
+}
+
+[[maybe_unused]] const bool registered = [] {
+  for (Scene s : {Scene::kUniform, Scene::kNoise, Scene::kMaze}) {
+    registerFill<uint8_t, 1>(false, 4, s);
+    registerFill<uint8_t, 1>(false, 8, s);
+    registerFill<uint8_t, 3>(false, 4, s);
+    registerFill<int32_t, 1>(false, 4, s);
+    registerFill<float, 1>(false, 4, s);
+    registerFill<uint8_t, 1>(true, 4, s);
+    registerFill<float, 1>(true, 4, s);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace oxvbench

@@ -1,0 +1,219 @@
+// Argument checks of the 32f low-pass and Sobel cross filters and their
+// size queries: each code, the order between pairs of bad arguments, the
+// border types accepted, the reported sizes, 64-bit sizes above 2^31-1,
+// and overlap of source and destination.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "fixed_test_support.h"
+
+namespace {
+
+using fxtest::Filter;
+
+// ---- size queries -----------------------------------------------------------------------
+TEST(FixedChecks, BufferSizes) {
+  struct Row {
+    Filter f;
+    int32_t w, h, mask, want;
+  };
+  const Row table[] = {
+      {Filter::Lowpass, 1, 1, 33, 2232},      {Filter::Lowpass, 1, 1, 55, 2792},
+      {Filter::SobelCross, 1, 1, 33, 2296},   {Filter::SobelCross, 1, 1, 55, 2856},
+      {Filter::Lowpass, 100, 50, 33, 10296},  {Filter::Lowpass, 100, 50, 55, 12392},
+      {Filter::SobelCross, 100, 50, 33, 10360}, {Filter::SobelCross, 100, 50, 55, 12456},
+      // Rows of 16 pixels fill 64 bytes exactly; 17 take 128.
+      {Filter::Lowpass, 16, 3, 33, 21 * 64 + 888}, {Filter::Lowpass, 17, 3, 33, 21 * 128 + 888},
+      {Filter::SobelCross, 17, 9, 55, 25 * 128 + 1256},
+  };
+  for (const auto& r : table) {
+    int32_t size = -1;
+    EXPECT_EQ(fxtest::bufferSize(r.f, ImageSize{r.w, r.h}, r.mask, &size), StatusNoError);
+    EXPECT_EQ(size, r.want) << fxtest::filterName(r.f) << " " << r.w << "x" << r.h << " mask " << r.mask;
+  }
+}
+
+TEST(FixedChecks, BufferSizeErrors) {
+  struct Row {
+    const char* what;
+    ImageSize roi;
+    int32_t mask;
+    bool nullOut;
+    StatusCode want;
+  };
+  // The largest width whose 5x5 low-pass buffer, 25 x align64(4w) + 1192,
+  // stays within 2^31-1; one more pixel row of 64 bytes passes it.
+  const int32_t wide = int32_t(((INT64_C(0x7FFFFFFF) - 1192) / 25) / 64 * 64 / 4);
+  const Row table[] = {
+      {"null out", {10, 10}, 33, true, StatusNullPointer},
+      {"null out before width 0", {0, 10}, 33, true, StatusNullPointer},
+      {"width 0", {0, 10}, 33, false, StatusSizeError},
+      {"height -1", {10, -1}, 33, false, StatusSizeError},
+      {"width 0 before mask", {0, 10}, 44, false, StatusSizeError},
+      {"mask 44", {10, 10}, 44, false, StatusMaskSizeError},
+      {"mask 0", {10, 10}, 0, false, StatusMaskSizeError},
+      {"mask 35", {10, 10}, 35, false, StatusMaskSizeError},
+      {"width 2^25", {1 << 25, 1}, 33, false, StatusSizeTooLarge},
+      {"width 2^31-1", {0x7FFFFFFF, 1}, 55, false, StatusSizeTooLarge},
+      {"widest that fits", {wide, 1}, 55, false, StatusNoError},
+      {"one row of 64 bytes more", {wide + 16, 1}, 55, false, StatusSizeTooLarge},
+  };
+  for (Filter f : {Filter::Lowpass, Filter::SobelCross}) {
+    for (const auto& r : table) {
+      if (f == Filter::SobelCross && (r.roi.width == wide || r.roi.width == wide + 16)) continue;
+      int32_t size = -77;
+      EXPECT_EQ(fxtest::bufferSize(f, r.roi, r.mask, r.nullOut ? nullptr : &size), r.want)
+          << fxtest::filterName(f) << " " << r.what;
+      if (r.want != StatusNoError) EXPECT_EQ(size, -77) << "written on failure: " << r.what;
+    }
+  }
+}
+
+// ---- run functions --------------------------------------------------------------------
+struct Call {
+  const char* what;
+  StatusCode want;
+  int32_t w = 20, h = 6;
+  int32_t srcStep = 0, dstStep = 0;  // 0: 4 x width
+  int32_t mask = 33;
+  uint32_t border = BorderReplicate;
+  bool nullSrc = false, nullDst = false, nullBuf = false;
+};
+
+StatusCode runCall(Filter f, const Call& c) {
+  const int32_t ss = c.srcStep ? c.srcStep : 4 * c.w;
+  const int32_t ds = c.dstStep ? c.dstStep : 4 * c.w;
+  const int64_t rows = std::max(c.h, 1) + 6;
+  std::vector<float> src(size_t(rows * std::max(ss, 4 * std::max(c.w, 1)) / 4 + 64), 1.0f);
+  std::vector<float> dst(src.size(), -1.0f);
+  const std::vector<float> before = dst;
+  int32_t size = 0;
+  fxtest::bufferSize(f, ImageSize{std::max(c.w, 1), std::max(c.h, 1)}, 55, &size);
+  std::vector<uint8_t> buf(size_t(size) + 64);
+  const float* s = c.nullSrc ? nullptr : src.data() + 3 * (ss / 4) + 2;
+  float* d = c.nullDst ? nullptr : dst.data() + 2;
+  const StatusCode st = fxtest::run(f, s, ss, d, ds, ImageSize{c.w, c.h}, c.mask, c.border, 0.0f,
+                                    c.nullBuf ? nullptr : buf.data());
+  if (st != StatusNoError) EXPECT_EQ(dst, before) << "written on failure: " << c.what;
+  return st;
+}
+
+TEST(FixedChecks, RunFunctionCodesAndOrder) {
+  std::vector<Call> t;
+  auto add = [&](Call c) { t.push_back(c); };
+  add({"valid", 0});
+  add({"valid 5x5", 0, 20, 6, 0, 0, 55});
+  add({"null src", -8, 20, 6, 0, 0, 33, 1, true});
+  add({"null dst", -8, 20, 6, 0, 0, 33, 1, false, true});
+  add({"null buffer", -8, 20, 6, 0, 0, 33, 1, false, false, true});
+  add({"null buffer and width 0", -8, 0, 6, 0, 0, 33, 1, false, false, true});
+  add({"null src and bad border", -8, 20, 6, 0, 0, 33, 0x05, true});
+  add({"width 0", -6, 0, 6, 4, 4});
+  add({"height 0", -6, 20, 0});
+  add({"height -1 before a bad step", -6, 20, -1, 4});
+  add({"src step below the row", -16, 20, 6, 76});
+  add({"dst step below the row", -16, 20, 6, 80, 76});
+  add({"negative step", -16, 20, 6, -80});
+  add({"short step before misaligned", -16, 20, 6, 80, 78});
+  add({"src step 4w + 2", -108, 20, 6, 82});
+  add({"dst step 4w + 2", -108, 20, 6, 80, 82});
+  add({"misaligned before bad border", -108, 20, 6, 82, 80, 33, 0x05});
+  add({"bad border and mask 44", -225, 20, 6, 0, 0, 44, 0x05});
+  add({"mask 44", -33, 20, 6, 0, 0, 44});
+  add({"mask 35", -33, 20, 6, 0, 0, 35});
+  // Border types: kind 0 only as 0xF0; kinds 1, 3, 6 with any flags.
+  for (uint32_t b : {0x10u, 0x20u, 0x70u, 0x05u, 0x02u, 0x04u, 0x00u, 0x07u, 0x0Fu, 0x101u, 0x106u,
+                     0xFFFFFFFFu, 0x80000001u})
+    add({"refused border", -225, 20, 6, 0, 0, 33, b});
+  for (uint32_t b : {0xF0u, 0x13u, 0x96u, 0xF1u, 0x01u, 0x03u, 0x06u, 0xF3u, 0xF6u, 0x41u, 0x83u})
+    add({"accepted border", 0, 20, 6, 0, 0, 33, b});
+  for (Filter f : {Filter::Lowpass, Filter::SobelCross})
+    for (const auto& c : t)
+      EXPECT_EQ(runCall(f, c), c.want)
+          << fxtest::filterName(f) << " " << c.what << " border 0x" << std::hex << c.border;
+}
+
+// Regions whose work buffer would exceed 2^31-1 bytes: refused before any
+// memory is touched (the planes here are never read).
+TEST(FixedChecks, HugeRegionsAreRefused) {
+  const float* fakeSrc = reinterpret_cast<const float*>(uintptr_t{1} << 40);
+  float* fakeDst = reinterpret_cast<float*>(uintptr_t{1} << 44);
+  uint8_t* fakeBuf = reinterpret_cast<uint8_t*>(uintptr_t{1} << 45);
+  struct Row {
+    int32_t w, h, mask;
+    uint32_t border;
+    StatusCode want;
+  };
+  const Row table[] = {
+      {1 << 25, 1, 33, BorderReplicate, StatusSizeTooLarge},
+      {1 << 25, 4, 55, BorderMirror, StatusSizeTooLarge},
+      {0x1FFFFFFF, 2, 33, BorderConst, StatusSizeTooLarge},
+      // The mask is checked before the size.
+      {1 << 25, 1, 44, BorderReplicate, StatusMaskSizeError},
+  };
+  for (Filter f : {Filter::Lowpass, Filter::SobelCross})
+    for (const auto& r : table) {
+      const int32_t step = 4 * r.w;
+      EXPECT_EQ(fxtest::run(f, fakeSrc, step, fakeDst, step, ImageSize{r.w, r.h}, r.mask,
+                            r.border, 0.0f, fakeBuf),
+                r.want)
+          << fxtest::filterName(f) << " width " << r.w;
+    }
+}
+
+// A destination overlapping the source memory the call reads: -9998,
+// unless both are the very same plane; planes that interleave without a
+// shared byte run.
+TEST(FixedChecks, Overlap) {
+  const int32_t w = 12, h = 8;
+  struct Row {
+    const char* what;
+    int64_t dstOffsetFloats;  // from the source's first pixel
+    int32_t srcStepFloats, dstStepFloats;
+    uint32_t border;
+    StatusCode want;
+  };
+  const int32_t s = 32;  // padded step, floats: a gap of 20 after each row
+  const Row table[] = {
+      {"same plane", 0, s, s, BorderMirror, StatusNoError},
+      {"same plane, tight", 0, w, w, BorderInMem, StatusNoError},
+      {"same address, other step", 0, s, s + 4, BorderReplicate, StatusInPlaceNotSupported},
+      {"one row down", s, s, s, BorderReplicate, StatusInPlaceNotSupported},
+      {"one row up", -s, s, s, BorderReplicate, StatusInPlaceNotSupported},
+      {"one float right", 1, s, s, BorderReplicate, StatusInPlaceNotSupported},
+      {"in the row gaps", w, s, s, BorderReplicate, StatusNoError},
+      {"in the row gaps, right side read", w, s, s, BorderReplicate | BorderInMemRight,
+       StatusInPlaceNotSupported},
+      {"before the gaps, left side read", -w, s, s, BorderReplicate | BorderInMemLeft,
+       StatusInPlaceNotSupported},
+      {"interleaved rows", s, 2 * s, 2 * s, BorderInMem, StatusNoError},
+      {"interleaved rows, other steps", s, 2 * s, 4 * s, BorderReplicate, StatusNoError},
+      {"other steps, meeting at row 3", 6 * s, 2 * s, 3 * s, BorderConst,
+       StatusInPlaceNotSupported},
+      {"right below the region", h * s, s, s, BorderReplicate, StatusNoError},
+      {"right below, bottom read", h * s, s, s, BorderReplicate | BorderInMemBottom,
+       StatusInPlaceNotSupported},
+      {"two rows below, bottom read 3x3", (h + 1) * s, s, s, BorderReplicate | BorderInMemBottom,
+       StatusNoError},
+      {"right above the region", -h * s, s, s, BorderMirror, StatusNoError},
+      {"right above, top read", -h * s, s, s, BorderMirror | BorderInMemTop,
+       StatusInPlaceNotSupported},
+  };
+  for (Filter f : {Filter::Lowpass, Filter::SobelCross})
+    for (const auto& r : table) {
+      const int64_t span = int64_t(h + 8) * 3 * s * 3;
+      std::vector<float> mem(size_t(span), 1.0f);
+      float* src = mem.data() + span / 2;
+      int32_t size = 0;
+      fxtest::bufferSize(f, ImageSize{w, h}, 33, &size);
+      std::vector<uint8_t> buf(static_cast<size_t>(size));
+      EXPECT_EQ(fxtest::run(f, src, r.srcStepFloats * 4, src + r.dstOffsetFloats, r.dstStepFloats * 4,
+                            ImageSize{w, h}, 33, r.border, 0.0f, buf.data()),
+                r.want)
+          << fxtest::filterName(f) << " " << r.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Flood fill beside cv::floodFill (OpenCV 4.6, no mask) on random images:
+// plain fills as fixed-range fills with zero differences, range fills with
+// FLOODFILL_FIXED_RANGE, 4 and 8 connectivity; the pixels changed, the area
+// and the rectangle agree.  OpenCV has no 16u fill; NaNs are left out.
+#ifdef OXV_HAVE_OPENCV
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <vector>
+
+#include "floodfill_test_util.h"
+
+namespace {
+
+using fftest::allFills;
+using fftest::FillCase;
+
+template <typename T>
+constexpr int cvDepth() {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return CV_8U;
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return CV_32S;
+  else
+    return CV_32F;
+}
+
+TEST(FloodFillPeer, OpenCV) {
+  cv::setNumThreads(1);
+  std::mt19937 rng(20101);
+  int compared = 0;
+  for (const FillCase& f : allFills()) {
+    if (f.elem == fftest::Elem::k16u) continue;
+    SCOPED_TRACE(f.name);
+    fftest::withTypes(f, [&](auto tag, auto ch) {
+      using T = decltype(tag);
+      constexpr int CH = decltype(ch)::value;
+      for (auto [w, h] : {std::pair{64, 48}, {33, 71}, {200, 3}}) {
+        for (int trial = 0; trial < 6; ++trial) {
+          // Values 0 .. 3 per channel, mostly 0, as integers of any type.
+          std::vector<T> img(size_t(w) * h * CH);
+          for (size_t i = 0; i < size_t(w) * h; ++i) {
+            const int v = rng() % 10 < 6 ? 0 : int(rng() % 4);
+            for (int c = 0; c < CH; ++c) img[i * CH + c] = T(c == 0 || rng() % 4 ? v : v + 1);
+          }
+          const ImagePoint seed{int(rng() % w), int(rng() % h)};
+          const T* s = &img[(size_t(seed.y) * w + seed.x) * CH];
+          T nv[CH], lower[CH], upper[CH];
+          const bool inside = f.range && (trial & 1);
+          for (int c = 0; c < CH; ++c) {
+            lower[c] = f.range ? T(rng() % 2) : T(0);
+            upper[c] = f.range ? T(rng() % 3) : T(0);
+            nv[c] = inside ? s[c] : T(9 + c);
+          }
+          if (inside) nv[CH - 1] = T(s[CH - 1] + upper[CH - 1]);
+          bool same = true;
+          for (int c = 0; c < CH; ++c) same = same && nv[c] == s[c];
+          if (same) continue;
+
+          cv::Mat m(h, w, CV_MAKETYPE(cvDepth<T>(), CH), img.data());
+          cv::Mat peer = m.clone();
+          cv::Scalar nvS, loS, upS;
+          for (int c = 0; c < CH; ++c) {
+            nvS[c] = double(nv[c]);
+            loS[c] = double(lower[c]);
+            upS[c] = double(upper[c]);
+          }
+          cv::Rect rect;
+          const int area = cv::floodFill(peer, cv::Point(seed.x, seed.y), nvS, &rect, loS, upS,
+                                         f.conn | cv::FLOODFILL_FIXED_RANGE);
+          const auto run = fftest::runFill<T, CH>(f, img, w, h, seed, nv, lower, upper);
+          ASSERT_EQ(run.status, 0);
+          ASSERT_EQ(std::memcmp(run.image.data(), peer.data, run.image.size() * sizeof(T)), 0)
+              << w << "x" << h << " seed " << seed.x << "," << seed.y;
+          EXPECT_EQ(run.record.area, double(area));
+          EXPECT_EQ(run.record.rect.x, rect.x);
+          EXPECT_EQ(run.record.rect.y, rect.y);
+          EXPECT_EQ(run.record.rect.width, rect.width);
+          EXPECT_EQ(run.record.rect.height, rect.height);
+          ++compared;
+        }
+      }
+    });
+  }
+  EXPECT_GT(compared, 200);
+}
+
+}  // namespace
+#endif  // OXV_HAVE_OPENCV
