@@ -64,7 +64,9 @@
  * overlap (its work area is their scratch).  In place, or with a
  * destination that shares bytes with the source, the doubling answers
  * StatusInPlaceNotSupported; every other path gives the bytes it gives out
- * of place.
+ * of place.  Sizes are computed in 64 bits: a spec size above what the
+ * query's integer holds, an up range beyond it, or a plane that 64-bit
+ * offsets cannot walk is StatusSizeTooLarge.
  *
  * Records are laid at the address given, which need not be aligned; 8-byte
  * aligned memory (as malloc returns) lets the fields be read in place.

@@ -12,21 +12,20 @@
 //   width, then largest height, width)                     -6
 //   a spec laid for another member                          -5
 //   a source wider or higher than the spec was laid for    -6
-//   _L: a plane whose extent does not fit 64 bits          -232
+//   a plane that 64-bit offsets cannot walk                -232
 //   the doubling with source and destination sharing bytes -9998
 // The generic path copies the whole source into the spec's work area before
 // it writes the destination, so any overlap gives its out-of-place bytes.
 #include <cstring>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "frame/overlap.h"
 #include "pyramid/pyramid_sizes.h"
 #include "pyramid/pyramid_up.h"
 
 namespace oxv::pyramid {
 namespace {
-
-using i128 = __int128;
 
 template <typename Spec>
 struct SpecConvention;
@@ -46,18 +45,6 @@ struct SpecConvention<PyramidLayerUpSpecL> {
     return pyramidUpRoi_L(&src, lo, hi, rate);
   }
 };
-
-// The rows a plane covers, for the overlap test.
-RowSpan spanOf(const void* base, int64_t step, int64_t rows, int64_t rowBytes) {
-  return RowSpan{base, step, 0, rows, 0, rowBytes};
-}
-
-// The plane's bytes, from its first to one past its last: false when they do
-// not fit 64 bits.
-bool extentFits(int64_t step, int64_t rows, int64_t rowBytes) {
-  const i128 extent = i128{step} * (rows - 1) + rowBytes;
-  return extent <= std::numeric_limits<int64_t>::max();
-}
 
 bool binomialFloatTaps(const void* pTaps, int32_t k) {
   if (k != 5) return false;
@@ -179,9 +166,11 @@ StatusCode runCore(const LayerUpMember& m, const void* pSrc,
   if (rec.dataType != m.dataType || rec.channels != m.channels || rec.mode != 2)
     return StatusBadArgument;
   if (src.width > rec.srcWidth || src.height > rec.srcHeight) return StatusSizeError;
-  if (!extentFits(srcStep, src.height, src.width * pixel) ||
-      !extentFits(dstStep, dst.height, dst.width * pixel))
-    return StatusSizeTooLarge;
+  RowSpan srcRows, dstRows;
+  OXV_CHECK(check::planeSpan(pSrc, srcStep, 0, Int128{src.height} - 1, src.width, pixel, 0, 0,
+                             &srcRows));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, Int128{dst.height} - 1, dst.width, pixel, 0, 0,
+                             &dstRows));
 
   bool rate2 = false;
   if (m.hasRate2() && rec.rate == 2.0f) {
@@ -190,9 +179,7 @@ StatusCode runCore(const LayerUpMember& m, const void* pSrc,
   }
   if (rate2) {
     // The doubling reads the source while it writes the destination.
-    if (rowSpansOverlap(spanOf(pSrc, srcStep, src.height, src.width * pixel),
-                        spanOf(pDst, dstStep, dst.height, dst.width * pixel)))
-      return StatusInPlaceNotSupported;
+    if (rowSpansOverlap(srcRows, dstRows)) return StatusInPlaceNotSupported;
     runRate2(m, pSrc, srcStep, src, pDst, dstStep, dst, rec);
   } else {
     runGeneric(m, pSrc, srcStep, src, pDst, dstStep, dst, rec);
