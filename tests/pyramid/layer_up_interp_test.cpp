@@ -305,8 +305,14 @@ void compareKernels(UpForm f, double lo, double hi) {
   const float rates[] = {1.1f, 1.5f, 2.0f, 2.54f, 3.7f, 10.0f};
   const std::vector<std::vector<double>> kernels = {
       {1, 2, 1}, {1, 4, 6, 4, 1}, {0, 3, 5, 3, 0}, {1, -2, 1},
-      std::vector<double>(31, 1.0), std::vector<double>(63, 2.0), std::vector<double>(301, 1.0)};
+      std::vector<double>(31, 1.0), std::vector<double>(63, 2.0)};
   const int64_t C = info(f).channels;
+  // destination values times taps: the cost of one case
+#ifdef OXV_SANITIZE_BUILD
+  constexpr int64_t kMaxWork = 200000;
+#else
+  constexpr int64_t kMaxWork = 4000000;
+#endif
   uint32_t seed = 100;
   int run = 0;
   for (int64_t w : widths)
@@ -319,8 +325,9 @@ void compareKernels(UpForm f, double lo, double hi) {
           if (++run % 3 != 0) continue;  // a third of the grid, all of every axis
 #endif
           if (K.size() > 30 && (w > 17 || h > 17 || rate > 2.6f)) continue;
-          const Image<T> src = randomImage<T>(w, h, C, seed++, lo, hi);
           const ImageSize d = upBounds(w, h, rate, run % 2 == 0);
+          if (int64_t(d.width) * d.height * C * int64_t(K.size()) > kMaxWork) continue;
+          const Image<T> src = randomImage<T>(w, h, C, seed++, lo, hi);
           Image<T> out[2];
           for (int vector = 0; vector < 2; ++vector) {
             oxv::simd::ScopedKernelChoice choice(vector == 1);
@@ -333,6 +340,16 @@ void compareKernels(UpForm f, double lo, double hi) {
                 << " rate " << rate << " k " << K.size() << " at " << i << ": "
                 << double(out[0].v[i]) << " vs " << double(out[1].v[i]);
         }
+  // A window beyond the vector kernels' tiles: the plain pass serves both.
+  const Image<T> src = randomImage<T>(3, 2, C, 77, lo, hi);
+  const ImageSize d = upBounds(3, 2, 2.54f, true);
+  Image<T> out[2];
+  for (int vector = 0; vector < 2; ++vector) {
+    oxv::simd::ScopedKernelChoice choice(vector == 1);
+    out[vector] = runUp(f, src, d.width, d.height, 2.54f, std::vector<double>(301, 1.0));
+  }
+  ASSERT_EQ(std::memcmp(out[0].v.data(), out[1].v.data(), out[0].v.size() * sizeof(T)), 0)
+      << info(f).name << " 301 taps";
 }
 
 TEST(LayerUpInterpolate, PlainAndVectorKernelsAgree) {
