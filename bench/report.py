@@ -27,6 +27,8 @@ FAMILIES = OrderedDict([
                    "cv::meanStdDev and cv::norm"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("pyramid", "Pyramid layer up (oxviPyramidLayerUp): the rate-2 doubling vs cv::pyrUp; the generic "
+                "path vs memcpy of its source and destination bytes (sizes are the sources')"),
     ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
                   "and cv::initUndistortRectifyMap"),
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder, "
@@ -55,6 +57,7 @@ TARGETS = {
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
+    "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r".*", "cv", 1.0, 0.8)],
@@ -79,6 +82,8 @@ TARGET_NOTES = OrderedDict([
     ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
+    ("pyramid", "the layer-up doubling at most 1.0× cv::pyrUp (aim 0.8×), the generic layer up reported "
+                "beside memcpy (no target)"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
     ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
