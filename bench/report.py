@@ -28,6 +28,9 @@ FAMILIES = OrderedDict([
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
               "cv::Sobel"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
+    ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
+               "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
+               "of the marker plane, no peer"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -44,6 +47,7 @@ TARGETS = {
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
+    "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -63,6 +67,8 @@ TARGET_NOTES = OrderedDict([
                  "copy within 1.3× of memcpy"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
+    ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
+               "reported against memcpy (aim within 2×, no target)"),
 ])
 
 
