@@ -15,7 +15,8 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
-    ("gradient", "Gradient filters with border (Sobel, Scharr; internal) vs cv::Sobel, cv::Scharr"),
+    ("gradient", "Gradient filters with border (Sobel, Scharr, gradient vectors, box; internal) vs "
+                 "cv::Sobel, cv::Scharr, cv::spatialGradient, cv::boxFilter"),
     ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
                        "destination bytes; 8u mean vs cv::transform"),
     ("integral", "Integral images (oxviIntegral, oxviSqrIntegral, oxviTiltedSqrIntegral) vs cv::integral; "
@@ -25,12 +26,15 @@ FAMILIES = OrderedDict([
     ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
+                  "and cv::initUndistortRectifyMap"),
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
               "cv::Sobel"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
                "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
                "of the marker plane, no peer"),
+    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -40,6 +44,7 @@ TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "undistort": [(r".*", "cv", 1.0, 0.8)],
     "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
     "gradient": [(r".*", "cv", 1.0, 0.8)],
@@ -48,6 +53,7 @@ TARGETS = {
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
+    "morphology": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -56,6 +62,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
                  "within 1.5× of memcpy"),
@@ -69,6 +76,7 @@ TARGET_NOTES = OrderedDict([
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
+    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
 

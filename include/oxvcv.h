@@ -150,5 +150,6 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/pyramid.h"
 #include "oxvcv/tracking.h"
 #include "oxvcv/segmentation.h"
+#include "oxvcv/morphology.h"
 
 #endif /* OXVCV_H */

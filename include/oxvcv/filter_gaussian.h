@@ -16,6 +16,18 @@
  * A spec is used at the address where it was initialised (its kernel is
  * aligned inside it), with run functions of the interface and element type
  * it was initialised for.
+ *
+ * Shared memory: in place needs equal steps.  Source row y is read before
+ * destination row y - r is written (r = kernelSize / 2); without
+ * BorderInMemBottom the last r destination rows each read again the row the
+ * border stands for.  A call that would read a source byte after the
+ * destination row holding it is written (a mirrored bottom border in place, a
+ * left border in memory in the previous row of a tight plane, planes that
+ * overlap at an offset) answers StatusInPlaceNotSupported, after every other
+ * check, and writes nothing; others give the out-of-place bytes.  The _L run
+ * functions answer StatusSizeTooLarge where their work buffer (as
+ * oxviFilterGaussianGetBufferSize_L reports it), a row offset, the bytes
+ * beside a row or an address of either plane does not fit 64 bits.
  */
 #ifndef OXVCV_FILTER_GAUSSIAN_H
 #define OXVCV_FILTER_GAUSSIAN_H

@@ -21,7 +21,11 @@
  * a flagged far side's memory only within that side's border depth).
  * 16-bit results are the window's sum times the f32 reciprocal of the divisor,
  * clamped to the output type and rounded under the caller's MXCSR; the same
- * window gives the same value wherever it lies in the row.
+ * window gives the same value wherever it lies in the row.  Rows are
+ * filtered top down: an output row may lie over source rows already
+ * filtered, but one over bytes that its own row or a later row reads
+ * (borders in memory included) answers StatusInPlaceNotSupported, after
+ * every other check, and nothing is written.
  */
 #ifndef OXVCV_FILTER_PIPELINE_H
 #define OXVCV_FILTER_PIPELINE_H

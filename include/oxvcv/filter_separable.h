@@ -12,6 +12,18 @@
  * each pass divides by the filter spec's divisor, so an output is the double sum of
  * column coefficient times row coefficient times pixel over divisor squared.
  * 16u and 32f images take a spec from oxviFilterSeparableInit_32f.
+ *
+ * Shared memory: the run functions read each source row once, row y before
+ * destination row y - (kernelHeight - 1 - anchor) is written, so source and
+ * destination may share memory (in place, or planes some rows apart) and
+ * give the out-of-place bytes, unless a source byte would be read after the
+ * destination row holding it is written (a left border in memory that lies in
+ * the previous rows of a tight plane, a destination starting more rows below
+ * the source than the kernel reaches below its anchor): then
+ * StatusInPlaceNotSupported, after every other check, and
+ * nothing is written.  The _L functions answer StatusSizeTooLarge where the
+ * work buffer, a row offset, the bytes beside a row or an address of either
+ * plane does not fit 64 bits.
  */
 #ifndef OXVCV_FILTER_SEPARABLE_H
 #define OXVCV_FILTER_SEPARABLE_H

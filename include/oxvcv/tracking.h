@@ -94,6 +94,36 @@ OXV_SAMPLE_LINE_PROTOTYPE(16u, C3, uint16_t)
 OXV_SAMPLE_LINE_PROTOTYPE(32f, C1, float)
 OXV_SAMPLE_LINE_PROTOTYPE(32f, C3, float)
 
+/* ---- lens undistortion ----------------------------------------------------------------
+ * oxviUndistortRadial_<t>_<C>R removes radial distortion (coefficients k1 of
+ * r^2 and k2 of r^4, r in normalised coordinates of focal lengths fx, fy and
+ * principal point cx, cy): destination pixel (x, y) takes the bilinear
+ * sample of the source at its distorted position, computed and blended in
+ * single precision rounding toward zero (8u and 16u rounded half up); a
+ * pixel whose position falls outside [0, W - 1) x [0, H - 1) keeps its
+ * value.  pBuffer is null, or a work buffer of oxviUndistortGetSize bytes.
+ * Source and destination may not share a byte (StatusInPlaceNotSupported).
+ *
+ * oxviCreateMapCameraUndistort_32f_C1R writes the distorted position of
+ * every pixel into an x map and a y map, under the caller's rounding, with
+ * the radial terms and the tangential terms p1, p2; pBuffer as above. */
+OXV_API StatusCode oxviUndistortGetSize(ImageSize roiSize, int32_t* pBufferSize);
+#define OXV_UNDISTORT_PROTOTYPES(tn, cn, T)                                                     \
+  OXV_API StatusCode oxviUndistortRadial_##tn##_##cn##R(                                        \
+      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize, float fx,   \
+      float fy, float cx, float cy, float k1, float k2, uint8_t* pBuffer);
+OXV_UNDISTORT_PROTOTYPES(8u, C1, uint8_t)
+OXV_UNDISTORT_PROTOTYPES(8u, C3, uint8_t)
+OXV_UNDISTORT_PROTOTYPES(16u, C1, uint16_t)
+OXV_UNDISTORT_PROTOTYPES(16u, C3, uint16_t)
+OXV_UNDISTORT_PROTOTYPES(32f, C1, float)
+OXV_UNDISTORT_PROTOTYPES(32f, C3, float)
+OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xStep, float* pyMap,
+                                                        int32_t yStep, ImageSize roiSize, float fx,
+                                                        float fy, float cx, float cy, float k1,
+                                                        float k2, float p1, float p2,
+                                                        uint8_t* pBuffer);
+
 #ifdef __cplusplus
 }
 #endif

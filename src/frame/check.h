@@ -2,7 +2,8 @@
 // caller writes them; the first failing one decides the status and nothing
 // is written.  The usual order is: null pointers (-8), sizes (-6), steps
 // against the row's bytes (-16), steps against the element size (-108),
-// then the family's own codes, then in-place (-9998).
+// then the family's own codes, then sizes and planes beyond 64 bits (-232,
+// frame/extent.h), then in-place (-9998).
 //
 //   OXV_CHECK(check::notNull(pSrc, pDst));
 //   OXV_CHECK(check::size(roi.width, roi.height));
@@ -106,12 +107,14 @@ constexpr bool morphologyAccepts(int32_t borderType) {
 
 }  // namespace border
 
-// 64-bit row bytes of width pixels of `channels` elements of `elementBytes`.
+// 64-bit row bytes of width pixels of `channels` elements of `elementBytes`,
+// for sizes already checked (frame/extent.h: Checked, check::spanAddressable).
 constexpr int64_t rowBytes(int64_t width, int64_t channels, int64_t elementBytes) {
   return width * channels * elementBytes;
 }
 
-// Byte offset of row y at `step`, always in 64 bits.
+// Byte offset of row y at `step`, always in 64 bits: the plane's rows are
+// known to be reachable (check::spanAddressable in frame/extent.h).
 template <typename T>
 inline T* rowAt(T* base, int64_t step, int64_t y) {
   using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;

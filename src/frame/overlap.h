@@ -16,6 +16,11 @@
 
 namespace oxv {
 
+// Rows beyond which spans whose outer bounds meet are
+// taken to overlap without a row-by-row test, so that the tests end in
+// bounded time whatever the geometry (such planes are refused, not walked).
+inline constexpr int64_t kExactOverlapRows = int64_t{1} << 20;
+
 struct RowSpan {
   const void* origin;
   int64_t step;
@@ -65,6 +70,7 @@ inline bool rowSpansOverlap(const RowSpan& sa, const RowSpan& sb) {
   if (aHi <= bLo || bHi <= aLo) return false;
   // Walk the rows of the shorter span; solve for the rows of the other.
   if (b.rows > a.rows) std::swap(a, b);
+  if (b.rows > kExactOverlapRows) return true;
   for (int64_t j = 0; j < b.rows; ++j) {
     const Wide lo = b.first + b.step * j + b.begin;  // [lo, hi) of row j
     const Wide hi = b.first + b.step * j + b.end;

@@ -44,6 +44,7 @@
 #include <type_traits>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "oxvcv.h"
 
 // The records as laid out in caller memory (documentation and static checks;
@@ -204,12 +205,21 @@ template <> void gaussianDriverEntry<uint16_t, 3>(const GaussianDriverArgs<uint1
 template <> void gaussianDriverEntry<float, 1>(const GaussianDriverArgs<float>&);
 template <> void gaussianDriverEntry<float, 3>(const GaussianDriverArgs<float>&);
 
-// Whether the driver can run with source and destination at one address:
-// only with equal steps, and only when no row made after the first
-// destination row is written re-reads a region row already overwritten
-// (a mirrored bottom border without BorderInMemBottom can).
-bool inPlaceSupported(int64_t srcStep, int64_t dstStep, int64_t height, int32_t kernelSize,
-                      uint32_t normalisedBorder);
+// The source bytes the driver may read: rows -r (BorderInMemTop) or 0 down
+// to H - 1 + r (BorderInMemBottom) or H - 1, each with r pixels before it
+// (BorderInMemLeft) and r after it (BorderInMemRight), r = k / 2.
+// -232 when 64-bit offsets cannot reach them.
+StatusCode gaussianReadSpan(const void* pSrc, int64_t srcStep, ImageSizeL roi, int32_t kernelSize,
+                            uint32_t normalisedBorder, int64_t pixelBytes, RowSpan* span);
+// Whether the driver would read a source byte after the destination row
+// holding it is written.  Destination row y is written once source rows up
+// to y + r are made; the rows made for the last r destination rows without
+// BorderInMemBottom are region rows (or memory rows above it) read again,
+// each just before destination row y.  Then the call cannot run on these
+// planes: in place, the left border of a tight plane (the previous row's
+// last pixels), a mirrored bottom border, or planes that overlap at an offset.
+bool gaussianReadsAfterWrite(const RowSpan& read, const RowSpan& written, int64_t height,
+                             int32_t kernelSize, uint32_t normalisedBorder);
 
 // ---- checking layers --------------------------------------------------------------
 // Exact row bytes (no 64-bit wrap) for the step tests.
@@ -217,11 +227,14 @@ inline bool stepBelowRow(int64_t step, int64_t width, int64_t pixelBytes) {
   return static_cast<__int128>(step) < static_cast<__int128>(width) * pixelBytes;
 }
 
+// Every check of a 64-bit run call, in the family's order; on success
+// *pBorderType holds the normalised border type.
 template <typename T, int Ch>
-StatusCode filterGaussianCore_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
-                                ImageSizeL roiSize, uint32_t borderType, const T* pBorderValue,
-                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer) {
+StatusCode checkGaussianCall_L(const T* pSrc, int64_t srcStep, const T* pDst, int64_t dstStep,
+                               ImageSizeL roiSize, uint32_t* pBorderType, const T* pBorderValue,
+                               const FilterGaussianSpecL* pSpec, const uint8_t* pBuffer) {
   constexpr int64_t kPixelBytes = int64_t{sizeof(T)} * Ch;
+  uint32_t borderType = *pBorderType;
   OXV_CHECK(check::notNull(pSrc, pDst, pBuffer, pSpec));
   if (stepBelowRow(srcStep, roiSize.width, kPixelBytes)) return StatusStepError;
   if (stepBelowRow(dstStep, roiSize.width, kPixelBytes)) return StatusStepError;
@@ -234,9 +247,30 @@ StatusCode filterGaussianCore_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t
   if (!borderAcceptedL(borderType)) return StatusBorderError;
   const int32_t k = specKernelSize(pSpec);
   if (!isOddKernelSize(k)) return StatusBadArgument;
-  if (static_cast<const void*>(pSrc) == static_cast<const void*>(pDst) &&
-      !inPlaceSupported(srcStep, dstStep, roiSize.height, k, borderType))
+  // A region no work buffer can serve, or planes beyond 64-bit offsets.
+  if (lBufferSize(roiSize.width, k, Ch) < 0) return StatusSizeTooLarge;
+  OXV_CHECK(check::rowIndicesFit(0, Int128{roiSize.height} - 1 + (k >> 1)));  // rows y + r
+  RowSpan read, written;
+  OXV_CHECK(gaussianReadSpan(pSrc, srcStep, roiSize, k, borderType, kPixelBytes, &read));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, Int128{roiSize.height} - 1, roiSize.width,
+                             kPixelBytes, 0, 0, &written));
+  // In place only with equal steps, and only where no byte is read after it
+  // is written.
+  if (static_cast<const void*>(pSrc) == static_cast<const void*>(pDst) && srcStep != dstStep)
     return StatusInPlaceNotSupported;
+  if (gaussianReadsAfterWrite(read, written, roiSize.height, k, borderType))
+    return StatusInPlaceNotSupported;
+  *pBorderType = borderType;
+  return StatusNoError;
+}
+
+template <typename T, int Ch>
+StatusCode filterGaussianCore_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
+                                ImageSizeL roiSize, uint32_t borderType, const T* pBorderValue,
+                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer) {
+  const StatusCode status = checkGaussianCall_L<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize,
+                                                        &borderType, pBorderValue, pSpec, pBuffer);
+  if (status != StatusNoError) return status;
   gaussianDriverEntry<T, Ch>(GaussianDriverArgs<T>{pSrc, srcStep, pDst, dstStep, roiSize,
                                                    borderType, pBorderValue, pSpec, pBuffer});
   return StatusNoError;

@@ -186,7 +186,7 @@ constexpr int64_t outsideIndex(int64_t x, int64_t n, uint32_t kind, bool lowInMe
       return low ? 0 : n - 1;
     default:  // BorderMirror
       if (low && highInMem) return -x;
-      if (!low && lowInMem) return 2 * n - 2 - x;
+      if (!low && lowInMem) return (n - 1) + (n - 1 - x);  // 2n - 2 - x, no 2n formed
       return mirrorIndex(x, n);
   }
 }

@@ -241,24 +241,36 @@ StatusCode gaussianSpecPrefixInit(ImageSize roiSize, int32_t kernelSize, float s
   return StatusNoError;
 }
 
-// ---- in place ---------------------------------------------------------------------------------
-bool inPlaceSupported(int64_t srcStep, int64_t dstStep, int64_t height, int32_t kernelSize,
-                      uint32_t normalisedBorder) {
-  if (srcStep != dstStep) return false;
-  if (normalisedBorder == BorderInMem) return true;
-  if ((normalisedBorder & 0x0F) != BorderMirror) return true;
-  if ((normalisedBorder & BorderInMemBottom) != 0) return true;
-  // Destination row y is written after source row y + r is made; the rows
-  // made after it are y + r + 1 .. H - 1 + r, of which those below the region
-  // are mirrored back into it.  Row y' of the region is overwritten once
-  // destination rows up to y' are done.
-  const bool top = (normalisedBorder & BorderInMemTop) != 0;
+// ---- planes and in place ---------------------------------------------------------------
+StatusCode gaussianReadSpan(const void* pSrc, int64_t srcStep, ImageSizeL roi, int32_t kernelSize,
+                            uint32_t normalisedBorder, int64_t pixelBytes, RowSpan* span) {
   const int64_t r = kernelSize >> 1;
+  const uint32_t b = normalisedBorder;
+  const Int128 first = (b & BorderInMemTop) != 0 ? -r : 0;
+  const Int128 last = Int128{roi.height} - 1 + ((b & BorderInMemBottom) != 0 ? r : 0);
+  return check::planeSpan(pSrc, srcStep, first, last, roi.width, pixelBytes,
+                          (b & BorderInMemLeft) != 0 ? r : 0, (b & BorderInMemRight) != 0 ? r : 0,
+                          span);
+}
+
+bool gaussianReadsAfterWrite(const RowSpan& read, const RowSpan& written, int64_t height,
+                             int32_t kernelSize, uint32_t normalisedBorder) {
+  const int64_t r = kernelSize >> 1;
+  // Source row s is made just before destination row s - r is written.
+  if (readsAfterWrite(read, r, written)) return true;
+  const uint32_t b = normalisedBorder;
+  if ((b & BorderInMemBottom) != 0 || (b & 0x0F) == BorderConst) return false;
+  // The last r destination rows: row y + r below the region stands for a
+  // row read again just before destination row y is written.
+  const bool top = (b & BorderInMemTop) != 0;
   for (int64_t y = height - r > 0 ? height - r : 0; y < height; ++y) {
-    const int64_t m = outsideIndex(y + r, height, BorderMirror, top, false);
-    if (m >= 0 && m < y) return false;
+    const int64_t m = outsideIndex(y + r, height, b & 0x0F, top, false);
+    RowSpan row = read;
+    row.firstRow = m;
+    row.rows = 1;
+    if (readsAfterWrite(row, m - y, written)) return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace oxv::gaussian

@@ -25,7 +25,7 @@
 #pragma once
 #include <cstdint>
 
-#include "border/border_index.h"
+#include "filter/gradient/deriv_border_index.h"
 #include "filter/gradient/deriv_filters_32f.h"
 #include "filter/gradient/gradient_kernels.h"
 #include "frame/check.h"
@@ -55,25 +55,6 @@ inline DerivBorder derivBorder(uint32_t borderType, float value) {
                      (flags & BorderInMemBottom) != 0,
                      (flags & BorderInMemLeft) != 0,
                      (flags & BorderInMemRight) != 0};
-}
-
-// Where index v of a run of n pixels is read from: v itself inside the run
-// or on a side in memory, else by the kind; false for a constant.  Mirror
-// takes the reflection unfolded when the opposite side is in memory.
-inline bool derivBorderIndex(int64_t v, int64_t n, bool memLow, bool memHigh, int kind,
-                             int64_t* at) {
-  if ((v >= 0 && v < n) || (v < 0 && memLow) || (v >= n && memHigh)) {
-    *at = v;
-    return true;
-  }
-  if (kind == BorderConst) return false;
-  if (kind == BorderReplicate) {
-    *at = v < 0 ? 0 : n - 1;
-    return true;
-  }
-  const int64_t reflected = v < 0 ? -v : 2 * (n - 1) - v;
-  *at = (v < 0 ? memHigh : memLow) ? reflected : mirrorIndex(v, n);
-  return true;
 }
 
 // The source value at (x, y) relative to the region: the row first, then the

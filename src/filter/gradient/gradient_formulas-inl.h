@@ -110,6 +110,41 @@ struct Formula<kScharrSmoothNeg> {
   }
 };
 
+// (v(-1) + v(0)) + (v(0) + v(1)): the 1 2 1 smoothing as two pair sums.
+template <>
+struct Formula<kPairSum121> {
+  static constexpr int kRadius = 1;
+  template <class O, class G>
+  static OXV_GRADIENT_FORMULA_INLINE typename O::V eval(const G& v) {
+    const auto c = v(0);
+    return O::add(O::add(v(-1), c), O::add(c, v(1)));
+  }
+};
+
+// (v(2) - v(-2)) + (f + f), f = v(1) - v(-1): the 5-tap difference, doubled
+// by an addition.
+template <>
+struct Formula<kDiff5Doubled> {
+  static constexpr int kRadius = 2;
+  template <class O, class G>
+  static OXV_GRADIENT_FORMULA_INLINE typename O::V eval(const G& v) {
+    const auto f = O::sub(v(1), v(-1));
+    return O::add(O::sub(v(2), v(-2)), O::add(f, f));
+  }
+};
+
+// (v(-2) - v(2)) + (e + e), e = v(-1) - v(1): the negated 5-tap difference,
+// doubled by an addition.
+template <>
+struct Formula<kNegDiff5Doubled> {
+  static constexpr int kRadius = 2;
+  template <class O, class G>
+  static OXV_GRADIENT_FORMULA_INLINE typename O::V eval(const G& v) {
+    const auto e = O::sub(v(-1), v(1));
+    return O::add(O::sub(v(-2), v(2)), O::add(e, e));
+  }
+};
+
 // One output of formula Id as a row kernel: s points at the output's column.
 template <int Id, class O>
 OXV_GRADIENT_FORMULA_INLINE float rowValue(const float* s) {

@@ -7,20 +7,14 @@
 #include <cmath>
 #include <utility>
 
+#include "filter/gradient/gradient_ops.h"
 #include "frame/check.h"
 #include "frame/simd.h"
 
 namespace oxv::gradient {
 namespace plain {
 
-struct ScalarOps {
-  using V = float;
-  static V add(V a, V b) { return a + b; }
-  static V sub(V a, V b) { return a - b; }
-  static V mul(V a, V b) { return a * b; }
-  static V fma(V a, V b, V c) { return std::fma(a, b, c); }
-  static V k(float c) { return c; }
-};
+using ScalarOps = GradientFloatOps;
 
 #include "filter/gradient/gradient_formulas-inl.h"
 

@@ -18,6 +18,11 @@
 //                        fma(6, v(0), v(-2) + v(2)))           derivColumnSmooth14641_32f
 //   kScharrSmooth    fma(v(0), 10, 3 * (v(-1) + v(1)))         scharrRowSmooth_32f
 //   kScharrSmoothNeg fma(v(0), -10, -3 * (v(-1) + v(1)))       scharrColumnSmoothNeg_32f
+//   kPairSum121      (v(-1) + v(0)) + (v(0) + v(1))            the gradient-vector Sobel 3x3
+//   kDiff5Doubled    (v(2) - v(-2)) + (f + f),                 the gradient-vector Sobel 5x5
+//                    f = v(1) - v(-1)                          y difference
+//   kNegDiff5Doubled (v(-2) - v(2)) + (e + e),                 the gradient-vector Sobel 5x5
+//                    e = v(-1) - v(1)                          x difference
 //
 // Row kernels take the source row at column 0 and read exactly columns
 // -R .. len - 1 + R; column kernels read exactly elements 0 .. len - 1 of the
@@ -46,11 +51,17 @@ enum FormulaId : int {
   kSmooth14641,
   kScharrSmooth,
   kScharrSmoothNeg,
+  kPairSum121,
+  kDiff5Doubled,
+  kNegDiff5Doubled,
   kFormulaCount
 };
 
 constexpr int formulaRadius(int id) {
-  return (id == kDiff5 || id == kNegDiff5 || id == kSmooth14641) ? 2 : 1;
+  return (id == kDiff5 || id == kNegDiff5 || id == kSmooth14641 || id == kDiff5Doubled ||
+          id == kNegDiff5Doubled)
+             ? 2
+             : 1;
 }
 
 // src at column 0 of a row; writes dst[0 .. len - 1].

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "frame/check.h"
+#include "frame/overlap.h"
 #include "oxvcv.h"
 
 namespace oxv::pipeline {
@@ -89,6 +90,27 @@ inline StatusCode divisorStatus(DivisorRule rule, int32_t divisor) {
 }
 }  // namespace detail
 
+// The last check of a row-border export: the rows are filtered top down, an
+// output row written before the source bytes it meets are read (its own
+// row's, or a later row's with their in-memory borders) would change them:
+// -9998.  An output row may lie over source rows already filtered.
+template <typename Src, typename Dst>
+StatusCode checkRowBorderOutputs(const RowBorderVariant& v, const Src* pSrc, int32_t srcStep,
+                                 Dst* const* ppDst, ImageSize roiSize, int32_t kernelSize,
+                                 int32_t xAnchor, int32_t borderType) {
+  const int64_t pixelBytes = int64_t{v.channels} * v.srcElementBytes;
+  const int64_t left = (borderType & BorderInMemLeft) != 0 ? xAnchor : 0;
+  const int64_t right = (borderType & BorderInMemRight) != 0 ? int64_t{kernelSize} - 1 - xAnchor : 0;
+  const int64_t outBytes = int64_t{v.channels} * int64_t{sizeof(Dst)};
+  for (int64_t y = 0; y < roiSize.height; ++y) {
+    const RowSpan unread{pSrc, srcStep, y, roiSize.height - y, -left * pixelBytes,
+                         (roiSize.width + right) * pixelBytes};
+    const RowSpan out{ppDst[y], srcStep, 0, 1, 0, roiSize.width * outBytes};
+    if (rowSpansOverlap(unread, out)) return StatusInPlaceNotSupported;
+  }
+  return StatusNoError;
+}
+
 // Every check of a row-border export, in its order; the first failure
 // decides.  pBorderValue is the three-channel border value pointer (unused
 // for one channel); divisor is ignored where the variant has none.
@@ -116,7 +138,7 @@ StatusCode checkRowBorderArgs(const RowBorderVariant& v, const Src* pSrc, int32_
     OXV_CHECK(borderStatus);
     OXV_CHECK(divisorStatus);
   }
-  return StatusNoError;
+  return checkRowBorderOutputs(v, pSrc, srcStep, ppDst, roiSize, kernelSize, xAnchor, borderType);
 }
 
 // ---------------------------------------------------------------------------

@@ -54,9 +54,11 @@ StatusCode separableSpecSize(ImageSize kernelSize, DataType kernelType, int32_t 
 
 int64_t separableBufferBytes(int64_t width, int64_t kernelWidth, int64_t kernelHeight,
                              int64_t channels, int64_t coefficientBytes) {
-  const __int128 rows = static_cast<__int128>(width + kernelWidth - 1) * kernelHeight;
-  const __int128 size = static_cast<__int128>(256) * kernelWidth + 8 * kernelHeight +
-                        4 * channels * (coefficientBytes * kernelWidth + rows);
+  // Every term in 128 bits: a width near 2^63 must not wrap before the test.
+  using I = __int128;
+  const I rows = (I{width} + kernelWidth - 1) * kernelHeight;
+  const I size = I{256} * kernelWidth + I{8} * kernelHeight +
+                 I{4} * channels * (I{coefficientBytes} * kernelWidth + rows);
   return size > INT64_MAX ? -1 : static_cast<int64_t>(size);
 }
 

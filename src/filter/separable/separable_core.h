@@ -42,6 +42,7 @@
 #include <type_traits>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "oxvcv.h"
 
 // The filter spec record, in caller memory at the address Init was given (no
@@ -173,12 +174,22 @@ inline constexpr uint32_t kMxcsrDenormalMask = 0x100;  // DM
 inline constexpr uint32_t kMxcsrDenormalFlag = 0x002;  // DE
 
 
-// Ring bytes of one call (pointers and rows); -1 when they exceed int64.
-inline int64_t ringBytes(int64_t width, int64_t kernelWidth, int64_t kernelHeight,
-                         int64_t channels) {
-  const __int128 rows = static_cast<__int128>(width + kernelWidth - 1) * channels * 4 * kernelHeight;
-  const __int128 total = rows + static_cast<__int128>(8) * kernelHeight;
-  return total > INT64_MAX ? -1 : static_cast<int64_t>(total);
+// The source bytes a driver reads: rows -A (BorderInMemTop) or 0 down to
+// H - 1 + (kh - 1 - A) (BorderInMemBottom) or H - 1, each with the a = (kw -
+// 1) / 2 pixels before it (BorderInMemLeft) and the kw - 1 - a after it
+// (BorderInMemRight).  Rows outside the image that a border kind stands for
+// are copies of ring rows, never read again.  -232 when 64-bit offsets
+// cannot reach them.
+inline StatusCode separableReadSpan(const void* pSrc, int64_t srcStep, const ImageSizeL& roi,
+                                    int32_t borderType, int32_t kernelWidth,
+                                    int32_t kernelHeight, int64_t pixelBytes, RowSpan* span) {
+  const int64_t anchor = (kernelHeight - 1) / 2, below = kernelHeight - 1 - anchor;
+  const int64_t left = (kernelWidth - 1) / 2, right = kernelWidth - 1 - left;
+  const Int128 first = (borderType & BorderInMemTop) != 0 ? -anchor : 0;
+  const Int128 last = Int128{roi.height} - 1 + ((borderType & BorderInMemBottom) != 0 ? below : 0);
+  return check::planeSpan(pSrc, srcStep, first, last, roi.width, pixelBytes,
+                          (borderType & BorderInMemLeft) != 0 ? left : 0,
+                          (borderType & BorderInMemRight) != 0 ? right : 0, span);
 }
 
 // Checks in the family's order.  The core holds its own copy of the size.
@@ -205,8 +216,23 @@ StatusCode checkSeparableArguments(const Src* pSrc, int64_t srcStep, const Dst* 
   }
   if (spec.kernelWidth < 1 || spec.kernelHeight < 1) return StatusNullPointer;
   if (!border::filterAccepts(borderType)) return StatusBorderError;
-  // No buffer of the queried size exists when the ring alone exceeds int64.
-  if (ringBytes(roi.width, spec.kernelWidth, spec.kernelHeight, CH) < 0) return StatusSizeTooLarge;
+  // No work buffer exists when the size query's answer exceeds int64 (the
+  // ring alone may not); no plane whose rows 64-bit offsets cannot reach.
+  const int64_t coefficientBytes = P == CoefPair::k16s ? 2 : 4;
+  if (separableBufferBytes(roi.width, spec.kernelWidth, spec.kernelHeight, CH, coefficientBytes) < 0)
+    return StatusSizeTooLarge;
+  const int64_t below = spec.kernelHeight - 1 - (spec.kernelHeight - 1) / 2;
+  OXV_CHECK(check::rowIndicesFit(0, Int128{roi.height} - 1 + below));  // the walk forms j + below
+  RowSpan read, written;
+  OXV_CHECK(separableReadSpan(pSrc, srcStep, roi, borderType, spec.kernelWidth, spec.kernelHeight,
+                              CH * int64_t(sizeof(Src)), &read));
+  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, Int128{roi.height} - 1, roi.width,
+                             CH * int64_t(sizeof(Dst)), 0, 0, &written));
+  // Destination row j is written once rows up to j + kh - 1 - A are read.
+  // The walk gives the out-of-place bytes unless a later read meets a
+  // destination row already written (a left border in the previous rows of a
+  // tight plane, or planes that overlap at an offset).
+  if (readsAfterWrite(read, below, written)) return StatusInPlaceNotSupported;
   return StatusNoError;
 }
 

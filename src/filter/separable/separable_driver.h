@@ -33,8 +33,11 @@
 // passes, never per row.
 // The driver never reads the source or writes the destination itself; slots
 // standing for rows that are already in the ring (replicated or mirrored rows
-// of the first window) are copied here, which gives the same values as
-// filtering the row again.  Constant rows and copies cover the W * ch floats
+// above the image, of a short first window and below the image) are copied
+// here, which gives the same values as filtering the row again.  So every
+// source row is read once, row y by the time destination row y - (kh - 1 - A)
+// is written, which lets a caller filter in place (see
+// checkSeparableArguments).  Constant rows and copies cover the W * ch floats
 // the passes use; nothing reads the rest of a slot.  The float path computes
 // its own constant values (sum of float coefficients times the border value).
 // Row kernels build their row ends with sidePixel()/extendRow() below.
@@ -177,10 +180,15 @@ StatusCode walkRing(const RingLayout& ring, int64_t height, int32_t borderType,
     } else {
       const RowChoice c = chooseRow(y, height, borderType);
       if (c.source == RowSource::kBad) return StatusBorderError;
-      if (c.source == RowSource::kConstant)
+      if (c.source == RowSource::kConstant) {
         constantRow(ring.rows[slot], ring.usedElements);
-      else
-        rowPass(c.row, slot, 1);
+      } else {
+        // A replicated or mirrored row below the image is an image row of
+        // the window (rows j - 1 - A ... j - 1 + below): its slot is copied,
+        // so no source row is read after destination rows are written.
+        const int32_t from = static_cast<int32_t>((c.row + anchor) % kh);
+        if (from != slot) copySlot(ring, slot, from);
+      }
     }
     columnPass(j, static_cast<int32_t>(j % kh));
   }
@@ -221,7 +229,7 @@ inline SidePixel sidePixel(int64_t m, int64_t w, SideReach reach, int32_t border
   switch (borderType & kBorderKindMask) {
     case BorderConst: return {true, 0};
     case BorderMirror: {
-      const int64_t reflected = left ? -m : 2 * w - 2 - m;
+      const int64_t reflected = left ? -m : (w - 1) + (w - 1 - m);
       if (reflected >= 0 && reflected < w) return {false, reflected};
       if (reflected >= w && memRight && reflected <= w - 1 + reach.right) return {false, reflected};
       if (reflected < 0 && memLeft && reflected >= -reach.left) return {false, reflected};

@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "filter/gradient/gradient.h"
@@ -127,65 +128,82 @@ class GuardedSpan {
 // ---- a source image holding what a border type declares readable -----------------------------
 // The region is w x h; the memory holds rows -top .. h - 1 + bottom and
 // columns -left .. w - 1 + right (each r deep on a side whose flag is set),
-// row step `stepFloats` (at least the held width; the gap is NaN).  The held
-// bytes touch a PROT_NONE page after their last byte, or before their first.
-class SourceImage {
+// row step `stepElems` (at least the held width; the gap holds NaN, or 0xEE
+// bytes for 8u images).  The held bytes touch a PROT_NONE page after their
+// last byte, or before their first.
+template <class T>
+class SourceImageT {
  public:
-  SourceImage(int64_t w, int64_t h, int r, uint32_t border, int64_t padFloats = 0,
-              bool guardFront = false, bool negativeStep = false)
-      : w_(w), h_(h) {
-    const uint32_t f = border & 0xF0;
-    top_ = (f & BorderInMemTop) ? r : 0;
-    bottom_ = (f & BorderInMemBottom) ? r : 0;
-    left_ = (f & BorderInMemLeft) ? r : 0;
-    right_ = (f & BorderInMemRight) ? r : 0;
+  SourceImageT(int64_t w, int64_t h, int r, uint32_t border, int64_t padElems = 0,
+               bool guardFront = false, bool negativeStep = false)
+      : SourceImageT(w, h, (border & BorderInMemTop) ? r : 0, (border & BorderInMemBottom) ? r : 0,
+                     (border & BorderInMemLeft) ? r : 0, (border & BorderInMemRight) ? r : 0,
+                     padElems, guardFront, negativeStep) {}
+  // Memory of the given depth beyond each side.
+  SourceImageT(int64_t w, int64_t h, int64_t top, int64_t bottom, int64_t left, int64_t right,
+               int64_t padElems, bool guardFront, bool negativeStep)
+      : w_(w), h_(h), top_(top), bottom_(bottom), left_(left), right_(right) {
     heldW_ = w + left_ + right_;
     heldH_ = h + top_ + bottom_;
-    stride_ = heldW_ + padFloats;
-    const int64_t floats = (heldH_ - 1) * stride_ + heldW_;
-    mem_ = std::make_unique<GuardedSpan>(static_cast<size_t>(floats) * sizeof(float), guardFront);
-    float* first = mem_->as<float>();
-    std::fill(first, first + floats, std::numeric_limits<float>::quiet_NaN());
+    stride_ = heldW_ + padElems;
+    const int64_t elems = (heldH_ - 1) * stride_ + heldW_;
+    mem_ = std::make_unique<GuardedSpan>(static_cast<size_t>(elems) * sizeof(T), guardFront);
+    T* first = mem_->as<T>();
+    std::fill(first, first + elems, gap());
     // Memory row k (0 = the top held row) starts at first + k * stride, or,
     // with a negative step, at first + (heldH - 1 - k) * stride.
     step_ = negativeStep ? -stride_ : stride_;
     row0_ = negativeStep ? first + (heldH_ - 1 - top_) * stride_ + left_
                          : first + top_ * stride_ + left_;
   }
-  SourceImage(const SourceImage&) = delete;
-  SourceImage& operator=(const SourceImage&) = delete;
+  SourceImageT(const SourceImageT&) = delete;
+  SourceImageT& operator=(const SourceImageT&) = delete;
 
+  static T gap() {
+    if constexpr (std::is_floating_point_v<T>)
+      return std::numeric_limits<T>::quiet_NaN();
+    else
+      return static_cast<T>(0xEE);
+  }
   bool held(int64_t x, int64_t y) const {
     return x >= -left_ && x < w_ + right_ && y >= -top_ && y < h_ + bottom_;
   }
-  float& at(int64_t x, int64_t y) { return row0_[y * step_ + x]; }
-  float at(int64_t x, int64_t y) const { return row0_[y * step_ + x]; }
+  T& at(int64_t x, int64_t y) { return row0_[y * step_ + x]; }
+  T at(int64_t x, int64_t y) const { return row0_[y * step_ + x]; }
 
   template <class Fn>
   void fill(Fn f) {
     for (int64_t y = -top_; y < h_ + bottom_; ++y)
-      for (int64_t x = -left_; x < w_ + right_; ++x) at(x, y) = static_cast<float>(f(x, y));
+      for (int64_t x = -left_; x < w_ + right_; ++x) at(x, y) = static_cast<T>(f(x, y));
   }
   void fillRandom(uint32_t seed, float lo = -100.0f, float hi = 100.0f) {
     std::mt19937 g(seed);
-    std::uniform_real_distribution<float> d(lo, hi);
-    fill([&](int64_t, int64_t) { return d(g); });
+    if constexpr (std::is_floating_point_v<T>) {
+      std::uniform_real_distribution<float> d(lo, hi);
+      fill([&](int64_t, int64_t) { return d(g); });
+    } else {
+      std::uniform_int_distribution<int> d(0, 255);
+      fill([&](int64_t, int64_t) { return d(g); });
+    }
   }
 
-  const float* region() const { return row0_; }
-  float* region() { return row0_; }
-  int32_t stepBytes() const { return static_cast<int32_t>(step_ * sizeof(float)); }
+  const T* region() const { return row0_; }
+  T* region() { return row0_; }
+  int32_t stepBytes() const { return static_cast<int32_t>(step_ * sizeof(T)); }
   int64_t width() const { return w_; }
   int64_t height() const { return h_; }
 
  private:
   int64_t w_, h_, top_ = 0, bottom_ = 0, left_ = 0, right_ = 0, heldW_, heldH_, stride_, step_;
-  float* row0_ = nullptr;
+  T* row0_ = nullptr;
   std::unique_ptr<GuardedSpan> mem_;
 };
 
+using SourceImage = SourceImageT<float>;
+
 // P(x, y) under the border rule: rows first, then the column within the row.
-inline double refPixel(const SourceImage& s, int64_t x, int64_t y, uint32_t border, float value) {
+template <class T>
+double refPixel(const SourceImageT<T>& s, int64_t x, int64_t y, uint32_t border, double value) {
   const uint32_t f = border & 0xF0;
   if (f == 0xF0) return s.at(x, y);
   const int kind = static_cast<int>(border & 0x0F);
@@ -235,16 +253,24 @@ inline int32_t bufferSize(const Filter& f, int64_t w) {
   return size;
 }
 
-// A work buffer of exactly the reported size ending at a guard page, its
-// start moved by `misalign` bytes.
+// A work buffer of exactly the reported size.  With misalign 0 it ends at a
+// guard page; otherwise it starts `misalign` bytes past a 32-byte boundary
+// and the bytes around it keep a canary that intact() verifies.
 class WorkBuffer {
  public:
+  static constexpr uint8_t kCanary = 0x7F;  // NaN patterns: stale data must not matter
   WorkBuffer(const Filter& f, int64_t w, size_t misalign = 0)
-      : size_(static_cast<size_t>(bufferSize(f, w))), buf_(size_ + misalign) {
-    std::memset(buf_.data(), 0x7F, buf_.size());  // NaN patterns: stale data must not matter
-    data_ = buf_.data() + misalign;
+      : size_(static_cast<size_t>(bufferSize(f, w))), buf_(size_ + (misalign == 0 ? 0 : 64)) {
+    std::memset(buf_.data(), kCanary, buf_.size());
+    const uintptr_t a = reinterpret_cast<uintptr_t>(buf_.data());
+    data_ = buf_.data() + (misalign == 0 ? 0 : (misalign % 32 + 32 - a % 32) % 32);
   }
   uint8_t* data() { return data_; }
+  bool intact() const {
+    for (const uint8_t* q = buf_.data(); q < buf_.data() + buf_.size(); ++q)
+      if ((q < data_ || q >= data_ + size_) && *q != kCanary) return false;
+    return true;
+  }
 
  private:
   size_t size_;
@@ -256,8 +282,10 @@ inline StatusCode run(const Filter& f, const SourceImage& src, float* dst, int32
                       uint32_t border, float value, size_t misalign = 0) {
   WorkBuffer wb(f, src.width(), misalign);
   const ImageSize roi{static_cast<int32_t>(src.width()), static_cast<int32_t>(src.height())};
-  return f.entry(src.region(), src.stepBytes(), dst, dstStep, roi, f.mask, border, value,
-                 wb.data());
+  const StatusCode st = f.entry(src.region(), src.stepBytes(), dst, dstStep, roi, f.mask, border,
+                                value, wb.data());
+  EXPECT_TRUE(wb.intact()) << f.name << ": bytes beside the work buffer written";
+  return st;
 }
 
 }  // namespace gradtest

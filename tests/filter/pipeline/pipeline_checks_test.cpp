@@ -24,6 +24,11 @@ struct RowArgs {
   int32_t step = 0;         // used instead when non-zero
   int32_t divisor = 1;
   int32_t border = BorderReplicate;
+  // Where the output rows lie: their own memory (all rows on one block), or
+  // row y over source row y + rowOverSource (kOwnRows: not over the source;
+  // kFarBelow: 2^32 bytes below the source, clear of rows of 2^31 bytes).
+  int64_t rowOverSource = kOwnRows;
+  static constexpr int64_t kOwnRows = INT64_MIN, kFarBelow = INT64_MAX;
 };
 
 enum Variant { V16sC1, V16sC3, V16uC1, V16uC3, V32fC1, V32fC3, V8u16sC1, V8u16sC3, VLowC1, VLowC3, kVariants };
@@ -45,9 +50,17 @@ struct RowFixture {
   StatusCode run(const RowBorderVariant& v, const RowArgs& a) {
     rows.assign(static_cast<size_t>(a.height > 0 ? a.height : 1) + 1,
                 reinterpret_cast<int16_t*>(rowsMem.data()));
-    if (a.nullEntry >= 0) rows[static_cast<size_t>(a.nullEntry)] = nullptr;
     const int32_t rowBytes = a.width * v.channels * v.srcElementBytes;
     const int32_t step = a.step != 0 ? a.step : rowBytes + a.stepDelta;
+    // Addresses only: the checks never touch the rows.
+    const uintptr_t source = reinterpret_cast<uintptr_t>(src.data());
+    for (size_t y = 0; y < rows.size() && a.rowOverSource != RowArgs::kOwnRows; ++y) {
+      const uintptr_t at = a.rowOverSource == RowArgs::kFarBelow
+                               ? source - (uintptr_t{1} << 32)
+                               : source + static_cast<uintptr_t>((int64_t(y) + a.rowOverSource) * step);
+      rows[y] = reinterpret_cast<int16_t*>(at);
+    }
+    if (a.nullEntry >= 0) rows[static_cast<size_t>(a.nullEntry)] = nullptr;
     return checkRowBorderArgs(v, a.srcNull ? nullptr : src.data(), step,
                               a.dstNull ? nullptr : rows.data(), ImageSize{a.width, a.height},
                               a.kernelNull ? nullptr : kernel, a.kernelSize, a.anchor, a.border,
@@ -111,8 +124,32 @@ const RowCase kRowCases[] = {
      {-225, -225, -5, -5, -225, -225, -225, -225, -225, -225}},
     // The row's bytes are formed in 64 bits: 2^30 pixels never fit a 32-bit step
     // but for one-channel 8-bit sources.
-    {"row bytes beyond 32 bits", with([](RowArgs& a) { a.width = 0x40000000; a.step = 0x7FFFFFFE; }),
+    {"row bytes beyond 32 bits",
+     with([](RowArgs& a) { a.width = 0x40000000; a.step = 0x7FFFFFFE; a.rowOverSource = RowArgs::kFarBelow; }),
      {-16, -16, -16, -16, -16, -16, 0, -16, -16, -16}},
+    // Output rows over the source, last.  Rows are filtered top down, so an
+    // output row may cover source rows already read, never its own row or a
+    // later one.  Row y over row y - 1 of a tight plane of 4 pixels: the
+    // output's 4 * out bytes reach row y when 4 * out > 4 * pixel (8u16s),
+    // and its left border pixel when 4 * out > 3 * pixel (16-bit sources too;
+    // 32f pixels are wider than the 16-bit outputs of this fixture).
+    {"in place", with([](RowArgs& a) { a.rowOverSource = 0; }), ALL(StatusInPlaceNotSupported)},
+    {"in place, last check", with([](RowArgs& a) { a.rowOverSource = 0; a.divisor = 0; }),
+     {-5, -5, -5, -5, -9998, -9998, -5, -5, -5, -5}},
+    {"over the next row", with([](RowArgs& a) { a.rowOverSource = 1; }), ALL(StatusInPlaceNotSupported)},
+    {"over the row above", with([](RowArgs& a) { a.rowOverSource = -1; }),
+     {0, 0, 0, 0, 0, 0, -9998, -9998, 0, 0}},
+    {"over the row above, left border in memory",
+     with([](RowArgs& a) { a.rowOverSource = -1; a.border = BorderReplicate | BorderInMemLeft; }),
+     {-9998, -9998, -9998, -9998, 0, 0, -9998, -9998, -9998, -9998}},
+    {"over the row above, anchor 0 reads nothing on the left",
+     with([](RowArgs& a) { a.rowOverSource = -1; a.anchor = 0; a.border = BorderReplicate | BorderInMemLeft; }),
+     {0, 0, 0, 0, 0, 0, -9998, -9998, 0, 0}},
+    // Two rows above: only the 8u16s outputs, twice as wide as their source
+    // rows, still reach the left border of the row they stand for.
+    {"two rows above, left border in memory",
+     with([](RowArgs& a) { a.rowOverSource = -2; a.border = BorderReplicate | BorderInMemLeft; }),
+     {0, 0, 0, 0, 0, 0, -9998, -9998, 0, 0}},
 };
 
 TEST(RowBorderChecks, OrderTable) {

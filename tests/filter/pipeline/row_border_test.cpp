@@ -606,4 +606,75 @@ TEST(RowBorderPipeline, GuardedPlaneWithWideSteps) {
     }
 }
 
+// Output rows over the source of a tight plane.  The rows are filtered top
+// down, each from its own source row: an output row over its own row (or a
+// later one) is refused with nothing written; one over the row above gives
+// the out-of-place bytes unless the left border in memory is that row's
+// last pixel.
+template <typename T>
+void outputsOverSource(int64_t C) {
+  struct Case {
+    int64_t w;
+    int32_t border;
+  };
+  const Case cases[] = {{3, BorderReplicate},         {9, BorderMirror},
+                        {40, BorderConst | 0x80},      {40, BorderReplicate | 0x40},
+                        {9, BorderInMem},              {1, BorderMirror | 0x80}};
+  for (const Case& k : cases) {
+    Call<T> c;
+    c.C = C;
+    c.w = k.w;
+    c.h = 4;
+    c.K = 5;
+    c.a = 2;
+    c.border = k.border;
+    c.divisor = 9;
+    c.kernel = {1, 2, 3, 2, 1};
+    c.constPixel[0] = 7;
+    c.constPixel[1] = 8;
+    c.constPixel[2] = 9;
+    SCOPED_TRACE(c.describe());
+    const int64_t rowElems = c.w * C;
+    // Rows of memory around the region (as many as a border of K pixels
+    // spans), so that the borders in memory of a tight plane are the
+    // neighbouring rows' pixels.
+    const int64_t margin = (c.K + c.w - 1) / c.w;
+    std::vector<T> plane(static_cast<size_t>((c.h + 2 * margin) * rowElems));
+    std::mt19937 g(static_cast<uint32_t>(k.w * 16 + k.border + C));
+    for (T& v : plane) v = static_cast<T>(kLo<T> + int64_t(g() % 60000));
+    const int32_t step = static_cast<int32_t>(rowElems * int64_t(sizeof(T)));
+    auto regionRow = [&](std::vector<T>& p, int64_t y) { return p.data() + (y + margin) * rowElems; };
+    std::vector<uint8_t> work(static_cast<size_t>(bufferSize<T>(C, c.K)));
+
+    std::vector<std::vector<T>> want(static_cast<size_t>(c.h), std::vector<T>(static_cast<size_t>(rowElems)));
+    std::vector<T*> rows;
+    for (auto& r : want) rows.push_back(r.data());
+    ASSERT_EQ(exportCall(c, regionRow(plane, 0), step, rows.data(), work.data()), StatusNoError);
+
+    for (int64_t over : {0, 1, -1}) {
+      std::vector<T> copy = plane;
+      rows.clear();
+      for (int64_t y = 0; y < c.h; ++y) rows.push_back(regionRow(copy, y + over));
+      const bool leftBorderRead = (c.border & 0x40) != 0;
+      const StatusCode expect = over >= 0 || leftBorderRead ? StatusInPlaceNotSupported : StatusNoError;
+      ASSERT_EQ(exportCall(c, regionRow(copy, 0), step, rows.data(), work.data()), expect) << "over " << over;
+      if (expect != StatusNoError) {
+        EXPECT_EQ(copy, plane) << "written although refused";
+        continue;
+      }
+      for (int64_t y = 0; y < c.h; ++y)
+        EXPECT_EQ(std::vector<T>(rows[static_cast<size_t>(y)], rows[static_cast<size_t>(y)] + rowElems),
+                  want[static_cast<size_t>(y)])
+            << "row " << y;
+    }
+  }
+}
+
+TEST(RowBorderPipeline, OutputRowsOverTheSource) {
+  outputsOverSource<int16_t>(1);
+  outputsOverSource<int16_t>(3);
+  outputsOverSource<uint16_t>(1);
+  outputsOverSource<uint16_t>(3);
+}
+
 }  // namespace

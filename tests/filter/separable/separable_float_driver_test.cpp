@@ -3,7 +3,9 @@
 // was filtered from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,9 +159,10 @@ float expectedRow(int64_t n, int64_t H, int32_t border) {
 
 TEST(SeparableFloatDriver, WorkedCallOrder) {
   // W = 8, H = 4, kh = 3, replicate.  The slot of row -1 is a copy of the
-  // slot of row 0 (the same values as filtering row 0 again).
+  // slot of row 0, and the slot of row 4 a copy of the slot of row 3 (the
+  // same values as filtering the row again): each source row is read once.
   const auto ev = record(8, 4, 3, 3, BorderReplicate);
-  ASSERT_EQ(ev.size(), 8u);
+  ASSERT_EQ(ev.size(), 7u);
   auto isRow = [](const Event& e, int64_t first, int32_t slot, int64_t count) {
     return e.row && e.first == first && e.slot == slot && e.count == count;
   };
@@ -172,13 +175,14 @@ TEST(SeparableFloatDriver, WorkedCallOrder) {
   EXPECT_TRUE(isColumn(ev[3], 1, 1, {0, 1, 2}));
   EXPECT_TRUE(isRow(ev[4], 3, 1, 1));
   EXPECT_TRUE(isColumn(ev[5], 2, 2, {1, 2, 3}));
-  EXPECT_TRUE(isRow(ev[6], 3, 2, 1));
-  EXPECT_TRUE(isColumn(ev[7], 3, 0, {2, 3, 3}));
+  EXPECT_TRUE(isColumn(ev[6], 3, 0, {2, 3, 3}));
 }
 
 // Every destination row sees the rows its window stands for; exactly H
 // column passes, top down, ringStart y mod kh; memory rows are read only on
-// a flagged side, and no row pass runs past the last slot.
+// a flagged side, and no row pass runs past the last slot.  Each source row
+// is read once, before destination row r - (kh - 1 - a) is written (what the
+// in-place test of the run functions assumes).
 TEST(SeparableFloatDriver, WindowsForEveryHeightKernelAndBorder) {
   const int32_t borders[] = {BorderReplicate, BorderMirror, BorderConst, BorderInMem,
                              BorderConst | BorderInMemTop, BorderMirror | BorderInMemBottom,
@@ -197,6 +201,8 @@ TEST(SeparableFloatDriver, WindowsForEveryHeightKernelAndBorder) {
                                             << channels);
           const auto ev = record(5, H, 3, kh, border, channels);
           int64_t nextDst = 0;
+          std::set<int64_t> read;
+          const int64_t below = kh - 1 - a;
           for (const Event& e : ev) {
             if (e.row) {
               for (int64_t r = e.first; r < e.first + e.count; ++r) {
@@ -204,6 +210,8 @@ TEST(SeparableFloatDriver, WindowsForEveryHeightKernelAndBorder) {
                 if (r >= H) EXPECT_TRUE(border & BorderInMemBottom) << "memory row " << r;
                 EXPECT_GE(r, -a);
                 EXPECT_LT(r, H + kh - a - 1 + 1);
+                EXPECT_TRUE(read.insert(r).second) << "row " << r << " read twice";
+                EXPECT_LE(nextDst, std::max<int64_t>(0, r - below)) << "row " << r << " read late";
               }
               continue;
             }
@@ -246,15 +254,16 @@ TEST(SeparableFloatDriver, ShortRegionExamples) {
       EXPECT_EQ(ev.back().window, std::vector<float>(kh, 0.0f));
     }
   }
-  {  // H = 2, kh = 5, replicate: rows 0, 1 into slots 2, 3; row 1 again for row 1.
+  {  // H = 2, kh = 5, replicate: rows 0, 1 into slots 2, 3; the rows below
+     // are copies of row 1's slot, so no row is read a second time.
     const auto ev = record(4, 2, 3, 5, BorderReplicate);
+    ASSERT_EQ(ev.size(), 3u);
     ASSERT_TRUE(ev[0].row);
     EXPECT_EQ(ev[0].first, 0);
     EXPECT_EQ(ev[0].slot, 2);
     EXPECT_EQ(ev[0].count, 2);
-    ASSERT_TRUE(ev[2].row);
-    EXPECT_EQ(ev[2].first, 1);
-    EXPECT_EQ(ev[2].slot, 0);
+    ASSERT_FALSE(ev[2].row);
+    EXPECT_EQ(ev[2].window, (std::vector<float>{0, 0, 1, 1, 1}));
   }
   {  // BorderInMem with kh = 5: one call from two rows above, memory rows below.
     const auto ev = record(4, 6, 3, 5, BorderInMem);

@@ -1,0 +1,107 @@
+/* oxvcv: flat morphology.  Included by oxvcv.h.
+ *
+ * Dilation (the maximum) and erosion (the minimum) of an image region under a
+ * flat structuring element, channel by channel, with the pixels beyond the
+ * region taken from a border kind or, on sides the caller marks, from memory.
+ *
+ * A structuring element is a byte mask, row after row without a step; a
+ * nonzero byte selects an element.  oxviMorphologyBorderGetSize_<t> reports
+ * the size of a MorphologyBorderSpec for the mask and the size of the work
+ * buffer that one dilation or erosion of roiSize needs; any of the
+ * oxviMorphologyBorderInit_<t> functions (one function under eight names; a
+ * spec does not depend on the element type) writes it.  A mask with an
+ * even width or height is padded to the next odd size by a zero column at its
+ * left or a zero row at its top, and the centre of the padded mask lies on
+ * the pixel being computed: for an even size the lower of the two middle
+ * indices of the caller's mask.
+ *
+ * A spec holds pointers into itself: it is used at the address where it was
+ * initialised.  It is only read by the run functions, so one spec may serve
+ * concurrent calls, each with its own work buffer of at least the reported
+ * size.  Masks are at most 65535 columns wide.
+ *
+ * Border argument: kind in the low four bits, BorderReplicate, BorderMirror,
+ * BorderDefault (a constant: the type's smallest value for dilation, its
+ * largest for erosion) or BorderConst (the caller's value, one per channel),
+ * with any of the in-memory flags 0x10 (top), 0x20 (bottom), 0x40 (left) and
+ * 0x80 (right), or exactly BorderInMem.  Bits 0x100 to 0x800 are accepted; in
+ * oxviDilateBorder_8u_C1R they mark the top, bottom, left and right side as
+ * in memory as well.  On a side in memory the pixels beyond the region are
+ * read from around it: (mask width | 1) / 2 columns to the left or right,
+ * (mask height | 1) / 2 rows above or below.  Elsewhere the border kind
+ * applies along each axis on its own, within the run of pixels readable
+ * along that axis (the region and any memory side opposite); a constant
+ * border fills every pixel outside that either axis does not reach.
+ *
+ * Source and destination must not overlap (-9998).  A mask of one element, or
+ * one without any nonzero element, copies the region.
+ */
+#ifndef OXVCV_MORPHOLOGY_H
+#define OXVCV_MORPHOLOGY_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct MorphologyBorderSpec MorphologyBorderSpec;
+
+/* ---- spec and work-buffer sizes, Init ------------------------------------ *
+ * GetSize: -8 for a null pSpecSize or pBufferSize; -6 for a width or height
+ * of roiSize or maskSize below 1; -33 for a mask wider than 65535; -232 when
+ * a size exceeds 2^31 - 1.
+ * Init: -8 for a null pMask, pSpec or pBuffer; -6 as above; -33 as above;
+ * -232 when its spec size exceeds 2^31 - 1.  roiSize and pBuffer are only
+ * checked. */
+#define OXV_MORPHOLOGY_SPEC_PROTOTYPES(suffix)                                            \
+  OXV_API StatusCode oxviMorphologyBorderGetSize_##suffix(ImageSize roiSize,              \
+                                                          ImageSize maskSize,             \
+                                                          int32_t* pSpecSize,             \
+                                                          int32_t* pBufferSize);          \
+  OXV_API StatusCode oxviMorphologyBorderInit_##suffix(ImageSize roiSize,                 \
+                                                       const uint8_t* pMask,              \
+                                                       ImageSize maskSize,                \
+                                                       MorphologyBorderSpec* pSpec,       \
+                                                       uint8_t* pBuffer);
+
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(8u_C1R)
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(8u_C3R)
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(8u_C4R)
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(16u_C1R)
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(16s_C1R)
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C1R)
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C3R)
+OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C4R)
+
+/* ---- dilation and erosion with border ------------------------------------ *
+ * Checks, first failure returned, nothing written:
+ *   -8    null pSrc, pDst, pSpec or pBuffer; for three and four channels also
+ *         a null pBorderValue with BorderConst
+ *   -6    a width or height below 1
+ *   -16   a step below width x channels x element size
+ *   -108  a step that is not a multiple of the element size (16- and 32-bit)
+ *   -225  a border argument that is not accepted (see above)
+ *   -232  a work buffer the size query cannot report (above 2^31 - 1)
+ *   -9998 source and destination overlap */
+#define OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(op, suffix, T)                                 \
+  OXV_API StatusCode oxvi##op##Border_##suffix(                                            \
+      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
+      BorderType borderType, T borderValue, const MorphologyBorderSpec* pSpec,             \
+      uint8_t* pBuffer);
+#define OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(op, suffix, T)                                 \
+  OXV_API StatusCode oxvi##op##Border_##suffix(                                            \
+      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
+      BorderType borderType, const T* pBorderValue, const MorphologyBorderSpec* pSpec,     \
+      uint8_t* pBuffer);
+
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 8u_C1R, uint8_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 8u_C3R, uint8_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 8u_C4R, uint8_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 8u_C1R, uint8_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 8u_C3R, uint8_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 8u_C4R, uint8_t)
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* OXVCV_MORPHOLOGY_H */

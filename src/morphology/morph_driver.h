@@ -1,0 +1,123 @@
+// The flat dilation and erosion driver as one template over the size
+// convention: how the pixels beyond the region are obtained and which pieces
+// go to the body.  The 32-bit driver (morph_driver.cpp) is its instance for
+// 32-bit sizes; a driver with 64-bit sizes supplies another convention and
+// reuses the same decisions, pieces and order.
+//
+// A convention Conv provides (all sizes and steps as i64):
+//   StatusCode plainCopy(pSrc, srcStep, pDst, dstStep, W, H)
+//       the region copied unchanged (a 1x1 or empty mask)
+//   void buildStrip(src, srcStep, srcW, srcH, strip, stripStep, stripW,
+//                   stripH, top, left)
+//       the bordered copy of one block into the strip area, by the call's
+//       kind, BorderCopyForm and value (the right and bottom borders are
+//       what the strip size leaves over)
+//   void runPiece(src, srcStep, dst, W, H)
+//       the entry of the call on one piece (destination step, mask, working
+//       mask pointer, flags and body area fixed for the call)
+//   void remaining(W', H')
+//       the remaining region as the strips cut it (64-bit callers keep it in
+//       the caller's record); may do nothing
+//   int64_t bodyBytes()
+//       the size of MorphBodyArea for the call
+//
+// Algorithm, for a region W x H and an odd mask mW x mH with extents ax, rx,
+// ay, by around its centre and side flags (the in-memory flags plus the
+// sides the mask does not reach):
+//   1. a 1x1 mask or an empty one: plainCopy, its status returned;
+//   2. all four sides in memory: one piece on the source;
+//   3. mW < W and mH < H: strips top, bottom, left, right (each side that is
+//      not in memory), each copied with its border and run, then the centre
+//      on the source; the corners go with the top and bottom strips;
+//   4. otherwise one bordered copy of the whole region, run once.
+#pragma once
+#include <cstdint>
+
+#include "morphology/morph_engine.h"
+
+namespace oxv::morph {
+
+template <class Conv>
+StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, uint8_t* dst,
+                             int64_t dstStep, int64_t W, int64_t H, int64_t mW, int64_t mH,
+                             uint32_t sides, uint32_t maskFlags, int64_t bpp, uint8_t* bodyArea) {
+  if ((mW == 1 && mH == 1) || (maskFlags & MorphMaskEmpty) != 0)
+    return conv.plainCopy(src, srcStep, dst, dstStep, W, H);
+
+  const int64_t ax = (mW - 1) >> 1, rx = mW - 1 - ax;
+  const int64_t ay = (mH - 1) >> 1, by = mH - 1 - ay;
+  const bool inTop = (sides & BorderInMemTop) != 0, inBottom = (sides & BorderInMemBottom) != 0;
+  const bool inLeft = (sides & BorderInMemLeft) != 0, inRight = (sides & BorderInMemRight) != 0;
+
+  if (inTop && inBottom && inLeft && inRight) {
+    conv.runPiece(src, srcStep, dst, W, H);
+    return StatusNoError;
+  }
+
+  uint8_t* const strip = bodyArea + conv.bodyBytes();
+  // The piece of a strip image starts at its row ay, column ax.
+  auto build = [&](const uint8_t* from, int64_t fromW, int64_t fromH, int64_t stripW,
+                   int64_t stripH, int64_t top, int64_t left) {
+    const int64_t step = bpp * stripW;
+    conv.buildStrip(from, srcStep, fromW, fromH, strip, step, stripW, stripH, top, left);
+    return step;
+  };
+  auto pieceOf = [&](int64_t stripW) { return strip + bpp * (ay * stripW + ax); };
+
+  if (mW < W && mH < H) {
+    const int64_t L = inLeft ? 0 : ax, R = inRight ? 0 : rx;
+    const int64_t leftShift = inLeft ? ax * bpp : 0;
+    const int64_t fullW = W + mW - 1;
+    int64_t h = H, w = W;
+    if (!inTop) {
+      const int64_t step = build(src - leftShift, fullW - L - R, mH - 1, fullW, ay + mH - 1, ay, L);
+      conv.runPiece(pieceOf(fullW), step, dst, W, ay);
+      src += ay * srcStep;
+      dst += ay * dstStep;
+      h = H - ay;
+      conv.remaining(w, h);
+    }
+    if (!inBottom) {
+      const int64_t step = build(src + (h - mH + 1) * srcStep - leftShift, fullW - L - R, mH - 1,
+                                 fullW, mH - 1 + by, 0, L);
+      conv.runPiece(pieceOf(fullW), step, dst + (h - by) * dstStep, W, by);
+      h -= by;
+      conv.remaining(w, h);
+    }
+    if (!inLeft) {
+      const int64_t stripW = ax + mW - 1;
+      const int64_t step = build(src - ay * srcStep, mW - 1, h + mH - 1, stripW, h + mH - 1, 0, ax);
+      conv.runPiece(pieceOf(stripW), step, dst, ax, h);
+      src += ax * bpp;
+      dst += ax * bpp;
+      w = W - ax;
+      conv.remaining(w, h);
+    }
+    if (!inRight) {
+      const int64_t stripW = mW - 1 + rx;
+      const int64_t step = build(src - ay * srcStep + (w - (mW - 1)) * bpp, mW - 1, h + mH - 1,
+                                 stripW, h + mH - 1, 0, 0);
+      conv.runPiece(pieceOf(stripW), step, dst + (w - rx) * bpp, rx, h);
+      w -= rx;
+      conv.remaining(w, h);
+    }
+    conv.runPiece(src, srcStep, dst, w, h);
+    return StatusNoError;
+  }
+
+  // The mask is not smaller than the region: one bordered copy of it all.
+  const uint8_t* from = src - (inTop ? ay * srcStep : 0) - (inLeft ? ax * bpp : 0);
+  const int64_t fromW = W + (inLeft ? ax : 0) + (inRight ? rx : 0);
+  const int64_t fromH = H + (inTop ? ay : 0) + (inBottom ? by : 0);
+  const int64_t stripW = W + mW - 1;
+  const int64_t step = build(from, fromW, fromH, stripW, H + mH - 1, inTop ? 0 : ay, inLeft ? 0 : ax);
+  conv.runPiece(pieceOf(stripW), step, dst, W, H);
+  return StatusNoError;
+}
+
+inline uint8_t* morphAlignUp32(uint8_t* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  return reinterpret_cast<uint8_t*>((a + 31) & ~uintptr_t{31});
+}
+
+}  // namespace oxv::morph

@@ -1,0 +1,191 @@
+// Flat morphology kernels for 8u images with one, three or four channels:
+// the row and column passes of full rectangles, the full 3x3 kernels, and the
+// arbitrary-mask dispatchers with the generic kernel.
+//
+// Every kernel treats a row as rowBytes = width x channels bytes; the channel
+// count is only the distance between horizontal taps, so each output byte
+// combines bytes of its own channel.  Dilation takes the maximum, erosion the
+// minimum; both are exact, associative and commutative, so no result depends
+// on the order in which taps are combined.  Nothing is checked or reported.
+//
+// Memory touched, exactly (nothing before or after is loaded or stored):
+//   row kernel     reads src [0, rowBytes + (maskW - 1) ch), writes dst [0, rowBytes)
+//   column kernel  reads ring row k [0, rowBytes), k < maskH; writes dst [0, rowBytes)
+//   3x3            reads source rows 0 .. height + 1, bytes [0, rowBytes + 2 ch);
+//                  writes destination rows 0 .. height - 1, bytes [0, rowBytes)
+//   generic mask   reads src[(y + r) srcStep + x + c ch] for the listed (r, c),
+//                  y < rows, x < rowBytes (rows and bytes of mask rows and
+//                  columns that select nothing are never touched); reads only
+//                  the mask's column lists; writes rows x rowBytes bytes.
+// A count of 0 or below (rowBytes, rows, height) touches nothing; a tap count
+// (maskW, maskH) of 0 or below, or lists that select nothing, write the
+// identity (0 for dilation, 255 for erosion) and read nothing.
+//
+// Each named kernel runs the vector kernel where the processor has one and
+// the plain kernel (namespace plain, the reference) otherwise; both give the
+// same bytes.
+#pragma once
+#include <cstdint>
+
+#include "frame/simd.h"
+#include "morphology/morph_body.h"
+#include "morphology/morph_spec.h"
+
+namespace oxv::morph {
+
+// ---- row and column passes of full rectangles ------------------------------------
+void dilateRowPass_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+                      int64_t channels);
+void erodeRowPass_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+                     int64_t channels);
+void dilateRowKernel_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+                        int32_t channels);
+void erodeRowKernel_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+                       int32_t channels);
+void dilateColumnPass_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
+                         int64_t rowBytes, int64_t maskH);
+void erodeColumnPass_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
+                        int64_t rowBytes, int64_t maskH);
+void dilateColumnKernel_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
+                           int64_t rowBytes, int64_t maskH);
+void erodeColumnKernel_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
+                          int64_t rowBytes, int64_t maskH);
+
+// The fill and the walk of the separable scheme (morph_body.h) with these
+// passes: pTopLeft at the first window, steps in bytes, rowBytes, rows, the
+// mask size, channels, the ring at the 32-byte aligned body area and its pitch.
+void dilateRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                       int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                       int32_t channels, uint8_t* ring, int64_t pitch);
+void erodeRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                      int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                      int32_t channels, uint8_t* ring, int64_t pitch);
+
+// ---- full 3x3 rectangles -----------------------------------------------------------
+// (src at the top-left of the first window, srcStep, dst, dstStep, rowBytes, height).
+#define OXV_MORPH_3X3_DECL(op, cn)                                                          \
+  void op##3x3_8u_##cn##R(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, \
+                          int64_t rowBytes, int64_t height);
+OXV_MORPH_3X3_DECL(dilate, C1)
+OXV_MORPH_3X3_DECL(dilate, C3)
+OXV_MORPH_3X3_DECL(dilate, C4)
+OXV_MORPH_3X3_DECL(erode, C1)
+OXV_MORPH_3X3_DECL(erode, C3)
+OXV_MORPH_3X3_DECL(erode, C4)
+#undef OXV_MORPH_3X3_DECL
+
+// ---- arbitrary masks -----------------------------------------------------------------
+// Dispatchers: flags with MorphMaskPattern go to the pattern kernel, else
+// with MorphMaskStartPair to the row-and-column kernel, else with
+// MorphMaskRowRuns to the row-run kernel, else to the generic kernel.  The
+// order matters: with MorphMaskStartPair the first run pair holds the plus
+// sign's row and column, so such a mask never reaches the row-run kernel.
+void dilateMask_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                   int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                   const uint8_t* mask, uint32_t flags, int32_t channels);
+void erodeMask_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                  int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                  const uint8_t* mask, uint32_t flags, int32_t channels);
+
+// The generic kernel: every mask, from its column lists (at mask + maskW x
+// maskH).  Up to 127 selected elements it folds a local table of byte
+// offsets; from 128 on it walks the lists for every unit of a row.
+void dilateMaskGeneric_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                          int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                          const uint8_t* mask, int32_t channels);
+void erodeMaskGeneric_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                         int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                         const uint8_t* mask, int32_t channels);
+
+// The kernels of recognised shapes, with the arguments the dispatchers pass
+// (the pattern kernels also take the flags).  They give the generic kernel's
+// bytes; defined in morph_mask_shapes_8u.cpp.
+void dilateMaskPattern_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                          int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                          const uint8_t* mask, uint32_t flags, int32_t channels);
+void erodeMaskPattern_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                         int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                         const uint8_t* mask, uint32_t flags, int32_t channels);
+void dilateMaskRowColumn_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                            int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                            const uint8_t* mask, int32_t channels);
+void erodeMaskRowColumn_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                           int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                           const uint8_t* mask, int32_t channels);
+void dilateMaskRowRuns_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                          int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                          const uint8_t* mask, int32_t channels);
+void erodeMaskRowRuns_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                         int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                         const uint8_t* mask, int32_t channels);
+
+// ---- plain kernels: the reference and the fallback ----------------------------------------
+namespace plain {
+template <MorphOp Op>
+void rowKernel(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+               int32_t channels);
+template <MorphOp Op>
+void columnKernel(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst, int64_t rowBytes,
+                  int64_t maskH);
+template <MorphOp Op>
+void kernel3x3(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+               int64_t rowBytes, int64_t height, int32_t channels);
+template <MorphOp Op>
+void maskGeneric(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                 int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                 const uint8_t* mask, int32_t channels);
+}  // namespace plain
+
+// ---- vector kernels (morph_kernels_8u_simd.cpp, morph_mask_8u_simd.cpp) ----------------
+// Called only where oxv::simd::enabled(); op 0 dilation, 1 erosion.
+namespace vec {
+void rowKernel(MorphOp op, const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+               int32_t channels);
+void columnKernel(MorphOp op, const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
+                  int64_t rowBytes, int64_t maskH);
+void kernel3x3(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+               int64_t rowBytes, int64_t height, int32_t channels);
+void ringWalk(MorphOp op, const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+              int64_t rowBytes, int64_t height, int64_t maskW, int64_t maskH, int32_t channels,
+              uint8_t* ring, int64_t pitch);
+void maskGeneric(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
+                 int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                 const uint8_t* mask, int32_t channels);
+}  // namespace vec
+
+// ---- the 8u kernel set of the bodies ------------------------------------------------------
+template <MorphOp Op>
+struct MorphKernels<uint8_t, Op> {
+  static constexpr bool kDilate = Op == MorphOpDilate;
+
+  static void mask(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                   int64_t rowLen, int64_t rows, int64_t mW, int64_t mH, const uint8_t* pMask,
+                   uint32_t flags, int32_t ch) {
+    (kDilate ? dilateMask_8u : erodeMask_8u)(src, srcStep, dst, dstStep, rowLen, rows, mW, mH,
+                                             pMask, flags, ch);
+  }
+  static bool run3x3(int32_t ch, const uint8_t* src, int64_t srcStep, uint8_t* dst,
+                     int64_t dstStep, int64_t rowLen, int64_t /*width*/, int64_t rows) {
+    auto* k = ch == 1 ? (kDilate ? dilate3x3_8u_C1R : erode3x3_8u_C1R)
+              : ch == 3 ? (kDilate ? dilate3x3_8u_C3R : erode3x3_8u_C3R)
+                        : (kDilate ? dilate3x3_8u_C4R : erode3x3_8u_C4R);
+    k(src, srcStep, dst, dstStep, rowLen, rows);
+    return true;
+  }
+  static void rowPass(const uint8_t* src, uint8_t* ringRow, int64_t rowLen, int64_t mW,
+                      int64_t ch) {
+    (kDilate ? dilateRowPass_8u : erodeRowPass_8u)(src, ringRow, rowLen, mW, ch);
+  }
+  static void columnPass(const uint8_t* ring, uint64_t pitch, uint8_t* dst, int64_t rowLen,
+                         int64_t mH) {
+    (kDilate ? dilateColumnPass_8u : erodeColumnPass_8u)(ring, pitch, dst, rowLen, mH);
+  }
+  static void separable(const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                        int64_t rowLen, int64_t rows, int64_t mW, int64_t mH, int32_t ch,
+                        uint8_t* ring, int64_t pitch) {
+    (kDilate ? dilateRingWalk_8u : erodeRingWalk_8u)(top, srcStep, dst, dstStep, rowLen, rows, mW,
+                                                     mH, ch, ring, pitch);
+  }
+};
+
+}  // namespace oxv::morph

@@ -1,0 +1,480 @@
+// 8u flat morphology kernels, vector and plain, against their direct
+// definitions written here: row lengths around the vector and unit sizes,
+// every destination alignment, row counts 1 to 9, taps 1 to 17, sources
+// ending exactly at the last byte the kernel may read and destinations
+// ending exactly at a guard page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "frame/simd.h"
+#include "morph_support.h"
+#include "morphology/morph_kernels_8u.h"
+#include "morphology/morph_spec.h"
+
+namespace {
+
+using namespace mtest;
+using oxv::morph::MorphOp;
+using oxv::morph::MorphOpDilate;
+using oxv::morph::MorphOpErode;
+
+uint8_t fold(Op op, uint8_t a, uint8_t b) { return op == kDilate ? std::max(a, b) : std::min(a, b); }
+uint8_t identity(Op op) { return op == kDilate ? 0 : 255; }
+
+const int64_t kRowBytes[] = {1,  2,  3,  5,  7,  8,  9,  15, 16,  17,  31,  32,  33,  63,  64,  65,
+                             95, 96, 97, 127, 128, 129, 191, 192, 255, 256, 257, 511, 513, 1000};
+
+#ifdef OXV_SANITIZE_BUILD
+const int kAlignments[] = {0, 1, 17, 31};
+#else
+const int kAlignments[] = {0, 1, 2, 3, 5, 8, 13, 16, 17, 24, 31};
+#endif
+
+void fillRandom(uint8_t* p, int64_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int64_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng());
+}
+
+// A destination row of n bytes `align` bytes past a 64-byte boundary, with
+// canaries on both sides; or (align < 0) ending exactly at a guard page.
+class DstRow {
+ public:
+  DstRow(int64_t n, int align) : n_(n), buf_(static_cast<size_t>(align < 0 ? n : n + 128 + 64), align < 0 ? 1 : 64) {
+    p_ = align < 0 ? buf_.data() : buf_.data() + 64 + align;
+    std::memset(buf_.data(), 0xC3, buf_.size());
+  }
+  uint8_t* data() { return p_; }
+  bool fenceIntact() const {
+    for (const uint8_t* q = buf_.data(); q < p_; ++q)
+      if (*q != 0xC3) return false;
+    for (const uint8_t* q = p_ + n_; q < buf_.data() + buf_.size(); ++q)
+      if (*q != 0xC3) return false;
+    return true;
+  }
+  std::vector<uint8_t> bytes() const { return std::vector<uint8_t>(p_, p_ + n_); }
+
+ private:
+  int64_t n_;
+  GuardedBuffer buf_;
+  uint8_t* p_;
+};
+
+using WalkFn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t, int64_t, int64_t,
+                       int32_t, uint8_t*, int64_t);
+using RowFn = void (*)(const uint8_t*, uint8_t*, int64_t, int64_t, int32_t);
+using ColFn = void (*)(const uint8_t*, uint64_t, uint8_t*, int64_t, int64_t);
+
+TEST(MorphKernels8u, RowKernel) {
+  uint32_t seed = 0;
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Op op : {kDilate, kErode})
+      for (const int64_t n : kRowBytes)
+        for (const int64_t taps : {1, 2, 3, 4, 5, 7, 8, 9, 17})
+          for (const int ch : {1, 3, 4})
+            for (const int align : {-1, 0, 5, 31}) {
+              SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " rowBytes " << n
+                                              << " taps " << taps << " ch " << ch << " align " << align);
+              const int64_t need = n + (taps - 1) * ch;
+              GuardedBuffer src(static_cast<size_t>(need));
+              fillRandom(src.data(), need, ++seed);
+              DstRow dst(n, align);
+              const RowFn fn = op == kDilate ? oxv::morph::dilateRowKernel_8u : oxv::morph::erodeRowKernel_8u;
+              fn(src.data(), dst.data(), n, taps, ch);
+              std::vector<uint8_t> expected(static_cast<size_t>(n));
+              for (int64_t i = 0; i < n; ++i) {
+                uint8_t v = src.data()[i];
+                for (int64_t k = 1; k < taps; ++k) v = fold(op, v, src.data()[i + k * ch]);
+                expected[i] = v;
+              }
+              ASSERT_EQ(dst.bytes(), expected);
+              ASSERT_TRUE(dst.fenceIntact());
+            }
+  }
+}
+
+// Tap counts of 0 or below write the identity and read nothing; row lengths
+// of 0 or below touch nothing.
+TEST(MorphKernels8u, DegenerateCounts) {
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Op op : {kDilate, kErode}) {
+      DstRow dst(70, 3);
+      const RowFn row = op == kDilate ? oxv::morph::dilateRowKernel_8u : oxv::morph::erodeRowKernel_8u;
+      const ColFn col = op == kDilate ? oxv::morph::dilateColumnKernel_8u : oxv::morph::erodeColumnKernel_8u;
+      row(nullptr, dst.data(), 70, 0, 1);
+      EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(70, identity(op)));
+      std::memset(dst.data(), 7, 70);
+      col(nullptr, 96, dst.data(), 70, -1);
+      EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(70, identity(op)));
+      std::memset(dst.data(), 7, 70);
+      row(nullptr, dst.data(), 0, 3, 1);
+      row(nullptr, dst.data(), -5, 3, 1);
+      col(nullptr, 96, dst.data(), 0, 3);
+      EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(70, 7));
+      EXPECT_TRUE(dst.fenceIntact());
+    }
+  }
+}
+
+TEST(MorphKernels8u, ColumnKernel) {
+  uint32_t seed = 100;
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Op op : {kDilate, kErode})
+      for (const int64_t n : kRowBytes)
+        for (const int64_t taps : {1, 2, 3, 4, 5, 7, 9, 17})
+          for (const bool tight : {true, false})
+            for (const int align : {-1, 0, 9}) {
+              SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " rowBytes " << n
+                                              << " taps " << taps << (tight ? " tight" : " pitch") << " align " << align);
+              const int64_t pitch = tight ? n : (n + 31) / 32 * 32;
+              // The last ring row ends at the guard page.
+              GuardedBuffer ring(static_cast<size_t>((taps - 1) * pitch + n));
+              fillRandom(ring.data(), static_cast<int64_t>(ring.size()), ++seed);
+              DstRow dst(n, align);
+              const ColFn fn = op == kDilate ? oxv::morph::dilateColumnKernel_8u : oxv::morph::erodeColumnKernel_8u;
+              fn(ring.data(), static_cast<uint64_t>(pitch), dst.data(), n, taps);
+              std::vector<uint8_t> expected(static_cast<size_t>(n));
+              for (int64_t i = 0; i < n; ++i) {
+                uint8_t v = ring.data()[i];
+                for (int64_t k = 1; k < taps; ++k) v = fold(op, v, ring.data()[k * pitch + i]);
+                expected[i] = v;
+              }
+              ASSERT_EQ(dst.bytes(), expected);
+              ASSERT_TRUE(dst.fenceIntact());
+            }
+  }
+}
+
+// A destination plane of `rows` rows of n bytes, the first row `align` bytes
+// past a 64-byte boundary, with canaries around every row.
+class DstPlane {
+ public:
+  DstPlane(int64_t n, int64_t rows, int align)
+      : n_(n), rows_(rows), step_(n + 40), buf_(static_cast<size_t>(rows * (n + 40) + 64 + 64), 64) {
+    std::memset(buf_.data(), 0xC3, buf_.size());
+    p_ = buf_.data() + 64 + align;
+  }
+  uint8_t* data() { return p_; }
+  int64_t step() const { return step_; }
+  bool fenceIntact() const {
+    for (const uint8_t* q = buf_.data(); q < buf_.data() + buf_.size(); ++q) {
+      const int64_t off = q - p_;
+      const bool inside = off >= 0 && off / step_ < rows_ && off % step_ < n_;
+      if (!inside && *q != 0xC3) return false;
+    }
+    return true;
+  }
+  std::vector<uint8_t> rows() const {
+    std::vector<uint8_t> out;
+    for (int64_t y = 0; y < rows_; ++y) out.insert(out.end(), p_ + y * step_, p_ + y * step_ + n_);
+    return out;
+  }
+
+ private:
+  int64_t n_, rows_, step_;
+  GuardedBuffer buf_;
+  uint8_t* p_;
+};
+
+// The fill and walk of the separable scheme: the row ring at the aligned
+// body area, exactly mH x pitch bytes before a guard page; source rows
+// exactly as long as needed.  Widths across the row-pass chunks, tap counts
+// across the doubling steps (and spans too wide for them), every ring height.
+TEST(MorphKernels8u, RingWalk) {
+  struct Shape {
+    int64_t n, rows, mW, mH;
+    int ch;
+    int gap = -1;  // bytes between the rows' read ranges; -1: by the seed
+  };
+  std::vector<Shape> shapes;
+  for (const int64_t mW : {1, 2, 3, 5, 8, 9, 15, 16, 17, 31, 33, 64})
+    for (const int64_t mH : {1, 2, 3, 4, 5, 8, 15})
+      for (const int ch : {1, 3, 4}) {
+        const int64_t n = (mW * 37 + mH * 11 + ch) % 700 + 1;
+        shapes.push_back({n, (mW + mH + ch) % 9 + 1, mW, mH, ch});
+      }
+  for (const int64_t n : {int64_t{511}, int64_t{512}, int64_t{513}, int64_t{1024}, int64_t{1100}})
+    for (const int64_t mW : {9, 15, 40})
+      shapes.push_back({n, 6, mW, 7, 1});
+  // Narrow pieces with rows back to back (border strips), over several
+  // blocks of rows, and one whose block would not hold the ring.
+  shapes.push_back({2, 1000, 5, 5, 1, 0});
+  shapes.push_back({12, 130, 15, 15, 4, 0});
+  shapes.push_back({63, 70, 3, 9, 3, 0});
+  shapes.push_back({1, 9, 3, 1, 1, 0});
+  shapes.push_back({40, 5, 31, 31, 4, 0});
+  shapes.push_back({600, 3, 700, 3, 4});   // a reach of 2796 bytes: folded directly
+  shapes.push_back({1300, 2, 513, 2, 4});  // the widest span the doubling steps take
+  uint32_t seed = 600;
+  for (const Shape& sh : shapes)
+    for (const Op op : {kDilate, kErode})
+      for (const bool vector : {true, false}) {
+        oxv::simd::ScopedKernelChoice choice(vector);
+        SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " rowBytes " << sh.n
+                                        << " rows " << sh.rows << " mask " << sh.mW << "x" << sh.mH << " C" << sh.ch);
+        const int64_t need = sh.n + (sh.mW - 1) * sh.ch, step = need + (sh.gap >= 0 ? sh.gap : seed % 2);
+        const int64_t srcRows = sh.rows + sh.mH - 1;
+        GuardedBuffer src(static_cast<size_t>((srcRows - 1) * step + need));
+        fillRandom(src.data(), static_cast<int64_t>(src.size()), ++seed);
+        const int64_t pitch = (sh.n + 31) / 32 * 32;
+        GuardedBuffer ring(static_cast<size_t>(sh.mH * pitch), 32);
+        DstPlane dst(sh.n, sh.rows, static_cast<int>(seed % 32));
+        const WalkFn fn = op == kDilate ? oxv::morph::dilateRingWalk_8u : oxv::morph::erodeRingWalk_8u;
+        fn(src.data(), step, dst.data(), dst.step(), sh.n, sh.rows, sh.mW, sh.mH, sh.ch, ring.data(), pitch);
+        std::vector<uint8_t> expected;
+        for (int64_t y = 0; y < sh.rows; ++y)
+          for (int64_t x = 0; x < sh.n; ++x) {
+            uint8_t v = identity(op);
+            for (int64_t r = 0; r < sh.mH; ++r)
+              for (int64_t k = 0; k < sh.mW; ++k) v = fold(op, v, src.data()[(y + r) * step + x + k * sh.ch]);
+            expected.push_back(v);
+          }
+        ASSERT_EQ(dst.rows(), expected);
+        ASSERT_TRUE(dst.fenceIntact());
+      }
+}
+
+using K3Fn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t);
+
+TEST(MorphKernels8u, Full3x3) {
+  const int64_t lengths[] = {1, 2, 5, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 255, 256, 257};
+  uint32_t seed = 200;
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Op op : {kDilate, kErode})
+      for (const int ch : {1, 3, 4}) {
+        const K3Fn fn = op == kDilate ? (ch == 1 ? oxv::morph::dilate3x3_8u_C1R
+                                         : ch == 3 ? oxv::morph::dilate3x3_8u_C3R : oxv::morph::dilate3x3_8u_C4R)
+                                      : (ch == 1 ? oxv::morph::erode3x3_8u_C1R
+                                         : ch == 3 ? oxv::morph::erode3x3_8u_C3R : oxv::morph::erode3x3_8u_C4R);
+        for (const int64_t n : lengths)
+          for (int64_t rows = 1; rows <= 9; ++rows)
+            for (int align = 0; align < 32; align += (vector ? 1 : 7)) {
+              SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " C" << ch
+                                              << " rowBytes " << n << " rows " << rows << " align " << align);
+              // Source rows exactly as long as needed, the last one ending at the guard.
+              const int64_t need = n + 2 * ch, step = need + (rows % 2) * 3;
+              GuardedBuffer src(static_cast<size_t>((rows + 1) * step + need));
+              fillRandom(src.data(), static_cast<int64_t>(src.size()), ++seed);
+              DstPlane dst(n, rows, align);
+              fn(src.data(), step, dst.data(), dst.step(), n, rows);
+              std::vector<uint8_t> expected;
+              for (int64_t y = 0; y < rows; ++y)
+                for (int64_t x = 0; x < n; ++x) {
+                  uint8_t v = src.data()[y * step + x];
+                  for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c) v = fold(op, v, src.data()[(y + r) * step + x + c * ch]);
+                  expected.push_back(v);
+                }
+              ASSERT_EQ(dst.rows(), expected);
+              ASSERT_TRUE(dst.fenceIntact());
+            }
+      }
+  }
+}
+
+// Dilation of an image and erosion of its complement are complements.
+TEST(MorphKernels8u, Full3x3Duality) {
+  const int64_t n = 200, rows = 7, step = n + 8;
+  std::vector<uint8_t> src(static_cast<size_t>((rows + 2) * step)), inv(src.size());
+  fillRandom(src.data(), static_cast<int64_t>(src.size()), 5);
+  for (size_t i = 0; i < src.size(); ++i) inv[i] = static_cast<uint8_t>(255 - src[i]);
+  std::vector<uint8_t> a(static_cast<size_t>(rows * n)), b(a.size());
+  oxv::morph::dilate3x3_8u_C3R(src.data(), step, a.data(), n, n, rows);
+  oxv::morph::erode3x3_8u_C3R(inv.data(), step, b.data(), n, n, rows);
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], 255 - b[i]) << i;
+}
+
+// ---- arbitrary masks ----------------------------------------------------------------------
+// The mask block the kernels read (copy, lists, pairs), as a spec holds it.
+struct MaskBlock {
+  BuiltSpec spec;
+  const uint8_t* copy;
+  int w1, h1;
+  uint32_t flags;
+};
+
+MaskBlock maskBlock(const Mask& m) {
+  MaskBlock b{buildSpec(oxviMorphologyBorderGetSize_8u_C1R, {8, 8}, m), nullptr, m.w | 1, m.h | 1, 0};
+  std::memcpy(&b.copy, b.spec.memory->bytes(), sizeof b.copy);
+  b.flags = oxv::morph::specFlags(b.spec.spec());
+  return b;
+}
+
+using MaskFn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t, int64_t, int64_t,
+                        const uint8_t*, int32_t);
+using DispatchFn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t, int64_t, int64_t,
+                            const uint8_t*, uint32_t, int32_t);
+
+// Runs `call` on a source that ends exactly at the last byte the mask's
+// taps reach, and compares with the direct definition.
+template <class Call>
+void checkMask(const MaskBlock& b, Op op, int64_t n, int64_t rows, int ch, uint32_t seed, const Call& call) {
+  const uint8_t* copy = b.copy;
+  int64_t lastRow = -1, lastByte = -1;
+  for (int r = 0; r < b.h1; ++r)
+    for (int c = 0; c < b.w1; ++c)
+      if (copy[r * b.w1 + c] != 0) {
+        lastRow = std::max<int64_t>(lastRow, r);
+      }
+  for (int c = 0; c < b.w1; ++c)
+    if (copy[lastRow * b.w1 + c] != 0) lastByte = std::max<int64_t>(lastByte, n - 1 + int64_t{c} * ch);
+  const int64_t step = n + (b.w1 - 1) * ch + (seed % 3);
+  // Every row before the last one needs at most the row's full reach.
+  const int64_t bytes = (rows - 1 + lastRow) * step + lastByte + 1;
+  GuardedBuffer src(static_cast<size_t>(bytes));
+  fillRandom(src.data(), bytes, seed);
+  DstPlane dst(n, rows, static_cast<int>(seed % 32));
+  call(src.data(), step, dst.data(), dst.step());
+  std::vector<uint8_t> expected;
+  for (int64_t y = 0; y < rows; ++y)
+    for (int64_t x = 0; x < n; ++x) {
+      uint8_t v = identity(op);
+      for (int r = 0; r < b.h1; ++r)
+        for (int c = 0; c < b.w1; ++c)
+          if (copy[r * b.w1 + c] != 0) v = fold(op, v, src.data()[(y + r) * step + x + int64_t{c} * ch]);
+      expected.push_back(v);
+    }
+  ASSERT_EQ(dst.rows(), expected);
+  ASSERT_TRUE(dst.fenceIntact());
+}
+
+std::vector<Mask> genericMasks() {
+  std::vector<Mask> masks;
+  Mask single = rectMask(5, 5, 0);
+  single.name = "single (3, 1)";
+  single.bytes[3 * 5 + 1] = 1;
+  masks.push_back(single);
+  Mask t127 = rectMask(13, 11, 0);
+  t127.name = "127 taps";
+  for (int i = 0; i < 127; ++i) t127.bytes[i + 8] = 1;
+  masks.push_back(t127);
+  Mask t128 = t127;
+  t128.name = "128 taps";
+  t128.bytes[7] = 1;
+  masks.push_back(t128);
+  masks.push_back(maskFrom("empty top and right", {"00000", "11100", "10100", "01100", "11100"}));
+  masks.push_back(maskFrom("empty bottom and left", {"00111", "01010", "01111", "00000", "00000"}));
+  masks.push_back(cross3());
+  masks.push_back(diamond5());
+  masks.push_back(disk7());
+  masks.push_back(maskFrom("plus r1 c3", {"00010", "11111", "00010", "00010", "00010"}));
+  masks.push_back(maskFrom("runs", {"01110", "00000", "00011", "11000", "00100"}));
+  masks.push_back(randomMask(7, 5, 31, 0.4));
+  masks.push_back(rectMask(4, 2));  // even: padded, an empty edge
+  return masks;
+}
+
+TEST(MorphKernels8u, GenericMask) {
+  const int64_t lengths[] = {1, 2, 31, 63, 64, 65, 127, 128, 129, 255, 256, 257};
+  uint32_t seed = 300;
+  for (const Mask& m : genericMasks()) {
+    const MaskBlock b = maskBlock(m);
+    for (const bool vector : {true, false}) {
+      oxv::simd::ScopedKernelChoice choice(vector);
+      for (const Op op : {kDilate, kErode})
+        for (const int ch : {1, 3, 4})
+          for (const int64_t n : lengths)
+            for (int64_t rows = 1; rows <= 9; ++rows) {
+              SCOPED_TRACE(testing::Message() << m.name << (vector ? " vector " : " plain ") << opName(op) << " C"
+                                              << ch << " rowBytes " << n << " rows " << rows);
+              const MaskFn fn = op == kDilate ? oxv::morph::dilateMaskGeneric_8u : oxv::morph::erodeMaskGeneric_8u;
+              checkMask(b, op, n, rows, ch, ++seed, [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds) {
+                fn(s, ss, d, ds, n, rows, b.w1, b.h1, b.copy, ch);
+              });
+            }
+    }
+  }
+}
+
+// 31x31 with one zero: far past the table, the list path throughout.
+TEST(MorphKernels8u, GenericMaskManyTaps) {
+  Mask m = rectMask(31, 31);
+  m.bytes[480] = 0;
+  const MaskBlock b = maskBlock(m);
+  uint32_t seed = 400;
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Op op : {kDilate, kErode})
+      for (const int64_t n : {int64_t{3}, int64_t{64}, int64_t{130}})
+        for (const int64_t rows : {int64_t{1}, int64_t{5}}) {
+          SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " rowBytes " << n
+                                          << " rows " << rows);
+          const MaskFn fn = op == kDilate ? oxv::morph::dilateMaskGeneric_8u : oxv::morph::erodeMaskGeneric_8u;
+          checkMask(b, op, n, rows, 1, ++seed, [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds) {
+            fn(s, ss, d, ds, n, rows, b.w1, b.h1, b.copy, 1);
+          });
+        }
+  }
+}
+
+// Lists that select nothing write the identity and read nothing; counts of 0
+// or below touch nothing.
+TEST(MorphKernels8u, GenericMaskDegenerate) {
+  const MaskBlock b = maskBlock(rectMask(3, 3, 0));
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Op op : {kDilate, kErode}) {
+      const MaskFn fn = op == kDilate ? oxv::morph::dilateMaskGeneric_8u : oxv::morph::erodeMaskGeneric_8u;
+      DstPlane dst(70, 5, 3);
+      fn(nullptr, 100, dst.data(), dst.step(), 70, 5, b.w1, b.h1, b.copy, 1);
+      EXPECT_EQ(dst.rows(), std::vector<uint8_t>(350, identity(op)));
+      DstPlane untouched(70, 5, 3);
+      fn(nullptr, 100, untouched.data(), untouched.step(), 0, 5, b.w1, b.h1, b.copy, 1);
+      fn(nullptr, 100, untouched.data(), untouched.step(), 70, 0, b.w1, b.h1, b.copy, 1);
+      fn(nullptr, 100, untouched.data(), untouched.step(), 70, -2, b.w1, b.h1, b.copy, 1);
+      EXPECT_TRUE(untouched.fenceIntact());
+      EXPECT_EQ(untouched.rows(), std::vector<uint8_t>(350, 0xC3));
+    }
+  }
+}
+
+// The dispatcher: whichever kernel a mask's flags choose, the bytes are the
+// direct definition's; flags with none of the shape bits, whatever else they
+// hold, take the generic kernel.
+TEST(MorphKernels8u, DispatchByFlags) {
+  struct Case {
+    Mask mask;
+    uint32_t flags;  // 0: its spec's own
+  };
+  const std::vector<Case> cases = {
+      {cross3(), 0},  // 0x130: pattern first
+      {diamond5(), 0},
+      {disk7(), 0},
+      {maskFrom("centred 5x5 cross", {"00100", "00100", "11111", "00100", "00100"}), 0},  // 0x30
+      {maskFrom("T", {"111", "010", "010"}), 0},
+      {maskFrom("L", {"11111", "10000", "10000", "10000", "10000"}), 0},
+      {maskFrom("runs with empty rows", {"01110", "00000", "00011", "11000", "00000"}), 0},
+      {randomMask(5, 5, 8, 0.5), 0},
+      {randomMask(5, 5, 9, 0.5), 0x2 | 0x8 | 0x200 | 0x400 | 0x80000000u},  // no shape bit
+  };
+  uint32_t seed = 500;
+  for (const Case& c : cases) {
+    const MaskBlock b = maskBlock(c.mask);
+    const uint32_t flags = c.flags != 0 ? c.flags : b.flags;
+    for (const bool vector : {true, false}) {
+      oxv::simd::ScopedKernelChoice choice(vector);
+      for (const Op op : {kDilate, kErode})
+        for (const int ch : {1, 3, 4})
+          for (const int64_t n : {int64_t{1}, int64_t{63}, int64_t{64}, int64_t{65}, int64_t{129}, int64_t{192}, int64_t{257}})
+            for (const int64_t rows : {int64_t{1}, int64_t{4}, int64_t{9}}) {
+              SCOPED_TRACE(testing::Message() << c.mask.name << " flags 0x" << std::hex << flags << std::dec
+                                              << (vector ? " vector " : " plain ") << opName(op) << " C" << ch
+                                              << " rowBytes " << n << " rows " << rows);
+              const DispatchFn fn = op == kDilate ? oxv::morph::dilateMask_8u : oxv::morph::erodeMask_8u;
+              checkMask(b, op, n, rows, ch, ++seed, [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds) {
+                fn(s, ss, d, ds, n, rows, b.w1, b.h1, b.copy, flags, ch);
+              });
+            }
+    }
+  }
+}
+
+}  // namespace

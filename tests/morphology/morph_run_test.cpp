@@ -1,0 +1,485 @@
+// Flat dilation and erosion with border: whole calls against the plain
+// reference of morph_support.h, over border kinds, in-memory sides, region
+// sizes around the mask size, masks and channel counts; the border-word
+// forms; the driver's pieces for every element type.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "frame/simd.h"
+#include "morph_support.h"
+#include "morphology/morph_engine.h"
+#include "morphology/morph_member.h"
+#include "oxvcv.h"
+
+namespace {
+
+using namespace mtest;
+
+std::vector<Mask> sweepMasks() {
+  std::vector<Mask> m = {
+      rectMask(1, 1),
+      rectMask(1, 1, 0),
+      rectMask(3, 3, 0),
+      rectMask(1, 5),
+      rectMask(5, 1),
+      rectMask(3, 3),
+      rectMask(5, 5),
+      rectMask(7, 3),
+      cross3(),
+      diamond5(),
+      randomMask(5, 5, 11, 0.5),
+      rectMask(2, 2),
+      randomMask(4, 3, 12, 0.6),
+      maskFrom("L", {"11111", "10000", "10000", "10000", "10000"}),
+  };
+  // 142 selected elements: past the 127 of the offset table.
+  Mask dense = rectMask(13, 11);
+  dense.name = "dense13x11";
+  dense.bytes[40] = 0;
+  m.push_back(dense);
+  return m;
+}
+
+std::vector<ImageSize> sweepRegions(const Mask& m) {
+  const int w1 = m.w | 1, h1 = m.h | 1;
+  return {{w1, h1}, {w1 + 1, h1 + 1}, {2, 2}, {w1 + 5, h1 + 3}, {1, h1 + 2}, {w1 + 2, 1}};
+}
+
+constexpr uint32_t kSweepFlags[] = {0x00, 0x10, 0x40, 0x30, 0xC0, 0x50, 0xA0, 0x70, 0xF0};
+constexpr int kSweepKinds[] = {BorderReplicate, BorderMirror, BorderDefault, BorderConst};
+
+template <int CH>
+void sweepChannels(Op op, bool vector) {
+  oxv::simd::ScopedKernelChoice choice(vector);
+  using M = Members<uint8_t, CH>;
+  uint32_t seed = 1;
+  for (const Mask& m : sweepMasks()) {
+    for (const ImageSize roi : sweepRegions(m)) {
+      const BuiltSpec spec = buildSpec(M::getSize(), roi, m);
+      for (const int kind : kSweepKinds) {
+        for (const uint32_t flags : kSweepFlags) {
+          ++seed;
+          const uint32_t border = flags | static_cast<uint32_t>(kind);
+          SCOPED_TRACE(testing::Message() << opName(op) << " C" << CH << " " << m.name << " roi "
+                                          << roi.width << "x" << roi.height << " border 0x"
+                                          << std::hex << border);
+          const int64_t extraStep = (seed % 3) * CH + (seed % 2);
+          const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, CH, m, flags, seed, extraStep);
+          GuardedPlane<uint8_t> dst(roi.width, roi.height, CH, roi.width * CH + (seed % 4));
+          GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+          uint8_t value[4] = {static_cast<uint8_t>(seed * 37), static_cast<uint8_t>(seed * 91),
+                              static_cast<uint8_t>(seed * 13), static_cast<uint8_t>(seed * 7)};
+          ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border,
+                           value, spec.spec(), buffer.data()),
+                    StatusNoError);
+          uint8_t refValue[4];
+          for (int c = 0; c < 4; ++c)
+            refValue[c] = kind == BorderDefault ? (op == kDilate ? 0 : 255) : value[c];
+          const int refKind = kind == BorderDefault ? BorderConst : kind;
+          ASSERT_EQ(dst.pixels(), reference(src, m, op, refKind, flags, refValue));
+          ASSERT_TRUE(dst.canariesIntact());
+        }
+      }
+      // Exactly BorderInMem, no kind.
+      const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, CH, m, 0xF0, ++seed);
+      GuardedPlane<uint8_t> dst(roi.width, roi.height, CH);
+      GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+      ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, BorderInMem,
+                       nullptr, spec.spec(), buffer.data()),
+                StatusNoError);
+      ASSERT_EQ(dst.pixels(), reference<uint8_t>(src, m, op, BorderReplicate, 0xF0, nullptr));
+    }
+  }
+}
+
+class MorphSweep : public testing::TestWithParam<bool> {};
+
+TEST_P(MorphSweep, DilateC1) { sweepChannels<1>(kDilate, GetParam()); }
+TEST_P(MorphSweep, ErodeC1) { sweepChannels<1>(kErode, GetParam()); }
+TEST_P(MorphSweep, DilateC3) { sweepChannels<3>(kDilate, GetParam()); }
+TEST_P(MorphSweep, ErodeC3) { sweepChannels<3>(kErode, GetParam()); }
+TEST_P(MorphSweep, DilateC4) { sweepChannels<4>(kDilate, GetParam()); }
+TEST_P(MorphSweep, ErodeC4) { sweepChannels<4>(kErode, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, MorphSweep, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "vector" : "plain"; });
+
+// ---- border-word forms ---------------------------------------------------------------------
+// oxviDilateBorder_8u_C1R reads bits 0x100..0x800 as in-memory flags; every
+// other member accepts them and ignores them.
+TEST(MorphBorderWord, HighBitsOfTheOneChannelDilation) {
+  struct Case {
+    uint32_t border;
+    Op op;
+    uint32_t flagsSeen;  // the in-memory sides the result follows
+  };
+  const Case cases[] = {
+      {0x301, kDilate, 0x30}, {0x301, kErode, 0x00}, {0x401, kDilate, 0x40},
+      {0x803, kDilate, 0x80}, {0x803, kErode, 0x00}, {0x106, kDilate, 0x10},
+      {0x106, kErode, 0x00},  {0xF05, kDilate, 0xF0}, {0xF05, kErode, 0x00},
+      {0x321, kDilate, 0x30}, {0x341, kErode, 0x40},
+  };
+  const Mask m = randomMask(5, 3, 5, 0.7);
+  const ImageSize roi{9, 8};
+  const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C1R, roi, m);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "border 0x" << std::hex << c.border << " " << opName(c.op));
+    const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, 1, m, 0xF0, c.border);
+    GuardedPlane<uint8_t> dst(roi.width, roi.height, 1);
+    GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+    const uint8_t value = 77;
+    ASSERT_EQ(run8u<1>(c.op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                       c.border, &value, spec.spec(), buffer.data()),
+              StatusNoError);
+    const int kind = static_cast<int>(c.border & 0xF);
+    const uint8_t refValue = kind == BorderDefault ? (c.op == kDilate ? 0 : 255) : value;
+    EXPECT_EQ(dst.pixels(), reference(src, m, c.op, kind == BorderDefault ? BorderConst : kind,
+                                      c.flagsSeen | (c.border & 0xF0), &refValue));
+  }
+}
+
+// A spec at any address serves (its fields are read byte by byte).
+TEST(MorphBorderWord, SpecAtAnyAlignment) {
+  const Mask m = randomMask(5, 5, 3, 0.5);
+  const ImageSize roi{12, 10};
+  const Sizes sizes = querySizes(oxviMorphologyBorderGetSize_8u_C3R, roi, m.size());
+  const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, 3, m, 0, 99);
+  const uint8_t value[3] = {1, 2, 3};
+  const auto expected = reference(src, m, kErode, BorderMirror, 0, value);
+  for (int offset = 0; offset < 8; ++offset) {
+    SCOPED_TRACE(offset);
+    std::vector<uint8_t> memory(static_cast<size_t>(sizes.spec) + 8);
+    auto* spec = reinterpret_cast<MorphologyBorderSpec*>(memory.data() + offset);
+    uint8_t initBuffer[1];
+    ASSERT_EQ(oxviMorphologyBorderInit_8u_C3R(roi, m.bytes.data(), m.size(), spec, initBuffer), StatusNoError);
+    GuardedPlane<uint8_t> dst(roi.width, roi.height, 3);
+    GuardedBuffer buffer(static_cast<size_t>(sizes.buffer));
+    ASSERT_EQ(oxviErodeBorder_8u_C3R(src.region(), src.step(), dst.data(), dst.step32(), roi, BorderMirror,
+                                     value, spec, buffer.data()),
+              StatusNoError);
+    EXPECT_EQ(dst.pixels(), expected);
+  }
+}
+
+// Work buffers at every alignment (the driver aligns its areas itself).
+TEST(MorphBorderWord, BufferAtAnyAlignment) {
+  const Mask m = rectMask(5, 3);
+  const ImageSize roi{40, 9};
+  const Sizes sizes = querySizes(oxviMorphologyBorderGetSize_8u_C1R, roi, m.size());
+  const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C1R, roi, m);
+  const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, 1, m, 0, 5);
+  const auto expected = reference<uint8_t>(src, m, kDilate, BorderReplicate, 0, nullptr);
+  for (int offset = 0; offset < 32; ++offset) {
+    SCOPED_TRACE(offset);
+    // `offset` bytes past a page boundary, ending offset bytes after the reported size.
+    GuardedBuffer buffer(static_cast<size_t>(sizes.buffer + offset));
+    GuardedPlane<uint8_t> dst(roi.width, roi.height, 1);
+    ASSERT_EQ(oxviDilateBorder_8u_C1R(src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                      BorderReplicate, 0, spec.spec(), buffer.data() + offset),
+              StatusNoError);
+    EXPECT_EQ(dst.pixels(), expected);
+  }
+}
+
+// ---- the driver for every element type ----------------------------------------------------
+// A test body: the direct definition over the padded mask, from the piece's
+// source pointer, for any element type.  Installed in every slot of a test
+// entry table, it shows that the driver hands each piece exactly the pixels
+// a whole bordered copy would hold.
+template <typename T, int CH, int OP>
+void directEntry(const void* pSrc, int32_t srcStep, void* pDst, int32_t dstStep, ImageSize roi,
+                 ImageSize mask, const uint8_t* pMask, uint32_t, uint8_t*) {
+  const int64_t ax = (mask.width - 1) / 2, ay = (mask.height - 1) / 2;
+  auto px = [&](int64_t x, int64_t y, int c) {
+    const auto* row = reinterpret_cast<const T*>(static_cast<const uint8_t*>(pSrc) + y * srcStep);
+    return row[x * CH + c];
+  };
+  for (int64_t y = 0; y < roi.height; ++y) {
+    T* out = reinterpret_cast<T*>(static_cast<uint8_t*>(pDst) + y * dstStep);
+    for (int64_t x = 0; x < roi.width; ++x)
+      for (int c = 0; c < CH; ++c) {
+        bool any = false;
+        T acc{};
+        for (int64_t r = 0; r < mask.height; ++r)
+          for (int64_t k = 0; k < mask.width; ++k) {
+            if (pMask != nullptr && pMask[r * mask.width + k] == 0) continue;
+            const T v = px(x + k - ax, y + r - ay, c);
+            acc = !any ? v : OP == kDilate ? std::max(acc, v) : std::min(acc, v);
+            any = true;
+          }
+        out[x * CH + c] = acc;
+      }
+  }
+}
+
+template <int OP, typename T, int C1 = 1, int C4 = 4, int C3 = 3>
+void fillGroup(oxv::morph::MorphEntryFn* g) {
+  g[0] = directEntry<T, C1, OP>;
+  g[1] = directEntry<T, C4, OP>;
+  g[2] = directEntry<T, C3, OP>;
+  g[3] = directEntry<T, C3, OP>;
+}
+
+const oxv::morph::MorphEntryTable& directTable() {
+  static const oxv::morph::MorphEntryTable table = [] {
+    oxv::morph::MorphEntryTable t{};
+    fillGroup<kDilate, uint8_t>(t.entries + 0);
+    fillGroup<kDilate, int16_t>(t.entries + 4);
+    fillGroup<kDilate, uint16_t>(t.entries + 8);
+    fillGroup<kDilate, float>(t.entries + 12);
+    fillGroup<kErode, uint8_t>(t.entries + 16);
+    fillGroup<kErode, int16_t>(t.entries + 20);
+    fillGroup<kErode, uint16_t>(t.entries + 24);
+    fillGroup<kErode, float>(t.entries + 28);
+    return t;
+  }();
+  return table;
+}
+
+template <typename T>
+constexpr DataType dataTypeOf() {
+  return std::is_same_v<T, uint8_t> ? DataType8u
+         : std::is_same_v<T, uint16_t> ? DataType16u
+         : std::is_same_v<T, int16_t> ? DataType16s
+                                        : DataType32f;
+}
+
+GetSizeFn getSizeFor(DataType type, int ch) {
+  switch (type) {
+    case DataType16u: return oxviMorphologyBorderGetSize_16u_C1R;
+    case DataType16s: return oxviMorphologyBorderGetSize_16s_C1R;
+    case DataType32f:
+      return ch == 1 ? oxviMorphologyBorderGetSize_32f_C1R
+             : ch == 3 ? oxviMorphologyBorderGetSize_32f_C3R
+                       : oxviMorphologyBorderGetSize_32f_C4R;
+    default:
+      return ch == 1 ? oxviMorphologyBorderGetSize_8u_C1R
+             : ch == 3 ? oxviMorphologyBorderGetSize_8u_C3R
+                       : oxviMorphologyBorderGetSize_8u_C4R;
+  }
+}
+
+// Through the member template, with the test table in place of the library's.
+template <typename T, int CH>
+void driverPiecesFor() {
+  const Mask masks[] = {rectMask(3, 3), randomMask(5, 3, 4, 0.6), rectMask(1, 5), rectMask(7, 7),
+                        rectMask(2, 2), rectMask(1, 1), rectMask(3, 1, 0)};
+  const uint32_t flagSets[] = {0x00, 0x10, 0x60, 0x90, 0xF0, 0x50};
+  uint32_t seed = 1000;
+  for (const Mask& m : masks) {
+    for (const ImageSize roi : {ImageSize{9, 7}, ImageSize{2, 2}, ImageSize{m.w | 1, 11}}) {
+      const BuiltSpec spec = buildSpec(getSizeFor(dataTypeOf<T>(), CH), roi, m);
+      for (const int kind : kSweepKinds)
+        for (const uint32_t flags : flagSets)
+          for (const Op op : {kDilate, kErode}) {
+            ++seed;
+            const uint32_t border = flags | static_cast<uint32_t>(kind);
+            SCOPED_TRACE(testing::Message() << m.name << " roi " << roi.width << "x" << roi.height
+                                            << " border 0x" << std::hex << border << " " << opName(op));
+            const Window<T> src = windowFor<T>(roi.width, roi.height, CH, m, flags, seed, sizeof(T) * (seed % 3));
+            GuardedPlane<T> dst(roi.width, roi.height, CH, (roi.width * CH + 1) * sizeof(T));
+            GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+            std::mt19937 rng(seed);
+            T value[4];
+            for (T& v : value) v = randomValue<T>(rng);
+            const StatusCode st =
+                op == kDilate
+                    ? oxv::morph::morphBorderMember<T, CH, oxv::morph::MorphOpDilate>(
+                          src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
+                          spec.spec(), buffer.data(), directTable())
+                    : oxv::morph::morphBorderMember<T, CH, oxv::morph::MorphOpErode>(
+                          src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
+                          spec.spec(), buffer.data(), directTable());
+            ASSERT_EQ(st, StatusNoError);
+            T refValue[4];
+            for (int c = 0; c < 4; ++c)
+              refValue[c] = kind == BorderDefault ? (op == kDilate ? std::numeric_limits<T>::lowest()
+                                                                   : std::numeric_limits<T>::max())
+                                                  : value[c];
+            ASSERT_EQ(dst.pixels(), reference(src, m, op, kind == BorderDefault ? BorderConst : kind,
+                                              flags, refValue));
+            ASSERT_TRUE(dst.canariesIntact());
+          }
+    }
+  }
+}
+
+TEST(MorphDriverPieces, U8C1) { driverPiecesFor<uint8_t, 1>(); }
+TEST(MorphDriverPieces, U8C3) { driverPiecesFor<uint8_t, 3>(); }
+TEST(MorphDriverPieces, U8C4) { driverPiecesFor<uint8_t, 4>(); }
+TEST(MorphDriverPieces, U16C1) { driverPiecesFor<uint16_t, 1>(); }
+TEST(MorphDriverPieces, S16C1) { driverPiecesFor<int16_t, 1>(); }
+TEST(MorphDriverPieces, F32C1) { driverPiecesFor<float, 1>(); }
+TEST(MorphDriverPieces, F32C3) { driverPiecesFor<float, 3>(); }
+TEST(MorphDriverPieces, F32C4) { driverPiecesFor<float, 4>(); }
+
+// The pieces the driver cuts, as a recording entry sees them.
+struct Piece {
+  int64_t srcOffset;  // from the region's first byte (strips: -1)
+  int32_t srcStep;
+  int64_t dstOffset;
+  int32_t width, height;
+};
+std::vector<Piece>* gPieces = nullptr;
+const uint8_t* gRegion = nullptr;
+const uint8_t* gDst = nullptr;
+int64_t gRegionBytes = 0;
+
+void recordingEntry(const void* pSrc, int32_t srcStep, void* pDst, int32_t, ImageSize roi,
+                    ImageSize, const uint8_t*, uint32_t, uint8_t*) {
+  const auto* s = static_cast<const uint8_t*>(pSrc);
+  const bool inSource = s >= gRegion && s < gRegion + gRegionBytes;
+  gPieces->push_back({inSource ? s - gRegion : -1, srcStep, static_cast<const uint8_t*>(pDst) - gDst,
+                      roi.width, roi.height});
+}
+
+TEST(MorphDriverPieces, StripsAndCentre) {
+  struct Case {
+    const char* name;
+    Mask mask;
+    ImageSize roi;
+    uint32_t border;
+    std::vector<Piece> pieces;  // in order; srcOffset of strips -1
+  };
+  // 8u C1, region step 100: pieces (source offset, step, destination offset, size).
+  const int S = 100;
+  const std::vector<Case> cases = {
+      {"5x5 replicate: top, bottom, left, right, centre", rectMask(5, 5), {20, 10}, 1,
+       {{-1, 24, 0, 20, 2},
+        {-1, 24, 8 * S, 20, 2},
+        {-1, 6, 2 * S, 2, 6},
+        {-1, 6, 2 * S + 18, 2, 6},
+        {2 * S + 2, S, 2 * S + 2, 16, 6}}},
+      {"5x5 with top and left in memory: bottom and right only", rectMask(5, 5), {20, 10}, 0x51,
+       {{-1, 24, 8 * S, 20, 2}, {-1, 6, 18, 2, 8}, {0, S, 0, 18, 8}}},
+      {"1x3: top and bottom strips, full-width centre", rectMask(1, 3), {20, 10}, 3,
+       {{-1, 20, 0, 20, 1}, {-1, 20, 9 * S, 20, 1}, {1 * S, S, 1 * S, 20, 8}}},
+      {"3x1: left and right strips", rectMask(3, 1), {20, 10}, 6,
+       {{-1, 3, 0, 1, 10}, {-1, 3, 19, 1, 10}, {1, S, 1, 18, 10}}},
+      {"1x3 with top and bottom in memory: one call on the source", rectMask(1, 3), {20, 10}, 0x31,
+       {{0, S, 0, 20, 10}}},
+      {"BorderInMem: one call on the source", rectMask(5, 5), {20, 10}, 0xF0, {{0, S, 0, 20, 10}}},
+      {"width equal to the mask: one bordered copy", rectMask(5, 5), {5, 10}, 1,
+       {{-1, 9, 0, 5, 10}}},
+      {"7x7 on 2x2: one 8x8 copy", rectMask(7, 7), {2, 2}, 3, {{-1, 8, 0, 2, 2}}},
+      {"W = mW + 1: a 2x2 centre", rectMask(3, 3), {4, 4}, 1,
+       {{-1, 6, 0, 4, 1},
+        {-1, 6, 3 * S, 4, 1},
+        {-1, 3, 1 * S, 1, 2},
+        {-1, 3, 1 * S + 3, 1, 2},
+        {1 * S + 1, S, 1 * S + 1, 2, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C1R, c.roi, c.mask);
+    oxv::morph::MorphEntryTable table{};
+    for (auto& e : table.entries) e = recordingEntry;
+    const Window<uint8_t> src(c.roi.width, c.roi.height, 1, 2 * c.mask.reachX(), S - c.roi.width - 2 * c.mask.reachX(),
+                              c.mask.reachY(), c.mask.reachY());
+    ASSERT_EQ(src.step(), S);
+    std::vector<uint8_t> dst(static_cast<size_t>(S) * c.roi.height);
+    GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+    std::vector<Piece> pieces;
+    gPieces = &pieces;
+    gRegion = src.region();
+    gRegionBytes = int64_t{S} * c.roi.height;
+    gDst = dst.data();
+    const uint8_t value = 0;
+    ASSERT_EQ((oxv::morph::morphBorderMember<uint8_t, 1, oxv::morph::MorphOpErode>(
+                  src.region(), S, dst.data(), S, c.roi, c.border, &value, spec.spec(), buffer.data(), table)),
+              StatusNoError);
+    ASSERT_EQ(pieces.size(), c.pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(pieces[i].srcOffset, c.pieces[i].srcOffset);
+      EXPECT_EQ(pieces[i].srcStep, c.pieces[i].srcStep);
+      EXPECT_EQ(pieces[i].dstOffset, c.pieces[i].dstOffset);
+      EXPECT_EQ(pieces[i].width, c.pieces[i].width);
+      EXPECT_EQ(pieces[i].height, c.pieces[i].height);
+    }
+  }
+}
+
+// A 1x1 or empty mask copies the region, for every element type: no body runs.
+TEST(MorphDriverPieces, PlainCopyForEveryType) {
+  struct Form {
+    DataType type;
+    int ch;
+    int bpp;
+  };
+  const Form forms[] = {{DataType8u, 1, 1},  {DataType8u, 3, 3},  {DataType8u, 4, 4},
+                        {DataType16u, 1, 2}, {DataType16s, 1, 2}, {DataType32f, 1, 4},
+                        {DataType32f, 3, 12}, {DataType32f, 4, 16}};
+  const oxv::morph::MorphEntryTable noEntries{};
+  for (const Form& f : forms)
+    for (const Mask& m : {rectMask(1, 1), rectMask(1, 1, 0), rectMask(5, 3, 0)})
+      for (const int op : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "type " << f.type << " C" << f.ch << " " << m.name << " op " << op);
+        const ImageSize roi{7, 5};
+        const BuiltSpec spec = buildSpec(getSizeFor(f.type, f.ch), roi, m);
+        GuardedPlane<uint8_t> src(roi.width * f.bpp, roi.height, 1, roi.width * f.bpp + 3);
+        std::mt19937 rng(f.bpp * 10 + op);
+        src.fill([&](int64_t, int64_t, int) { return rng() & 0xFF; });
+        GuardedPlane<uint8_t> dst(roi.width * f.bpp, roi.height, 1, roi.width * f.bpp + 5);
+        GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+        const uint8_t* maskCopy = nullptr;
+        std::memcpy(&maskCopy, spec.memory->bytes(), sizeof maskCopy);
+        ASSERT_EQ(oxv::morph::dilateErodeBorderDriverWith(
+                      noEntries, src.data(), src.step32(), dst.data(), dst.step32(), roi,
+                      ImageSize{m.w | 1, m.h | 1}, BorderReplicate, nullptr, buffer.data(), f.type,
+                      f.ch, op, maskCopy, oxv::morph::specFlags(spec.spec())),
+                  StatusNoError);
+        EXPECT_EQ(dst.pixels(), src.pixels());
+        EXPECT_TRUE(dst.canariesIntact());
+      }
+}
+
+// The strips give the bytes of one body call on a whole bordered copy of the
+// region (built here by the reference's border model).
+TEST(MorphDriverPieces, StripsEqualOneBodyOnTheWholeCopy) {
+  const Mask masks[] = {rectMask(5, 5), rectMask(7, 3), randomMask(5, 5, 21, 0.5), rectMask(3, 3)};
+  const uint32_t borders[] = {0x01, 0x03, 0x06, 0x53, 0xA1, 0x36, 0xC3};
+  for (const Mask& m : masks)
+    for (const uint32_t border : borders)
+      for (const Op op : {kDilate, kErode}) {
+        SCOPED_TRACE(testing::Message() << m.name << " border 0x" << std::hex << border << " " << opName(op));
+        const ImageSize roi{23, 13};
+        const int ch = 3;
+        const uint32_t flags = border & 0xF0;
+        const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C3R, roi, m);
+        const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, ch, m, flags, border + op);
+        const uint8_t value[3] = {9, 200, 128};
+        GuardedPlane<uint8_t> viaStrips(roi.width, roi.height, ch);
+        GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+        ASSERT_EQ(run8u<3>(op, src.region(), src.step(), viaStrips.data(), viaStrips.step32(), roi,
+                                          border, value, spec.spec(), buffer.data()),
+                  StatusNoError);
+        // The whole bordered copy: every pixel the windows reach.
+        const int64_t ax = m.reachX(), ay = m.reachY();
+        Window<uint8_t> whole(roi.width, roi.height, ch, ax, ax, ay, ay);
+        const int kind = static_cast<int>(border & 0xF);
+        whole.fillAll([&](int64_t x, int64_t y, int c) {
+          int64_t sx = 0, sy = 0;
+          const int64_t lo = (flags & 0x40) ? ax : 0, hi = (flags & 0x80) ? ax : 0;
+          const int64_t to = (flags & 0x10) ? ay : 0, bo = (flags & 0x20) ? ay : 0;
+          const bool ok = mapAxis(x, roi.width, lo, hi, kind, &sx) & mapAxis(y, roi.height, to, bo, kind, &sy);
+          return ok ? src.at(sx, sy, c) : value[c];
+        });
+        GuardedPlane<uint8_t> viaBody(roi.width, roi.height, ch);
+        GuardedBuffer body(static_cast<size_t>(spec.sizes.buffer));
+        const uint8_t* maskCopy = nullptr;
+        std::memcpy(&maskCopy, spec.memory->bytes(), sizeof maskCopy);
+        const uint32_t mflags = oxv::morph::specFlags(spec.spec());
+        const ImageSize padded{m.w | 1, m.h | 1};
+        uint8_t* area = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(body.data()) + 31) & ~uintptr_t{31});
+        (op == kDilate ? oxv::morph::dilateBody_8u : oxv::morph::erodeBody_8u)(
+            whole.region(), whole.step(), viaBody.data(), viaBody.step32(), roi, padded, ch,
+            (mflags & 0x2) ? nullptr : maskCopy, mflags, area);
+        EXPECT_EQ(viaStrips.pixels(), viaBody.pixels());
+      }
+}
+
+}  // namespace
