@@ -119,7 +119,8 @@ OXV_FLOODFILL_RANGE_C3_PROTOTYPES(8Con, 32f, float)
  * destination, a step that is not a multiple of the element size (-108);
  * minLabel below 1, maxLabel above 254 (8u), 65534 (16u) or equal to
  * 2147483647 (8u32s), minLabel above maxLabel, or a norm other than 0 and 1
- * (-5); a region too large for a buffer (-232); 8u32s: source rows that
+ * (-5); a region too large for a buffer, or a plane or buffer that would
+ * run past the end of the address space (-232); 8u32s: source rows that
  * share bytes with destination rows (-9998).  Nothing is written when a
  * check fails. */
 OXV_API StatusCode oxviLabelMarkersGetBufferSize_8u_C1R(ImageSize roiSize, int32_t* pBufferSize);
@@ -155,7 +156,8 @@ OXV_API StatusCode oxviLabelMarkers_8u32s_C1R(const uint8_t* pSrc, int32_t srcSt
  * Checks, in this order: null pointers (-8); width or height below 1 (-6);
  * a step below the row's bytes (-16); a 16u, 16s or 32f step that is not a
  * multiple of the element size (-108); a norm other than NormKindL1 (-229);
- * a region too large for a buffer (-232). */
+ * a region too large for a buffer, or a plane or buffer that would run past
+ * the end of the address space (-232). */
 OXV_API StatusCode oxviMarkSpecklesGetBufferSize(ImageSize roiSize, DataType dataType,
                                                  int32_t numChannels, int32_t* pBufferSize);
 #define OXV_MARK_SPECKLES_PROTOTYPE(tn, T)                                                   \
@@ -178,7 +180,8 @@ OXV_MARK_SPECKLES_PROTOTYPE(32f, float)
  *
  * Checks, in this order: null pointer (-8); width or height below 1 (-6);
  * a step below the row's bytes (-16); 16u: an odd step (-108); a norm other
- * than 0 and 1 (-5). */
+ * than 0 and 1 (-5); a plane that would run past the end of the address
+ * space (-232). */
 OXV_API StatusCode oxviBoundSegments_8u_C1IR(uint8_t* pMarker, int32_t markerStep,
                                              ImageSize roiSize, uint8_t borderVal, NormKind norm);
 OXV_API StatusCode oxviBoundSegments_16u_C1IR(uint16_t* pMarker, int32_t markerStep,

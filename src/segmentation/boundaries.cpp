@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "frame/simd.h"
 
 namespace oxv::boundaries {
@@ -41,6 +42,10 @@ StatusCode body(T* pMarker, int32_t markerStep, ImageSize roi, T borderVal, Norm
   OXV_CHECK(check::stepCovers(markerStep, roi.width, sizeof(T)));
   OXV_CHECK(check::stepAligned(markerStep, sizeof(T)));
   if (static_cast<uint32_t>(norm) > 1u) return StatusBadArgument;
+  // A plane whose last row would lie past the end of the address space.
+  RowSpan span;
+  OXV_CHECK(check::planeSpan(pMarker, markerStep, 0, roi.height - 1, roi.width, sizeof(T), 0, 0,
+                             &span));
   const int32_t pitch = markerStep / static_cast<int32_t>(sizeof(T));
   (norm == NormKindL1 || roi.width == 1 ? nb4 : nb8)(pMarker, pitch, roi.width, borderVal, 0,
                                                      roi.height);

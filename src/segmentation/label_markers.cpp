@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "frame/overlap.h"
 #include "frame/simd.h"
 #include "segmentation/floodfill.h"
@@ -40,7 +41,8 @@ namespace {
 
 // The checks every labelling makes after its pointer, size and step checks:
 // the label range and the norm (-5), then the region's size (-232: the
-// buffer the query would refuse to size).
+// buffer the query would refuse to size).  The plane and buffer spans
+// (-232) and, for 8u32s, shared planes (-9998) follow.
 StatusCode checkLabels(ImageSize roi, int32_t minLabel, int32_t maxLabel, int64_t labelLimit,
                        NormKind norm) {
   if (minLabel < 1 || maxLabel > labelLimit || minLabel > maxLabel ||
@@ -48,6 +50,18 @@ StatusCode checkLabels(ImageSize roi, int32_t minLabel, int32_t maxLabel, int64_
     return StatusBadArgument;
   if (floodfill::fillBufferBytes(roi.width, roi.height) < 0) return StatusSizeTooLarge;
   return StatusNoError;
+}
+
+// -232 for planes and buffers whose last byte would lie past the end of the
+// address space; *span describes the plane's rows.
+StatusCode planeFits(const void* base, int32_t step, ImageSize roi, int64_t pixelBytes,
+                     RowSpan* span) {
+  return check::planeSpan(base, step, 0, roi.height - 1, roi.width, pixelBytes, 0, 0, span);
+}
+StatusCode bufferFits(const void* buffer, ImageSize roi) {
+  RowSpan unused;
+  return check::planeSpan(buffer, 1, 0, 0, floodfill::fillBufferBytes(roi.width, roi.height), 1,
+                          0, 0, &unused);
 }
 
 LabelJob jobOf(const void* src, int32_t srcStep, void* dst, int32_t dstStep, ImageSize roi,
@@ -71,6 +85,9 @@ StatusCode labelMarkers_8u_C1IR(uint8_t* pMarker, int32_t markerStep, ImageSize 
   OXV_CHECK(check::size(roi.width, roi.height));
   OXV_CHECK(check::stepCovers(markerStep, roi.width, 1));
   OXV_CHECK(checkLabels(roi, minLabel, maxLabel, 254, norm));
+  RowSpan plane;
+  OXV_CHECK(planeFits(pMarker, markerStep, roi, 1, &plane));
+  OXV_CHECK(bufferFits(pBuffer, roi));
   const LabelJob job =
       jobOf(pMarker, markerStep, pMarker, markerStep, roi, minLabel, maxLabel, norm, pBuffer);
   *pNumber = static_cast<int32_t>(simd::enabled() ? vectorLabels_8u(job) : plainLabels_8u(job));
@@ -85,6 +102,9 @@ StatusCode labelMarkers_16u_C1IR(uint16_t* pMarker, int32_t markerStep, ImageSiz
   OXV_CHECK(check::stepCovers(markerStep, roi.width, 2));
   OXV_CHECK(check::stepAligned(markerStep, 2));
   OXV_CHECK(checkLabels(roi, minLabel, maxLabel, 65534, norm));
+  RowSpan plane;
+  OXV_CHECK(planeFits(pMarker, markerStep, roi, 2, &plane));
+  OXV_CHECK(bufferFits(pBuffer, roi));
   const LabelJob job =
       jobOf(pMarker, markerStep, pMarker, markerStep, roi, minLabel, maxLabel, norm, pBuffer);
   *pNumber =
@@ -102,9 +122,11 @@ StatusCode labelMarkers_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t*
   OXV_CHECK(check::stepCovers(dstStep, roi.width, 4));
   OXV_CHECK(check::stepAligned(dstStep, 4));
   OXV_CHECK(checkLabels(roi, minLabel, maxLabel, kInt32Max - 1, norm));
+  RowSpan src, dst;
+  OXV_CHECK(planeFits(pSrc, srcStep, roi, 1, &src));
+  OXV_CHECK(planeFits(pDst, dstStep, roi, 4, &dst));
+  OXV_CHECK(bufferFits(pBuffer, roi));
   // The labels are written while the markers are still read.
-  const RowSpan src{pSrc, srcStep, 0, roi.height, 0, roi.width};
-  const RowSpan dst{pDst, dstStep, 0, roi.height, 0, 4 * int64_t{roi.width}};
   if (rowSpansOverlap(src, dst)) return StatusInPlaceNotSupported;
   const LabelJob job =
       jobOf(pSrc, srcStep, pDst, dstStep, roi, minLabel, maxLabel, norm, pBuffer);

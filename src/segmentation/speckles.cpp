@@ -10,6 +10,7 @@
 
 #include "frame/check.h"
 #include "frame/datatype.h"
+#include "frame/extent.h"
 #include "frame/simd.h"
 #include "frame/vector.h"
 
@@ -111,7 +112,13 @@ StatusCode body(T* pSrcDst, int32_t step, ImageSize roi, T speckleVal, int32_t m
   OXV_CHECK(check::stepCovers(step, roi.width, sizeof(T)));
   OXV_CHECK(check::stepAligned(step, sizeof(T)));
   if (norm != NormKindL1) return StatusNormError;
-  if (speckleBufferBytes(roi.width, roi.height) < 0) return StatusSizeTooLarge;
+  const int64_t bytes = speckleBufferBytes(roi.width, roi.height);
+  if (bytes < 0) return StatusSizeTooLarge;
+  // Planes and buffers whose last byte would lie past the end of the
+  // address space.
+  RowSpan span;
+  OXV_CHECK(check::planeSpan(pSrcDst, step, 0, roi.height - 1, roi.width, sizeof(T), 0, 0, &span));
+  OXV_CHECK(check::planeSpan(pBuffer, 1, 0, 0, bytes, 1, 0, 0, &span));
   if (simd::enabled() && symmetricTest<T>() &&
       runs(pSrcDst, step, roi.width, roi.height, speckleVal, maxSpeckleSize, maxPixDiff, pBuffer))
     return StatusNoError;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "frame/overlap.h"
 #include "frame/simd.h"
 
@@ -62,11 +63,17 @@ StatusCode kernel(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, Imag
   // Rows lie whole elements apart.
   const int64_t sPitch = srcStep / kBytes, dPitch = dstStep / kBytes;
   int64_t n = roi.width, rows = roi.height;
-  if (pSrc != pDst || sPitch != dPitch) {
-    const RowSpan src{pSrc, sPitch * kBytes, 0, rows, 0, n * kBytes};
-    const RowSpan dst{pDst, dPitch * kBytes, 0, rows, 0, n * kBytes};
-    if (rowSpansOverlap(src, dst)) return StatusInPlaceNotSupported;
-  }
+  // Planes whose last row would lie past the end of the address space are
+  // refused (a 16u step of 1 puts every row at the pointer).
+  RowSpan src, dst;
+  OXV_CHECK(check::planeSpan(pSrc, sPitch > 0 ? sPitch * kBytes : 1, 0, rows - 1, n, kBytes, 0, 0,
+                             &src));
+  OXV_CHECK(check::planeSpan(pDst, dPitch > 0 ? dPitch * kBytes : 1, 0, rows - 1, n, kBytes, 0, 0,
+                             &dst));
+  src.step = sPitch * kBytes;
+  dst.step = dPitch * kBytes;
+  if ((pSrc != pDst || sPitch != dPitch) && rowSpansOverlap(src, dst))
+    return StatusInPlaceNotSupported;
   // Rows that follow one another without a gap are one row.
   if (sPitch == n && dPitch == n) {
     n *= rows;

@@ -11,6 +11,8 @@
 //                                                    with the row's bytes)
 //   mode neither ThresholdModeGreater nor
 //   ThresholdModeLess (kernels only)           -14
+//   a plane whose rows would run past the end
+//   of the address space                       -232
 //   source rows sharing bytes with destination
 //   rows, other than pSrc == pDst with equal
 //   steps (in place)                           -9998

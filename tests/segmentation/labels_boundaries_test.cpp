@@ -62,6 +62,13 @@ TEST(BoundSegments, ChecksInOrder) {
     EXPECT_EQ(s, c.want);
     if (s != StatusNoError) EXPECT_EQ(data, before);
   }
+  // A plane that would run past the end of the address space, after the
+  // norm check.
+  uint8_t* const top = reinterpret_cast<uint8_t*>(~uintptr_t{0} - 4095);
+  EXPECT_EQ(bound<uint8_t>(top, 100, {100, 50}, 9, 0), StatusSizeTooLarge);
+  EXPECT_EQ(bound<uint8_t>(top, 100, {100, 50}, 9, 2), StatusBadArgument);
+  EXPECT_EQ(bound<uint16_t>(reinterpret_cast<uint16_t*>(top), 200, {100, 50}, 9, 1),
+            StatusSizeTooLarge);
 }
 
 constexpr int B = 9;  // the boundary value of the worked examples

@@ -215,6 +215,23 @@ TEST(LabelMarkers, SizeTooLargeAndOverlap) {
             StatusSizeTooLarge);
   EXPECT_EQ(number, -5);
 
+  // Planes and buffers that would run past the end of the address space
+  // are refused before they are walked, after the label checks.
+  uint8_t* const top = reinterpret_cast<uint8_t*>(~uintptr_t{0} - 4095);
+  EXPECT_EQ(oxviLabelMarkers_8u_C1IR(top, 100, {100, 50}, 1, 5, 1, &number, buffer),
+            StatusSizeTooLarge);
+  EXPECT_EQ(oxviLabelMarkers_8u_C1IR(top, 100, {100, 50}, 1, 500, 1, &number, buffer),
+            StatusBadArgument);
+  EXPECT_EQ(oxviLabelMarkers_16u_C1IR(reinterpret_cast<uint16_t*>(top), 200, {100, 50}, 1, 5, 1,
+                                      &number, buffer),
+            StatusSizeTooLarge);
+  EXPECT_EQ(oxviLabelMarkers_8u32s_C1R(&byte, 1, reinterpret_cast<int32_t*>(top), 4, {1, 2000},
+                                       1, 5, 1, &number, buffer),
+            StatusSizeTooLarge);
+  EXPECT_EQ(oxviLabelMarkers_8u_C1IR(&byte, 1, {1, 1}, 1, 5, 1, &number, top + 4090),
+            StatusSizeTooLarge);  // 38 buffer bytes from 6 below the end
+  EXPECT_EQ(number, -5);
+
   // 8u32s in place and overlapping.
   std::vector<int32_t> plane(64, 0);
   uint8_t* bytes = reinterpret_cast<uint8_t*>(plane.data());

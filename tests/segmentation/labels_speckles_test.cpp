@@ -155,6 +155,16 @@ void checksInOrder() {
             StatusSizeTooLarge);
   EXPECT_EQ(markSpeckles<T>(&one, 165191045 * e, {165191045, 1}, T(0), 1, T(0), 0, small),
             StatusNormError);
+  // Planes and buffers that would run past the end of the address space.
+  T* const top = reinterpret_cast<T*>(~uintptr_t{0} - 4095);
+  std::vector<uint8_t> buffer(13 * 5000 + 64);
+  EXPECT_EQ(markSpeckles<T>(top, 100 * e, {100, 50}, T(0), 1, T(0), 1, buffer.data()),
+            StatusSizeTooLarge);
+  EXPECT_EQ(markSpeckles<T>(top, 100 * e, {100, 50}, T(0), 1, T(0), 0, buffer.data()),
+            StatusNormError);
+  EXPECT_EQ(markSpeckles<T>(&one, e, {1, 1}, T(0), 1, T(0), 1,
+                            reinterpret_cast<uint8_t*>(top) + 4090),
+            StatusSizeTooLarge);  // 77 buffer bytes from 6 below the end
 }
 
 TEST(MarkSpeckles, ChecksInOrder8u) { checksInOrder<uint8_t>(); }

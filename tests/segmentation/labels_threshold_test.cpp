@@ -127,6 +127,16 @@ TEST(Threshold, ChecksInOrder) {
   EXPECT_EQ(oxv::thresholdGreaterVal_8u_C1R(src, 4, dst, 4, {4, 0}, 0, 1), StatusSizeError);
   EXPECT_EQ(oxv::thresholdGreaterVal_16u_C1R(s16, 0, d16, 8, ok, 0, 1), StatusStepError);
   EXPECT_EQ(oxv::thresholdGreaterVal_16u_C1R(s16, 8, d16, 8, ok, 0, 1), StatusNoError);
+  // Planes that would run past the end of the address space, after the mode
+  // check.
+  uint8_t* const top = reinterpret_cast<uint8_t*>(~uintptr_t{0} - 4095);
+  EXPECT_EQ(oxv::thresholdKernel_8u_C1R(top, 100, dst, 1, {100, 50}, 0, 1, 4), StatusSizeTooLarge);
+  EXPECT_EQ(oxv::thresholdKernel_8u_C1R(src, 1, top, 100, {100, 50}, 0, 1, 4), StatusSizeTooLarge);
+  EXPECT_EQ(oxv::thresholdKernel_8u_C1R(top, 100, dst, 1, {100, 50}, 0, 1, 3),
+            StatusModeNotSupported);
+  EXPECT_EQ(oxv::thresholdKernel_16u_C1R(reinterpret_cast<uint16_t*>(top), 1, d16, 6000, {3000, 2},
+                                         0, 1, 0),
+            StatusSizeTooLarge);
 }
 
 // In place (same pointer and step) gives the out-of-place bytes; planes
