@@ -7,8 +7,9 @@
 // p[64k + i] is nonzero, and 0 from bit n on, and
 //
 //   template <typename D> void FillSpan(D* d, int64_t n, D value);
+//   template <typename D> void ZeroWord(D* d);
 //
-// which sets d[0 .. n - 1] (0 <= n <= 64) to value.
+// which set d[0 .. n - 1] (0 <= n <= 64) to value, and d[0 .. 63] to 0.
 //
 // No include guard: each inclusion defines its own copy.
 
@@ -44,7 +45,12 @@ inline uint64_t Starts(uint64_t m, uint64_t carry) { return m & ~((m << 1) | car
 template <bool kZeros, typename D>
 inline void WriteWord(D* out, int64_t n, uint64_t m, uint64_t carry, const int32_t* labels,
                       int32_t* run, D* label) {
-  if (kZeros && m != ~uint64_t{0}) FillSpan<D>(out, n, D{0});
+  if (kZeros && m != ~uint64_t{0}) {
+    if (n == 64)
+      ZeroWord(out);
+    else
+      FillSpan<D>(out, n, D{0});
+  }
   while (m != 0) {
     const int b = __builtin_ctzll(m);
     if (b > 0 || carry == 0) *label = static_cast<D>(labels[++*run]);

@@ -27,6 +27,10 @@ template <typename D>
 void FillSpan(D* d, int64_t n, D value) {
   for (int64_t i = 0; i < n; ++i) d[i] = value;
 }
+template <typename D>
+void ZeroWord(D* d) {
+  FillSpan<D>(d, 64, D{0});
+}
 
 #include "segmentation/label_markers-inl.h"
 

@@ -56,6 +56,15 @@ HWY_INLINE void FillSpan(D* d, int64_t n, D value) {
   hn::StoreU(v, dv, d + n - N);
 }
 
+// Vector stores, not a string store: a word's 64 labels are cleared in one
+// of every few words of a sparse image.
+template <typename D>
+HWY_INLINE void ZeroWord(D* d) {
+  const hn::CappedTag<D, 64> dv;
+  constexpr size_t N = hn::MaxLanes(dv);
+  for (size_t i = 0; i < 64; i += N) hn::StoreU(hn::Zero(dv), dv, d + i);
+}
+
 #include "segmentation/label_markers-inl.h"
 
 #define OXV_LABEL_TARGET_ENGINE(tn, S, D) \
