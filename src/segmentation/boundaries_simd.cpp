@@ -83,19 +83,18 @@ HWY_INLINE uint64_t Marks(const T* p, const T* u, T border, uint64_t before) {
   constexpr size_t N = hn::MaxLanes(d);
   // Most blocks lie inside one segment: every pixel equals the neighbours
   // it reads, and nothing changes.
-  bool uniform = true;
-  for (size_t k = 0; k < 64 / N && uniform; ++k) {
+  auto same = hn::FirstN(d, N);
+  for (size_t k = 0; k < 64 / N; ++k) {
     const auto v = hn::LoadU(d, p + k * N);
-    auto same = hn::Eq(hn::LoadU(d, p + k * N - 1), v);
+    same = hn::And(same, hn::Eq(hn::LoadU(d, p + k * N - 1), v));
     if (u != nullptr) {
       same = hn::And(same, hn::Eq(hn::LoadU(d, u + k * N), v));
       if (kNb == 8)
         same = hn::And(same, hn::And(hn::Eq(hn::LoadU(d, u + k * N - 1), v),
                                      hn::Eq(hn::LoadU(d, u + k * N + 1), v)));
     }
-    uniform = hn::AllTrue(d, same);
   }
-  if (uniform) return 0;
+  if (hn::AllTrue(d, same)) return 0;
   // The complements of U and L, lane by lane: a neighbour does not count
   // when it equals v or borderVal, and no pixel holding borderVal changes.
   const auto b = hn::Set(d, border);
