@@ -23,17 +23,20 @@ FAMILIES = OrderedDict([
                  "rectangle standard deviation vs memcpy of the bytes read and written"),
     ("haar", "Haar classifier stage (oxviApplyHaarClassifier_32f_C1R) vs memcpy of the integral plane and "
              "the mask; no peer"),
-    ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
+    ("statistics", "Statistics (oxviMean, oxviMean_StdDev, oxviNorm, oxviNormDiff, oxviNormRel) vs cv::mean, "
+                   "cv::meanStdDev and cv::norm"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
     ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
                   "and cv::initUndistortRectifyMap"),
-    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
-              "cv::Sobel"),
+    ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder, "
+              "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
                "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
                "of the marker plane, no peer"),
+    ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
+                "difference in keypoints"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
 ])
 
@@ -44,6 +47,7 @@ TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "feature": [(r".*", "cv", 1.0, 0.8)],
     "undistort": [(r".*", "cv", 1.0, 0.8)],
     "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
@@ -62,6 +66,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
+    ("feature", "keypoints at most 1.0× OpenCV (aim 0.8×)"),
     ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
