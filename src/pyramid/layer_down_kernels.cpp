@@ -6,6 +6,7 @@
 #include "pyramid/halve_16u.h"
 #include "pyramid/layer_down.h"
 #include "pyramid/smooth_16u.h"
+#include "pyramid/smooth_32f.h"
 
 namespace oxv::pyramid {
 
@@ -24,8 +25,10 @@ OXV_PYRAMID_KERNELS(k16uC1, &pyramidDownSmooth3_16u_C1R, &pyramidDownSmooth5_16u
 OXV_PYRAMID_KERNELS(k16uC3, &pyramidDownSmooth3_16u_C3R, &pyramidDownSmooth5_16u_C3R,
                     &pyramidDownSmoothAny_16u_C3R, &pyramidDownHalve_16u_C3R, true,
                     &pyramidDownStream_16u_C3R)
-OXV_PYRAMID_KERNELS(k32fC1, nullptr, nullptr, nullptr, nullptr, false, nullptr)
+OXV_PYRAMID_KERNELS(k32fC1, &pyramidDownSmooth3_32f_C1R, &pyramidDownSmooth5_32f_C1R,
+                    &pyramidDownSmoothAny_32f_C1R, &pyramidDownHalve_32f_C1R, true, nullptr)
 OXV_PYRAMID_KERNELS(k32fC3, nullptr, nullptr, nullptr, nullptr, false, nullptr)
-OXV_PYRAMID_KERNELS(k32fC1L, nullptr, nullptr, nullptr, nullptr, false, nullptr)
+OXV_PYRAMID_KERNELS(k32fC1L, &pyramidDownSmooth3_32f_C1R_L, &pyramidDownSmooth5_32f_C1R_L,
+                    &pyramidDownSmoothAny_32f_C1R_L, &pyramidDownHalve_32f_C1R_L, true, nullptr)
 
 }  // namespace oxv::pyramid
