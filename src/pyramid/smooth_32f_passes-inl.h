@@ -15,6 +15,10 @@ struct ScalarOps {
   static float set(float v) { return v; }
   static float load(const float* p) { return *p; }
   static float loadEven(const float* p) { return *p; }
+  static void loadPair(const float* p, float& even, float& odd) {
+    even = p[0];
+    odd = p[1];
+  }
   static void store(float v, float* p) { *p = v; }
 };
 
@@ -26,6 +30,12 @@ struct FullColumns {
   static typename O::V sample(const float* x, int64_t j, int64_t off) {
     return O::load(x + j + off);
   }
+  // Samples at offsets off and off + 1.
+  template <class O, class V>
+  static void samplePair(const float* x, int64_t j, int64_t off, V& a, V& b) {
+    a = O::load(x + j + off);
+    b = O::load(x + j + off + 1);
+  }
   // The last float a vector of L lanes at j reads with offsets up to maxOff.
   static int64_t lastRead(int64_t j, int64_t L, int64_t maxOff) { return j + L - 1 + maxOff; }
   static int64_t firstIndex(int64_t c) { return c; }  // first index at or after column c
@@ -35,6 +45,10 @@ struct EvenColumns {
   template <class O>
   static typename O::V sample(const float* x, int64_t j, int64_t off) {
     return O::loadEven(x + 2 * j + off);
+  }
+  template <class O, class V>
+  static void samplePair(const float* x, int64_t j, int64_t off, V& a, V& b) {
+    O::loadPair(x + 2 * j + off, a, b);
   }
   // An even-lane load of L lanes reads 2L floats.
   static int64_t lastRead(int64_t j, int64_t L, int64_t maxOff) {
@@ -51,6 +65,12 @@ inline void runColumns(int64_t c0, int64_t c1, int64_t maxOff, int64_t lastOk, f
   int64_t j = Cols::firstIndex(c0);
   const int64_t j1 = Cols::firstIndex(c1);
   if constexpr (O::kLanes > 1) {
+    for (; j + 2 * O::kLanes <= j1 && Cols::lastRead(j, 2 * O::kLanes, maxOff) <= lastOk;
+         j += 2 * O::kLanes) {
+      const auto a = fn(O{}, j), b = fn(O{}, j + O::kLanes);
+      O::store(a, out + j);
+      O::store(b, out + j + O::kLanes);
+    }
     for (; j + O::kLanes <= j1 && Cols::lastRead(j, O::kLanes, maxOff) <= lastOk; j += O::kLanes)
       O::store(fn(O{}, j), out + j);
   }
@@ -233,11 +253,36 @@ void horizontal3Row(const float* x, float* h, int64_t w, const Taps32f& t) {
   h[0] = w <= 21 ? forms::f1<S>(x[1], x[0], x[1], c, s) : forms::f2<S>(x[1], x[0], x[1], c, s);
   if ((w - 1) % Cols::kStride == 0)
     h[(w - 1) / Cols::kStride] = forms::f1<S>(x[w - 2], x[w - 1], x[w - 2], c, s);
+  // Compact rows in vectors of eight: a vector holds two blocks of the
+  // plain form (four even columns each), P1 or P2 by halves.
+  constexpr bool kHalves = Cols::kStride == 2 && O::kLanes == 8;
+  int64_t plainDone = 0;  // full column up to which the plain form is written
+  if constexpr (kHalves) {
+    if (w >= 22) {
+      const int64_t n = (w - 6) / 8, lim = 4 * ((n - 1) / 4);
+      auto isP2 = [&](int64_t q) { return q < lim && q % 4 != 0; };
+      const auto T0 = O::set(t0), T1 = O::set(t1), T2 = O::set(t2);
+      int64_t j = 2;
+      for (; j + 8 <= 4 * n + 2 && Cols::lastRead(j, 8, 1) <= w - 1; j += 8) {
+        typename O::V a, b;
+        Cols::template samplePair<O>(x, j, -1, a, b);
+        const auto d = Cols::template sample<O>(x, j, 1);
+        const int64_t q = (j - 2) / 4;
+        const bool lo = isP2(q), hi = isP2(q + 1);
+        const auto P1 = forms::p1<O>(a, b, d, T0, T1, T2), P2 = forms::p2<O>(a, b, d, T0, T1, T2);
+        O::store(lo == hi ? (lo ? P2 : P1) : lo ? O::lowerUpper(P2, P1) : O::lowerUpper(P1, P2), h + j);
+      }
+      plainDone = 2 * j;
+    }
+  }
   spans3Horizontal(w, [&](int64_t c0, int64_t c1, Form32f form) {
-    runColumns<O, Cols>(c0, c1, 1, w - 1, h, [&](auto ops, int64_t j) {
+    if (kHalves && (form == Form32f::kP1 || form == Form32f::kP2)) c0 = c0 > plainDone ? c0 : plainDone;
+    if (c0 >= c1) return;
+    runColumns<O, Cols>(c0, c1, 1, w - 1, h, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
-      const auto a = Cols::template sample<Q>(x, j, -1), b = Cols::template sample<Q>(x, j, 0),
-                 d = Cols::template sample<Q>(x, j, 1);
+      typename Q::V a, b;
+      Cols::template samplePair<Q>(x, j, -1, a, b);
+      const auto d = Cols::template sample<Q>(x, j, 1);
       switch (form) {
         case Form32f::kP1: return forms::p1<Q>(a, b, d, Q::set(t0), Q::set(t1), Q::set(t2));
         case Form32f::kP2: return forms::p2<Q>(a, b, d, Q::set(t0), Q::set(t1), Q::set(t2));
@@ -257,11 +302,12 @@ void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t) {
     h[(w - 2) / Cols::kStride] = plain32f::end5ColumnBeforeLast(x + w - 4, t);
   if ((w - 1) % Cols::kStride == 0) h[(w - 1) / Cols::kStride] = plain32f::end5ColumnLast(x + w - 4, t);
   spans5Horizontal(w, [&](int64_t c0, int64_t c1, Form32f form) {
-    runColumns<O, Cols>(c0, c1, 2, w - 1, h, [&](auto ops, int64_t j) {
+    runColumns<O, Cols>(c0, c1, 2, w - 1, h, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
-      const auto m2 = Cols::template sample<Q>(x, j, -2), m1 = Cols::template sample<Q>(x, j, -1),
-                 c = Cols::template sample<Q>(x, j, 0), p1 = Cols::template sample<Q>(x, j, 1),
-                 p2 = Cols::template sample<Q>(x, j, 2);
+      typename Q::V m2, m1, c, p1;
+      Cols::template samplePair<Q>(x, j, -2, m2, m1);
+      Cols::template samplePair<Q>(x, j, 0, c, p1);
+      const auto p2 = Cols::template sample<Q>(x, j, 2);
       const auto a = Q::set(t0), b = Q::set(t1), d = Q::set(t2);
       switch (form) {
         case Form32f::kOuter: return forms::outerFirst<Q>(m2, m1, c, p1, p2, a, b, d);
@@ -304,24 +350,41 @@ void horizontalAnyRow(const float* x, const float* left, const float* right, flo
 template <class O, class Cols>
 void vertical3Row(const float* const* f, float* o, int64_t w, const Taps32f& t) {
   const float t0 = t.kt(0), t1 = t.kt(1), t2 = t.kt(2);
-  spans3Vertical(w, [&](int64_t c0, int64_t c1, Form32f form) {
-    runColumns<O, Cols>(c0, c1, 0, INT64_MAX, o, [&](auto ops, int64_t j) {
+  const float *f0 = f[0], *f1 = f[1], *f2 = f[2];
+  auto run = [&](int64_t c0, int64_t c1, Form32f form) {
+    runColumns<O, Cols>(c0, c1, 0, INT64_MAX, o, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
-      const auto a = Q::load(f[0] + j), b = Q::load(f[1] + j), d = Q::load(f[2] + j);
+      const auto a = Q::load(f0 + j), b = Q::load(f1 + j), d = Q::load(f2 + j);
       return form == Form32f::kP1 ? forms::p1<Q>(a, b, d, Q::set(t0), Q::set(t1), Q::set(t2))
                                   : forms::p2<Q>(a, b, d, Q::set(t0), Q::set(t1), Q::set(t2));
     });
-  });
+  };
+  if constexpr (Cols::kStride == 2 && O::kLanes == 8) {
+    // Compact rows: each 16-column block of the mixed range is one vector,
+    // P1 in its lower half, P2 in its upper half.
+    const int64_t B = w / 16, B8 = 8 * (B / 8);
+    run(0, 16 * B8, Form32f::kP2);
+    const auto T0 = O::set(t0), T1 = O::set(t1), T2 = O::set(t2);
+    for (int64_t b = B8; b < B; ++b) {
+      const int64_t j = 8 * b;
+      const auto a = O::load(f[0] + j), bb = O::load(f[1] + j), d = O::load(f[2] + j);
+      O::store(O::lowerUpper(forms::p1<O>(a, bb, d, T0, T1, T2), forms::p2<O>(a, bb, d, T0, T1, T2)), o + j);
+    }
+    run(16 * B, w, Form32f::kP2);
+  } else {
+    spans3Vertical(w, run);
+  }
 }
 
 template <class O, class Cols>
 void vertical5Row(const float* const* f, float* o, int64_t w, const Taps32f& t) {
   const float t0 = t.kt(0), t1 = t.kt(1), t2 = t.kt(2);
+  const float *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4];
   spans5Vertical(w, [&](int64_t c0, int64_t c1, Form32f form) {
-    runColumns<O, Cols>(c0, c1, 0, INT64_MAX, o, [&](auto ops, int64_t j) {
+    runColumns<O, Cols>(c0, c1, 0, INT64_MAX, o, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
-      const auto a = Q::load(f[0] + j), b = Q::load(f[1] + j), c = Q::load(f[2] + j),
-                 d = Q::load(f[3] + j), e = Q::load(f[4] + j);
+      const auto a = Q::load(f0 + j), b = Q::load(f1 + j), c = Q::load(f2 + j),
+                 d = Q::load(f3 + j), e = Q::load(f4 + j);
       return form == Form32f::kPaired
                  ? forms::paired5<Q>(a, b, c, d, e, Q::set(t0), Q::set(t1), Q::set(t2))
                  : forms::split5<Q>(a, b, c, d, e, Q::set(t0), Q::set(t1), Q::set(t2));

@@ -40,7 +40,12 @@ struct VecOps {
     hn::LoadInterleaved2(DF(), p, even, odd);
     return even;
   }
+  static HWY_INLINE void loadPair(const float* p, V& even, V& odd) {
+    hn::LoadInterleaved2(DF(), p, even, odd);
+  }
   static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, DF(), p); }
+  // Lanes 0 .. 3 of lo, 4 .. 7 of hi.
+  static HWY_INLINE V lowerUpper(V lo, V hi) { return hn::ConcatUpperLower(DF(), hi, lo); }
 };
 
 constexpr Smooth32fRowPasses kVectorPasses = rowPasses32f<VecOps>();

@@ -64,7 +64,7 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
 
 TEST(LayerDown32f, MatchesTheModel) {
   const int64_t sizes[][2] = {{4, 4},  {6, 7},  {9, 6},   {17, 9},  {22, 23}, {40, 41},
-                              {43, 16}, {64, 64}, {101, 37}, {130, 10}, {8, 200}, {3, 50}};
+                              {43, 16}, {64, 64}, {101, 37}, {130, 10}, {173, 6}, {8, 200}, {3, 50}};
   const float rates[] = {2.0f, 1.5f, 2.7f};
   uint32_t seed = 1;
   for (int32_t k : {3, 5, 7, 13})

@@ -120,7 +120,7 @@ struct WidthCase {
 // every narrow width and the folded tails; any size at W = k + 1, the cut
 // block (39, 40, 43) and longer rows.
 const WidthCase kWidthCases[] = {
-    {3, {4, 5, 13, 21, 22, 29, 37, 46, 70, 130, 150, 265}},
+    {3, {4, 5, 13, 21, 22, 29, 37, 46, 70, 130, 150, 173, 265}},
     {5, {6, 7, 8, 9, 10, 11, 12, 13, 16, 18, 19, 24, 37, 100, 150}},
     {7, {8, 39, 40, 43, 60}},
     {9, {10, 39, 40, 43}},
@@ -231,6 +231,50 @@ std::vector<const Smooth32fRowPasses*> passSets() {
   std::vector<const Smooth32fRowPasses*> s{&smooth32fPlainPasses()};
   if (smooth32fVectorPasses() != nullptr) s.push_back(smooth32fVectorPasses());
   return s;
+}
+
+// The halving passes give the full passes' values at the even columns: the
+// horizontal pass at every width of the table, the vertical pass on the
+// compact rows.
+TEST(Smooth32f, EvenPassesMatchFullPasses) {
+  std::mt19937 g(9);
+  for (const auto* p : passSets())
+    for (const WidthCase& wc : kWidthCases)
+      for (int64_t w : wc.widths) {
+        const TapTables tt = tapTables([&] {
+          std::vector<float> k;
+          for (double v : kernelOf(wc.k)) k.push_back(static_cast<float>(v / 100.0));
+          return k;
+        }());
+        const Taps32f t = tt.taps();
+        const int32_t cls = smooth32fClass(t.k);
+        const int64_t half = (w + 1) / 2;
+        std::vector<std::vector<float>> full, even;
+        for (int32_t i = 0; i < t.k; ++i) {
+          const std::vector<float> x = randomFloats(g, w);
+          std::vector<float> left(3 * size_t(t.r) + 1), right(left.size());
+          for (int64_t e = 0; e < 3 * t.r; ++e) {
+            left[size_t(e)] = x[size_t(mirrorColumn(e - t.r, w))];
+            right[size_t(e)] = x[size_t(mirrorColumn(w - 2 * t.r + e, w))];
+          }
+          full.emplace_back(size_t(w));
+          even.emplace_back(size_t(half));
+          p->horizontal[cls](x.data(), left.data(), right.data(), full.back().data(), w, t);
+          p->horizontalEven[cls](x.data(), left.data(), right.data(), even.back().data(), w, t);
+          for (int64_t j = 0; j < half; ++j)
+            ASSERT_EQ(bitsOf(even.back()[size_t(j)]), bitsOf(full.back()[size_t(2 * j)])) << "k " << t.k << " w " << w << " column " << 2 * j;
+        }
+        std::vector<const float*> fr, er;
+        for (int32_t i = 0; i < t.k; ++i) {
+          fr.push_back(full[size_t(i)].data());
+          er.push_back(even[size_t(i)].data());
+        }
+        std::vector<float> vf(static_cast<size_t>(w)), ve(static_cast<size_t>(half));
+        p->vertical[cls](fr.data(), vf.data(), w, t);
+        p->verticalEven[cls](er.data(), ve.data(), w, t);
+        for (int64_t j = 0; j < half; ++j)
+          ASSERT_EQ(bitsOf(ve[size_t(j)]), bitsOf(vf[size_t(2 * j)])) << "vertical k " << t.k << " w " << w << " column " << 2 * j;
+      }
 }
 
 // A single value and what each column receives (the products are exact:
