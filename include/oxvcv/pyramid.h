@@ -181,6 +181,7 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C1R, uint16_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C3R, uint16_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(32f_C1R, float)
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(32f_C3R, float)
 /* The 64-bit form: steps and sizes in 64 bits, the sizes by pointer (a null
  * size pointer: StatusNullPointer). */
 OXV_API StatusCode oxviPyramidLayerDown_32f_C1R_L(const float* pSrc, int64_t srcStep,

@@ -7,7 +7,8 @@ using namespace oxv::pyramid;
 #define OXV_PYRAMID_LAYER_DOWN_RUN_MEMBERS(X) \
   X(16u_C1R, uint16_t, k16uC1)                \
   X(16u_C3R, uint16_t, k16uC3)                \
-  X(32f_C1R, float, k32fC1)
+  X(32f_C1R, float, k32fC1)                   \
+  X(32f_C3R, float, k32fC3)
 
 #define OXV_PYRAMID_LAYER_DOWN_RUN_EXPORT(tc, T, form)                                          \
   extern "C" OXV_API StatusCode oxviPyramidLayerDown_##tc(                                     \

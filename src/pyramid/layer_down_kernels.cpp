@@ -1,8 +1,8 @@
 // Pyramids: the smoothing kernels of each layer-down member, reached through
 // the dispatchers (3 taps, 5 taps, any other odd size) and, where a member
-// has one, its halving kernel.  The 8u and 32f members get theirs with
-// their kernels; until then their normal path answers
-// StatusModeNotSupported (no export reaches it).
+// has one, its halving kernel.  The 8u members get theirs with their
+// kernels; until then their normal path answers StatusModeNotSupported (no
+// export reaches it).
 #include "pyramid/halve_16u.h"
 #include "pyramid/layer_down.h"
 #include "pyramid/smooth_16u.h"
@@ -27,7 +27,8 @@ OXV_PYRAMID_KERNELS(k16uC3, &pyramidDownSmooth3_16u_C3R, &pyramidDownSmooth5_16u
                     &pyramidDownStream_16u_C3R)
 OXV_PYRAMID_KERNELS(k32fC1, &pyramidDownSmooth3_32f_C1R, &pyramidDownSmooth5_32f_C1R,
                     &pyramidDownSmoothAny_32f_C1R, &pyramidDownHalve_32f_C1R, true, nullptr)
-OXV_PYRAMID_KERNELS(k32fC3, nullptr, nullptr, nullptr, nullptr, false, nullptr)
+OXV_PYRAMID_KERNELS(k32fC3, &pyramidDownSmooth3_32f_C3R, &pyramidDownSmooth5_32f_C3R,
+                    &pyramidDownSmoothAny_32f_C3R, nullptr, false, nullptr)
 OXV_PYRAMID_KERNELS(k32fC1L, &pyramidDownSmooth3_32f_C1R_L, &pyramidDownSmooth5_32f_C1R_L,
                     &pyramidDownSmoothAny_32f_C1R_L, &pyramidDownHalve_32f_C1R_L, true, nullptr)
 

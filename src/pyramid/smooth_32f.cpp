@@ -1,6 +1,6 @@
-// Pyramids: the six 32f one-channel smoothing kernels and the two halving
-// kernels, one template over the size convention, run in the row-window
-// frame.
+// Pyramids: the nine 32f smoothing kernels and the two one-channel halving
+// kernels, one template over the size convention and the channels, run in
+// the row-window frame.
 #include "pyramid/smooth_32f.h"
 
 #include "pyramid/smooth_frame.h"
@@ -8,10 +8,16 @@
 namespace oxv::pyramid {
 namespace plainpass {
 #include "pyramid/smooth_32f_passes-inl.h"
+#include "pyramid/smooth_32f_c3_passes-inl.h"
 }  // namespace plainpass
 
 const Smooth32fRowPasses& smooth32fPlainPasses() {
   static constexpr Smooth32fRowPasses kPlain = plainpass::rowPasses32f<plainpass::ScalarOps>();
+  return kPlain;
+}
+
+const Smooth32fC3RowPasses& smooth32fC3PlainPasses() {
+  static constexpr Smooth32fC3RowPasses kPlain = plainpass::rowPasses32fC3<plainpass::ScalarOps>();
   return kPlain;
 }
 
@@ -22,11 +28,17 @@ const Smooth32fRowPasses& rowPasses() {
   return v != nullptr ? *v : smooth32fPlainPasses();
 }
 
+const Smooth32fC3RowPasses& rowPassesC3() {
+  const Smooth32fC3RowPasses* v = smooth32fC3VectorPasses();
+  return v != nullptr ? *v : smooth32fC3PlainPasses();
+}
+
 // The two passes of one call.  Output row y goes to out(y); halving: only
 // the even rows, to destination row y / 2.
 template <class Context, bool kEven>
 struct Smooth32fPolicy {
   const Smooth32fRowPasses& passes;
+  const Smooth32fC3RowPasses* passesC3;  // three channels: its horizontal passes
   Taps32f taps;
   int32_t cls;
   int64_t w;
@@ -41,28 +53,32 @@ struct Smooth32fPolicy {
     if (cls == 2) {
       float* l = static_cast<float*>(slice->pLeftStrips[entry]);
       float* r = static_cast<float*>(slice->pRightStrips[entry]);
-      plainpass::plain32f::fillEdgeRows(x, w, taps.r, l, r);
+      if (passesC3 != nullptr)
+        plainpass::c3::fillEdgeRows(x, w, taps.r, l, r);
+      else
+        plainpass::plain32f::fillEdgeRows(x, w, taps.r, l, r);
       left = l;
       right = r;
     }
-    (kEven ? passes.horizontalEven : passes.horizontal)[cls](x, left, right,
-                                                             static_cast<float*>(sumRow), w, taps);
+    (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
+        x, left, right, static_cast<float*>(sumRow), w, taps);
   }
   void emit(int64_t y, void* const* sumRows) {
     if (kEven && (y & 1) != 0) return;
     const int64_t row = kEven ? y / 2 : y;
     float* o = reinterpret_cast<float*>(out + static_cast<uintptr_t>(row * outStepBytes));
     (kEven ? passes.verticalEven : passes.vertical)[cls](
-        reinterpret_cast<const float* const*>(sumRows), o, w, taps);
+        reinterpret_cast<const float* const*>(sumRows), o, passesC3 != nullptr ? 3 * w : w, taps);
   }
 };
 
 template <bool kEven, class Context>
 void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t outStepBytes,
                Context* pCtx, int64_t w, int64_t h, int32_t k, uint32_t borderFlags,
-               int32_t sliceIndex) {
+               int32_t sliceIndex, int32_t channels = 1) {
   Context* const slice = pCtx->pSlices[sliceIndex];
   Smooth32fPolicy<Context, kEven> p{rowPasses(),
+                                    channels == 3 ? &rowPassesC3() : nullptr,
                                     taps32fOf(pCtx, slice, k),
                                     smooth32fClass(k),
                                     w,
@@ -87,6 +103,14 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
 OXV_PYRAMID_SMOOTH_32F_DEFINE(pyramidDownSmooth3_32f_C1R)
 OXV_PYRAMID_SMOOTH_32F_DEFINE(pyramidDownSmooth5_32f_C1R)
 OXV_PYRAMID_SMOOTH_32F_DEFINE(pyramidDownSmoothAny_32f_C1R)
+#define OXV_PYRAMID_SMOOTH_32F_DEFINE_C3(name)                                                  \
+  OXV_PYRAMID_SMOOTH_32F_KERNEL(name) {                                                         \
+    smooth32f<false>(pSrc, int64_t{srcStep} * 4, pOut, int64_t{outRowLen} * 4, pCtx,           \
+                     roiSize.width, roiSize.height, kernelSize, borderFlags, sliceIndex, 3);   \
+  }
+OXV_PYRAMID_SMOOTH_32F_DEFINE_C3(pyramidDownSmooth3_32f_C3R)
+OXV_PYRAMID_SMOOTH_32F_DEFINE_C3(pyramidDownSmooth5_32f_C3R)
+OXV_PYRAMID_SMOOTH_32F_DEFINE_C3(pyramidDownSmoothAny_32f_C3R)
 OXV_PYRAMID_SMOOTH_32F_DEFINE_L(pyramidDownSmooth3_32f_C1R_L)
 OXV_PYRAMID_SMOOTH_32F_DEFINE_L(pyramidDownSmooth5_32f_C1R_L)
 OXV_PYRAMID_SMOOTH_32F_DEFINE_L(pyramidDownSmoothAny_32f_C1R_L)

@@ -1,5 +1,6 @@
-// Pyramids: the 32f one-channel smoothing kernels (3 taps, 5 taps, any other
-// odd size; 32- and 64-bit sizes).  Every value is formed by a fixed
+// Pyramids: the 32f smoothing kernels (3 taps, 5 taps, any other odd size;
+// one channel with 32- and 64-bit sizes, three interleaved channels; the
+// three-channel rules are in smooth_32f_c3_passes-inl.h).  Every value is formed by a fixed
 // evaluation chosen by its column, written once here as templates over an
 // operation set `O`: ScalarOps gives the plain kernels (the reference and the
 // fallback), the vector operation set of smooth_32f_simd.cpp the same
@@ -151,12 +152,20 @@ struct Smooth32fRowPasses {
   Vertical verticalEven[3];
 };
 
+// The three-channel horizontal passes (w in pixels, rows of 3w floats); the
+// vertical passes are the one-channel ones over 3w floats.
+struct Smooth32fC3RowPasses {
+  Smooth32fRowPasses::Horizontal horizontal[3];
+};
+
 inline int32_t smooth32fClass(int32_t k) { return k == 3 ? 0 : k == 5 ? 1 : 2; }
 
 // The plain passes, and the vector ones where the processor runs them
 // (else null).
 const Smooth32fRowPasses& smooth32fPlainPasses();
 const Smooth32fRowPasses* smooth32fVectorPasses();
+const Smooth32fC3RowPasses& smooth32fC3PlainPasses();
+const Smooth32fC3RowPasses* smooth32fC3VectorPasses();
 
 // ---- the kernels -------------------------------------------------------------------------
 // The dispatchers' argument list (srcStep and outRowLen in floats).
@@ -173,6 +182,9 @@ const Smooth32fRowPasses* smooth32fVectorPasses();
 OXV_PYRAMID_SMOOTH_32F_KERNEL(pyramidDownSmooth3_32f_C1R);
 OXV_PYRAMID_SMOOTH_32F_KERNEL(pyramidDownSmooth5_32f_C1R);
 OXV_PYRAMID_SMOOTH_32F_KERNEL(pyramidDownSmoothAny_32f_C1R);
+OXV_PYRAMID_SMOOTH_32F_KERNEL(pyramidDownSmooth3_32f_C3R);
+OXV_PYRAMID_SMOOTH_32F_KERNEL(pyramidDownSmooth5_32f_C3R);
+OXV_PYRAMID_SMOOTH_32F_KERNEL(pyramidDownSmoothAny_32f_C3R);
 OXV_PYRAMID_SMOOTH_32F_KERNEL_L(pyramidDownSmooth3_32f_C1R_L);
 OXV_PYRAMID_SMOOTH_32F_KERNEL_L(pyramidDownSmooth5_32f_C1R_L);
 OXV_PYRAMID_SMOOTH_32F_KERNEL_L(pyramidDownSmoothAny_32f_C1R_L);

@@ -180,3 +180,107 @@ inline std::vector<float> modelSmooth32f(const std::function<const float*(int64_
 }
 
 }  // namespace pyrtest
+
+// ---- three channels ------------------------------------------------------------------------
+namespace pyrtest {
+
+// Float i of a row of W pixels extended by whole mirrored pixels, read in
+// the channel of float j.
+inline float extendedC3(const float* x, int64_t W, int64_t i) {
+  const int64_t ch = ((i % 3) + 3) % 3;
+  const int64_t p = (i - ch) / 3;
+  return x[3 * mirrorColumn(p, W) + ch];
+}
+
+inline float modelH3C3(const float* x, int64_t W, int64_t j, const Taps32fModel& T) {
+  const int64_t n = 3 * W;
+  const float a = extendedC3(x, W, j - 3), b = x[j], d = extendedC3(x, W, j + 3);
+  const float c = T.h(0), s = T.h(1);
+  const float F1 = fmaF(a + d, s, c * b), F2 = fmaF(c, b, (a + d) * s);
+  if (W <= 8) return F1;
+  if (j <= 3) return F2;
+  const int64_t N = (n - 10) / 12;
+  if (j <= 12 * N + 3) return fmaF(s, d, fmaF(s, a, c * b));
+  return F1;
+}
+
+inline float modelH5C3(const float* x, int64_t W, int64_t j, const Taps32fModel& T) {
+  const int64_t n = 3 * W;
+  auto X = [&](int64_t d) { return extendedC3(x, W, j + d); };  // d floats from j
+  const float c = T.h(0), s1 = T.h(1), s2 = T.h(2), v = x[j];
+  const float ruleN8 = fmaF(X(-6) + X(6), s2, c * v + (X(-3) + X(3)) * s1);
+  const float ruleN7 = fmaF(X(-6) + X(6), s2, fmaF(c, v, (X(-3) + X(3)) * s1));
+  if (j >= n - 3) return fmaF(fmaF(X(-3), s1, X(-6) * s2), 2.0f, c * v);
+  if (j >= n - 5) return fmaF(c, v, fmaF(X(-3) + X(3), s1, (X(-6) + X(6)) * s2));
+  if (j == n - 6) return fmaF(X(-6) + X(6), s2, c * v + (X(-3) + X(3)) * s1);
+  if (n < 20) {
+    if (j < 3) return fmaF(fmaF(X(3), s1, X(6) * s2), 2.0f, c * v);
+    if (j < 6) return fmaF(c, v, fmaF(X(-3) + X(3), s1, (X(-6) + X(6)) * s2));
+    return j % 2 == 0 ? ruleN8 : ruleN7;
+  }
+  if (j < 3) return fmaF(c, v, fmaF(2.0f * X(3), s1, (2.0f * X(6)) * s2));
+  if (j < 6) return fmaF(X(-6) + X(6), s2, fmaF(c, v, (X(-3) + X(3)) * s1));
+  if (j == n - 8) return ruleN8;
+  if (j == n - 7) return ruleN7;
+  return fmaF(c, v, fmaF(X(-6) + X(6), s2, (X(-3) + X(3)) * s1));
+}
+
+inline float modelHAnyC3(const float* x, int64_t W, int64_t j, const Taps32fModel& T) {
+  const int64_t k = T.k, r = k / 2, n = 3 * W;
+  auto S = [&](int64_t t) { return extendedC3(x, W, j - 3 * t) + extendedC3(x, W, j + 3 * t); };
+  auto P = [&](int64_t t) { return T.h(t) * S(t); };
+  const float h0x = T.h(0) * x[j];
+  if (j < 3 * r || j >= 3 * (W - r)) {  // end scheme, limit 7 on the left, 6 on the right
+    const int64_t L = j < 3 * r ? 7 : 6;
+    float acc = h0x;
+    if (r >= 16) {
+      float a[16] = {};
+      for (int64_t t = 1; t <= r / 16 * 16; ++t) a[(t - 1) % 16] = fmaF(T.h(t), S(t), a[(t - 1) % 16]);
+      acc = acc + tree16Model(a);
+    }
+    const int64_t m = r % 16, t0 = r / 16 * 16 + 1;
+    if (m >= L) {
+      float p[16] = {};
+      for (int64_t l = 0; l < m; ++l) p[l] = P(t0 + l);
+      acc = acc + tree16Model(p);
+    } else {
+      for (int64_t t = t0; t <= r; ++t) acc = fmaF(T.h(t), S(t), acc);
+    }
+    return acc;
+  }
+  if (W >= k + r && j <= 3 * (W - r - 1)) {  // four-float scheme
+    float acc = fmaF(T.h(0), x[j], fmaF(T.h(2), S(2), P(1)));
+    for (int64_t t = r; t >= 3; --t) acc = acc + P(t);
+    return acc;
+  }
+  float a[8] = {};  // single-float scheme
+  for (int64_t t = 1; t <= r; ++t) a[(t - 1) % 8] = fmaF(S(t), T.h(t), a[(t - 1) % 8]);
+  return h0x + (((a[0] + a[4]) + (a[2] + a[6])) + ((a[1] + a[5]) + (a[3] + a[7])));
+}
+
+// The smoothed plane of a three-channel region (rows of 3w floats),
+// mirrored rows at both edges.
+inline std::vector<float> modelSmooth32fC3(const std::function<const float*(int64_t)>& srcRow,
+                                           int64_t w, int64_t h, const Taps32fModel& T) {
+  const int64_t R = T.k / 2, n = 3 * w;
+  std::map<int64_t, std::vector<float>> filtered;
+  auto F = [&](int64_t r) -> const std::vector<float>& {
+    r = mirrorColumn(r, h);
+    auto it = filtered.find(r);
+    if (it != filtered.end()) return it->second;
+    std::vector<float> row(static_cast<size_t>(n));
+    const float* x = srcRow(r);
+    for (int64_t j = 0; j < n; ++j)
+      row[static_cast<size_t>(j)] = T.k == 3 ? modelH3C3(x, w, j, T) : T.k == 5 ? modelH5C3(x, w, j, T)
+                                                                             : modelHAnyC3(x, w, j, T);
+    return filtered.emplace(r, std::move(row)).first->second;
+  };
+  std::vector<float> out(static_cast<size_t>(n * h));
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t j = 0; j < n; ++j)
+      out[static_cast<size_t>(y * n + j)] =
+          modelV([&](int64_t i) { return F(y - R + i)[static_cast<size_t>(j)]; }, n, j, T);
+  return out;
+}
+
+}  // namespace pyrtest
