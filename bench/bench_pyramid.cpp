@@ -126,9 +126,10 @@ void registerLayerDown() {
     }
 }
 
-// 32f one channel: rate 2 with 1-4-6-4-1 against cv::pyrDown; rate 2 with
-// 3, 7, 13 and 33 taps against cv::sepFilter2D of the same kernel (the
+// 32f: rate 2 with 1-4-6-4-1 against cv::pyrDown; rate 2 with 3, 7, 13 (and
+// 33, one channel) taps against cv::sepFilter2D of the same kernel (the
 // full-resolution smoothing alone, a reflected border).
+template <int CH>
 void registerLayerDown32f() {
   struct Variant {
     const char* name;
@@ -143,32 +144,37 @@ void registerLayerDown32f() {
   const Variant variants[] = {{"k5", {1, 4, 6, 4, 1}, true},   {"k3", {1, 2, 1}, false},
                               {"k7", binomialLike(7), false},  {"k13", binomialLike(13), false},
                               {"k33", binomialLike(33), false}};
+  const int type = CV_MAKETYPE(CV_32F, CH);
   for (Resolution r : kResolutions)
     for (const Variant& v : variants) {
-      const std::string name = std::string("down_32f_C1_") + v.name;
+      if (CH == 3 && v.taps.size() == 33) continue;
+      const std::string name = std::string("down_32f_") + channelName(CH) + "_" + v.name;
       const std::string key = name + "/" + resolutionName(r);
       const ImageSize roi{r.width, r.height};
       const std::vector<float> taps = v.taps;
       const bool pyrDown = v.pyrDown;
       registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
-        const cv::Mat& src = sourceImage<float>(r.width, r.height, 1);
+        const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);
         const int k = static_cast<int>(taps.size());
         int specSize = 0, bufSize = 0;
-        if (failed(state, oxviPyramidLayerDownGetSize_32f_C1R(roi, 2.0f, k, &specSize, &bufSize),
-                   "oxviPyramidLayerDownGetSize_32f_C1R"))
+        if (failed(state, (CH == 1 ? oxviPyramidLayerDownGetSize_32f_C1R : oxviPyramidLayerDownGetSize_32f_C3R)(
+                              roi, 2.0f, k, &specSize, &bufSize),
+                   "oxviPyramidLayerDownGetSize_32f"))
           return;
         std::vector<uint8_t> mem(size_t(specSize) + 8), buf(size_t(bufSize) + 8);
         PyramidLayerDownSpec* spec = nullptr;
-        if (failed(state, oxviPyramidLayerDownInit_32f_C1R(&spec, roi, 2.0f, taps.data(), k, 2, mem.data(), buf.data()),
-                   "oxviPyramidLayerDownInit_32f_C1R"))
+        if (failed(state, (CH == 1 ? oxviPyramidLayerDownInit_32f_C1R : oxviPyramidLayerDownInit_32f_C3R)(
+                              &spec, roi, 2.0f, taps.data(), k, 2, mem.data(), buf.data()),
+                   "oxviPyramidLayerDownInit_32f"))
           return;
         ImageSize d{0, 0};
         oxviGetPyramidDownROI(roi, &d, 2.0f);
-        cv::Mat dst = makeDestination(d.width, d.height, CV_32F);
+        cv::Mat dst = makeDestination(d.width, d.height, type);
         auto run = [&] {
-          return oxviPyramidLayerDown_32f_C1R(src.ptr<float>(), stepOf(src), roi, dst.ptr<float>(), stepOf(dst), d, spec);
+          return (CH == 1 ? oxviPyramidLayerDown_32f_C1R : oxviPyramidLayerDown_32f_C3R)(
+              src.ptr<float>(), stepOf(src), roi, dst.ptr<float>(), stepOf(dst), d, spec);
         };
-        if (failed(state, run(), "oxviPyramidLayerDown_32f_C1R")) return;
+        if (failed(state, run(), "oxviPyramidLayerDown_32f")) return;
         if (pyrDown)
           reportDiff(state, cachedDiff(key, [&] {
                        cv::Mat ref;
@@ -179,16 +185,16 @@ void registerLayerDown32f() {
         setPixels(state, int64_t(r.width) * r.height);
       });
       registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
-        const cv::Mat& src = sourceImage<float>(r.width, r.height, 1);
+        const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);
         if (pyrDown) {
-          cv::Mat dst = makeDestination((r.width + 1) / 2, (r.height + 1) / 2, CV_32F);
+          cv::Mat dst = makeDestination((r.width + 1) / 2, (r.height + 1) / 2, type);
           timeLoop(state, [&] { cv::pyrDown(src, dst, dst.size(), cv::BORDER_REFLECT_101); });
         } else {
           float sum = 0;
           for (float t : taps) sum += t;
           cv::Mat kernel(1, int(taps.size()), CV_32F);
           for (size_t i = 0; i < taps.size(); ++i) kernel.at<float>(0, int(i)) = taps[i] / sum;
-          cv::Mat dst = makeDestination(r.width, r.height, CV_32F);
+          cv::Mat dst = makeDestination(r.width, r.height, type);
           timeLoop(state, [&] {
             cv::sepFilter2D(src, dst, CV_32F, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
           });
@@ -199,7 +205,8 @@ void registerLayerDown32f() {
 }
 
 const bool kRegistered32f = [] {
-  registerLayerDown32f();
+  registerLayerDown32f<1>();
+  registerLayerDown32f<3>();
   return true;
 }();
 

@@ -28,7 +28,7 @@ OXV_PYRAMID_KERNELS(k16uC3, &pyramidDownSmooth3_16u_C3R, &pyramidDownSmooth5_16u
 OXV_PYRAMID_KERNELS(k32fC1, &pyramidDownSmooth3_32f_C1R, &pyramidDownSmooth5_32f_C1R,
                     &pyramidDownSmoothAny_32f_C1R, &pyramidDownHalve_32f_C1R, true, nullptr)
 OXV_PYRAMID_KERNELS(k32fC3, &pyramidDownSmooth3_32f_C3R, &pyramidDownSmooth5_32f_C3R,
-                    &pyramidDownSmoothAny_32f_C3R, nullptr, false, nullptr)
+                    &pyramidDownSmoothAny_32f_C3R, &pyramidDownHalve_32f_C3R, true, nullptr)
 OXV_PYRAMID_KERNELS(k32fC1L, &pyramidDownSmooth3_32f_C1R_L, &pyramidDownSmooth5_32f_C1R_L,
                     &pyramidDownSmoothAny_32f_C1R_L, &pyramidDownHalve_32f_C1R_L, true, nullptr)
 

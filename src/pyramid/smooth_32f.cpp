@@ -45,6 +45,7 @@ struct Smooth32fPolicy {
   Context* slice;
   uintptr_t out;       // the first output row, as an integer
   int64_t outStepBytes;
+  float* scratch;      // three-channel halving: one full output row
 
   void enter(int32_t entry, const void* srcRow, void* sumRow) {
     const float* x = static_cast<const float*>(srcRow);
@@ -67,15 +68,22 @@ struct Smooth32fPolicy {
     if (kEven && (y & 1) != 0) return;
     const int64_t row = kEven ? y / 2 : y;
     float* o = reinterpret_cast<float*>(out + static_cast<uintptr_t>(row * outStepBytes));
-    (kEven ? passes.verticalEven : passes.vertical)[cls](
-        reinterpret_cast<const float* const*>(sumRows), o, passesC3 != nullptr ? 3 * w : w, taps);
+    const float* const* f = reinterpret_cast<const float* const*>(sumRows);
+    if (kEven && passesC3 != nullptr) {
+      // Full filtered rows: the whole output row, then its even pixels.
+      passes.vertical[cls](f, scratch, 3 * w, taps);
+      for (int64_t i = 0; 2 * i < w; ++i)
+        for (int64_t ch = 0; ch < 3; ++ch) o[3 * i + ch] = scratch[6 * i + ch];
+      return;
+    }
+    (kEven ? passes.verticalEven : passes.vertical)[cls](f, o, passesC3 != nullptr ? 3 * w : w, taps);
   }
 };
 
 template <bool kEven, class Context>
 void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t outStepBytes,
                Context* pCtx, int64_t w, int64_t h, int32_t k, uint32_t borderFlags,
-               int32_t sliceIndex, int32_t channels = 1) {
+               int32_t sliceIndex, int32_t channels = 1, float* scratch = nullptr) {
   Context* const slice = pCtx->pSlices[sliceIndex];
   Smooth32fPolicy<Context, kEven> p{rowPasses(),
                                     channels == 3 ? &rowPassesC3() : nullptr,
@@ -84,7 +92,8 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
                                     w,
                                     slice,
                                     reinterpret_cast<uintptr_t>(pOut),
-                                    outStepBytes};
+                                    outStepBytes,
+                                    scratch};
   runRowWindow(pSrc, srcStepBytes, h, k, borderFlags, pCtx, sliceIndex, p);
 }
 
@@ -120,6 +129,14 @@ bool pyramidDownHalve_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               int32_t dstStep, int32_t, int32_t, int32_t) {
   smooth32f<true>(pSrc, srcStep, pDst, dstStep, pSpec->pContext, roi.width, roi.height,
                   pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0);
+  return true;
+}
+
+bool pyramidDownHalve_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roi,
+                              const PyramidLayerDownSpec* pSpec, int32_t, float* pDst,
+                              int32_t dstStep, int32_t, int32_t, int32_t) {
+  smooth32f<true>(pSrc, srcStep, pDst, dstStep, pSpec->pContext, roi.width, roi.height,
+                  pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0, 3, static_cast<float*>(pSpec->pWork));
   return true;
 }
 

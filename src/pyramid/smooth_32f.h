@@ -40,7 +40,9 @@
 // Halving (rate 2, destination ceil(w / 2) x ceil(h / 2)): the same
 // evaluations at the even columns of every row and the even output rows
 // only, in compact rows (compact index i is column 2i), written straight to
-// the destination: the bytes of smoothing followed by decimation.
+// the destination: the bytes of smoothing followed by decimation.  Three
+// channels: full filtered rows, the vertical pass at the even rows, the even
+// pixels of it.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -190,9 +192,16 @@ OXV_PYRAMID_SMOOTH_32F_KERNEL_L(pyramidDownSmooth5_32f_C1R_L);
 OXV_PYRAMID_SMOOTH_32F_KERNEL_L(pyramidDownSmoothAny_32f_C1R_L);
 
 // The halving kernels of the layer-down table (steps in bytes): smoothing
-// at the even columns and rows, written to the destination; the bytes of
-// the smoothing kernel followed by decimation.  Always run (true).
+// at the even columns (one channel) and rows, written to the destination;
+// the bytes of the smoothing kernel followed by decimation.  Always run
+// (true).
 bool pyramidDownHalve_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roi,
+                              const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
+                              int32_t dstStep, int32_t scaleShift, int32_t fracBits,
+                              int32_t halvingMode);
+// Three channels: the full filtered rows, the vertical pass at the even
+// rows into the work area (one row), then its even pixels.
+bool pyramidDownHalve_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,
                               int32_t halvingMode);
