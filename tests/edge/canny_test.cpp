@@ -8,11 +8,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "canny_reference.h"
 #include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
@@ -26,7 +26,8 @@ namespace {
 using oxvtest::GuardedBuffer;
 using oxvtest::GuardedPlane;
 
-constexpr float kT22 = 0.41421357f, kT67 = 2.4142137f;
+using cannyref::kT22;
+using cannyref::kT67;
 
 // ---- the calls ---------------------------------------------------------------
 
@@ -91,53 +92,17 @@ std::vector<uint8_t> reference(const Field<D>& f, float lo, float hi, int32_t no
   const double low = norm == NormTypeL2 ? double(lo * lo) : lo;
   const double high = norm == NormTypeL2 ? double(hi * hi) : hi;
   std::vector<double> m(w * h, 0.0);
-  auto M = [&](int64_t x, int64_t y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : m[y * w + x]; };
+  std::vector<uint8_t> dir(w * h);
   for (int64_t i = 0; i < w * h; ++i) {
     const double v = magnitudeOf(f.dx[i], f.dy[i], norm);
     bool pass = v > low;
     if (std::is_same_v<D, float> && !wide) pass = v >= low;
     m[i] = pass ? v : 0.0;
+    const float gx = static_cast<float>(f.dx[i]), gy = static_cast<float>(f.dy[i]);
+    dir[i] = cannyref::tangentDirection(std::fabs(gx), std::fabs(gy),
+                                        std::signbit(gx) != std::signbit(gy));
   }
-  std::vector<uint8_t> cand(w * h, 0), out(w * h, 0);
-  std::deque<int64_t> queue;
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) {
-      const double v = M(x, y);
-      if (v == 0.0) continue;
-      const D gx = f.dx[y * w + x], gy = f.dy[y * w + x];
-      const float ax = std::fabs(static_cast<float>(gx)), ay = std::fabs(static_cast<float>(gy));
-      const bool opposite = std::signbit(static_cast<float>(gx)) != std::signbit(static_cast<float>(gy));
-      bool keep;
-      if (ay > ax * kT67)
-        keep = M(x, y - 1) < v && M(x, y + 1) <= v;
-      else if (ay < ax * kT22)
-        keep = M(x - 1, y) < v && M(x + 1, y) <= v;
-      else if (!opposite)
-        keep = M(x - 1, y - 1) < v && M(x + 1, y + 1) < v;
-      else
-        keep = M(x + 1, y - 1) < v && M(x - 1, y + 1) < v;
-      if (!keep) continue;
-      cand[y * w + x] = 1;
-      if (v > high) {
-        out[y * w + x] = 255;
-        queue.push_back(y * w + x);
-      }
-    }
-  while (!queue.empty()) {
-    const int64_t p = queue.front();
-    queue.pop_front();
-    const int64_t x = p % w, y = p / w;
-    for (int64_t dy = -1; dy <= 1; ++dy)
-      for (int64_t dx = -1; dx <= 1; ++dx) {
-        const int64_t nx = x + dx, ny = y + dy;
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        if (cand[ny * w + nx] && out[ny * w + nx] == 0) {
-          out[ny * w + nx] = 255;
-          queue.push_back(ny * w + nx);
-        }
-      }
-  }
-  return out;
+  return cannyref::edges(m, dir, w, h, high);
 }
 
 // Runs one export on guarded copies of the field (steps padded by `pad`
@@ -163,14 +128,7 @@ std::vector<uint8_t> runField(const Field<D>& f, float lo, float hi, int32_t nor
   return dst.pixels();
 }
 
-std::string picture(const std::vector<uint8_t>& map, int64_t w) {
-  std::string s;
-  for (size_t i = 0; i < map.size(); ++i) {
-    s += map[i] == 255 ? '#' : map[i] == 0 ? '.' : '?';
-    if ((i + 1) % w == 0) s += '\n';
-  }
-  return s;
-}
+using cannyref::picture;
 
 // ---- sizes ---------------------------------------------------------------------------
 
