@@ -32,6 +32,8 @@ FAMILIES = OrderedDict([
               "cv::Sobel"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
+    ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
+              "derivatives against OpenCV on 16S copies"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -50,6 +52,7 @@ TARGETS = {
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "morphology": [(r".*", "cv", 1.0, 0.8)],
+    "canny": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -71,6 +74,7 @@ TARGET_NOTES = OrderedDict([
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
+    ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
 

@@ -67,11 +67,18 @@ void cannyMagnitudeRow_32f(const float* dx, const float* dy, float* out, float l
 // ---- hysteresis -------------------------------------------------------------------
 
 template <class Pair>
-void cannyHysteresis(const uint8_t* map, int64_t mapStride, Pair* stack, int64_t count,
-                     uint8_t* pDst, int64_t dstStep, int64_t w, int64_t h) {
+void cannyHysteresis(uint8_t* map, int64_t mapStride, Pair* stack, int64_t count, uint8_t* pDst,
+                     int64_t dstStep, int64_t w, int64_t h) {
   fillImage_8u_C1R(0, pDst, static_cast<int32_t>(dstStep),
                    ImageSize{static_cast<int32_t>(w), static_cast<int32_t>(h)});
-  for (int64_t i = 0; i < count; ++i) pDst[stack[i].row * dstStep + stack[i].column] = 255;
+  // A pixel taken into the edges has its map cell cleared, so that a cell is
+  // negative exactly while its pixel is a candidate not yet taken; every
+  // test then reads the framed map alone.
+  auto cellOf = [&](int64_t y, int64_t x) { return map + (y + 1) * mapStride + x + 1; };
+  for (int64_t i = 0; i < count; ++i) {
+    pDst[stack[i].row * dstStep + stack[i].column] = 255;
+    *cellOf(stack[i].row, stack[i].column) = 0;
+  }
   static constexpr int64_t kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
   static constexpr int64_t kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
   int64_t cellOffset[8], dstOffset[8];
@@ -82,24 +89,26 @@ void cannyHysteresis(const uint8_t* map, int64_t mapStride, Pair* stack, int64_t
   while (count > 0) {
     const Pair p = stack[--count];
     const int64_t y = p.row, x = p.column;
-    const uint8_t* cell = map + (y + 1) * mapStride + x + 1;
+    uint8_t* cell = cellOf(y, x);
+    // Bit k: neighbour k is a candidate not yet taken (frame cells are 0).
+    uint32_t todo = 0;
+    for (int k = 0; k < 8; ++k) todo |= uint32_t{cell[cellOffset[k]] >> 7} << k;
     uint8_t* d = pDst + y * dstStep + x;
-    for (int k = 0; k < 8; ++k) {
-      // A frame cell is never negative, so no neighbour outside is taken.
-      if (static_cast<int8_t>(cell[cellOffset[k]]) >= 0) continue;
-      uint8_t* q = d + dstOffset[k];
-      if (*q != 0) continue;
-      *q = 255;
+    while (todo != 0) {
+      const int k = __builtin_ctz(todo);
+      todo &= todo - 1;
+      cell[cellOffset[k]] = 0;
+      d[dstOffset[k]] = 255;
       stack[count++] = Pair{static_cast<decltype(Pair::row)>(y + kDy[k]),
                             static_cast<decltype(Pair::column)>(x + kDx[k])};
     }
   }
 }
 
-template void cannyHysteresis<CannySeedPair16>(const uint8_t*, int64_t, CannySeedPair16*,
-                                               int64_t, uint8_t*, int64_t, int64_t, int64_t);
-template void cannyHysteresis<CannySeedPair32>(const uint8_t*, int64_t, CannySeedPair32*,
-                                               int64_t, uint8_t*, int64_t, int64_t, int64_t);
+template void cannyHysteresis<CannySeedPair16>(uint8_t*, int64_t, CannySeedPair16*, int64_t,
+                                               uint8_t*, int64_t, int64_t, int64_t);
+template void cannyHysteresis<CannySeedPair32>(uint8_t*, int64_t, CannySeedPair32*, int64_t,
+                                               uint8_t*, int64_t, int64_t, int64_t);
 
 namespace {
 

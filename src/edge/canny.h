@@ -148,14 +148,15 @@ inline constexpr auto cannySuppressRowSse32Bottom_32f =
     &cannySuppressRow<float, CannySeedPair32, CannySlot::kBottom>;
 
 // ---- hysteresis -------------------------------------------------------------------
-// Clears the w x h destination, sets the count seeds to 255, then pops a pair
-// at a time and takes each of its eight neighbours ((x-1, y-1), (x, y-1),
-// (x+1, y-1), (x-1, y), (x+1, y), (x-1, y+1), (x, y+1), (x+1, y+1)) whose map
-// cell (framed, mapStride cells a row) is negative and whose destination byte
-// is 0: 255, pushed.  A pixel is pushed at most once, so the stack holds at
-// most one pair per candidate beyond the seeds' own.
+// Clears the w x h destination and sets the count seeds to 255, then pops a
+// pair at a time and takes each of its eight neighbours ((x-1, y-1),
+// (x, y-1), (x+1, y-1), (x-1, y), (x+1, y), (x-1, y+1), (x, y+1),
+// (x+1, y+1)) whose map cell (framed, mapStride cells a row) is negative:
+// 255, pushed.  A pixel taken (a seed, or a neighbour pushed) has its map
+// cell cleared, so it is pushed at most once and the stack holds at most
+// one pair per candidate; the map is scratch afterwards.
 template <class Pair>
-void cannyHysteresis(const uint8_t* map, int64_t mapStride, Pair* stack, int64_t count,
+void cannyHysteresis(uint8_t* map, int64_t mapStride, Pair* stack, int64_t count,
                      uint8_t* pDst, int64_t dstStep, int64_t w, int64_t h);
 inline constexpr auto cannyHysteresis16 = &cannyHysteresis<CannySeedPair16>;
 inline constexpr auto cannyHysteresis32 = &cannyHysteresis<CannySeedPair32>;
