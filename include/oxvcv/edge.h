@@ -44,7 +44,10 @@
  * (BorderReplicate or BorderConst with any in-memory flags, or
  * BorderInMem), the magnitude L1 (NormTypeL1, |gx| + |gy|) or L2
  * (NormTypeL2, the root of gx^2 + gy^2); a magnitude passes the low
- * threshold when above it.  Its work buffer holds oxviCannyBorderGetSize
+ * threshold when above it.  Regions of fewer than 4 rows take the gradient
+ * direction from its angle (atan2), the others from |gy| against |gx|
+ * times the tangents of 22.5 and 67.5 degrees; the two agree but for
+ * gradients within rounding of those boundaries.  Its work buffer holds oxviCannyBorderGetSize
  * bytes.  Checks: a mask other than 33 and 55, or Scharr with 55 -33; null
  * pointers -8; an empty region -6; the filter type, the norm, then the
  * thresholds -5; the border type -225; a step below the width -16; a buffer

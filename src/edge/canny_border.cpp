@@ -306,9 +306,11 @@ StatusCode cannyBorderGeneric_8u(const CannyBorderArgs& a, uint8_t* pBuffer) {
   const int32_t planeStep = static_cast<int32_t>(2 * w);
   const auto filter = a.filterType == 2 ? gradient::gradientVectorSobel_8u16s_C1R
                                         : gradient::gradientVectorScharr_8u16s_C1R;
-  filter(a.pSrc, static_cast<int32_t>(a.srcStep), dx, planeStep, dy, planeStep, nullptr,
-         planeStep, nullptr, planeStep, roi, a.mask, a.norm, a.borderType, a.borderValue,
-         base + l.work.value());
+  // The export's checks leave the filter nothing to refuse; should it refuse
+  // anyway, its status is returned before the destination is touched.
+  OXV_CHECK(filter(a.pSrc, static_cast<int32_t>(a.srcStep), dx, planeStep, dy, planeStep,
+                   nullptr, planeStep, nullptr, planeStep, roi, a.mask, a.norm, a.borderType,
+                   a.borderValue, base + l.work.value()));
   const int64_t n = w * h;
   if (a.filterType == 2)
     for (int64_t i = 0; i < n; ++i) dx[i] = static_cast<int16_t>(-dx[i]);
