@@ -20,6 +20,7 @@
 #include <hwy/highway.h>
 
 #include "edge/canny_kernels.h"
+#include "edge/canny_lanes-inl.h"
 #include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -29,6 +30,7 @@ namespace HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+using lanes::coverRow;
 
 using D32 = hn::ScalableTag<int32_t>;
 using DF = hn::Rebind<float, D32>;
@@ -39,13 +41,6 @@ using D8H = hn::Rebind<uint8_t, D16>;
 
 // Columns per chunk of a row stage.
 constexpr int64_t kChunk = 256;
-
-template <class Block>
-HWY_INLINE void coverRow(int64_t n, int64_t N, Block&& block) {
-  int64_t x = 0;
-  for (; x + N <= n; x += N) block(x, x);
-  if (x < n) block(n - N, x);
-}
 
 // The vertical terms of one window column from its 2r + 1 pixels.
 template <int R, int32_t Side, int32_t Middle>
@@ -179,28 +174,14 @@ int64_t FusedSuppress(const float* above, const float* mid, const float* below, 
     if (hn::AllTrue(df, hn::Eq(m, hn::Zero(df)))) return;
     const auto c = hn::PromoteTo(d32, hn::LoadU(d8, code + x));
     auto is = [&](int32_t k) { return hn::RebindMask(df, hn::Eq(c, hn::Set(d32, k))); };
-    const auto horizontal = hn::And(hn::Gt(m, hn::LoadU(df, mid + x - 1)),
-                                    hn::Ge(m, hn::LoadU(df, mid + x + 1)));
-    const auto vertical = hn::And(hn::Gt(m, hn::LoadU(df, above + x)),
-                                  hn::Ge(m, hn::LoadU(df, below + x)));
-    const auto anti = hn::And(hn::Gt(m, hn::LoadU(df, above + x + 1)),
-                              hn::Gt(m, hn::LoadU(df, below + x - 1)));
-    const auto diag = hn::And(hn::Gt(m, hn::LoadU(df, above + x - 1)),
-                              hn::Gt(m, hn::LoadU(df, below + x + 1)));
-    const auto cand = hn::Or(hn::Or(hn::And(is(kCannySectorHorizontal), horizontal),
-                                    hn::And(is(kCannySectorVertical), vertical)),
-                             hn::Or(hn::And(is(kCannySectorAntiDiagonal), anti),
-                                    hn::And(is(kCannySectorDiagonal), diag)));
+    const lanes::LocalMaxima<DF> t(df, above, mid, below, x, m);
+    const auto cand = hn::Or(hn::Or(hn::And(is(kCannySectorHorizontal), t.horizontal),
+                                    hn::And(is(kCannySectorVertical), t.vertical)),
+                             hn::Or(hn::And(is(kCannySectorAntiDiagonal), t.anti),
+                                    hn::And(is(kCannySectorDiagonal), t.diagonal)));
     const auto out = hn::IfThenElse(hn::RebindMask(d32, cand), hn::Set(d32, kCannyCandidate), c);
     hn::StoreU(hn::DemoteTo(d8, out), d8, code + x);
-    const auto strong = hn::And(cand, hn::Gt(m, highV));
-    if (hn::AllFalse(df, strong)) return;
-    uint8_t bits[8] = {};
-    hn::StoreMaskBits(df, strong, bits);
-    for (int64_t i = firstNew - x; i < N; ++i)
-      if ((bits[i >> 3] >> (i & 7)) & 1)
-        stack[count++] = Pair{static_cast<decltype(Pair::row)>(row),
-                              static_cast<decltype(Pair::column)>(x + i)};
+    count = lanes::pushSeeds(df, hn::And(cand, hn::Gt(m, highV)), x, firstNew, stack, count, row);
   });
   return count;
 }

@@ -11,6 +11,7 @@
 #include <hwy/highway.h>
 
 #include "edge/canny_kernels.h"
+#include "edge/canny_lanes-inl.h"
 #include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -20,20 +21,12 @@ namespace HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+using lanes::coverRow;
 
 using D32 = hn::ScalableTag<int32_t>;
 using DF = hn::Rebind<float, D32>;
 using D16 = hn::Rebind<int16_t, D32>;
 using D8 = hn::Rebind<uint8_t, D32>;
-
-// Runs block(x, firstNew) over [0, n) in whole vectors, the last one placed
-// at n - N; firstNew is the first column the block has not seen before.
-template <class Block>
-HWY_INLINE void coverRow(int64_t n, int64_t N, Block&& block) {
-  int64_t x = 0;
-  for (; x + N <= n; x += N) block(x, x);
-  if (x < n) block(n - N, x);
-}
 
 // ---- magnitudes ----------------------------------------------------------------
 
@@ -76,12 +69,6 @@ void Magnitude32f(const float* dx, const float* dy, float* out, float low, int64
 
 // ---- suppression -----------------------------------------------------------------
 
-// a >= b for every lane type (false when either is NaN).
-template <class V>
-HWY_INLINE auto atLeast(V a, V b) {
-  return hn::Or(hn::Gt(a, b), hn::Eq(a, b));
-}
-
 // Absolute values as floats and the opposite-sign mask of one block.
 HWY_INLINE void loadDerivatives(const int16_t* dx, const int16_t* dy, int64_t x,
                                 hn::Vec<DF>& ax, hn::Vec<DF>& ay, hn::Mask<D32>& opposite) {
@@ -104,38 +91,16 @@ HWY_INLINE void loadDerivatives(const float* dx, const float* dy, int64_t x, hn:
   opposite = hn::Lt(hn::Xor(hn::BitCast(d32, a), hn::BitCast(d32, b)), hn::Zero(d32));
 }
 
-// Pushes the set lanes of `strong` at columns x + i >= firstNew, in order.
-template <class D, class Pair>
-HWY_INLINE int64_t pushSeeds(D d, hn::Mask<D> strong, int64_t x, int64_t firstNew, Pair* stack,
-                             int64_t count, int64_t row) {
-  if (hn::AllFalse(d, strong)) return count;
-  uint8_t bits[8] = {};
-  hn::StoreMaskBits(d, strong, bits);
-  const int64_t N = static_cast<int64_t>(hn::Lanes(d));
-  for (int64_t i = firstNew - x; i < N; ++i)
-    if ((bits[i >> 3] >> (i & 7)) & 1)
-      stack[count++] = Pair{static_cast<decltype(Pair::row)>(row),
-                            static_cast<decltype(Pair::column)>(x + i)};
-  return count;
-}
-
-// The candidate mask of one block from the four directions' tests: v and h
-// the vertical and horizontal masks, opp the anti-diagonal one.
+// The candidates of one block: v and h the vertical and horizontal
+// directions, opp the anti-diagonal one among the diagonals.
 template <class DM, class M>
 HWY_INLINE hn::Mask<DM> localMaxima(DM dm, const M* above, const M* mid, const M* below,
                                     int64_t x, hn::Vec<DM> m, hn::Mask<DM> v, hn::Mask<DM> h,
                                     hn::Mask<DM> opp) {
-  const auto horizontal = hn::And(hn::Gt(m, hn::LoadU(dm, mid + x - 1)),
-                                  atLeast(m, hn::LoadU(dm, mid + x + 1)));
-  const auto vertical = hn::And(hn::Gt(m, hn::LoadU(dm, above + x)),
-                                atLeast(m, hn::LoadU(dm, below + x)));
-  const auto anti = hn::And(hn::Gt(m, hn::LoadU(dm, above + x + 1)),
-                            hn::Gt(m, hn::LoadU(dm, below + x - 1)));
-  const auto diag = hn::And(hn::Gt(m, hn::LoadU(dm, above + x - 1)),
-                            hn::Gt(m, hn::LoadU(dm, below + x + 1)));
-  const auto diagonal = hn::Or(hn::And(opp, anti), hn::AndNot(opp, diag));
-  const auto notVertical = hn::Or(hn::And(h, horizontal), hn::AndNot(h, diagonal));
-  return hn::Or(hn::And(v, vertical), hn::AndNot(v, notVertical));
+  const lanes::LocalMaxima<DM> t(dm, above, mid, below, x, m);
+  const auto diagonal = hn::Or(hn::And(opp, t.anti), hn::AndNot(opp, t.diagonal));
+  const auto notVertical = hn::Or(hn::And(h, t.horizontal), hn::AndNot(h, diagonal));
+  return hn::Or(hn::And(v, t.vertical), hn::AndNot(v, notVertical));
 }
 
 template <class D, class Pair>
@@ -164,7 +129,7 @@ int64_t Suppress(const D* dx, const D* dy, const CannyMagnitude<D>* above,
     const auto cand = localMaxima(dm, above, mid, below, x, m, v, h, hn::RebindMask(dm, opp));
     const auto bytes = hn::IfThenElseZero(hn::RebindMask(d32, cand), hn::Set(d32, kCannyCandidate));
     hn::StoreU(hn::DemoteTo(d8, bytes), d8, map + x);
-    count = pushSeeds(dm, hn::And(cand, hn::Gt(m, highV)), x, firstNew, stack, count, row);
+    count = lanes::pushSeeds(dm, hn::And(cand, hn::Gt(m, highV)), x, firstNew, stack, count, row);
   });
   return count;
 }

@@ -667,29 +667,7 @@ TEST(CannyBorderSharedMemory, InPlace) {
 // ---- OpenCV -------------------------------------------------------------------------
 
 #ifdef OXV_HAVE_OPENCV
-cv::Mat scene(int w, int h, uint32_t seed) {
-  cv::Mat img(h, w, CV_8U);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.at<uint8_t>(y, x) = static_cast<uint8_t>(60 + (x * 80) / w + (y * 40) / h);
-  cv::RNG rng(seed);
-  for (int i = 0; i < 25; ++i) {
-    const cv::Point c(rng.uniform(0, w), rng.uniform(0, h));
-    const int r = rng.uniform(5, w / 6);
-    const cv::Scalar v(rng.uniform(0, 256));
-    if (i % 3 == 0)
-      cv::circle(img, c, r, v, -1, cv::LINE_AA);
-    else if (i % 3 == 1)
-      cv::rectangle(img, c, c + cv::Point(r, r / 2 + 3), v, -1);
-    else
-      cv::line(img, c, c + cv::Point(r, -r), v, 2, cv::LINE_AA);
-  }
-  cv::GaussianBlur(img, img, cv::Size(5, 5), 1.2);
-  cv::Mat noise(h, w, CV_8U);
-  rng.fill(noise, cv::RNG::NORMAL, 0, 4);
-  cv::add(img, noise, img);
-  return img;
-}
+using cannyref::scene;
 
 TEST(CannyBorderPeer, OpenCvCanny) {
   const int w = 320, h = 240;
