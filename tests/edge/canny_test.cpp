@@ -6,6 +6,7 @@
 // reported size behind a guard page, shared memory, and OpenCV where found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -591,24 +592,41 @@ TEST(CannyFields, BothPairFormats) {
 
 // ---- shared memory ------------------------------------------------------------------
 
-// A destination over the x derivative's own rows gives the bytes of
+// A destination over either derivative's own rows gives the bytes of
 // separate planes: the derivatives are read before the map is written.
-TEST(CannySharedMemory, DestinationOverDerivatives) {
-  const int64_t w = 23, h = 7;
-  const auto f = randomField<int16_t>(w, h, 99, 2);
-  const auto want = reference(f, 30, 55, NormTypeL1, false);
-  for (int which = 0; which < 2; ++which) {
-    std::vector<int16_t> dx(f.dx), dy(f.dy);
-    int16_t* over = which == 0 ? dx.data() : dy.data();
-    uint8_t* dst = reinterpret_cast<uint8_t*>(over);
-    std::vector<uint8_t> buffer(static_cast<size_t>(bufferSize(w, h)));
-    ASSERT_EQ(call(false, dx.data(), 2 * w, dy.data(), 2 * w, dst, 2 * w, w, h, 30, 55, 2,
-                   buffer.data()),
-              StatusNoError);
-    for (int64_t y = 0; y < h; ++y)
-      for (int64_t x = 0; x < w; ++x) EXPECT_EQ(dst[y * 2 * w + x], want[y * w + x]) << x << "," << y;
+// Both types, the 32-bit forms and the _L forms with either norm.
+template <class D>
+void destinationOverDerivatives() {
+  const int64_t w = 23, h = 7, e = sizeof(D);
+  const auto f = randomField<D>(w, h, 99, 2);
+  struct Form {
+    bool wide;
+    int32_t norm;
+  };
+  for (const Form form : {Form{false, NormTypeL1}, Form{true, NormTypeL1}, Form{true, NormTypeL2}}) {
+    const auto want = reference(f, 30, 55, form.norm, form.wide);
+    const auto edges = std::count(want.begin(), want.end(), uint8_t{255});
+    ASSERT_GT(edges, 0);
+    ASSERT_LT(edges, w * h);
+    for (int which = 0; which < 2; ++which) {
+      std::vector<D> dx(f.dx), dy(f.dy);
+      D* over = which == 0 ? dx.data() : dy.data();
+      uint8_t* dst = reinterpret_cast<uint8_t*>(over);
+      std::vector<uint8_t> buffer(static_cast<size_t>(bufferSize(w, h)));
+      ASSERT_EQ(call(form.wide, dx.data(), e * w, dy.data(), e * w, dst, e * w, w, h, 30, 55,
+                     form.norm, buffer.data()),
+                StatusNoError);
+      for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x)
+          EXPECT_EQ(dst[y * e * w + x], want[y * w + x])
+              << x << "," << y << " wide " << form.wide << " norm " << form.norm << " over "
+              << which;
+    }
   }
 }
+
+TEST(CannySharedMemory, DestinationOverDerivatives16s) { destinationOverDerivatives<int16_t>(); }
+TEST(CannySharedMemory, DestinationOverDerivatives32f) { destinationOverDerivatives<float>(); }
 
 // A buffer that shares bytes with a plane is refused, last.
 TEST(CannySharedMemory, BufferOverAPlane) {
