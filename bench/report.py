@@ -32,7 +32,9 @@ FAMILIES = OrderedDict([
               "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
-                "difference in keypoints"),
+                "difference in keypoints. Eigenvalue maps (oxviEigenValsVecsBorder, oxviMinEigenValBorder; "
+                "Sobel, mirror) vs cv::cornerEigenValsAndVecs, cv::cornerMinEigenVal; maxdiff relative to "
+                "the largest eigenvalue"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
 ])
 
@@ -61,7 +63,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
-    ("feature", "keypoints at most 1.0× OpenCV (aim 0.8×)"),
+    ("feature", "keypoints and eigenvalue maps at most 1.0× OpenCV (aim 0.8×)"),
     ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "

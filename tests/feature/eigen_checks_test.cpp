@@ -157,6 +157,27 @@ TEST(EigenChecks, RegionsBeyondTheBuffer) {
                           fakeBytes),
                 StatusBorderError);
   }
+  // Planes that 64-bit addresses cannot hold: -232, also ahead of a buffer
+  // over the source (-9998 comes last).
+  auto* top = reinterpret_cast<float*>(~uintptr_t{0} - 39);  // 40 bytes below 2^64
+  for (const Variant& v : allVariants()) {
+    const ImageSize roi{10, 6};
+    const int32_t srcStep = v.source8u ? 10 : 40, dstStep = 40 * v.fields();
+    EXPECT_EQ(callEigen(v, top, srcStep, fake, dstStep, roi, 0, 3, 3, BorderReplicate, 0, fakeBytes),
+              StatusSizeTooLarge)
+        << v.name();
+    EXPECT_EQ(callEigen(v, fake, srcStep, top, dstStep, roi, 0, 3, 3, BorderReplicate, 0, fakeBytes),
+              StatusSizeTooLarge)
+        << v.name();
+    EXPECT_EQ(callEigen(v, top, srcStep, fake, dstStep, roi, 0, 3, 3, BorderReplicate, 0,
+                        reinterpret_cast<uint8_t*>(top)),
+              StatusSizeTooLarge)
+        << v.name();
+    EXPECT_EQ(callEigen(v, fake, srcStep, fake + 4096, dstStep, roi, 0, 3, 3, BorderReplicate, 0,
+                        reinterpret_cast<uint8_t*>(fake)),
+              StatusInPlaceNotSupported)
+        << v.name();
+  }
 }
 
 // The sizes worked from the layout: the larger of the derivative filters'

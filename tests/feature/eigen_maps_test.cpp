@@ -253,8 +253,29 @@ TEST(EigenMaps, EqualitiesBetweenVariants) {
 // every other check); one that only touches them runs.
 TEST(EigenMaps, SharedMemory) {
   const int32_t w = 19, h = 7;
+  // 8u sources: the source rows lie at the start of the destination rows.
   for (const Variant& v : allVariants()) {
-    if (v.source8u) continue;  // one plane can hold both only for 32f sources
+    if (!v.source8u) continue;
+    SourceImage<uint8_t> img(w, h, BorderReplicate, 0);
+    fillTextured(img, 8);
+    StatusCode status = 1;
+    const auto want = runMaps(v, img, 2, 5, 3, BorderReplicate, 0, 0, &status);
+    ASSERT_EQ(status, StatusNoError);
+    const int32_t step = w * v.fields() * 4;
+    std::vector<float> plane(static_cast<size_t>(step / 4) * h);
+    auto* bytes = reinterpret_cast<uint8_t*>(plane.data());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) bytes[y * step + x] = img.at(x, y);
+    int32_t size = 0;
+    ASSERT_EQ(querySize(v, {w, h}, 5, 3, &size), StatusNoError);
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
+    ASSERT_EQ(callEigen(v, bytes, step, plane.data(), step, {w, h}, 2, 5, 3, BorderReplicate, 0,
+                        buffer.data()),
+              StatusNoError);
+    EXPECT_TRUE(sameBits(plane, want)) << v.name();
+  }
+  for (const Variant& v : allVariants()) {
+    if (v.source8u) continue;
     for (int32_t border : {1, 0xF0, 0x53}) {
       if (!v.bordered && border != BorderReplicate) continue;
       SourceImage<float> img(w, h, border, 1);
