@@ -23,7 +23,8 @@ FAMILIES = OrderedDict([
                  "rectangle standard deviation vs memcpy of the bytes read and written"),
     ("haar", "Haar classifier stage (oxviApplyHaarClassifier_32f_C1R) vs memcpy of the integral plane and "
              "the mask; no peer"),
-    ("statistics", "Statistics (oxviMean, oxviMean_StdDev) vs cv::mean and cv::meanStdDev"),
+    ("statistics", "Statistics (oxviMean, oxviMean_StdDev, oxviNorm, oxviNormDiff, oxviNormRel) vs cv::mean, "
+                   "cv::meanStdDev and cv::norm"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
     ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
