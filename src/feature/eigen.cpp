@@ -235,8 +235,7 @@ StatusCode eigenBufferBytes(bool source8u, ImageSize roi, int32_t aperture, int3
 using oxv::eigen::Map;
 
 // (map name, map, type suffix, source type); every row gives the bordered
-// run function, the one without border (BorderReplicate), and the size query
-// under the map's name (one query per source type under both names).
+// run function and the one without border (BorderReplicate).
 #define OXV_EIGEN_MAPS(X)                                  \
   X(EigenValsVecs, Map::kValsVecs, 32f, float)             \
   X(EigenValsVecs, Map::kValsVecs, 8u32f, uint8_t)         \
@@ -258,11 +257,21 @@ using oxv::eigen::Map;
     return oxv::eigen::runEigen<S>(map, false, pSrc, srcStep, pDst, dstStep, roiSize,             \
                                    kernelType, apertureSize, blockSize, BorderReplicate, S{0},    \
                                    pBuffer);                                                      \
-  }                                                                                               \
-  extern "C" OXV_API StatusCode oxvi##name##GetBufferSize_##tn##_C1R(                             \
-      ImageSize roiSize, int32_t apertureSize, int32_t blockSize, int32_t* pBufferSize) {         \
-    return oxv::eigen::eigenBufferSizeQuery(std::is_same_v<S, uint8_t>, roiSize, apertureSize,    \
-                                            blockSize, pBufferSize);                              \
   }
 
 OXV_EIGEN_MAPS(OXV_EIGEN_EXPORTS)
+
+// One size query per source type, one function under both maps' names: the
+// two maps share the work buffer's layout.
+#define OXV_EIGEN_SIZE_QUERIES(tn, S)                                                            \
+  extern "C" OXV_API StatusCode oxviMinEigenValGetBufferSize_##tn##_C1R(                         \
+      ImageSize roiSize, int32_t apertureSize, int32_t blockSize, int32_t* pBufferSize) {        \
+    return oxv::eigen::eigenBufferSizeQuery(std::is_same_v<S, uint8_t>, roiSize, apertureSize,   \
+                                            blockSize, pBufferSize);                             \
+  }                                                                                              \
+  extern "C" OXV_API StatusCode oxviEigenValsVecsGetBufferSize_##tn##_C1R(ImageSize, int32_t,    \
+                                                                           int32_t, int32_t*)    \
+      __attribute__((alias("oxviMinEigenValGetBufferSize_" #tn "_C1R")));
+
+OXV_EIGEN_SIZE_QUERIES(32f, float)
+OXV_EIGEN_SIZE_QUERIES(8u32f, uint8_t)

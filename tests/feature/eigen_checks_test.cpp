@@ -226,6 +226,9 @@ TEST(EigenChecks, BufferSizes) {
             EXPECT_EQ(a, workedSize(s8, w, h, aperture, block));
             EXPECT_EQ(a, b);
           }
+  // Each query is one function under both maps' names.
+  EXPECT_EQ(&oxviMinEigenValGetBufferSize_32f_C1R, &oxviEigenValsVecsGetBufferSize_32f_C1R);
+  EXPECT_EQ(&oxviMinEigenValGetBufferSize_8u32f_C1R, &oxviEigenValsVecsGetBufferSize_8u32f_C1R);
   // Errors, in order; nothing written.
   for (const Variant& v : {Variant{MapKind::kMinimum, false, true}, Variant{MapKind::kValsVecs, true, true}})
     for (bool other : {false, true}) {

@@ -88,7 +88,7 @@ TEST(EigenMaps, AgainstReference) {
                     << "x" << s.height << (vector ? " vector" : " plain");
               };
               if (v.source8u) {
-                SourceImage<uint8_t> img(s.width, s.height, border, k.aperture / 2);
+                SourceImage<uint8_t> img(s.width, s.height, border, k.aperture / 2, 3);
                 check(img);
               } else {
                 SourceImage<float> img(s.width, s.height, border, k.aperture / 2, 8);
@@ -253,26 +253,36 @@ TEST(EigenMaps, EqualitiesBetweenVariants) {
 // every other check); one that only touches them runs.
 TEST(EigenMaps, SharedMemory) {
   const int32_t w = 19, h = 7;
-  // 8u sources: the source rows lie at the start of the destination rows.
+  // 8u sources: the source rows (with their memory border, two pixels deep
+  // for aperture 5) lie at the start of the destination rows.
   for (const Variant& v : allVariants()) {
     if (!v.source8u) continue;
-    SourceImage<uint8_t> img(w, h, BorderReplicate, 0);
-    fillTextured(img, 8);
-    StatusCode status = 1;
-    const auto want = runMaps(v, img, 2, 5, 3, BorderReplicate, 0, 0, &status);
-    ASSERT_EQ(status, StatusNoError);
-    const int32_t step = w * v.fields() * 4;
-    std::vector<float> plane(static_cast<size_t>(step / 4) * h);
-    auto* bytes = reinterpret_cast<uint8_t*>(plane.data());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) bytes[y * step + x] = img.at(x, y);
-    int32_t size = 0;
-    ASSERT_EQ(querySize(v, {w, h}, 5, 3, &size), StatusNoError);
-    std::vector<uint8_t> buffer(static_cast<size_t>(size));
-    ASSERT_EQ(callEigen(v, bytes, step, plane.data(), step, {w, h}, 2, 5, 3, BorderReplicate, 0,
-                        buffer.data()),
-              StatusNoError);
-    EXPECT_TRUE(sameBits(plane, want)) << v.name();
+    for (int32_t border : {1, 0xF0, 0x53}) {
+      if (!v.bordered && border != BorderReplicate) continue;
+      SourceImage<uint8_t> img(w, h, border, 2);
+      fillTextured(img, 8);
+      StatusCode status = 1;
+      const auto want = runMaps(v, img, 2, 5, 3, border, 0, 0, &status);
+      ASSERT_EQ(status, StatusNoError);
+      const int32_t fields = v.fields();
+      const int32_t step = w * fields * 4 + 8;
+      std::vector<float> plane(static_cast<size_t>(step / 4) * (h + 4));
+      uint8_t* region = reinterpret_cast<uint8_t*>(plane.data()) + 2 * step + 4;
+      for (int y = -2; y < h + 2; ++y)
+        for (int x = -2; x < w + 2; ++x)
+          if (img.holds(x, y)) region[y * step + x] = img.at(x, y);
+      int32_t size = 0;
+      ASSERT_EQ(querySize(v, {w, h}, 5, 3, &size), StatusNoError);
+      std::vector<uint8_t> buffer(static_cast<size_t>(size));
+      ASSERT_EQ(callEigen(v, region, step, reinterpret_cast<float*>(region), step, {w, h}, 2, 5, 3,
+                          border, 0, buffer.data()),
+                StatusNoError);
+      for (int y = 0; y < h; ++y)
+        ASSERT_EQ(std::memcmp(region + y * step, &want[static_cast<size_t>(y) * w * fields],
+                              static_cast<size_t>(w) * fields * 4),
+                  0)
+            << v.name() << " " << borderName(border) << " row " << y;
+    }
   }
   for (const Variant& v : allVariants()) {
     if (v.source8u) continue;
