@@ -322,12 +322,14 @@ TEST(EigenMaps, SharedMemory) {
     ASSERT_EQ(querySize(v, {w, h}, 3, 3, &bytes), StatusNoError);
     const int32_t srcStep = v.source8u ? w : 4 * w, dstStep = 4 * w * fields;
     const int64_t srcBytes = int64_t{srcStep} * h, dstBytes = int64_t{dstStep} * h;
-    std::vector<uint8_t> mem(static_cast<size_t>(srcBytes + dstBytes + 2 * bytes + 64));
+    // The destination starts at the first float boundary after the source.
+    const int64_t srcSpan = (srcBytes + 3) & ~int64_t{3};
+    std::vector<uint8_t> mem(static_cast<size_t>(srcSpan + dstBytes + 2 * bytes + 64));
     uint8_t* base = mem.data() + (64 - reinterpret_cast<uintptr_t>(mem.data()) % 64) % 64;
     // Layout: buffer, source, destination, buffer.
     uint8_t* src = base + bytes;
-    auto* dst = reinterpret_cast<float*>(src + srcBytes);
-    uint8_t* after = src + srcBytes + dstBytes;
+    auto* dst = reinterpret_cast<float*>(src + srcSpan);
+    uint8_t* after = src + srcSpan + dstBytes;
     for (int64_t i = 0; i < srcBytes; ++i) src[i] = v.source8u ? uint8_t(i * 7) : 0;
     if (!v.source8u)
       for (int64_t i = 0; i < srcBytes / 4; ++i) reinterpret_cast<float*>(src)[i] = float(i % 13);
