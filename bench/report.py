@@ -41,7 +41,9 @@ FAMILIES = OrderedDict([
                "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
                "of the marker plane, no peer"),
     ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
-                "difference in keypoints"),
+                "difference in keypoints. Eigenvalue maps (oxviEigenValsVecsBorder, oxviMinEigenValBorder; "
+                "Sobel, mirror) vs cv::cornerEigenValsAndVecs, cv::cornerMinEigenVal; maxdiff relative to "
+                "the largest eigenvalue"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
     ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
               "derivatives against OpenCV on 16S copies"),
@@ -76,7 +78,7 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
-    ("feature", "keypoints at most 1.0× OpenCV (aim 0.8×)"),
+    ("feature", "keypoints and eigenvalue maps at most 1.0× OpenCV (aim 0.8×)"),
     ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
