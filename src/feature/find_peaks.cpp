@@ -1,0 +1,165 @@
+// 3x3 peak finding of 32f and 32s images: 3-wide row extrema, combined over
+// three rows (block) or with the pixels above and below (cross), then the
+// threshold and equality test of every pixel inside the frame.
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "frame/check.h"
+#include "oxvcv.h"
+
+namespace oxv::peaks {
+namespace {
+
+// x86 max and min: the second operand when the first is not greater (less).
+template <typename T>
+inline T maxOf(T a, T b) {
+  return a > b ? a : b;
+}
+template <typename T>
+inline T minOf(T a, T b) {
+  return a < b ? a : b;
+}
+
+// Row extrema: out[j] = max (min) of src[j], src[j + 1], src[j + 2], in
+// pairs sharing the middle comparison.
+template <typename T, bool Max>
+void rowExtrema(const T* src, T* out, int64_t n) {
+  const auto pick = [](T a, T b) { return Max ? maxOf(a, b) : minOf(a, b); };
+  int64_t j = 0;
+  for (; j + 1 < n; j += 2) {
+    const T m = pick(src[j + 1], src[j + 2]);
+    out[j] = pick(m, src[j]);
+    out[j + 1] = pick(m, src[j + 3]);
+  }
+  if (j < n) out[j] = pick(pick(src[j + 1], src[j + 2]), src[j]);
+}
+
+template <typename T>
+bool aboveThreshold(T v, T threshold) {
+  if constexpr (std::is_same_v<T, float>) {
+    return maxOf(v, -v) > threshold;
+  } else {
+    // -v in two's complement: -2^31 keeps its sign and never passes.
+    const int32_t m = v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+    return m > threshold;
+  }
+}
+
+template <typename T>
+bool equal(T v, T e) {
+  if constexpr (std::is_same_v<T, float>) {
+    const float d = v - e;
+    return maxOf(d, -d) <= 1.1754944e-38f;
+  } else {
+    return v == e;
+  }
+}
+
+template <typename T>
+StatusCode findPeaks(const T* pSrc, int32_t srcStep, ImageSize roi, T threshold, ImagePoint* pPeak,
+                     int32_t maxPeakCount, int32_t* pPeakCount, int32_t norm, int32_t border,
+                     uint8_t* pBuffer) {
+  OXV_CHECK(check::notNull(pSrc, pPeak, pPeakCount, pBuffer));
+  if (roi.height < 1 || roi.width < 1 || maxPeakCount < 1 || border < 1) return StatusSizeError;
+  if (static_cast<float>(border) > static_cast<float>(roi.width) * 0.5f ||
+      static_cast<float>(border) > static_cast<float>(roi.height) * 0.5f)
+    return StatusSizeError;
+  if (srcStep / 4 < roi.width) return StatusStepError;
+  if (srcStep % 4 != 0) return StatusStepAlignmentError;
+  if (norm != NormKindInf && norm != NormKindL1) return StatusBadArgument;
+  *pPeakCount = 0;
+  const int64_t b = border, n = int64_t{roi.width} - 2 * b;
+  if (n <= 0 || 2 * b >= roi.height) return StatusNoError;
+  const int64_t w4 = (int64_t{roi.width} + 3) & ~int64_t{3};
+  T* base = reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(pBuffer) + 31) & ~uintptr_t{31});
+  // Ring of three rows of row maxima and three of row minima, then the
+  // combined extrema.
+  T* rmax[3] = {base, base + w4, base + 2 * w4};
+  T* cmax = base + 3 * w4;
+  T* rmin[3] = {base + 4 * w4, base + 5 * w4, base + 6 * w4};
+  T* cmin = base + 7 * w4;
+  const auto row = [&](int64_t y) { return rowAt(pSrc, srcStep, y); };
+  const auto fill = [&](int64_t y) {
+    rowExtrema<T, true>(row(y) + b - 1, rmax[y % 3], n);
+    rowExtrema<T, false>(row(y) + b - 1, rmin[y % 3], n);
+  };
+  const bool block = norm == NormKindInf;
+  if (block) {
+    fill(b - 1);
+    fill(b);
+  }
+  int32_t count = 0;
+  for (int64_t y = b; y < roi.height - b; ++y) {
+    const T* cur = row(y) + b;
+    if (block) {
+      fill(y + 1);
+      const T* a = rmax[(y - 1) % 3];
+      const T* m = rmax[y % 3];
+      const T* d = rmax[(y + 1) % 3];
+      const T* ai = rmin[(y - 1) % 3];
+      const T* mi = rmin[y % 3];
+      const T* di = rmin[(y + 1) % 3];
+      for (int64_t j = 0; j < n; ++j) {
+        cmax[j] = maxOf(maxOf(a[j], m[j]), d[j]);
+        cmin[j] = minOf(minOf(ai[j], mi[j]), di[j]);
+      }
+    } else {
+      rowExtrema<T, true>(row(y) + b - 1, rmax[0], n);
+      rowExtrema<T, false>(row(y) + b - 1, rmin[0], n);
+      const T* up = row(y - 1) + b;
+      const T* down = row(y + 1) + b;
+      for (int64_t j = 0; j < n; ++j) {
+        cmax[j] = maxOf(maxOf(up[j], down[j]), rmax[0][j]);
+        cmin[j] = minOf(minOf(up[j], down[j]), rmin[0][j]);
+      }
+    }
+    for (int64_t j = 0; j < n; ++j) {
+      const T v = cur[j];
+      if (!aboveThreshold(v, threshold)) continue;
+      if (!equal(v, v > 0 ? cmax[j] : cmin[j])) continue;
+      pPeak[count] = {static_cast<int32_t>(b + j), static_cast<int32_t>(y)};
+      *pPeakCount = ++count;
+      if (count == maxPeakCount) return StatusNoError;
+    }
+  }
+  return StatusNoError;
+}
+
+}  // namespace
+}  // namespace oxv::peaks
+
+using namespace oxv;
+using namespace oxv::peaks;
+
+extern "C" {
+
+// One function under two names: the size depends on the width alone.
+OXV_API StatusCode oxviFindPeaks3x3GetBufferSize_32f_C1R(int32_t roiWidth, int32_t* pBufferSize) {
+  OXV_CHECK(check::notNull(pBufferSize));
+  OXV_CHECK(check::size(roiWidth));
+  const int64_t bytes = ((32 * int64_t{roiWidth} + 160) & ~int64_t{127}) + 32;
+  OXV_CHECK(check::fitsInt32(bytes));
+  *pBufferSize = static_cast<int32_t>(bytes);
+  return StatusNoError;
+}
+OXV_API StatusCode oxviFindPeaks3x3GetBufferSize_32s_C1R(int32_t roiWidth, int32_t* pBufferSize)
+    __attribute__((alias("oxviFindPeaks3x3GetBufferSize_32f_C1R")));
+
+OXV_API StatusCode oxviFindPeaks3x3_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                            float threshold, ImagePoint* pPeak,
+                                            int32_t maxPeakCount, int32_t* pPeakCount,
+                                            NormKind norm, int32_t border, uint8_t* pBuffer) {
+  return findPeaks<float>(pSrc, srcStep, roiSize, threshold, pPeak, maxPeakCount, pPeakCount, norm,
+                          border, pBuffer);
+}
+OXV_API StatusCode oxviFindPeaks3x3_32s_C1R(const int32_t* pSrc, int32_t srcStep,
+                                            ImageSize roiSize, int32_t threshold,
+                                            ImagePoint* pPeak, int32_t maxPeakCount,
+                                            int32_t* pPeakCount, NormKind norm, int32_t border,
+                                            uint8_t* pBuffer) {
+  return findPeaks<int32_t>(pSrc, srcStep, roiSize, threshold, pPeak, maxPeakCount, pPeakCount,
+                            norm, border, pBuffer);
+}
+
+}  // extern "C"
