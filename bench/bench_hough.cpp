@@ -96,7 +96,8 @@ void registerLines() {
 void registerPeaks() {
   for (Resolution r : kResolutions) {
     registerSide("hough", "peaks_32f", r, "oxv", [=](benchmark::State& state) {
-      const cv::Mat& src = sourceImage<float>(r.width, r.height, 1);
+      cv::Mat src;
+      cv::GaussianBlur(sourceImage<float>(r.width, r.height, 1), src, cv::Size(0, 0), 2.0);
       int32_t size = 0;
       oxviFindPeaks3x3GetBufferSize_32f_C1R(r.width, &size);
       std::vector<uint8_t> buf(static_cast<size_t>(size));

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "feature/find_peaks.h"
 #include "frame/check.h"
+#include "frame/simd.h"
 #include "oxvcv.h"
 
 namespace oxv::peaks {
@@ -19,20 +21,6 @@ inline T maxOf(T a, T b) {
 template <typename T>
 inline T minOf(T a, T b) {
   return a < b ? a : b;
-}
-
-// Row extrema: out[j] = max (min) of src[j], src[j + 1], src[j + 2], in
-// pairs sharing the middle comparison.
-template <typename T, bool Max>
-void rowExtrema(const T* src, T* out, int64_t n) {
-  const auto pick = [](T a, T b) { return Max ? maxOf(a, b) : minOf(a, b); };
-  int64_t j = 0;
-  for (; j + 1 < n; j += 2) {
-    const T m = pick(src[j + 1], src[j + 2]);
-    out[j] = pick(m, src[j]);
-    out[j + 1] = pick(m, src[j + 3]);
-  }
-  if (j < n) out[j] = pick(pick(src[j + 1], src[j + 2]), src[j]);
 }
 
 template <typename T>
@@ -56,6 +44,52 @@ bool equal(T v, T e) {
   }
 }
 
+}  // namespace
+
+#define OXV_PEAK_PLAIN_KERNELS(tn, T)                                                              \
+  void plainRowExtrema_##tn(const T* src, T* rowMax, T* rowMin, int64_t n) {                      \
+    for (int64_t j = 0; j < n; ++j) {                                                              \
+      rowMax[j] = maxOf(maxOf(src[j + 1], src[j + 2]), src[j]);                                    \
+      rowMin[j] = minOf(minOf(src[j + 1], src[j + 2]), src[j]);                                    \
+    }                                                                                              \
+  }                                                                                                \
+  int64_t plainTestRow_##tn(const T* row, const Rows3<T>& hi, const Rows3<T>& lo, int64_t n,     \
+                            T threshold, ImagePoint* out, int64_t room, int32_t x0, int32_t y) {   \
+    int64_t count = 0;                                                                             \
+    for (int64_t j = 0; j < n && count < room; ++j) {                                              \
+      const T v = row[j];                                                                          \
+      if (!aboveThreshold(v, threshold)) continue;                                                 \
+      const T nb = v > 0 ? maxOf(maxOf(hi.a[j], hi.b[j]), hi.c[j])                                 \
+                         : minOf(minOf(lo.a[j], lo.b[j]), lo.c[j]);                                \
+      if (!equal(v, nb)) continue;                                                                 \
+      out[count++] = {x0 + static_cast<int32_t>(j), y};                                            \
+    }                                                                                              \
+    return count;                                                                                  \
+  }
+OXV_PEAK_KERNELS(OXV_PEAK_PLAIN_KERNELS)
+#undef OXV_PEAK_PLAIN_KERNELS
+
+namespace {
+
+// The kernels of an element type: vector where the processor has them.
+template <typename T>
+struct Kernels;
+#define OXV_PEAK_TABLE(tn, T)                                                                   \
+  template <>                                                                                   \
+  struct Kernels<T> {                                                                           \
+    static void extrema(const T* s, T* mx, T* mn, int64_t n) {                                  \
+      simd::enabled() ? vectorRowExtrema_##tn(s, mx, mn, n) : plainRowExtrema_##tn(s, mx, mn, n); \
+    }                                                                                           \
+    static int64_t test(const T* r, const Rows3<T>& mx, const Rows3<T>& mn, int64_t n, T t,     \
+                        ImagePoint* o,                                                          \
+                        int64_t room, int32_t x0, int32_t y) {                                  \
+      return simd::enabled() ? vectorTestRow_##tn(r, mx, mn, n, t, o, room, x0, y)              \
+                             : plainTestRow_##tn(r, mx, mn, n, t, o, room, x0, y);              \
+    }                                                                                           \
+  };
+OXV_PEAK_KERNELS(OXV_PEAK_TABLE)
+#undef OXV_PEAK_TABLE
+
 template <typename T>
 StatusCode findPeaks(const T* pSrc, int32_t srcStep, ImageSize roi, T threshold, ImagePoint* pPeak,
                      int32_t maxPeakCount, int32_t* pPeakCount, int32_t norm, int32_t border,
@@ -76,52 +110,33 @@ StatusCode findPeaks(const T* pSrc, int32_t srcStep, ImageSize roi, T threshold,
   // Ring of three rows of row maxima and three of row minima, then the
   // combined extrema.
   T* rmax[3] = {base, base + w4, base + 2 * w4};
-  T* cmax = base + 3 * w4;
   T* rmin[3] = {base + 4 * w4, base + 5 * w4, base + 6 * w4};
-  T* cmin = base + 7 * w4;
   const auto row = [&](int64_t y) { return rowAt(pSrc, srcStep, y); };
-  const auto fill = [&](int64_t y) {
-    rowExtrema<T, true>(row(y) + b - 1, rmax[y % 3], n);
-    rowExtrema<T, false>(row(y) + b - 1, rmin[y % 3], n);
-  };
+  using K = Kernels<T>;
+  const auto fill = [&](int64_t y) { K::extrema(row(y) + b - 1, rmax[y % 3], rmin[y % 3], n); };
   const bool block = norm == NormKindInf;
   if (block) {
     fill(b - 1);
     fill(b);
   }
-  int32_t count = 0;
+  int64_t count = 0;
   for (int64_t y = b; y < roi.height - b; ++y) {
-    const T* cur = row(y) + b;
+    Rows3<T> hi, lo;
     if (block) {
       fill(y + 1);
-      const T* a = rmax[(y - 1) % 3];
-      const T* m = rmax[y % 3];
-      const T* d = rmax[(y + 1) % 3];
-      const T* ai = rmin[(y - 1) % 3];
-      const T* mi = rmin[y % 3];
-      const T* di = rmin[(y + 1) % 3];
-      for (int64_t j = 0; j < n; ++j) {
-        cmax[j] = maxOf(maxOf(a[j], m[j]), d[j]);
-        cmin[j] = minOf(minOf(ai[j], mi[j]), di[j]);
-      }
+      hi = {rmax[(y - 1) % 3], rmax[y % 3], rmax[(y + 1) % 3]};
+      lo = {rmin[(y - 1) % 3], rmin[y % 3], rmin[(y + 1) % 3]};
     } else {
-      rowExtrema<T, true>(row(y) + b - 1, rmax[0], n);
-      rowExtrema<T, false>(row(y) + b - 1, rmin[0], n);
+      K::extrema(row(y) + b - 1, rmax[0], rmin[0], n);
       const T* up = row(y - 1) + b;
       const T* down = row(y + 1) + b;
-      for (int64_t j = 0; j < n; ++j) {
-        cmax[j] = maxOf(maxOf(up[j], down[j]), rmax[0][j]);
-        cmin[j] = minOf(minOf(up[j], down[j]), rmin[0][j]);
-      }
+      hi = {up, down, rmax[0]};
+      lo = {up, down, rmin[0]};
     }
-    for (int64_t j = 0; j < n; ++j) {
-      const T v = cur[j];
-      if (!aboveThreshold(v, threshold)) continue;
-      if (!equal(v, v > 0 ? cmax[j] : cmin[j])) continue;
-      pPeak[count] = {static_cast<int32_t>(b + j), static_cast<int32_t>(y)};
-      *pPeakCount = ++count;
-      if (count == maxPeakCount) return StatusNoError;
-    }
+    count += K::test(row(y) + b, hi, lo, n, threshold, pPeak + count, maxPeakCount - count,
+                     static_cast<int32_t>(b), static_cast<int32_t>(y));
+    *pPeakCount = static_cast<int32_t>(count);
+    if (count == maxPeakCount) return StatusNoError;
   }
   return StatusNoError;
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
 
@@ -228,6 +229,38 @@ TEST(FindPeaks, RandomPlanesMatchDirectScan) {
       EXPECT_TRUE(same(run<int32_t>(s, c.w, c.h, -1, norm, c.border, 5, c.stepPad),
                        directScan<int32_t>(s, c.w, c.h, -1, norm, c.border, 5)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The plain and vector kernels give the same peaks, NaNs and infinities
+// included, at every width around the vector lengths.
+TEST(FindPeaks, PlainAndVectorKernelsAgree) {
+  std::mt19937 rng(23);
+  for (int w : {3, 4, 7, 8, 9, 15, 16, 17, 18, 33, 70, 131}) {
+    const int h = 6;
+    std::vector<float> f(static_cast<size_t>(w) * h);
+    std::vector<int32_t> s(f.size());
+    for (size_t k = 0; k < f.size(); ++k) {
+      const unsigned r = rng() % 20;
+      f[k] = r == 0 ? NAN : r == 1 ? INFINITY : r == 2 ? -INFINITY : r == 3 ? -0.0f : float(int(rng() % 7) - 3);
+      s[k] = r == 0 ? INT32_MIN : r == 1 ? INT32_MAX : int32_t(rng() % 7) - 3;
+    }
+    for (NormKind norm : {NormKindInf, NormKindL1})
+      for (int maxPeaks : {1000, 3}) {
+        std::vector<ImagePoint> pf[2], ps[2];
+        for (int v = 0; v < 2; ++v) {
+          oxv::simd::ScopedKernelChoice choice(v == 1);
+          pf[v] = run<float>(f, w, h, 0.5f, norm, 1, maxPeaks);
+          ps[v] = run<int32_t>(s, w, h, 0, norm, 1, maxPeaks);
+        }
+        EXPECT_TRUE(same(pf[0], pf[1])) << w << " norm " << norm;
+        EXPECT_TRUE(same(ps[0], ps[1])) << w << " norm " << norm;
+        EXPECT_TRUE(same(ps[0], directScan<int32_t>(s, w, h, 0, norm, 1, maxPeaks))) << w;
+      }
+  }
 }
 
 }  // namespace
