@@ -13,16 +13,6 @@
 namespace oxv::peaks {
 namespace {
 
-// x86 max and min: the second operand when the first is not greater (less).
-template <typename T>
-inline T maxOf(T a, T b) {
-  return a > b ? a : b;
-}
-template <typename T>
-inline T minOf(T a, T b) {
-  return a < b ? a : b;
-}
-
 template <typename T>
 bool aboveThreshold(T v, T threshold) {
   if constexpr (std::is_same_v<T, float>) {

@@ -22,6 +22,16 @@
 
 namespace oxv::peaks {
 
+// x86 max and min: the second operand unless the first is greater (less).
+template <typename T>
+inline T maxOf(T a, T b) {
+  return a > b ? a : b;
+}
+template <typename T>
+inline T minOf(T a, T b) {
+  return a < b ? a : b;
+}
+
 template <typename T>
 struct Rows3 {
   const T *a, *b, *c;

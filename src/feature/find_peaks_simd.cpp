@@ -27,14 +27,6 @@ template <class V>
 HWY_INLINE V MinOf(V a, V b) {
   return hn::IfThenElse(hn::Lt(a, b), a, b);
 }
-template <typename T>
-HWY_INLINE T maxOf(T a, T b) {
-  return a > b ? a : b;
-}
-template <typename T>
-HWY_INLINE T minOf(T a, T b) {
-  return a < b ? a : b;
-}
 
 template <typename T>
 void RowExtrema(const T* src, T* rowMax, T* rowMin, int64_t n) {

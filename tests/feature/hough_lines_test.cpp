@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guarded.h"
+#include "hough_support.h"
 #include "mxcsr.h"
 #include "oxvcv.h"
 
@@ -20,6 +21,7 @@
 
 namespace {
 
+using houghtest::drawLine;
 using oxvtest::GuardedBuffer;
 using oxvtest::GuardedPlane;
 
@@ -160,16 +162,6 @@ std::vector<uint8_t> randomEdges(int w, int h, int percent, unsigned seed) {
   std::vector<uint8_t> img(static_cast<size_t>(w) * h);
   for (auto& p : img) p = static_cast<int>(rng() % 100) < percent ? static_cast<uint8_t>(1 + rng() % 255) : 0;
   return img;
-}
-
-// Pixels of segment (x0, y0) - (x1, y1), drawn by rounding.
-void drawLine(std::vector<uint8_t>& img, int w, int x0, int y0, int x1, int y1) {
-  const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-  for (int k = 0; k <= n; ++k) {
-    const int x = static_cast<int>(std::lround(x0 + (x1 - x0) * double(k) / std::max(n, 1)));
-    const int y = static_cast<int>(std::lround(y0 + (y1 - y0) * double(k) / std::max(n, 1)));
-    img[static_cast<size_t>(y) * w + x] = 255;
-  }
 }
 
 TEST(HoughLineSize, ChecksAndSizes) {

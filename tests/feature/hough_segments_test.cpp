@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guarded.h"
+#include "hough_support.h"
 #include "mxcsr.h"
 #include "oxvcv.h"
 
@@ -20,6 +21,7 @@
 
 namespace {
 
+using houghtest::drawLine;
 using oxvtest::GuardedBuffer;
 
 constexpr float kDegree = 3.14159265f / 180.0f;
@@ -51,15 +53,6 @@ Result segments(const std::vector<uint8_t>& img, int w, int h, int threshold, in
   if (r.status >= 0)
     for (int k = 0; k < n; ++k) r.segments.push_back({pts[2 * k], pts[2 * k + 1]});
   return r;
-}
-
-void drawLine(std::vector<uint8_t>& img, int w, int x0, int y0, int x1, int y1, uint8_t v = 255) {
-  const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-  for (int k = 0; k <= n; ++k) {
-    const int x = static_cast<int>(std::lround(x0 + (x1 - x0) * double(k) / std::max(n, 1)));
-    const int y = static_cast<int>(std::lround(y0 + (y1 - y0) * double(k) / std::max(n, 1)));
-    img[static_cast<size_t>(y) * w + x] = v;
-  }
 }
 
 // Whether a segment joins the two points, in either order, within tol.
