@@ -167,6 +167,67 @@ OXV_API StatusCode oxviMinEigenVal_8u32f_C1R(const uint8_t* pSrc, int32_t srcSte
                                              int32_t dstStep, ImageSize roiSize,
                                              DerivKernelType kernelType, int32_t apertureSize,
                                              int32_t blockSize, uint8_t* pBuffer);
+/* ---- Hough lines ---------------------------------------------------------------------------
+ * A polar line rho = x cos(theta) + y sin(theta); the step pair (deltaRho,
+ * deltaTheta) is passed as one PolarPoint.  oxviHoughLine_8u32f_C1R reports
+ * the strongest local maxima of the (theta, rho) accumulator of the non-zero
+ * pixels above threshold, strongest first, at most maxLineCount; the region
+ * variant searches dstRoi = {{rhoMin, thetaMin}, {rhoMax, thetaMax}} only
+ * (and writes its theta bounds back clamped to [0, pi]).  Both take a work
+ * buffer of oxviHoughLineGetSize_8u_C1R bytes. */
+typedef struct PolarPoint {
+  float rho;
+  float theta;
+} PolarPoint;
+
+OXV_API StatusCode oxviHoughLineGetSize_8u_C1R(ImageSize roiSize, PolarPoint delta,
+                                               int32_t maxLineCount, int32_t* pBufferSize);
+OXV_API StatusCode oxviHoughLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                           PolarPoint delta, int32_t threshold, PolarPoint* pLine,
+                                           int32_t maxLineCount, int32_t* pLineCount,
+                                           uint8_t* pBuffer);
+OXV_API StatusCode oxviHoughLine_Region_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                  ImageSize roiSize, PolarPoint* pLine,
+                                                  PolarPoint dstRoi[2], int32_t maxLineCount,
+                                                  int32_t* pLineCount, PolarPoint delta,
+                                                  int32_t threshold, uint8_t* pBuffer);
+
+/* Probabilistic Hough segments: edge pixels drawn in a fixed pseudo-random
+ * order vote; a pixel whose best counter reaches threshold starts a segment
+ * traced along the image, bridging gaps of up to lineGap pixels; segments
+ * of at least lineLength in x or y are reported by their end points (two
+ * ImagePoints each, maxLineCount segments at most: StatusWarningOutputFull
+ * when more are found).  The spec (oxviHoughProbLineInit_8u32f_C1R) holds
+ * the step's angle tables. */
+typedef struct HoughProbLineSpec HoughProbLineSpec;
+
+OXV_API StatusCode oxviHoughProbLineGetSize_8u_C1R(ImageSize roiSize, PolarPoint delta,
+                                                   int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviHoughProbLineInit_8u32f_C1R(ImageSize roiSize, PolarPoint delta,
+                                                   int32_t hint, HoughProbLineSpec* pSpec);
+OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                               ImageSize roiSize, int32_t threshold,
+                                               int32_t lineLength, int32_t lineGap,
+                                               ImagePoint* pLine, int32_t maxLineCount,
+                                               int32_t* pLineCount, uint8_t* pBuffer,
+                                               const HoughProbLineSpec* pSpec);
+
+/* ---- 3x3 peaks -------------------------------------------------------------------------------
+ * Positions (raster order, at most maxPeakCount) of the pixels outside a
+ * frame of `border` pixels whose magnitude exceeds threshold and that are
+ * the maximum (positive values) or minimum (others) of their 3x3 block
+ * (NormKindInf) or cross (NormKindL1). */
+OXV_API StatusCode oxviFindPeaks3x3GetBufferSize_32f_C1R(int32_t roiWidth, int32_t* pBufferSize);
+OXV_API StatusCode oxviFindPeaks3x3GetBufferSize_32s_C1R(int32_t roiWidth, int32_t* pBufferSize);
+OXV_API StatusCode oxviFindPeaks3x3_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                            float threshold, ImagePoint* pPeak,
+                                            int32_t maxPeakCount, int32_t* pPeakCount,
+                                            NormKind norm, int32_t border, uint8_t* pBuffer);
+OXV_API StatusCode oxviFindPeaks3x3_32s_C1R(const int32_t* pSrc, int32_t srcStep,
+                                            ImageSize roiSize, int32_t threshold,
+                                            ImagePoint* pPeak, int32_t maxPeakCount,
+                                            int32_t* pPeakCount, NormKind norm, int32_t border,
+                                            uint8_t* pBuffer);
 
 #ifdef __cplusplus
 }
