@@ -31,7 +31,9 @@ FAMILIES = OrderedDict([
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder) vs cv::blur, "
               "cv::Sobel"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
-    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
+    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode; "
+                   "gray-scale (oxviGrayDilateBorder, oxviGrayErodeBorder) vs memcpy of source and destination "
+                   "bytes, no peer"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -49,7 +51,7 @@ TARGETS = {
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
-    "morphology": [(r".*", "cv", 1.0, 0.8)],
+    "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -70,7 +72,8 @@ TARGET_NOTES = OrderedDict([
                  "copy within 1.3× of memcpy"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
-    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
+    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
+                   "memcpy"),
 ])
 
 

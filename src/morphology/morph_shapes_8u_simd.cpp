@@ -231,9 +231,10 @@ inline bool MakeRunPlan(const uint8_t* pairs, int64_t maskH, RunPlan* plan) {
   return true;
 }
 
-// The ring of run chunks: slot k of run i at ring + (k * runs + i) * chunk.
+// The ring of run chunks: slot k of run i at ring + (k * runs + i) * chunk,
+// the chunk the widest of kRunChunks whose ring fits kRingBytes.
 constexpr int64_t kRingBytes = 48 * 1024;
-constexpr int64_t kRunChunk = 256;
+constexpr int64_t kRunChunks[] = {1024, 512, 256};
 
 template <bool kMax>
 void MaskRowRunsDirect(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
@@ -262,6 +263,40 @@ void MaskRowRunsDirect(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_
   for (; y < rows; ++y) one(src + y * srcStep, dst + y * dstStep);
 }
 
+// Folds of one chunk: out[x] = the fold of the pointers' elements at x, for
+// x < len, four vectors at a time.
+template <bool kMax>
+HWY_INLINE void FoldChunks(const uint8_t* const* p, int64_t count, uint8_t* out, int64_t len) {
+  ForEachUnitBlocked<uint8_t>(len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+    constexpr int K = decltype(blocks)::value;
+    const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+    hn::Vec<decltype(d)> acc[K];
+    for (int i = 0; i < K; ++i) acc[i] = hn::LoadU(d, p[0] + x + i * L);
+    for (int64_t j = 1; j < count; ++j)
+      for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, p[j] + x + i * L));
+    for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
+  });
+}
+
+// One run over a chunk: out[x] = the base chunk's element (or the run's first
+// column) folded with the columns [k0, k1) and [k2, k3) of the row.
+template <bool kMax>
+HWY_INLINE void BuildRun(const uint8_t* row, const uint8_t* base, int64_t first, int64_t k0, int64_t k1,
+                         int64_t k2, int64_t k3, int64_t c, uint8_t* out, int64_t len) {
+  ForEachUnitBlocked<uint8_t>(len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+    constexpr int K = decltype(blocks)::value;
+    const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+    const uint8_t* q = row + x;
+    hn::Vec<decltype(d)> v[K];
+    for (int i = 0; i < K; ++i) v[i] = base != nullptr ? hn::LoadU(d, base + x + i * L) : hn::LoadU(d, q + first * c + i * L);
+    for (int64_t k = k0; k < k1; ++k)
+      for (int i = 0; i < K; ++i) v[i] = Fold<kMax>(v[i], hn::LoadU(d, q + k * c + i * L));
+    for (int64_t k = k2; k < k3; ++k)
+      for (int i = 0; i < K; ++i) v[i] = Fold<kMax>(v[i], hn::LoadU(d, q + k * c + i * L));
+    for (int i = 0; i < K; ++i) hn::StoreU(v[i], d, out + x + i * L);
+  });
+}
+
 template <bool kMax>
 void MaskRowRunsT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
                   int64_t rows, int64_t maskW, int64_t maskH, const uint8_t* mask,
@@ -269,13 +304,18 @@ void MaskRowRunsT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dst
   const uint8_t* pairs = maskRunPairs(mask, maskW, maskH);
   const int64_t c = channels;
   RunPlan plan;
-  if (!MakeRunPlan(pairs, maskH, &plan) || plan.count == 0 ||
-      plan.count * maskH * kRunChunk > kRingBytes)
-    return MaskRowRunsDirect<kMax>(src, srcStep, dst, dstStep, n, rows, maskH, pairs, c);
+  int64_t chunk = 0;
+  if (MakeRunPlan(pairs, maskH, &plan) && plan.count > 0)
+    for (const int64_t cw : kRunChunks)
+      if (plan.count * maskH * cw <= kRingBytes) {
+        chunk = cw;
+        break;
+      }
+  if (chunk == 0) return MaskRowRunsDirect<kMax>(src, srcStep, dst, dstStep, n, rows, maskH, pairs, c);
 
   alignas(64) uint8_t ring[kRingBytes];
   const int64_t runs = plan.count;
-  auto chunkOf = [&](int64_t slot, int64_t run) { return ring + (slot * runs + run) * kRunChunk; };
+  auto chunkOf = [&](int64_t slot, int64_t run) { return ring + (slot * runs + run) * chunk; };
   // Which runs source row s needs (for destination rows s - j, j a mask
   // row), with the bases they are built from.
   bool needed[RunPlan::kMaxRuns];
@@ -293,35 +333,27 @@ void MaskRowRunsT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dst
     const int64_t slot = s % maskH;
     for (int64_t i = 0; i < runs; ++i) {
       if (!needed[i]) continue;
-      uint8_t* out = chunkOf(slot, i);
-      const int64_t a = plan.start[i], e = a + plan.length[i];
-      const int64_t b = plan.base[i];
-      const uint8_t* baseChunk = b >= 0 ? chunkOf(slot, b) : nullptr;
-      const int64_t ba = b >= 0 ? plan.start[b] : a, be = b >= 0 ? ba + plan.length[b] : a;
-      ForEachUnit<uint8_t>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-        const uint8_t* q = row + x;
-        auto v = baseChunk != nullptr ? hn::LoadU(d, baseChunk + x) : hn::LoadU(d, q + ba * c);
-        for (int64_t k = a; k < ba; ++k) v = Fold<kMax>(v, hn::LoadU(d, q + k * c));
-        for (int64_t k = baseChunk != nullptr ? be : ba + 1; k < e; ++k) v = Fold<kMax>(v, hn::LoadU(d, q + k * c));
-        hn::StoreU(v, d, out + x);
-      });
+      const int64_t a = plan.start[i], e = a + plan.length[i], b = plan.base[i];
+      if (b < 0) {
+        BuildRun<kMax>(row, nullptr, a, a + 1, e, 0, 0, c, chunkOf(slot, i), len);
+      } else {
+        const int64_t ba = plan.start[b], be = ba + plan.length[b];
+        BuildRun<kMax>(row, chunkOf(slot, b), 0, a, ba, be, e, c, chunkOf(slot, i), len);
+      }
     }
   };
-  for (int64_t x0 = 0; x0 < n; x0 += kRunChunk) {
-    const int64_t len = std::min(kRunChunk, n - x0);
+  const uint8_t* taps[RunPlan::kMaxRuns];
+  for (int64_t x0 = 0; x0 < n; x0 += chunk) {
+    const int64_t len = std::min(chunk, n - x0);
     for (int64_t s = 0; s + 1 < maskH; ++s) buildRow(s, x0, len);
     for (int64_t y = 0; y < rows; ++y) {
       buildRow(y + maskH - 1, x0, len);
-      uint8_t* o = dst + y * dstStep + x0;
-      ForEachUnit<uint8_t>(len, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-        auto acc = hn::Set(d, StartValue<kMax, uint8_t>());
-        int64_t slot = y % maskH;
-        for (int64_t j = 0; j < maskH; ++j) {
-          if (plan.rowRun[j] >= 0) acc = Fold<kMax>(acc, hn::LoadU(d, chunkOf(slot, plan.rowRun[j]) + x));
-          if (++slot == maskH) slot = 0;
-        }
-        hn::StoreU(acc, d, o + x);
-      });
+      int64_t count = 0, slot = y % maskH;
+      for (int64_t j = 0; j < maskH; ++j) {
+        if (plan.rowRun[j] >= 0) taps[count++] = chunkOf(slot, plan.rowRun[j]);
+        if (++slot == maskH) slot = 0;
+      }
+      FoldChunks<kMax>(taps, count, dst + y * dstStep + x0, len);
     }
   }
 }
