@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,19 @@ const cv::Mat& sourceImage(int width, int height, int channels) {
     key[2] = channels;
   }
   return image;
+}
+
+// An 8-bit mask: every byte 255, or each byte zero with probability 1/2.
+inline const cv::Mat& maskImage(int width, int height, bool half) {
+  static cv::Mat full, halfMask;
+  cv::Mat& m = half ? halfMask : full;
+  if (m.empty() || m.cols != width || m.rows != height) {
+    m.create(height, width, CV_8U);
+    std::mt19937 rng(77);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) m.at<uint8_t>(y, x) = half ? ((rng() & 1) ? 255 : 0) : 255;
+  }
+  return m;
 }
 
 // A destination of the given shape, written once so that its pages are mapped

@@ -29,19 +29,6 @@ const char* layoutName(Layout l) {
 bool isMasked(Layout l) { return l == Layout::C1MR || l == Layout::C3CMR; }
 int channelsOf(Layout l) { return l == Layout::C3CR || l == Layout::C3CMR ? 3 : 1; }
 
-// An 8-bit mask: every byte 255, or each byte zero with probability 1/2.
-const cv::Mat& maskImage(int width, int height, bool half) {
-  static cv::Mat full, halfMask;
-  cv::Mat& m = half ? halfMask : full;
-  if (m.empty() || m.cols != width || m.rows != height) {
-    m.create(height, width, CV_8U);
-    std::mt19937 rng(77);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) m.at<uint8_t>(y, x) = half ? ((rng() & 1) ? 255 : 0) : 255;
-  }
-  return m;
-}
-
 constexpr int kCoi = 2;
 
 #define OXV_BENCH_STAT_CALLS(tn, T)                                                              \

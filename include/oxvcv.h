@@ -28,6 +28,7 @@ enum {
   StatusWarningDivideByZero = 2,
   StatusWarningSqrtNegative = 3,
   StatusWarningOutputFull = 33,
+  StatusWarningRegionOutside = 48,
   StatusBadArgument = -5,
   StatusSizeError = -6,
   StatusRangeError = -7,
@@ -149,7 +150,9 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/statistics.h"
 #include "oxvcv/pyramid.h"
 #include "oxvcv/tracking.h"
+#include "oxvcv/feature.h"
 #include "oxvcv/segmentation.h"
+#include "oxvcv/distance.h"
 #include "oxvcv/morphology.h"
 
 #endif /* OXVCV_H */

@@ -74,6 +74,62 @@ OXV_MEAN_STDDEV_PROTOTYPES(8u, uint8_t)
 OXV_MEAN_STDDEV_PROTOTYPES(16u, uint16_t)
 OXV_MEAN_STDDEV_PROTOTYPES(32f, float)
 
+/* ---- norms under a mask ---------------------------------------------------------
+ * Over the values a mask selects (one channel, C1MR, or the channel of
+ * interest of three, C3CMR):
+ *   oxviNorm_<n>_<t>        the norm of pSrc's values a
+ *   oxviNormDiff_<n>_<t>    the norm of the differences a - b of pSrc1 and pSrc2
+ *   oxviNormRel_<n>_<t>     the norm of the differences relative to pSrc2's:
+ *                           ||a - b|| / ||b|| (Inf, L1), sqrt(sum (a-b)^2 / sum b^2) (L2)
+ * with <n> one of Inf (the largest magnitude), L1 (the sum of magnitudes) and
+ * L2 (the square root of the sum of squares).  A mask that selects no value
+ * gives 0.0 (Norm, NormDiff).  8u and 16u sums are exact and rounded once;
+ * 32f magnitudes and differences are single precision, summed per row in
+ * single-precision partial sums (squares fused) that meet in double
+ * precision.  A selected 32f term (|a|, |a - b| or |b|) that is NaN makes its
+ * norm NaN; one that is infinite makes it +inf.  A zero 32f Inf norm is +0.0.
+ * NormRel, when ||b|| is zero: the NaN with the sign bit set when ||a - b||
+ * is zero as well (so also when the mask selects nothing), +inf when it is
+ * above zero, -inf when it is NaN; each with StatusWarningDivideByZero (+2).
+ * Checks, in order; *pNorm is written only on success:
+ *   Norm: pSrc, pMask or pNorm null (-8); width, then height, below 1 (-6);
+ *     srcStep below the row's bytes (-16); 16u and 32f srcStep not a
+ *     multiple of the element size (-108); maskStep below the width (-16);
+ *   NormDiff, NormRel: pSrc1, pSrc2, pMask or pNorm null (-8); width, then
+ *     height, below 1 (-6); src1Step or src2Step below the row's bytes, or
+ *     maskStep below the width (-16); 16u and 32f src1Step or src2Step not a
+ *     multiple of the element size (-108);
+ *   last, C3CMR: coi other than 1, 2 or 3 (-52). */
+#define OXV_NORM_PROTOTYPES(n, tn, T)                                                         \
+  OXV_API StatusCode oxviNorm_##n##_##tn##_C1MR(const T* pSrc, int32_t srcStep,               \
+                                                const uint8_t* pMask, int32_t maskStep,       \
+                                                ImageSize roiSize, double* pNorm);            \
+  OXV_API StatusCode oxviNorm_##n##_##tn##_C3CMR(const T* pSrc, int32_t srcStep,              \
+                                                 const uint8_t* pMask, int32_t maskStep,      \
+                                                 ImageSize roiSize, int32_t coi,              \
+                                                 double* pNorm);                              \
+  OXV_API StatusCode oxviNormDiff_##n##_##tn##_C1MR(                                          \
+      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
+      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, double* pNorm);              \
+  OXV_API StatusCode oxviNormDiff_##n##_##tn##_C3CMR(                                         \
+      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
+      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, int32_t coi, double* pNorm); \
+  OXV_API StatusCode oxviNormRel_##n##_##tn##_C1MR(                                           \
+      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
+      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, double* pNorm);              \
+  OXV_API StatusCode oxviNormRel_##n##_##tn##_C3CMR(                                          \
+      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
+      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, int32_t coi, double* pNorm);
+
+#define OXV_NORM_TYPE_PROTOTYPES(n) \
+  OXV_NORM_PROTOTYPES(n, 8u, uint8_t) \
+  OXV_NORM_PROTOTYPES(n, 16u, uint16_t) \
+  OXV_NORM_PROTOTYPES(n, 32f, float)
+
+OXV_NORM_TYPE_PROTOTYPES(Inf)
+OXV_NORM_TYPE_PROTOTYPES(L1)
+OXV_NORM_TYPE_PROTOTYPES(L2)
+
 #ifdef __cplusplus
 }
 #endif

@@ -29,7 +29,9 @@ namespace HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+using lanes::addWidened;
 using lanes::ChannelOfThree;
+using lanes::pairSquares;
 using lanes::sumOfLanes;
 
 // Per vector a 32-bit lane gains at most 4 * 255^2 (8u squares), 2 * 65535
@@ -41,26 +43,9 @@ using D8 = lanes::DB32;
 using D16 = hn::FixedTag<uint16_t, 16>;
 using DI16 = hn::FixedTag<int16_t, 16>;
 using D32 = lanes::DU32;
-using DI32 = lanes::DI;
 using D64 = lanes::DU64;
 using V32 = hn::Vec<D32>;
 using V64 = hn::Vec<D64>;
-
-// u32 lanes widened and added into u64 lanes.
-HWY_INLINE V64 addWidened(V64 acc, V32 v) {
-  const D32 d32;
-  const D64 d64;
-  const V32 zero = hn::Zero(d32);
-  acc = hn::Add(acc, hn::BitCast(d64, hn::InterleaveLower(v, zero)));
-  return hn::Add(acc, hn::BitCast(d64, hn::InterleaveUpper(d32, v, zero)));
-}
-
-// Sums of pairs of squares of 16-bit values below 2^15, as u32.
-HWY_INLINE V32 pairSquares(hn::Vec<DI16> v) {
-  const DI32 di32;
-  hn::Vec<DI32> unused = hn::Zero(di32);
-  return hn::BitCast(D32(), hn::ReorderWidenMulAccumulate(di32, v, v, hn::Zero(di32), unused));
-}
 
 // One row of 8u: values 0 .. vecEnd - 1 (a multiple of 32).
 template <Layout L, bool Masked, bool Squares>

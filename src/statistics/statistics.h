@@ -90,6 +90,23 @@ StatusCode checkPlanes(int32_t srcStep, int32_t maskStep, ImageSize roi, MaskSte
   return StatusNoError;
 }
 
+// Two masked sources of one size: width, then height, below 1: -6; either
+// source step below the row's bytes, or the mask step below the width: -16;
+// then either source step not a multiple of the element size: -108 (never
+// for 8-bit data).  All products in 64 bits.
+template <typename T, Layout L>
+StatusCode checkPlanePair(int32_t src1Step, int32_t src2Step, int32_t maskStep, ImageSize roi) {
+  constexpr int64_t pixelBytes = kElementsPerPixel<L> * static_cast<int64_t>(sizeof(T));
+  OXV_CHECK(check::size(roi.width));
+  OXV_CHECK(check::size(roi.height));
+  OXV_CHECK(check::stepCovers(src1Step, roi.width, pixelBytes));
+  OXV_CHECK(check::stepCovers(src2Step, roi.width, pixelBytes));
+  OXV_CHECK(check::stepCovers(maskStep, roi.width, 1));
+  OXV_CHECK(check::stepAligned(src1Step, sizeof(T)));
+  OXV_CHECK(check::stepAligned(src2Step, sizeof(T)));
+  return StatusNoError;
+}
+
 // A channel of interest other than 1, 2 or 3: -52 (tested after every other check).
 constexpr StatusCode checkChannelOfInterest(int32_t coi) {
   return coi >= 1 && coi <= 3 ? StatusNoError : StatusChannelOfInterestError;

@@ -11,6 +11,8 @@
 //   gather            four double lanes += eight partial sums (DoubleLanes::add)
 //   lanesTotal        their total (DoubleLanes::total)
 //   sumOfLanes        the sum of four 64-bit lanes (eight 32-bit lanes)
+//   addWidened        eight u32 lanes widened and added into four u64 lanes
+//   pairSquares       sums of pairs of squares of 16-bit values, as u32
 #if defined(OXV_STATISTICS_LANES_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef OXV_STATISTICS_LANES_INL_H_
 #undef OXV_STATISTICS_LANES_INL_H_
@@ -133,6 +135,22 @@ HWY_INLINE int64_t sumOfLanes(hn::Vec<DI> v) {
   int64_t total = 0;
   for (int32_t x : a) total += x;
   return total;
+}
+
+// u32 lanes widened and added into u64 lanes.
+HWY_INLINE hn::Vec<DU64> addWidened(hn::Vec<DU64> acc, hn::Vec<DU32> v) {
+  const DU32 d32;
+  const DU64 d64;
+  const auto zero = hn::Zero(d32);
+  acc = hn::Add(acc, hn::BitCast(d64, hn::InterleaveLower(v, zero)));
+  return hn::Add(acc, hn::BitCast(d64, hn::InterleaveUpper(d32, v, zero)));
+}
+
+// Sums of pairs of squares of 16-bit values below 2^15, as u32.
+HWY_INLINE hn::Vec<DU32> pairSquares(hn::Vec<hn::FixedTag<int16_t, 16>> v) {
+  const DI di32;
+  hn::Vec<DI> unused = hn::Zero(di32);
+  return hn::BitCast(DU32(), hn::ReorderWidenMulAccumulate(di32, v, v, hn::Zero(di32), unused));
 }
 
 // ---- one channel of three, 8u and 16u --------------------------------------------------------

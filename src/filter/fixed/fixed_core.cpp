@@ -1,6 +1,8 @@
 // Fixed-kernel filters: buffer sizes, the overlap test and the check sequence.
 #include "filter/fixed/fixed_core.h"
 
+#include <algorithm>
+
 #include "filter/pipeline/pipeline.h"
 #include "frame/overlap.h"
 
@@ -27,7 +29,31 @@ constexpr SeparableBufferRule kLowpass32fRule{4, 64, 24, 304,
 constexpr SeparableBufferRule kSobelCross32fRule{4, 64, 24, 368,
                                                  &pipeline::rowBorderPipelineBufferSize_32f_C1R,
                                                  &pipeline::columnPipelineBufferSize_32f};
+// 8-bit sources: 16-bit work rows (the Laplacian's 3x3 pass keeps two
+// half-rows per work row, counted at 4 bytes a pixel).
+constexpr SeparableBufferRule kLowpass8uRule{2, 32, 24, 368,
+                                             &pipeline::rowBorderPipelineBufferSize_8u16s_C1R,
+                                             &pipeline::columnPipelineBufferSize_16s_C1R};
+constexpr SeparableBufferRule kLaplacian8u16sRule{4, 64, 48, 576,
+                                                  &pipeline::rowBorderPipelineBufferSize_8u16s_C1R,
+                                                  &pipeline::columnPipelineBufferSize_16s_C1R};
 }  // namespace
+
+int64_t lowpassBufferSize_8u(ImageSize roiSize, int32_t k) {
+  return separableBufferSize(kLowpass8uRule, roiSize, k);
+}
+int64_t laplacianBufferSize_8u16s(ImageSize roiSize, int32_t k) {
+  return separableBufferSize(kLaplacian8u16sRule, roiSize, k);
+}
+
+int64_t laplacianBufferSize_32f(ImageSize roiSize, int32_t k) {
+  const int64_t w = roiSize.width, h = roiSize.height, r = k / 2;
+  const int64_t scratchRows = k == 3 ? 3 : 12;
+  // One of w, h is at most k for the whole copy: no product can overflow.
+  const int64_t piecePixels = (k < w && k < h) ? 3 * r * (std::max(w, h) + 2 * r)
+                                                : (w + 2 * r) * (h + 2 * r);
+  return 32 + scratchRows * alignUp(4 * w, 32) + alignUp(4 * piecePixels, 32);
+}
 
 int64_t lowpassBufferSize_32f(ImageSize roiSize, int32_t k) {
   return separableBufferSize(kLowpass32fRule, roiSize, k);
@@ -97,5 +123,14 @@ StatusCode checkFixedArgs(const FixedVariant& v, const void* pSrc, int32_t srcSt
 
 const FixedVariant kLowpass32f{4, 4, StepAlignment::BothSteps, &lowpassBufferSize_32f, true};
 const FixedVariant kSobelCross32f{4, 4, StepAlignment::BothSteps, &sobelCrossBufferSize_32f, true};
+// The bordered Laplacian reads rows it has already written (strips, and the
+// kernel rows beside a piece): no overlap at all.
+const FixedVariant kLaplacian32f{4, 4, StepAlignment::BothSteps, &laplacianBufferSize_32f, false};
+// Different element sizes: one plane cannot serve both.
+const FixedVariant kLaplacian8u16s{1, 2, StepAlignment::DestinationOnly, &laplacianBufferSize_8u16s,
+                                   false};
+const FixedVariant kSobelCross8u16s{1, 2, StepAlignment::DestinationOnly, &lowpassBufferSize_8u,
+                                    false};
+const FixedVariant kLowpass8u{1, 1, StepAlignment::None, &lowpassBufferSize_8u, true};
 
 }  // namespace oxv::fixed

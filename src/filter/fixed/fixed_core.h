@@ -99,9 +99,27 @@ struct SeparableBufferRule {
 
 int64_t separableBufferSize(const SeparableBufferRule& rule, ImageSize roiSize, int32_t k);
 
-// The two 32f rules.
+// The bytes a pipeline size query reports for (region, k): the drivers' row
+// and column scratch.  They ask for regions their export has checked, where
+// the query cannot fail.
+inline int32_t pipelineScratchBytes(StatusCode (*query)(ImageSize, int32_t, int32_t*),
+                                    ImageSize roiSize, int32_t k) {
+  int32_t bytes = 0;
+  query(roiSize, k, &bytes);
+  return bytes;
+}
+
+// The rules of the filters.  The 8u low-pass and the 8u16s Sobel cross
+// share one rule (one size query under two names).
 int64_t lowpassBufferSize_32f(ImageSize roiSize, int32_t k);
 int64_t sobelCrossBufferSize_32f(ImageSize roiSize, int32_t k);
+int64_t lowpassBufferSize_8u(ImageSize roiSize, int32_t k);
+int64_t laplacianBufferSize_8u16s(ImageSize roiSize, int32_t k);
+// The bordered 32f Laplacian: 32 bytes of alignment, the kernel scratch of
+// 3 (k = 3) or 12 (k = 5) rows of align32(4w) bytes, and the copy area for
+// the largest bordered piece: 3r x (max(w, h) + 2r) pixels when the region
+// exceeds the kernel both ways (strips), else (w + 2r) x (h + 2r).
+int64_t laplacianBufferSize_32f(ImageSize roiSize, int32_t k);
 
 // A size query: null out -8, width or height below 1 -6, mask -33, a size
 // above 2^31-1 -232; nothing is written on failure.
@@ -148,8 +166,12 @@ StatusCode checkFixedArgs(const FixedVariant& v, const void* pSrc, int32_t srcSt
                           const void* pDst, int32_t dstStep, ImageSize roiSize, int32_t mask,
                           uint32_t borderType, const void* pBuffer);
 
-// The variants of the 32f filters.
+// The variants of the filters.
 extern const FixedVariant kLowpass32f;
 extern const FixedVariant kSobelCross32f;
+extern const FixedVariant kLaplacian32f;
+extern const FixedVariant kLaplacian8u16s;
+extern const FixedVariant kLowpass8u;
+extern const FixedVariant kSobelCross8u16s;
 
 }  // namespace oxv::fixed

@@ -287,4 +287,48 @@ void sobelCrossWork_32f(const float* pSrc, int32_t srcStep, float* pDst, int32_t
                         ImageSize roiSize, int32_t mask, uint32_t borderType, float borderValue,
                         uint8_t* pBuffer);
 
+// ---- 8u sources ----------------------------------------------------------------------
+// The drivers of the filters with 8u sources (16-bit work rows).
+void fixedSeparableDriver_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                    int32_t dstStep, ImageSize roiSize, const int16_t* pKernel,
+                                    uint32_t kernelWidth, uint32_t kernelHeight,
+                                    uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer,
+                                    uint32_t rowKind, uint32_t columnKind);
+void fixedSeparableDriver_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                 int32_t dstStep, ImageSize roiSize, const int16_t* pKernel,
+                                 uint32_t kernelWidth, uint32_t kernelHeight, uint32_t borderType,
+                                 uint8_t borderValue, uint8_t* pBuffer, uint32_t rowKind,
+                                 uint32_t columnKind);
+void sobelCrossDriver3x3_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                   int32_t dstStep, ImageSize roiSize, const int16_t* pKernel,
+                                   uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
+void sobelCrossSeparableDriver_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                         int32_t dstStep, ImageSize roiSize,
+                                         const int16_t* pKernel, int32_t kernelWidth,
+                                         int32_t kernelHeight, uint32_t borderType,
+                                         uint8_t borderValue, uint8_t* pBuffer, uint32_t rowKind,
+                                         uint32_t columnKind);
+
+// Regions of at most this many pixels (a 64-bit product) take the 3x3 Sobel
+// cross driver; larger ones the separable driver.  Both give the same result.
+inline constexpr int64_t kSobelCross3x3MaxPixels8u = 0xFFFFF;
+
+// The work of the 8u exports after their checks, by mask.
+void laplacianWork_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,
+                         ImageSize roiSize, int32_t mask, uint32_t borderType,
+                         uint8_t borderValue, uint8_t* pBuffer);
+void lowpassWork_8u(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                    ImageSize roiSize, int32_t mask, uint32_t borderType, uint8_t borderValue,
+                    uint8_t* pBuffer);
+void sobelCrossWork_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,
+                          ImageSize roiSize, int32_t mask, uint32_t borderType,
+                          uint8_t borderValue, uint8_t* pBuffer);
+
+// ---- bordered 32f Laplacian ----------------------------------------------------------
+// The work of oxviFilterLaplacianBorder_32f_C1R after its checks
+// (fixed_laplacian_32f.cpp).
+void laplacianWork_32f(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
+                       ImageSize roiSize, int32_t mask, uint32_t borderType, float borderValue,
+                       uint8_t* pBuffer);
+
 }  // namespace oxv::fixed

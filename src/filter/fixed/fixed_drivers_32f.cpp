@@ -38,14 +38,10 @@ struct Driver32f {
   static int32_t srcStepArg(int32_t bytes) { return bytes / 4; }
   static int32_t dstStepArg(int32_t bytes) { return bytes / 4; }
   static int32_t rowScratch(ImageSize roiSize, int32_t k) {
-    int32_t bytes = 0;
-    pipeline::rowBorderPipelineBufferSize_32f_C1R(roiSize, k, &bytes);
-    return bytes;
+    return pipelineScratchBytes(&pipeline::rowBorderPipelineBufferSize_32f_C1R, roiSize, k);
   }
   static int32_t columnScratch(ImageSize roiSize, int32_t k) {
-    int32_t bytes = 0;
-    pipeline::columnPipelineBufferSize_32f(roiSize, k, &bytes);
-    return bytes;
+    return pipelineScratchBytes(&pipeline::columnPipelineBufferSize_32f, roiSize, k);
   }
   // Sum x v, the sum formed in f32 as (k0 + k1) + k2 or ((k0 + k2) + (k1 + k3)) + k4.
   static void constantRow(float* row, int64_t width, const float* k, uint32_t length, float v) {

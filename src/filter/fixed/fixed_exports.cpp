@@ -6,9 +6,15 @@
 
 using namespace oxv::fixed;
 
-#define OXV_FIXED_FILTERS(X)                                                        \
-  X(Lowpass, 32f, float, float, float, kLowpass32f, lowpassWork_32f)                \
-  X(SobelCross, 32f, float, float, float, kSobelCross32f, sobelCrossWork_32f)
+// The 8u low-pass and the 8u16s Sobel cross size their buffers by one rule:
+// their two size queries are one query under two names.
+#define OXV_FIXED_FILTERS(X)                                                                 \
+  X(Lowpass, 32f, float, float, float, kLowpass32f, lowpassWork_32f)                         \
+  X(SobelCross, 32f, float, float, float, kSobelCross32f, sobelCrossWork_32f)                \
+  X(Laplacian, 32f, float, float, float, kLaplacian32f, laplacianWork_32f)                   \
+  X(Laplacian, 8u16s, uint8_t, int16_t, uint8_t, kLaplacian8u16s, laplacianWork_8u16s)       \
+  X(Lowpass, 8u, uint8_t, uint8_t, uint8_t, kLowpass8u, lowpassWork_8u)                      \
+  X(SobelCross, 8u16s, uint8_t, int16_t, uint8_t, kSobelCross8u16s, sobelCrossWork_8u16s)
 
 #define OXV_FIXED_EXPORTS(name, tn, S, D, V, variant, work)                                  \
   extern "C" OXV_API StatusCode oxviFilter##name##GetBufferSize_##tn##_C1R(                  \

@@ -11,6 +11,7 @@
 //     static void store(float*, V);          // any alignment
 //     static void stream(float*, V);         // non-temporal, 32-byte aligned
 //     static V add(V, V), sub(V, V), mul(V, V);
+//     static V neg(V);                       // the sign flipped
 //     static V mulAdd(V a, V b, V c);        // a x b + c rounded once
 //     static V set(float);
 //   };
@@ -33,6 +34,7 @@ struct ScalarOps {
   static V add(V a, V b) { return a + b; }
   static V sub(V a, V b) { return a - b; }
   static V mul(V a, V b) { return a * b; }
+  static V neg(V a) { return -a; }
   static V mulAdd(V a, V b, V c) { return std::fma(a, b, c); }
   static V set(float f) { return f; }
 };

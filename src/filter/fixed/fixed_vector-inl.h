@@ -15,6 +15,7 @@ struct VecOps {
   static V add(V a, V b) { return hn::Add(a, b); }
   static V sub(V a, V b) { return hn::Sub(a, b); }
   static V mul(V a, V b) { return hn::Mul(a, b); }
+  static V neg(V a) { return hn::Neg(a); }
   static V mulAdd(V a, V b, V c) { return hn::MulAdd(a, b, c); }
   static V set(float f) { return hn::Set(DF(), f); }
 };

@@ -20,13 +20,14 @@
 
 namespace fxtest {
 
-// `floats` usable floats with an inaccessible page right before the first
+// `count` usable elements with an inaccessible page right before the first
 // (front) or right after the last (back).
-class GuardedFloats {
+template <typename T>
+class GuardedArray {
  public:
-  GuardedFloats(int64_t floats, bool front) {
+  GuardedArray(int64_t count, bool front) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t bytes = static_cast<size_t>(floats) * 4;
+    const size_t bytes = static_cast<size_t>(count) * sizeof(T);
     const size_t body = (bytes + page - 1) / page * page;
     size_ = body + 2 * page;
     void* m = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -34,18 +35,19 @@ class GuardedFloats {
     map_ = static_cast<uint8_t*>(m);
     mprotect(map_, page, PROT_NONE);
     mprotect(map_ + page + body, page, PROT_NONE);
-    data_ = reinterpret_cast<float*>(front ? map_ + page : map_ + page + body - bytes);
+    data_ = reinterpret_cast<T*>(front ? map_ + page : map_ + page + body - bytes);
   }
-  ~GuardedFloats() { munmap(map_, size_); }
-  GuardedFloats(const GuardedFloats&) = delete;
-  GuardedFloats& operator=(const GuardedFloats&) = delete;
-  float* data() { return data_; }
+  ~GuardedArray() { munmap(map_, size_); }
+  GuardedArray(const GuardedArray&) = delete;
+  GuardedArray& operator=(const GuardedArray&) = delete;
+  T* data() { return data_; }
 
  private:
   uint8_t* map_ = nullptr;
   size_t size_ = 0;
-  float* data_ = nullptr;
+  T* data_ = nullptr;
 };
+using GuardedFloats = GuardedArray<float>;
 
 // The kernel choices every kernel test runs under: plain, and vector where
 // the processor has it.
