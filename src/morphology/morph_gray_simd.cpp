@@ -2,14 +2,16 @@
 // row), compiled per target and chosen at run time; the bits of the plain row
 // loop of morph_gray.cpp.
 //
-// 8u: a value b only matters within [-256, 256]: a sum with b >= 256 is at
-// least 256, which the result clamps to 255 in a dilation and which never
-// undercuts the erosion's start of 255; a sum with b <= -256 is negative,
-// which never beats the dilation's start of 0 and which the erosion's result
-// clamps to 0.  So the sums are taken in 16-bit lanes with b clamped into
-// [-256, 256] (pixel + b in [-256, 511]), folded from 0 or 255, clamped
-// into [0, 255] and narrowed.  32f: f32 sums folded with the max / min step
-// (the accumulator first) from -FLT_MAX or +FLT_MAX in mask order.
+// 8u: clamping into [0, 255] is monotone, so it commutes with the maximum
+// and the minimum: the clamped maximum of 0 and the sums (the dilation) is
+// the maximum of the clamped sums, and the clamped minimum of 255 and the
+// sums (the erosion) their minimum.  A clamped sum is a saturating byte sum:
+// pixel + b for b >= 0, pixel - (-b) for b < 0, with |b| capped at 255 (a
+// larger value saturates the same way).  So the sums are taken in byte lanes
+// with saturating adds and subtracts and folded from 0 or 255, which no byte
+// passes.
+// 32f: f32 sums folded with the max / min step (the accumulator first) from
+// -FLT_MAX or +FLT_MAX in mask order.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "morphology/morph_gray_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -35,29 +37,26 @@ HWY_INLINE const uint8_t* GrayRowOf(const uint8_t* base, int64_t elementBytes, c
 template <bool kDilate>
 void GrayRow8u(const uint8_t* src, const MorphGrayRow& r, uint8_t* dst, int64_t x0, int64_t x1) {
   const uint8_t* base = src + x0 - r.ax;
-  ForEachUnitBlocked<int16_t>(x1 - x0, [&](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitBlocked<uint8_t>(x1 - x0, [&](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
     constexpr int K = decltype(blocks)::value;
-    const hn::Rebind<uint8_t, decltype(d)> d8;
     const int64_t L = static_cast<int64_t>(hn::Lanes(d));
     hn::Vec<decltype(d)> acc[K];
-    for (int k = 0; k < K; ++k) acc[k] = hn::Set(d, int16_t{kDilate ? 0 : 255});
+    for (int k = 0; k < K; ++k) acc[k] = hn::Set(d, uint8_t{kDilate ? 0 : 255});
     for (int64_t j = 0; j < r.maskH; ++j) {
       const uint8_t* row = GrayRowOf(base, 1, r, j) + x;
       const uint8_t* values = r.values + 4 * j * r.maskW;
       for (int64_t i = 0; i < r.maskW; ++i) {
-        int32_t b = loadField<int32_t>(values, 4 * i);
-        b = b < -256 ? -256 : b > 256 ? 256 : b;
-        const auto bv = hn::Set(d, static_cast<int16_t>(b));
+        const int32_t b = loadField<int32_t>(values, 4 * i);
+        const bool add = b >= 0;
+        const auto bv = hn::Set(d, static_cast<uint8_t>(add ? (b > 255 ? 255 : b) : (b < -255 ? 255 : -b)));
         for (int k = 0; k < K; ++k) {
-          const auto v = hn::Add(hn::PromoteTo(d, hn::LoadU(d8, row + i + k * L)), bv);
+          const auto p = hn::LoadU(d, row + i + k * L);
+          const auto v = add ? hn::SaturatedAdd(p, bv) : hn::SaturatedSub(p, bv);
           acc[k] = kDilate ? hn::Max(acc[k], v) : hn::Min(acc[k], v);
         }
       }
     }
-    for (int k = 0; k < K; ++k) {
-      const auto c = kDilate ? hn::Min(acc[k], hn::Set(d, int16_t{255})) : hn::Max(acc[k], hn::Zero(d));
-      hn::StoreU(hn::DemoteTo(d8, c), d8, dst + x0 + x + k * L);
-    }
+    for (int k = 0; k < K; ++k) hn::StoreU(acc[k], d, dst + x0 + x + k * L);
   });
 }
 

@@ -369,8 +369,13 @@ GrayMask<T> randomGrayMask(int w, int h, uint32_t seed) {
   GrayMask<T> m{w, h, {static_cast<int32_t>(rng() % w), static_cast<int32_t>(rng() % h)}, {}};
   for (int i = 0; i < w * h; ++i) {
     if constexpr (std::is_same_v<T, uint8_t>) {
+      // Any 32-bit value, -300, values where a byte sum saturates, small ones.
+      const int32_t edges[] = {254, 255, 256, -254, -255, -256};
       const int kind = rng() % 8;
-      m.values.push_back(kind == 0 ? static_cast<int32_t>(rng()) : kind == 1 ? -300 : static_cast<int32_t>(rng() % 121) - 60);
+      m.values.push_back(kind == 0   ? static_cast<int32_t>(rng())
+                         : kind == 1 ? -300
+                         : kind == 2 ? edges[rng() % 6]
+                                     : static_cast<int32_t>(rng() % 121) - 60);
     } else {
       m.values.push_back(std::uniform_real_distribution<float>(-50.0f, 50.0f)(rng));
     }

@@ -619,6 +619,8 @@ TEST(MorphKernels8u, ShapeKernels) {
        Shape::kRowRuns, 0x10},
       {maskFrom("even, padded", {"0110", "1111", "0110", "0000"}), Shape::kRowRuns, 0x10},
       {diskMask(4), Shape::kRowRuns, 0x10},
+      {diskMask(6), Shape::kRowRuns, 0x10},   // a ring of narrower chunks
+      {diskMask(8), Shape::kRowRuns, 0x10},   // narrower still
       {diskMask(15), Shape::kRowRuns, 0x10},  // its ring would not fit: runs taken directly
       {tall, Shape::kRowRuns, 0x10},
   };
@@ -636,6 +638,18 @@ TEST(MorphKernels8u, ShapeKernels) {
               // The large masks: a few lengths and row counts.
               if (c.mask.h > 9 && ((rows > 1 && rows < 9) || (n != 1 && n != 65 && n != 257))) continue;
               ++seed;
+              SCOPED_TRACE(testing::Message() << c.mask.name << (vector ? " vector " : " plain ") << opName(op)
+                                              << " C" << ch << " rowBytes " << n << " rows " << rows);
+              checkShape(c.shape, b, op, n, rows, ch, seed, seed % 2 == 0);
+            }
+      // Rows across the row-run kernels' chunks (up to 1024 bytes wide) and
+      // their last, partial chunk.
+      if (c.shape == Shape::kRowRuns)
+        for (const Op op : {kDilate, kErode})
+          for (const int64_t n : {int64_t{511}, int64_t{513}, int64_t{1023}, int64_t{1025}, int64_t{2100}})
+            for (const int64_t rows : {int64_t{1}, int64_t{6}}) {
+              ++seed;
+              const int ch = static_cast<int>(seed % 3 == 0 ? 1 : seed % 3 == 1 ? 3 : 4);
               SCOPED_TRACE(testing::Message() << c.mask.name << (vector ? " vector " : " plain ") << opName(op)
                                               << " C" << ch << " rowBytes " << n << " rows " << rows);
               checkShape(c.shape, b, op, n, rows, ch, seed, seed % 2 == 0);

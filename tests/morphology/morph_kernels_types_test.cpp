@@ -200,7 +200,7 @@ void checkPasses() {
             const int64_t need = n + (taps - 1) * stride;
             Guarded<T> src(need);
             fillSpecial(src.data(), need, ++seed);
-            Fenced<T> dst(n, 1, static_cast<int>(seed % 16) * 2);
+            Fenced<T> dst(n, 1, static_cast<int>(seed % 16) * static_cast<int>(sizeof(T)));
             Passes<T>::row(op, src.data(), dst.data(), n, taps, stride);
             std::vector<T> expected;
             for (int64_t i = 0; i < n; ++i)
@@ -215,7 +215,7 @@ void checkPasses() {
             const int64_t pitch = (seed % 2) ? n : (n + 15) / 16 * 16;
             Guarded<T> ring((taps - 1) * pitch + n);  // the last ring row ends at the guard
             fillSpecial(ring.data(), (taps - 1) * pitch + n, ++seed);
-            Fenced<T> dst(n, 1, static_cast<int>(seed % 16) * 2);
+            Fenced<T> dst(n, 1, static_cast<int>(seed % 16) * static_cast<int>(sizeof(T)));
             Passes<T>::column(op, ring.data(), static_cast<uint64_t>(pitch), dst.data(), n, taps, first);
             std::vector<T> expected;
             for (int64_t i = 0; i < n; ++i)
