@@ -47,7 +47,9 @@ FAMILIES = OrderedDict([
                 "difference in keypoints. Eigenvalue maps (oxviEigenValsVecsBorder, oxviMinEigenValBorder; "
                 "Sobel, mirror) vs cv::cornerEigenValsAndVecs, cv::cornerMinEigenVal; maxdiff relative to "
                 "the largest eigenvalue"),
-    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
+    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode; "
+                   "gray-scale (oxviGrayDilateBorder, oxviGrayErodeBorder) vs memcpy of source and destination "
+                   "bytes, no peer"),
     ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
               "derivatives against OpenCV on 16S copies"),
 ])
@@ -73,7 +75,7 @@ TARGETS = {
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r".*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
-    "morphology": [(r".*", "cv", 1.0, 0.8)],
+    "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -102,7 +104,8 @@ TARGET_NOTES = OrderedDict([
     ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
-    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
+    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
+                   "memcpy"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
