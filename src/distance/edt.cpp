@@ -2,6 +2,8 @@
 // square roots, checks and the exported functions.
 #include "distance/edt.h"
 
+#include <xmmintrin.h>
+
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +40,7 @@ int64_t edtFormulaBytes(int64_t w, int64_t h) {
 
 int64_t edtLayoutBytes(int64_t w, int64_t h) {
   const int64_t columns = kEdtGroup * h * 4;
-  const int64_t rows = 6 * rowArrayElements(w) * 4;
+  const int64_t rows = 7 * rowArrayElements(w) * 4;
   return (columns > rows ? columns : rows) + kBaseAlign - 1;
 }
 
@@ -71,41 +73,74 @@ void edtTables(int64_t w, EdtRowScratch& s) {
   }
 }
 
+namespace {
+
+// The envelope of the parabolas listed in u[0 .. n) (n >= 1, increasing
+// positions): v and z as the scan over every position leaves them, for
+// the listed ones.  Returns the index of the top parabola.
+inline int64_t envelope(const int32_t* u, int64_t n, const EdtRowScratch& s) {
+  const float* const g = s.g;
+  const float* const half = s.half;
+  float* const z = s.z;
+  int32_t* const v = s.v;
+  int64_t k = 0;
+  v[0] = u[0];
+  z[0] = -FLT_MAX;
+  z[1] = FLT_MAX;
+  for (int64_t i = 1; i < n; ++i) {
+    const int32_t q = u[i];
+    const float a = g[q];
+    float t;
+    for (;;) {
+      const int32_t p = v[k];
+      t = (a - g[p]) * half[q - p];
+      // Under rounding to nearest |t| <= FLT_MAX / 2, so z[0] = -FLT_MAX
+      // stops the scan at k = 0; the test on k keeps that true for the
+      // infinities of directed rounding too.
+      if (t > z[k] || k == 0) break;
+      --k;
+    }
+    ++k;
+    v[k] = q;
+    z[k] = t;
+    z[k + 1] = FLT_MAX;
+  }
+  return k;
+}
+
+}  // namespace
+
 void edtRow(float* row, int64_t w, const EdtRowScratch& s) {
   float* const f = s.f;
   float* const g = s.g;
-  float* const z = s.z;
-  int32_t* const v = s.v;
+  int32_t* const u = s.u;
   const float* const sq = s.sq;
-  const float* const half = s.half;
   for (int64_t q = 0; q < w; ++q) {
     f[q] = row[q];
     g[q] = row[q] + sq[q];
   }
-  // Lower envelope.
-  int64_t k = 0;
-  v[0] = 0;
-  z[0] = -FLT_MAX;
-  z[1] = FLT_MAX;
-  for (int64_t q = 1; q < w; ++q) {
-    const float a = g[q];
-    float s;
-    for (;;) {
-      const int32_t p = v[k];
-      s = (a - g[p]) * half[q - p];
-      // Under rounding to nearest |s| <= FLT_MAX / 2, so z[0] = -FLT_MAX
-      // stops the scan at k = 0; the test on k keeps that true for the
-      // infinities of directed rounding too.
-      if (s > z[k] || k == 0) break;
-      --k;
+  // Under rounding to nearest a column without a zero pixel (FLT_MAX)
+  // changes nothing the envelope gives: such a parabola never removes one
+  // of a finite column (its boundary lies near FLT_MAX / (2 (q - p)), far
+  // beyond the row), is removed by the next finite one, and is read back at
+  // no pixel.  The scan then runs over the finite columns only; with none,
+  // or under directed rounding, over every column.
+  int64_t n = 0;
+  if ((_mm_getcsr() & 0x6000u) == 0) {
+    for (int64_t q = 0; q < w; ++q) {
+      u[n] = static_cast<int32_t>(q);
+      n += f[q] < FLT_MAX ? 1 : 0;
     }
-    ++k;
-    v[k] = static_cast<int32_t>(q);
-    z[k] = s;
-    z[k + 1] = FLT_MAX;
   }
+  if (n == 0) {
+    for (int64_t q = 0; q < w; ++q) u[q] = static_cast<int32_t>(q);
+    n = w;
+  }
+  envelope(u, n, s);
   // Read the envelope back.
-  k = 0;
+  const float* const z = s.z;
+  const int32_t* const v = s.v;
+  int64_t k = 0;
   for (int64_t x = 0; x < w; ++x) {
     const float fx = static_cast<float>(x);
     while (fx > z[k + 1]) ++k;
@@ -134,8 +169,13 @@ void edtTransform(const EdtPlane& p, uint8_t* buffer) {
   // Row pass and square roots, row by row.
   const int64_t n = rowArrayElements(w);
   float* const arrays = reinterpret_cast<float*>(base);
-  EdtRowScratch s{arrays, arrays + n, arrays + 2 * n, arrays + 3 * n, arrays + 4 * n,
-                  reinterpret_cast<int32_t*>(arrays + 5 * n)};
+  EdtRowScratch s{arrays,
+                  arrays + n,
+                  arrays + 2 * n,
+                  arrays + 3 * n,
+                  arrays + 4 * n,
+                  reinterpret_cast<int32_t*>(arrays + 5 * n),
+                  reinterpret_cast<int32_t*>(arrays + 6 * n)};
   edtTables(w, s);
   for (int64_t y = 0; y < h; ++y) {
     float* const row = rowAt(p.dst, p.dstStep, y);

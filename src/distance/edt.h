@@ -58,6 +58,7 @@ struct EdtRowScratch {
   float* g;     // f[q] + sq[q]
   float* z;     // envelope boundaries
   int32_t* v;   // envelope parabola positions
+  int32_t* u;   // the positions the envelope scans
 };
 void edtTables(int64_t w, EdtRowScratch& s);
 // One row: squared distances in place of its column values.

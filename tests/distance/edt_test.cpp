@@ -42,8 +42,9 @@ std::vector<float> squared(const Image& im, bool vector) {
   oxv::distance::edtColumnsPlain(p, x, w, b);
   const size_t n = size_t(w + 1);
   std::vector<float> sq(n), half(n), f(n), g(n), z(n + 1);
-  std::vector<int32_t> v(n);
-  oxv::distance::EdtRowScratch s{sq.data(), half.data(), f.data(), g.data(), z.data(), v.data()};
+  std::vector<int32_t> v(n), u(n);
+  oxv::distance::EdtRowScratch s{sq.data(), half.data(), f.data(), g.data(),
+                                 z.data(),  v.data(),    u.data()};
   oxv::distance::edtTables(w, s);
   for (int64_t y = 0; y < h; ++y) oxv::distance::edtRow(dst.data() + y * w, w, s);
   return dst;
