@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "distance/marching.h"
 #include "euclid_test_util.h"
 
 namespace {
@@ -305,6 +306,30 @@ TEST(FastMarching, BufferReuse) {
     const Output fresh = marching(b, radius);
     for (size_t i = 0; i < second.size(); ++i) ASSERT_EQ(bitsOf(second[i]), bitsOf(fresh.values[i]));
   }
+}
+
+// The passes' early returns: a full pass from a negative row and a sweep
+// between equal rows change nothing and touch nothing; a first pass over
+// one row does nothing.
+TEST(FastMarching, PassesWithoutRows) {
+  using namespace oxv::distance;
+  const uint8_t mask[4] = {0, 1, 1, 1};
+  float dst[4] = {5, 6, 7, 8};
+  uint8_t marks[3 * 32] = {};
+  uint8_t flags[3] = {1, 1, 1};
+  const MarchPlanes p{mask, 4, dst, 4, marks + 32, 32, 4, 1, flags + 1};
+  EXPECT_FALSE(fastMarchingFullPass(p, -1, MarchUnlimited{}));
+  EXPECT_FALSE(fastMarchingFullPass(p, -1, MarchLimited{1.0f}));
+  EXPECT_FALSE(fastMarchingSweep(p, 0, 0, MarchUnlimited{}));
+  EXPECT_FALSE(fastMarchingSweep(p, 0, 0, MarchLimited{1.0f}));
+  fastMarchingFirstPass(p, MarchUnlimited{});
+  fastMarchingFirstPass(p, MarchLimited{1.0f});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dst[i], float(5 + i));
+  for (uint8_t m : marks) EXPECT_EQ(m, 0);
+  // Row 0 alone: assigned left to right, improved right to left.
+  fastMarchingInitRow(p, MarchUnlimited{});
+  EXPECT_EQ(dst[0], 0.0f);
+  EXPECT_EQ(dst[3], 3.0f);
 }
 
 }  // namespace
