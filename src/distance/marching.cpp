@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/check.h"
 #include "frame/extent.h"
@@ -158,6 +159,14 @@ struct Rows {
   uint8_t* marks(int64_t y) const { return p.marks + y * p.markStep; }
 };
 
+// Eight mark bytes as one word, and a bit in each of its bytes.
+inline uint64_t markWord(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+constexpr uint64_t spread(uint8_t bit) { return uint64_t{bit} * 0x0101010101010101ull; }
+
 // The flags of row y and its neighbours after the row: its own is whether
 // it changed; a change raises the neighbours'.
 inline void flagAfterRow(uint8_t* flags, int64_t y, bool changed) {
@@ -263,6 +272,12 @@ bool fastMarchingSweep(const MarchPlanes& p, int64_t firstRow, int64_t endRow, c
       changed = true;
     };
     for (int64_t x = 0; x < w; ++x) {
+      if (!chain) {
+        // Runs of pixels without the pass's bit, eight at a time (the mark
+        // rows are padded to 32 bytes, so whole words stay in the row).
+        while (x + 8 <= w && (markWord(here + x) & spread(F)) == 0) x += 8;
+        if (x >= w) break;
+      }
       if ((here[x] & F) == 0 && !chain) continue;
       here[x] &= static_cast<uint8_t>(~F);
       chain = x == 0 ? improveOne<Mode, false>(d[0], mask[0] == 0, vert[0], m)
@@ -270,6 +285,10 @@ bool fastMarchingSweep(const MarchPlanes& p, int64_t firstRow, int64_t endRow, c
       if (chain) marked(x);
     }
     for (int64_t x = w - 2; x >= 0; --x) {
+      if (!chain) {
+        while (x >= 7 && (markWord(here + x - 7) & spread(B)) == 0) x -= 8;
+        if (x < 0) break;
+      }
       if ((here[x] & B) == 0 && !chain) continue;
       here[x] &= static_cast<uint8_t>(~B);
       chain = improveTwo<Mode, false>(d[x], mask[x] == 0, vert[x], d[x + 1], m);

@@ -30,6 +30,11 @@ inline uint32_t bitsOf(float f) {
   return b;
 }
 
+// Row y of a float plane `step` bytes apart.
+inline float* rowAtFloat(float* base, int step, int y) {
+  return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(base) + size_t(step) * y);
+}
+
 // A random region: each pixel 0 with probability `share`, else 1..255.
 inline Image randomImage(std::mt19937& rng, int w, int h, double share) {
   Image im{w, h, std::vector<uint8_t>(size_t(w) * h)};
