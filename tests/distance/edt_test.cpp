@@ -122,7 +122,7 @@ TEST(TrueDistanceTransform, WorkedExamples) {
       EXPECT_NEAR(out.values[i], want, 2.5e-7 * want) << c.name << " at " << i;
     }
   }
-  // The spec values: (3, 4) about 5, (1, 1) about 1.4142135, no seed about
+  // The worked values: (3, 4) about 5, (1, 1) about 1.4142135, no seed about
   // 1.8446743e19.
   const Output origin = edt(seeded(4, 5, {{0, 0}}));
   EXPECT_NEAR(origin.at(3, 4, 4), 5.0f, 1e-6);
