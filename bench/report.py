@@ -36,7 +36,10 @@ FAMILIES = OrderedDict([
               "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("distance", "Chamfer distance transforms (oxviDistanceTransform_3x3, _5x5) vs cv::distanceTransform "
-                 "with the same weights; 16u forms without a peer"),
+                 "with the same weights; 16u forms without a peer; exact Euclidean transform "
+                 "(oxviTrueDistanceTransform_8u32f_C1R) vs cv::distanceTransform DIST_L2 "
+                 "DIST_MASK_PRECISE; fast marching (oxviFastMarching_8u32f_C1R) vs memcpy of its mask "
+                 "and destination, no peer"),
     ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
                "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
                "of the marker plane, no peer"),
@@ -73,7 +76,7 @@ TARGETS = {
                 (r"down_32f_\w+_k\d+", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
-    "distance": [(r".*", "cv", 1.0, 0.8)],
+    "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
@@ -101,7 +104,8 @@ TARGET_NOTES = OrderedDict([
                 "cv::pyrUp (aim 0.8×), 32f with other kernels at most 1.0× cv::sepFilter2D (aim 0.8×); other rates and kernels reported beside memcpy (no target)"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
-    ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
+    ("distance", "chamfer and exact Euclidean distance transforms at most 1.0× OpenCV (aim 0.8×), "
+                 "16u reported; fast marching reported against memcpy (no target)"),
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
