@@ -608,6 +608,46 @@ TEST(FloodFillGradEdge, OneMagnitudeForm) {
   }
 }
 
+// A popped span [l, r] of row 0 over 0s, 5s around it in both rows, lower
+// = upper = 1: the region is columns l .. r of both rows (or l .. r - 1 of
+// row 1 when row 1 holds 5 at column r, reachable only from the 5 at column
+// r + 1 of row 0).  Row 1's run is extended over the span's whole width, so
+// every lane count a whole-vector extension can take meets the span's ends
+// at every position; a step taken from a column of row 0 outside the span
+// lets the 5s in.
+TEST(FloodFillGradEdge, SpanEnds) {
+  const int w = 75;
+  for (const FillCase& f : gradFills()) {
+    SCOPED_TRACE(f.name);
+    fftest::withTypes(f, [&](auto tag, auto ch) {
+      using T = decltype(tag);
+      constexpr int CH = decltype(ch)::value;
+      for (int shorter = 0; shorter < 2; ++shorter)
+      for (int l : {0, 1, 2, 5}) {
+        for (int r = l + shorter; r < w; ++r) {
+          SCOPED_TRACE(testing::Message() << "l " << l << " r " << r << " shorter " << shorter);
+          std::vector<T> img(size_t(2) * w * CH);
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < w; ++x)
+              for (int c = 0; c < CH; ++c)
+                img[(size_t(y) * w + x) * CH + c] = T(x >= l && x <= r - y * shorter ? 0 : 5);
+          T nv[CH], lo[CH], up[CH];
+          for (int c = 0; c < CH; ++c) {
+            nv[c] = T(2);
+            lo[c] = T(1);
+            up[c] = T(1);
+          }
+          const auto res = run<T, CH>(f, img, w, 2, {l, 0}, nv, lo, up);
+          ASSERT_EQ(res.record.area, 2.0 * (r - l + 1) - shorter);
+          EXPECT_EQ(res.record.rect.x, l);
+          EXPECT_EQ(res.record.rect.width, r - l + 1);
+          EXPECT_EQ(res.record.rect.height, 2);
+        }
+      }
+    });
+  }
+}
+
 // ---- stack stress shapes -------------------------------------------------------------------
 
 // Value 1 where the region lies, 9 elsewhere (lower = upper = 0).
