@@ -275,17 +275,19 @@ void registerFill(bool range, int conn, Scene scene) {
 
 enum class GradScene { kSmooth, kNoise };
 
-// Smooth: a diagonal ramp whose neighbours differ by at most one step of
-// the tolerance.  Noise: values 0 .. 15 (32f: quarters), tolerance 3.
+// Smooth: a diagonal ramp from 0 to at most 250 whose neighbours differ by
+// at most 1, within the tolerance 3 (one region, the whole image).  Noise:
+// values 0 .. 15, tolerance 3.  32f: the same values in quarters.
 template <class T, int CH>
 cv::Mat gradImage(GradScene scene, Resolution r) {
   cv::Mat img(r.height, r.width, CV_MAKETYPE(depthOf<T>(), CH));
   std::mt19937 rng(5205);
+  const int slope = (r.width + r.height + 8) / 240 + 1;
   for (int y = 0; y < r.height; ++y) {
     T* row = img.ptr<T>(y);
     for (int x = 0; x < r.width; ++x)
       for (int k = 0; k < CH; ++k) {
-        const int v = scene == GradScene::kSmooth ? ((x + y + 3 * k) / 4) % 200 : int(rng() % 16);
+        const int v = scene == GradScene::kSmooth ? (x + y + 3 * k) / slope : int(rng() % 16);
         row[x * CH + k] = std::is_floating_point_v<T> ? T(float(v) * 0.25f) : T(v);
       }
   }

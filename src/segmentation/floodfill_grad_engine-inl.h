@@ -104,9 +104,14 @@ inline void writeGradSpan(T* row, int64_t l, int64_t r, const T* newVal) {
     const T v = newVal[0];
     for (int64_t x = l; x <= r; ++x) row[x] = v;
   } else {
+    // Sixteen pixels of newVal at a time, then the rest.
+    T pattern[16 * CH];
+    for (int i = 0; i < 16; ++i)
+      for (int c = 0; c < CH; ++c) pattern[i * CH + c] = newVal[c];
     T* p = row + l * CH;
-    for (int64_t i = 0; i < n; ++i, p += CH)
-      for (int c = 0; c < CH; ++c) p[c] = newVal[c];
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16, p += 16 * CH) std::memcpy(p, pattern, sizeof(pattern));
+    if (i < n) std::memcpy(p, pattern, static_cast<size_t>(n - i) * CH * sizeof(T));
   }
 }
 
@@ -145,9 +150,16 @@ FillOutcome gradRegion(const GradJob<T, CH>& job) {
     int64_t x = kConn == 8 ? l - 1 : l;
     while (x <= b) {
       if (ms[x] != 0) {
-        const void* z = x < b ? std::memchr(ms + x + 1, 0, static_cast<size_t>(b - x)) : nullptr;
-        if (z == nullptr) return;
-        x = static_cast<const uint8_t*>(z) - ms;
+        // Short stretches inline, long ones (a parent span) by a library search.
+        if (b - x <= 16) {
+          do {
+            if (++x > b) return;
+          } while (ms[x] != 0);
+        } else {
+          const void* z = std::memchr(ms + x + 1, 0, static_cast<size_t>(b - x));
+          if (z == nullptr) return;
+          x = static_cast<const uint8_t*>(z) - ms;
+        }
       }
       if (!runs.fromSpan(cur, ref, x, l, r)) {
         ++x;
