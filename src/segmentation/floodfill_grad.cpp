@@ -51,16 +51,16 @@ void gradRowSpan8Con_32f_C3(uint8_t* maskRow, const float* row, const float* ref
 
 namespace {
 
-// The mask: frame rows and columns 1, interior 0.
+// The mask: frame rows and columns 1, interior 0.  The interior rows and
+// the frame columns between them are one run of bytes, cleared at once.
 void clearMask(uint8_t* mask, int64_t w, int64_t h) {
   const int64_t stride = w + 2;
   setVector_8u(1, mask, static_cast<int32_t>(stride));
+  zeroBytesUnchecked(mask + stride, h * stride);
   setVector_8u(1, mask + (h + 1) * stride, static_cast<int32_t>(stride));
   for (int64_t y = 1; y <= h; ++y) {
-    uint8_t* m = mask + y * stride;
-    m[0] = 1;
-    m[w + 1] = 1;
-    zeroVector_8u(m + 1, static_cast<int32_t>(w));
+    mask[y * stride] = 1;
+    mask[y * stride + w + 1] = 1;
   }
 }
 
