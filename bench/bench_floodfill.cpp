@@ -1,8 +1,11 @@
 // Flood fill against cv::floodFill with the same connectivity and no mask
 // (plain fills: zero differences; range fills: FLOODFILL_FIXED_RANGE), on a
 // uniform image, two-valued noise seeded in its largest region, and a maze
-// of one-pixel corridors.  The image is restored outside the timed region
-// before every call; the work buffer is allocated once.
+// of one-pixel corridors; gradient fills against its floating range (no
+// FLOODFILL_FIXED_RANGE) on a smooth gradient (one region, the whole image)
+// and on noise.  The image is restored outside the timed region before every
+// call; the work buffer is allocated once.  OpenCV clears its own mask in
+// every call, as the gradient fills clear theirs.
 #include <map>
 #include <opencv2/imgproc.hpp>
 #include <random>
@@ -268,7 +271,125 @@ void registerFill(bool range, int conn, Scene scene) {
   }
 }
 
+// ---- gradient fills ----------------------------------------------------------------
+
+enum class GradScene { kSmooth, kNoise };
+
+// Smooth: a diagonal ramp from 0 to at most 250 whose neighbours differ by
+// at most 1, within the tolerance 3 (one region, the whole image).  Noise:
+// values 0 .. 15, tolerance 3.  32f: the same values in quarters.
+template <class T, int CH>
+cv::Mat gradImage(GradScene scene, Resolution r) {
+  cv::Mat img(r.height, r.width, CV_MAKETYPE(depthOf<T>(), CH));
+  std::mt19937 rng(5205);
+  const int slope = (r.width + r.height + 8) / 240 + 1;
+  for (int y = 0; y < r.height; ++y) {
+    T* row = img.ptr<T>(y);
+    for (int x = 0; x < r.width; ++x)
+      for (int k = 0; k < CH; ++k) {
+        const int v = scene == GradScene::kSmooth ? (x + y + 3 * k) / slope : int(rng() % 16);
+        row[x * CH + k] = std::is_floating_point_v<T> ? T(float(v) * 0.25f) : T(v);
+      }
+  }
+  return img;
+}
+
+template <class T>
+T gradDiff() {
+  if constexpr (std::is_floating_point_v<T>)
+    return T(0.75f);
+  else
+    return T(3);
+}
+
+template <class T, int CH>
+StatusCode oxvGrad(int conn, T* img, int step, ImageSize roi, ImagePoint seed,
+                   ConnectedComponent* region, uint8_t* buffer) {
+  const T nv[3] = {T(250), T(250), T(250)}, d[3] = {gradDiff<T>(), gradDiff<T>(), gradDiff<T>()};
+  if constexpr (std::is_same_v<T, uint8_t> && CH == 1) {
+    return conn == 4 ? oxviFloodFill_Grad4Con_8u_C1IR(img, step, roi, seed, nv[0], d[0], d[0],
+                                                      region, buffer)
+                     : oxviFloodFill_Grad8Con_8u_C1IR(img, step, roi, seed, nv[0], d[0], d[0],
+                                                      region, buffer);
+  } else if constexpr (std::is_same_v<T, uint8_t> && CH == 3) {
+    return conn == 4
+               ? oxviFloodFill_Grad4Con_8u_C3IR(img, step, roi, seed, nv, d, d, region, buffer)
+               : oxviFloodFill_Grad8Con_8u_C3IR(img, step, roi, seed, nv, d, d, region, buffer);
+  } else {
+    static_assert(std::is_same_v<T, float> && CH == 1);
+    return conn == 4 ? oxviFloodFill_Grad4Con_32f_C1IR(img, step, roi, seed, nv[0], d[0], d[0],
+                                                       region, buffer)
+                     : oxviFloodFill_Grad8Con_32f_C1IR(img, step, roi, seed, nv[0], d[0], d[0],
+                                                       region, buffer);
+  }
+}
+
+template <class T>
+int cvGrad(cv::Mat& img, cv::Point seed, int conn, cv::Rect* rect) {
+  const double d = double(gradDiff<T>());
+  return cv::floodFill(img, seed, cv::Scalar::all(250), rect, cv::Scalar::all(d),
+                       cv::Scalar::all(d), conn);
+}
+
+template <class T, int CH>
+void registerGrad(int conn, GradScene scene) {
+  for (Resolution r : kResolutions) {
+    const std::string name = std::string("grad") + std::to_string(conn) + "_" + typeName<T>() +
+                             "_" + channelName(CH) + "_" +
+                             (scene == GradScene::kSmooth ? "smooth" : "noise");
+    const std::string key = name + "/" + resolutionName(r);
+    const int64_t pixels = int64_t(r.width) * r.height;
+    const cv::Point seedPoint(r.width / 2, r.height / 2);
+    registerPair(
+        "floodfill", name, r,
+        [=](benchmark::State& state) {
+          const cv::Mat src = gradImage<T, CH>(scene, r);
+          cv::Mat work = src.clone();
+          const ImageSize roi{r.width, r.height};
+          int32_t size = 0;
+          if (failed(state, oxviFloodFillGetSize_Grad(roi, &size), "oxviFloodFillGetSize_Grad"))
+            return;
+          std::vector<uint8_t> buffer(static_cast<size_t>(size));
+          ConnectedComponent region{};
+          const ImagePoint seed{seedPoint.x, seedPoint.y};
+          auto run = [&] {
+            return oxvGrad<T, CH>(conn, work.ptr<T>(), stepOf(work), roi, seed, &region,
+                                  buffer.data());
+          };
+          src.copyTo(work);
+          if (failed(state, run(), "oxviFloodFill_Grad")) return;
+          reportDiff(state, cachedDiff(key, [&] {
+                       cv::Mat peer = src.clone();
+                       cv::Rect rect;
+                       const int area = cvGrad<T>(peer, seedPoint, conn, &rect);
+                       const bool same = area == int(region.area) && rect.x == region.rect.x &&
+                                         rect.y == region.rect.y &&
+                                         rect.width == region.rect.width &&
+                                         rect.height == region.rect.height;
+                       return maxAbsDiff(work, peer) + (same ? 0.0 : 1e9);
+                     }));
+          state.counters["area"] = region.area;
+          timeRestored(state, src, work, run);
+          setPixels(state, pixels);
+        },
+        [=](benchmark::State& state) {
+          const cv::Mat src = gradImage<T, CH>(scene, r);
+          cv::Mat work = src.clone();
+          cv::Rect rect;
+          timeRestored(state, src, work, [&] { cvGrad<T>(work, seedPoint, conn, &rect); });
+          setPixels(state, pixels);
+        });
+  }
+}
+
 [[maybe_unused]] const bool registered = [] {
+  for (GradScene s : {GradScene::kSmooth, GradScene::kNoise}) {
+    registerGrad<uint8_t, 1>(4, s);
+    registerGrad<uint8_t, 1>(8, s);
+    registerGrad<uint8_t, 3>(4, s);
+    registerGrad<float, 1>(4, s);
+    registerGrad<float, 1>(8, s);
+  }
   for (Scene s : {Scene::kUniform, Scene::kNoise, Scene::kMaze}) {
     registerFill<uint8_t, 1>(false, 4, s);
     registerFill<uint8_t, 1>(false, 8, s);

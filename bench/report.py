@@ -34,7 +34,7 @@ FAMILIES = OrderedDict([
                   "and cv::initUndistortRectifyMap"),
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder, "
               "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
-    ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
+    ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask (gradient fills: floating range)"),
     ("distance", "Chamfer distance transforms (oxviDistanceTransform_3x3, _5x5) vs cv::distanceTransform "
                  "with the same weights; 16u forms without a peer; exact Euclidean transform "
                  "(oxviTrueDistanceTransform_8u32f_C1R) vs cv::distanceTransform DIST_L2 "

@@ -10,12 +10,26 @@
  *                                         in every channel (8u and 16u
  *                                         saturated; 32f in single precision
  *                                         under the caller's rounding mode)
+ *   oxviFloodFill_Grad<c>Con_<t>_<C>IR   the region reachable from the seed
+ *                                         by steps from a pixel v to a
+ *                                         neighbour n with v - lowerDiff <=
+ *                                         n <= v + upperDiff in every channel
  *
  * with connectivity c = 4 (edge neighbours) or 8 (also the diagonal ones).
- * The seed pixel is always set.  A fill whose seed pixel already holds the
- * new value (in every channel; for 32f by floating-point equality, so that
- * -0 equals +0 and a NaN equals nothing) returns StatusNoError at once and
- * writes neither pixels nor record.
+ * The seed pixel is always set.  A plain or range fill whose seed pixel
+ * already holds the new value (in every channel; for 32f by floating-point
+ * equality, so that -0 equals +0 and a NaN equals nothing) returns
+ * StatusNoError at once and writes neither pixels nor record.
+ *
+ * Gradient fills always fill, and test every step on the values before the
+ * call, so newVal never changes the region.  8u and 16u bounds do not
+ * saturate: a bound beyond the element's range does not restrict.  32f: with
+ * offset = (lowerDiff - upperDiff) * 0.5 and half = (lowerDiff + upperDiff)
+ * * 0.5, a step passes when |(n - v) + offset| <= half in single precision;
+ * along the seed's own row, extended from the seed, a step fails only when
+ * |(n - v) + offset| > half, so a NaN there passes (infinite differences, a
+ * NaN pixel next to the seed).  Their work buffer is sized by
+ * oxviFloodFillGetSize_Grad.
  *
  * The work buffer is sized by oxviFloodFillGetSize for the plain and range
  * fills; it needs no initialisation and may start at any address.  Regions
@@ -25,8 +39,9 @@
  * Argument checks, in this order: null pointers (-8), width and height below
  * 1 (-6), a step below the row's bytes (-16), a 16-bit or 32-bit step that is
  * not a multiple of the element size (-108), a seed outside the region
- * (-11), a region too large for a buffer (-232).  Nothing is written when a
- * check fails.
+ * (-11), for 32f gradient fills a negative or NaN difference (-11; -0 is
+ * accepted), a region too large for a buffer (-232).  Nothing is written
+ * when a check fails.
  */
 #ifndef OXVCV_SEGMENTATION_H
 #define OXVCV_SEGMENTATION_H
@@ -101,6 +116,32 @@ OXV_FLOODFILL_RANGE_C1_PROTOTYPES(4Con, 32f, float)
 OXV_FLOODFILL_RANGE_C1_PROTOTYPES(8Con, 32f, float)
 OXV_FLOODFILL_RANGE_C3_PROTOTYPES(4Con, 32f, float)
 OXV_FLOODFILL_RANGE_C3_PROTOTYPES(8Con, 32f, float)
+
+/* ---- gradient fills ----------------------------------------------------------
+ * The same arguments as the range fills; the buffer from
+ * oxviFloodFillGetSize_Grad. */
+#define OXV_FLOODFILL_GRAD_C1_PROTOTYPES(con, tn, T)                                        \
+  OXV_API StatusCode oxviFloodFill_Grad##con##_##tn##_C1IR(                                 \
+      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, T newVal,           \
+      T lowerDiff, T upperDiff, ConnectedComponent* pRegion, uint8_t* pBuffer);
+#define OXV_FLOODFILL_GRAD_C3_PROTOTYPES(con, tn, T)                                        \
+  OXV_API StatusCode oxviFloodFill_Grad##con##_##tn##_C3IR(                                 \
+      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, const T* pNewVal,   \
+      const T* pLowerDiff, const T* pUpperDiff, ConnectedComponent* pRegion,                \
+      uint8_t* pBuffer);
+
+OXV_FLOODFILL_GRAD_C1_PROTOTYPES(4Con, 8u, uint8_t)
+OXV_FLOODFILL_GRAD_C1_PROTOTYPES(8Con, 8u, uint8_t)
+OXV_FLOODFILL_GRAD_C3_PROTOTYPES(4Con, 8u, uint8_t)
+OXV_FLOODFILL_GRAD_C3_PROTOTYPES(8Con, 8u, uint8_t)
+OXV_FLOODFILL_GRAD_C1_PROTOTYPES(4Con, 16u, uint16_t)
+OXV_FLOODFILL_GRAD_C1_PROTOTYPES(8Con, 16u, uint16_t)
+OXV_FLOODFILL_GRAD_C3_PROTOTYPES(4Con, 16u, uint16_t)
+OXV_FLOODFILL_GRAD_C3_PROTOTYPES(8Con, 16u, uint16_t)
+OXV_FLOODFILL_GRAD_C1_PROTOTYPES(4Con, 32f, float)
+OXV_FLOODFILL_GRAD_C1_PROTOTYPES(8Con, 32f, float)
+OXV_FLOODFILL_GRAD_C3_PROTOTYPES(4Con, 32f, float)
+OXV_FLOODFILL_GRAD_C3_PROTOTYPES(8Con, 32f, float)
 
 /* ---- marker labelling ----------------------------------------------------------
  * Every 4-connected (norm NormKindL1) or 8-connected (norm NormKindInf)

@@ -1,7 +1,11 @@
 // Flood fill beside cv::floodFill (OpenCV 4.6, no mask) on random images:
 // plain fills as fixed-range fills with zero differences, range fills with
 // FLOODFILL_FIXED_RANGE, 4 and 8 connectivity; the pixels changed, the area
-// and the rectangle agree.  OpenCV has no 16u fill; NaNs are left out.
+// and the rectangle agree.  Gradient fills beside its floating range (no
+// FLOODFILL_FIXED_RANGE: the same directed test on the values before the
+// call), on values and differences that are multiples of 1/4, so that no
+// rounding can separate its magnitude form from ours.  OpenCV has no 16u
+// fill; NaNs are left out.
 #ifdef OXV_HAVE_OPENCV
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "floodfill_grad_test_util.h"
 #include "floodfill_test_util.h"
 
 namespace {
@@ -85,6 +90,65 @@ TEST(FloodFillPeer, OpenCV) {
     });
   }
   EXPECT_GT(compared, 200);
+}
+
+TEST(FloodFillGradPeer, OpenCV) {
+  cv::setNumThreads(1);
+  std::mt19937 rng(20105);
+  int compared = 0;
+  for (const FillCase& f : fftest::gradFills()) {
+    if (f.elem == fftest::Elem::k16u) continue;
+    SCOPED_TRACE(f.name);
+    fftest::withTypes(f, [&](auto tag, auto ch) {
+      using T = decltype(tag);
+      constexpr int CH = decltype(ch)::value;
+      for (auto [w, h] : {std::pair{64, 48}, {33, 71}, {200, 3}, {1, 40}}) {
+        for (int trial = 0; trial < 8; ++trial) {
+          // A drifting field: neighbours mostly close, now and then a jump.
+          std::vector<T> img(size_t(w) * h * CH);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              for (int c = 0; c < CH; ++c) {
+                const int v = 40 + (x + y + c) % 9 + int(rng() % 4) + (rng() % 11 == 0 ? 20 : 0);
+                img[(size_t(y) * w + x) * CH + c] =
+                    std::is_floating_point_v<T> ? T(float(v) * 0.25f) : T(v);
+              }
+          const ImagePoint seed{int(rng() % w), int(rng() % h)};
+          const T* s = &img[(size_t(seed.y) * w + seed.x) * CH];
+          T nv[CH], lower[CH], upper[CH];
+          for (int c = 0; c < CH; ++c) {
+            const int lo = int(rng() % 3), up = int(rng() % 4);
+            lower[c] = std::is_floating_point_v<T> ? T(float(lo) * 0.25f) : T(lo);
+            upper[c] = std::is_floating_point_v<T> ? T(float(up) * 0.25f) : T(up);
+            // newVal inside the tolerance every other trial.
+            nv[c] = trial & 1 ? s[c] : T(200 + c);
+          }
+          cv::Mat peer = cv::Mat(h, w, CV_MAKETYPE(cvDepth<T>(), CH), img.data()).clone();
+          cv::Scalar nvS, loS, upS;
+          for (int c = 0; c < CH; ++c) {
+            nvS[c] = double(nv[c]);
+            loS[c] = double(lower[c]);
+            upS[c] = double(upper[c]);
+          }
+          cv::Rect rect;
+          const int area =
+              cv::floodFill(peer, cv::Point(seed.x, seed.y), nvS, &rect, loS, upS, f.conn);
+          const auto run = fftest::runFill<T, CH>(f, img, w, h, seed, nv, lower, upper, 0,
+                                                  fftest::gradSize(w, h));
+          ASSERT_EQ(run.status, 0);
+          ASSERT_EQ(std::memcmp(run.image.data(), peer.data, run.image.size() * sizeof(T)), 0)
+              << w << "x" << h << " seed " << seed.x << "," << seed.y;
+          EXPECT_EQ(run.record.area, double(area));
+          EXPECT_EQ(run.record.rect.x, rect.x);
+          EXPECT_EQ(run.record.rect.y, rect.y);
+          EXPECT_EQ(run.record.rect.width, rect.width);
+          EXPECT_EQ(run.record.rect.height, rect.height);
+          ++compared;
+        }
+      }
+    });
+  }
+  EXPECT_EQ(compared, 8 * 4 * 8);
 }
 
 }  // namespace
