@@ -1,9 +1,9 @@
 /* oxvcv: feature family.  Included by oxvcv.h.
  *
  * FAST-N keypoints.  A pixel is a corner when N contiguous points of the
- * ring of the spec's radius around it are all brighter than the pixel by
+ * ring of this spec's radius around it are all brighter than the pixel by
  * more than the threshold, or all darker.  oxviFastNGetSize sizes a spec,
- * oxviFastNInit fills it for an image of srcSize (the spec records its
+ * oxviFastNInit fills it for an image of srcSize (this spec records its
  * offset in the first byte of the caller's memory: pass the same pointer to
  * every call and keep the memory where it is), oxviFastN_8u_C1R detects the
  * corners of one tile of the image into a corner map (0x40 bright, 0x80
@@ -197,7 +197,7 @@ OXV_API StatusCode oxviHoughLine_Region_8u32f_C1R(const uint8_t* pSrc, int32_t s
  * traced along the image, bridging gaps of up to lineGap pixels; segments
  * of at least lineLength in x or y are reported by their end points (two
  * ImagePoints each, maxLineCount segments at most: StatusWarningOutputFull
- * when more are found).  The spec (oxviHoughProbLineInit_8u32f_C1R) holds
+ * when more are found).  This spec (oxviHoughProbLineInit_8u32f_C1R) holds
  * the step's angle tables. */
 typedef struct HoughProbLineSpec HoughProbLineSpec;
 

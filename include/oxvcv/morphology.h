@@ -146,12 +146,12 @@ OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C4R, float)
  * FLT_MAX (erosion), stored as they are.
  *
  * oxviMorphGrayGetSize_8u_C1R (also named oxviMorphGrayGetSize_32f_C1R)
- * reports the spec size, maskSize.width x maskSize.height x 4 + 32 bytes:
+ * reports this spec size, maskSize.width x maskSize.height x 4 + 32 bytes:
  * -8 for a null pMask or pSize, -6 for a width or height of roiSize or
  * maskSize below 1, -232 for a size above 2^31 - 1.  pMask is only tested.
- * oxviMorphGrayInit_<t> writes the spec (the mask values copied; the mask may
- * lie in the spec's memory): -8 for a null pMask or pState, -6 as above, -34
- * for an anchor outside the mask, -232 as above.  The spec is used at the
+ * oxviMorphGrayInit_<t> writes this spec (the mask values copied; the mask may
+ * lie in this spec's memory): -8 for a null pMask or pState, -6 as above, -34
+ * for an anchor outside the mask, -232 as above.  This spec is used at the
  * address where it was initialised, for regions up to Init's roiSize, and
  * serves both run functions of its type.
  * Run functions, first failure returned, nothing written: -8 null pSrc, pDst

@@ -37,7 +37,7 @@
  *
  * Layer-up spec.  oxviPyramidLayerUpGetSize_<type> reports the bytes of a
  * PyramidLayerUpSpec for a source size, rate and odd kernel size (3 or
- * more): the spec holds the kernel and the work area of every layer-up run
+ * more): this spec holds the kernel and the work area of every layer-up run
  * of a source up to that size, at that rate.  oxviPyramidLayerUpInit_<type>
  * lays it (it points into itself: use it where it was laid) with a
  * symmetric copy of the kernel built from its first half and centre,
@@ -60,7 +60,7 @@
  * direction) instead; the 8u member repeats the last row and column beyond
  * the far edges, where the 32f members mirror them.  A spec laid for
  * another member answers StatusBadArgument; a source wider or higher than
- * the spec was laid for, StatusSizeError.  Calls that share a spec must not
+ * this spec was laid for, StatusSizeError.  Calls that share a spec must not
  * overlap (its work area is their scratch).  In place, or with a
  * destination that shares bytes with the source, the doubling answers
  * StatusInPlaceNotSupported; every other path gives the bytes it gives out
@@ -192,7 +192,7 @@ OXV_API StatusCode oxviPyramidLayerDown_32f_C1R_L(const float* pSrc, int64_t src
  * One size query, Init and run per member <t>_<C>: 8u_C1R, 8u_C3R (uint8_t
  * pixels, int16_t taps), 16u_C1R, 16u_C3R (uint16_t, int16_t taps), 32f_C1R,
  * 32f_C3R (float, float taps); 32f_C1R_L with 64-bit sizes and steps.
- * pSpecBuf is a spec's memory (any alignment), pSpec the spec Init stored. */
+ * pSpecBuf is a spec's memory (any alignment), pSpec this spec Init stored. */
 #define OXV_PYRAMID_LAYER_UP_PROTOTYPES(tc, T, Tap)                                             \
   OXV_API StatusCode oxviPyramidLayerUpGetSize_##tc(ImageSize srcRoi, float rate,               \
                                                      int32_t kernelSize, int32_t* pSpecSize);   \

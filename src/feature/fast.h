@@ -1,4 +1,4 @@
-// FAST-N keypoints: the spec record, the ring tables, the segment test and
+// FAST-N keypoints: this spec record, the ring tables, the segment test and
 // score of one pixel, and the orientation rules.
 //
 // FastNSpec lies at p + o in the caller's memory p, o = 8 - (p mod 8) stored

@@ -1,4 +1,4 @@
-// Probabilistic Hough segments: the size query, the spec and the run.
+// Probabilistic Hough segments: the size query, this spec and the run.
 // Edge pixels are drawn without replacement by a multiply-with-carry
 // generator of fixed seed; votes, tracing and removal follow fixed rules, so
 // one input always gives the same segments.  The run computes under

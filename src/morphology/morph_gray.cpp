@@ -1,4 +1,4 @@
-// Gray-scale morphology: the spec, its size query and Init, the checks of the
+// Gray-scale morphology: this spec, its size query and Init, the checks of the
 // run functions, the plain row loop and the exports.
 #include "morphology/morph_gray.h"
 
@@ -44,7 +44,7 @@ StatusCode morphGrayInit(MorphGraySpec* pState, ImageSize roiSize, const void* p
     return StatusAnchorError;
   const int64_t bytes = morphGraySpecBytes(maskSize);
   OXV_CHECK(check::fitsInt32(bytes));
-  // The values first (memmove: the caller's mask may lie inside the spec),
+  // The values first (memmove: the caller's mask may lie inside this spec),
   // then the header, which the values never reach.
   uint8_t* const values = reinterpret_cast<uint8_t*>(pState) + kMorphGrayHeaderBytes;
   std::memmove(values, pMask, static_cast<size_t>(bytes - kMorphGrayHeaderBytes));

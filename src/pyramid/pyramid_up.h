@@ -1,4 +1,4 @@
-// Pyramids, layer up: the spec record, the members, the layout of a spec's
+// Pyramids, layer up: this spec record, the members, the layout of a spec's
 // memory and the internal functions behind the layer-up exports.
 //
 // Memory of a spec (c channels, e bytes per element, k taps, h = k >> 1):
@@ -22,20 +22,20 @@
 //                  The one-row and one-column sources need no work area.
 // The reported size covers, at any address of the memory, the larger of the
 // size formula and what the paths use for the largest source (the one given to
-// Init) and its largest destination at the spec's rate.
+// Init) and its largest destination at this spec's rate.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "oxvcv.h"
 
-// ---- the spec records (opaque in the public header) ----------------------------------
+// ---- this spec records (opaque in the public header) ----------------------------------
 struct PyramidLayerUpSpec {
   void* pTaps;            // k taps, symmetric, normalised: i16 summing to about 8192, or f32 to 1
   void* pWorkArea;        // the runs' scratch
   int32_t kernelSize;     // k, odd, at least 3
   int32_t dataType;       // DataType8u, DataType16u or DataType32f
-  int32_t srcWidth;       // the largest source the spec serves
+  int32_t srcWidth;       // the largest source this spec serves
   int32_t srcHeight;
   int32_t mode;           // 2
   float rate;             // 1.0 < rate <= 10.0
@@ -127,7 +127,7 @@ int64_t layerUpSpecSize(const LayerUpMember& m, int64_t W, int64_t H, int32_t k,
 int64_t layerUpFormulaSize(const LayerUpMember& m, int64_t W, int64_t H, int32_t k);
 
 // ---- spec builders ----------------------------------------------------------------------
-// isInit 0: size query, writes *pSpecSize; otherwise Init: lays the spec in
+// isInit 0: size query, writes *pSpecSize; otherwise Init: lays this spec in
 // pSpecBuf and stores its address through ppSpec.  pKernel: int16_t taps for
 // DataType8u and DataType16u, float for DataType32f.
 StatusCode pyramidLayerUpSpecBuild(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi, float rate,
@@ -194,7 +194,7 @@ void pyramidUpInterpolate_32f_C1R_L(const float* pBordered, const ImageSizeL* pB
 //   Row     source one row high, srcW pixels: destination rows 0 and 1.
 //   Column  source one pixel wide, srcH rows: destination columns 0 and 1.
 //   general source at least 2 x 2, read straight from the caller's plane;
-//           pWork the spec's work area (32-byte aligned).
+//           pWork this spec's work area (32-byte aligned).
 void pyramidUpRate2Row_8u_C1R(const uint8_t* pSrc, uint8_t* pDst, ImageSize dstRoiSize,
                               int32_t dstStep, int32_t srcWidth);
 void pyramidUpRate2Row_32f_C1R(const float* pSrc, float* pDst, ImageSize dstRoiSize,

@@ -6,15 +6,15 @@
 //   source height, then width below 1                      -6
 //   srcStep, then dstStep below the row's bytes            -16
 //   16u, 32f: a step not a multiple of the element size    -108
-//   the spec's rate outside 1.0 < rate <= 10.0 (NaN too)   -5
+//   this spec's rate outside 1.0 < rate <= 10.0 (NaN too)   -5
 //   a source whose up range does not fit the integers      -232
 //   destination outside the up range (smallest height,
 //   width, then largest height, width)                     -6
 //   a spec laid for another member                          -5
-//   a source wider or higher than the spec was laid for    -6
+//   a source wider or higher than this spec was laid for    -6
 //   a plane that 64-bit offsets cannot walk                -232
 //   the doubling with source and destination sharing bytes -9998
-// The generic path copies the whole source into the spec's work area before
+// The generic path copies the whole source into this spec's work area before
 // it writes the destination, so any overlap gives its out-of-place bytes.
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Pyramids, layer up: the exported size queries, Inits and runs.  The size
-// queries and Inits hand their arguments to the spec builder; the _L exports
+// queries and Inits hand their arguments to this spec builder; the _L exports
 // copy the caller's size records before they call their cores.
 #include "frame/check.h"
 #include "pyramid/pyramid_up.h"

@@ -1,4 +1,4 @@
-// Pyramids, layer up: the spec's size, its layout and its builder (the kernel
+// Pyramids, layer up: this spec's size, its layout and its builder (the kernel
 // made symmetric and normalised).
 #include <cfloat>
 #include <cmath>
@@ -185,7 +185,7 @@ StatusCode buildT(typename Convention<Size>::Spec** ppSpec, const Size& roi, flo
     if (!normaliseTaps(pKernel, h, nullptr)) return StatusBadArgument;
   }
 
-  // ---- everything is checked: lay the spec ----
+  // ---- everything is checked: lay this spec ----
   const bool symmetric = symmetricTaps(pKernel, h);
   const uintptr_t base = reinterpret_cast<uintptr_t>(pSpecBuf);
   const uintptr_t tapsAt =

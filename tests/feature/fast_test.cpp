@@ -1,4 +1,4 @@
-// FAST-N keypoints: the spec (options, orders of checks, sizes, placement,
+// FAST-N keypoints: this spec (options, orders of checks, sizes, placement,
 // tables), detection against a brute-force segment test, tiles against one
 // whole-image call, suppression, orientation, the point list, and OpenCV.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Probabilistic Hough segments: sizes, the spec's fields, the checks in
+// Probabilistic Hough segments: sizes, this spec's fields, the checks in
 // order, acceptance and gaps on drawn segments, a full output, repeated
 // runs, the caller's rounding mode around every return, work buffers of
 // exactly the reported size, and OpenCV's segments on separated lines.
@@ -110,7 +110,7 @@ TEST(HoughSegmentsSpec, InitChecksAndFields) {
     EXPECT_EQ(sn, static_cast<float>(0.5 * std::sin(double(theta)))) << i;
     theta += 0.5f;
   }
-  EXPECT_EQ(mem[1 + 8 * 7 + 12], 0xEE);  // the spec ends after 7 angles
+  EXPECT_EQ(mem[1 + 8 * 7 + 12], 0xEE);  // this spec ends after 7 angles
 }
 
 TEST(HoughSegments, ChecksInOrder) {

@@ -1,5 +1,5 @@
 // Gray-scale morphology: worked values, the checks of the size query, Init
-// and the run functions in their order, the spec's memory, and whole calls of
+// and the run functions in their order, this spec's memory, and whole calls of
 // both types and operations, vector and plain, against a plain reference
 // written from the documented behaviour:
 //
@@ -420,7 +420,7 @@ TEST(MorphGray, Erode8u) { sweep<uint8_t>(kErode); }
 TEST(MorphGray, Dilate32f) { sweep<float>(kDilate); }
 TEST(MorphGray, Erode32f) { sweep<float>(kErode); }
 
-// A spec at any alignment, and Init from a mask that lies in the spec's own
+// A spec at any alignment, and Init from a mask that lies in this spec's own
 // memory (the values move back by the header).
 TEST(MorphGray, SpecMemory) {
   const GrayMask<uint8_t> m = randomGrayMask<uint8_t>(3, 2, 5);
@@ -431,12 +431,12 @@ TEST(MorphGray, SpecMemory) {
   const auto expected = reference(src, m, kErode);
   for (int offset = 0; offset < 8; ++offset)
     for (const bool inside : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "offset " << offset << (inside ? ", mask inside the spec" : ""));
+      SCOPED_TRACE(testing::Message() << "offset " << offset << (inside ? ", mask inside this spec" : ""));
       std::vector<uint8_t> memory(3 * 2 * 4 + 32 + 8 + 40);
       auto* spec = reinterpret_cast<MorphGraySpec*>(memory.data() + offset);
       const int32_t* mask = m.values.data();
       if (inside) {
-        // The caller's values 8 bytes into the spec's memory.
+        // The caller's values 8 bytes into this spec's memory.
         std::memcpy(memory.data() + offset + 8, m.values.data(), m.values.size() * 4);
         mask = reinterpret_cast<const int32_t*>(memory.data() + offset + 8);
       }

@@ -597,7 +597,7 @@ TEST(MorphKernels8u, ShapeKernels) {
   struct Case {
     Mask mask;
     Shape shape;
-    uint32_t needs;  // the flag the spec must carry for the kernel
+    uint32_t needs;  // the flag this spec must carry for the kernel
   };
   Mask tall = rectMask(3, 71, 0);  // more rows than the run plan holds
   tall.name = "3x71 runs";

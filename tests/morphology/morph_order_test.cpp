@@ -49,7 +49,7 @@ float passFold(Op op, int count, const Tap& tap) {
   return v;
 }
 
-// The padded copy of a mask as the spec holds it: an even width or height
+// The padded copy of a mask as this spec holds it: an even width or height
 // gains a zero first column or row.
 struct Copy {
   int w1, h1;

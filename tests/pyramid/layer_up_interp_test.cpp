@@ -28,7 +28,7 @@ ImageSize upBounds(int64_t w, int64_t h, float rate, bool largest) {
 }
 
 // Runs a member on `src` into a guarded destination of dw x dh (rows padded by
-// a few canary bytes); the spec is laid in exactly its reported bytes.
+// a few canary bytes); this spec is laid in exactly its reported bytes.
 template <typename T>
 Image<T> runUp(UpForm f, const Image<T>& src, int64_t dw, int64_t dh, float rate,
                const std::vector<double>& taps, std::vector<double>* stored = nullptr) {

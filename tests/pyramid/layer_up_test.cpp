@@ -214,7 +214,7 @@ struct RunArgs {
   bool nullSrc = false, nullDst = false, nullSpec = false;
   int64_t sw = 6, sh = 5, dw = 12, dh = 10;
   int64_t srcStepDelta = 0, dstStepDelta = 0;  // added to the rows' bytes
-  float specRate = 0;                          // written into the spec when not 0
+  float specRate = 0;                          // written into this spec when not 0
 };
 
 struct OrderCase {
@@ -283,7 +283,7 @@ TEST(LayerUp, SpecOfAnotherMemberOrSource) {
         << info(c.laidFor).name << " used with " << info(c.usedWith).name;
   }
   EXPECT_EQ(std::count(dst.begin(), dst.end(), 0xEE), long(dst.size()));
-  // A larger source than the spec was laid for; a smaller one runs as with
+  // A larger source than this spec was laid for; a smaller one runs as with
   // its own spec.
   for (UpForm f : kAllUpForms) {
     const int64_t px = pixelBytes(f);
@@ -379,7 +379,7 @@ TEST(LayerUp, HugeGeometries) {
       {"destination rows beyond 2^63", 4, 4, 2.0f, 4, 4, 16, 8, 8, kBig / 2, StatusSizeTooLarge},
       {"step 2^62 on one row", 4, 4, 2.0f, 4, 1, kBig, 8, 2, 32, StatusNoError},
       {"up range beyond 2^63", 4, 4, 10.0f, int64_t{1} << 60, 1, kBig, 8, 1, 32, StatusSizeTooLarge},
-      {"width 2^59 + 1, wider than the spec", 4, 4, 2.0f, (int64_t{1} << 59) + 1, 1, kBig,
+      {"width 2^59 + 1, wider than this spec", 4, 4, 2.0f, (int64_t{1} << 59) + 1, 1, kBig,
        (int64_t{1} << 60) + 2, 1, kBig + 8, StatusSizeError},
       {"row bytes beyond 2^63", 4, 4, 2.0f, kBig, 1, max64, 8, 1, 32, StatusStepError},
       {"width 2^31", int64_t{1} << 31, 1, 2.0f, int64_t{1} << 31, 2, int64_t{1} << 33,

@@ -144,8 +144,8 @@ inline StatusCode upRun(UpForm f, const void* src, int64_t srcStep, int64_t sw, 
 
 // ---- specs in guarded memory ---------------------------------------------------------------
 // The reported bytes followed by `slack` canary bytes, ending at a guard page
-// (slack 0: the spec's last byte touches the guard).  Varying the slack moves
-// the spec's address modulo 32.
+// (slack 0: this spec's last byte touches the guard).  Varying the slack moves
+// this spec's address modulo 32.
 struct GuardedSpec {
   oxvtest::GuardedBuffer mem;
   int64_t size = 0;

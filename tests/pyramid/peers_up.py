@@ -77,7 +77,7 @@ def up_range(w, h, rate):
 
 
 def layer_up(member, src, taps, rate, dw, dh):
-    """Runs one member; returns the destination, the spec memory and its record address."""
+    """Runs one member; returns the destination, this spec memory and its record address."""
     dtype, c, tap_type = MEMBERS[member]
     h, w = src.shape[0], src.shape[1]
     size = I()
