@@ -4,6 +4,7 @@
 // which outputs a call writes for each set of output pointers it is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -94,9 +95,13 @@ void runTable() {
                                   : c.oneChannelOwn ? c.e1[ti]
                                   : c.threeOnly     ? StatusNoError
                                                     : c.e[ti];
-      // Planes big enough for any step the case sets.
-      Planes<T> p(8, 4, three, 8, 8);
+      // Planes of the case's size whose steps are those the case sets
+      // (where they are not refused), the bytes between rows above every
+      // value of the region.
+      Planes<T> p(std::max(c.width, 1), std::max(c.height, 1), three, std::max<int64_t>(c.step, 0),
+                  std::max<int64_t>(c.maskStep, 0));
       p.src.fill([](int64_t x, int64_t y, int ch) { return 10 + x + 3 * y + ch; });
+      p.fillGaps([](int64_t) { return T(200); });
       const int64_t tight = int64_t(c.width) * (three ? 3 : 1) * int64_t(sizeof(T));
       const int32_t step = int32_t(c.absoluteStep ? c.step : tight + c.step);
       const int32_t maskStep = int32_t(c.width + c.maskStep);
