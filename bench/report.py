@@ -27,11 +27,19 @@ FAMILIES = OrderedDict([
                    "cv::meanStdDev and cv::norm"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
+    ("pyramid", "Pyramid layers (oxviPyramidLayerDown, oxviPyramidLayerUp): rate 2 with 1-4-6-4-1 vs "
+                "cv::pyrDown and cv::pyrUp; other rates and 7 taps vs memcpy of source and destination "
+                "bytes (layer-up sizes are the sources')"),
     ("undistort", "Lens undistortion (oxviUndistortRadial, oxviCreateMapCameraUndistort) vs cv::undistort "
                   "and cv::initUndistortRectifyMap"),
     ("fixed", "Fixed-kernel filters (oxviFilterLowpassBorder, oxviFilterSobelCrossBorder, "
               "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
+    ("distance", "Chamfer distance transforms (oxviDistanceTransform_3x3, _5x5) vs cv::distanceTransform "
+                 "with the same weights; 16u forms without a peer"),
+    ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
+               "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
+               "of the marker plane, no peer"),
     ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
                 "difference in keypoints"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
@@ -51,8 +59,11 @@ TARGETS = {
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
+    "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8), (r"down_\w+_C[13]_k5", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
+    "distance": [(r".*", "cv", 1.0, 0.8)],
+    "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -73,8 +84,13 @@ TARGET_NOTES = OrderedDict([
     ("statistics", "statistics at most 1.0× OpenCV (aim 0.8×)"),
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
+    ("pyramid", "the layer down and the layer-up doubling at rate 2 at most 1.0× cv::pyrDown and "
+                "cv::pyrUp (aim 0.8×); other rates and kernels reported beside memcpy (no target)"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
+    ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
+    ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
+               "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
 ])
 

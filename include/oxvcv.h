@@ -152,6 +152,7 @@ OXV_API const LibraryVersion* oxvcvGetLibVersion(void);
 #include "oxvcv/tracking.h"
 #include "oxvcv/feature.h"
 #include "oxvcv/segmentation.h"
+#include "oxvcv/distance.h"
 #include "oxvcv/morphology.h"
 
 #endif /* OXVCV_H */

@@ -35,6 +35,39 @@
  * StatusWarningKernelNotSymmetric.  Integer taps whose normalised values do
  * not fit 16 bits are refused (StatusBadArgument).
  *
+ * Layer-up spec.  oxviPyramidLayerUpGetSize_<type> reports the bytes of a
+ * PyramidLayerUpSpec for a source size, rate and odd kernel size (3 or
+ * more): the spec holds the kernel and the work area of every layer-up run
+ * of a source up to that size, at that rate.  oxviPyramidLayerUpInit_<type>
+ * lays it (it points into itself: use it where it was laid) with a
+ * symmetric copy of the kernel built from its first half and centre,
+ * normalised to 2^13 (8u, 16u) or 1 (32f); mode must be 2.  A kernel that
+ * is not symmetric is no failure: Init completes with
+ * StatusWarningKernelNotSymmetric.  Integer taps whose normalised values do
+ * not fit 16 bits are refused (StatusBadArgument).
+ *
+ * Layer up.  oxviPyramidLayerUp_<type> computes the next finer level: the
+ * destination size must lie in the up range of the source size at the
+ * spec's rate (oxviGetPyramidUpROI), else StatusSizeError.  Every source
+ * sample, placed at (index * rate) on the destination grid, spreads into the
+ * destination samples around it through the kernel, shifted to the
+ * sample's fractional position by linear interpolation between taps; every
+ * destination sample is the sum of what reached it divided by the sum of
+ * the weights that reached it (0 where nothing does), along rows, then
+ * along columns.  The source is read with a mirrored border.  The 8u and
+ * 32f one-channel members with the kernel 1, 4, 6, 4, 1 at rate 2.0 double
+ * the image with the fixed weights 1, 6, 1 and 4, 4 (divided by 8 per
+ * direction) instead; the 8u member repeats the last row and column beyond
+ * the far edges, where the 32f members mirror them.  A spec laid for
+ * another member answers StatusBadArgument; a source wider or higher than
+ * the spec was laid for, StatusSizeError.  Calls that share a spec must not
+ * overlap (its work area is their scratch).  In place, or with a
+ * destination that shares bytes with the source, the doubling answers
+ * StatusInPlaceNotSupported; every other path gives the bytes it gives out
+ * of place.  Sizes are computed in 64 bits: a spec size above what the
+ * query's integer holds, an up range beyond it, or a plane that 64-bit
+ * offsets cannot walk is StatusSizeTooLarge.
+ *
  * Records are laid at the address given, which need not be aligned; 8-byte
  * aligned memory (as malloc returns) lets the fields be read in place.
  */
@@ -72,6 +105,9 @@ typedef struct PyramidRecordL {
 /* Layer-down specs: opaque to callers, sized by the queries below. */
 typedef struct PyramidLayerDownSpec PyramidLayerDownSpec;
 typedef struct PyramidLayerDownSpecL PyramidLayerDownSpecL;
+/* Layer-up specs: opaque to callers, sized by the queries below. */
+typedef struct PyramidLayerUpSpec PyramidLayerUpSpec;
+typedef struct PyramidLayerUpSpecL PyramidLayerUpSpecL;
 
 /* ---- level sizes ---------------------------------------------------------- */
 OXV_API StatusCode oxviGetPyramidDownROI(ImageSize srcRoi, ImageSize* pDstRoi, float rate);
@@ -122,6 +158,61 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
                                                       const float* pKernel, int32_t kernelSize,
                                                       int32_t mode, uint8_t* pMemInit,
                                                       uint8_t* pBuffer);
+
+/* ---- layer down ----------------------------------------------------------------
+ * oxviPyramidLayerDown_<t>_<C> computes the next coarser level: it smooths
+ * the source with its spec's kernel (rows and columns beyond the region
+ * mirrored about the edge pixel without repeating it) and resamples it at
+ * this spec's rate.  The destination size must be the entry behind the
+ * source size in this spec's level table, or else the down size of the
+ * source (oxviGetPyramidDownROI at this spec's rate).  At a rate within
+ * 1.99998 .. 2.00002 a destination of ceil(w / 2) x ceil(h / 2) takes every
+ * second pixel of every second row; other rates and sizes interpolate
+ * linearly between the two nearest samples, rows first.  The source may be
+ * narrower and lower than the size its spec was laid for, not wider or
+ * higher (StatusSizeError).  A spec serves one call at a time (its work area
+ * is the call's scratch); source and destination may overlap.  Steps are in
+ * bytes, multiples of the element size for 16u. */
+#define OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(tc, T)                                            \
+  OXV_API StatusCode oxviPyramidLayerDown_##tc(const T* pSrc, int32_t srcStep,                \
+                                               ImageSize srcRoiSize, T* pDst, int32_t dstStep, \
+                                               ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
+
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C1R, uint16_t)
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C3R, uint16_t)
+/* ---- layer up ------------------------------------------------------------------
+ * One size query, Init and run per member <t>_<C>: 8u_C1R, 8u_C3R (uint8_t
+ * pixels, int16_t taps), 16u_C1R, 16u_C3R (uint16_t, int16_t taps), 32f_C1R,
+ * 32f_C3R (float, float taps); 32f_C1R_L with 64-bit sizes and steps.
+ * pSpecBuf is a spec's memory (any alignment), pSpec the spec Init stored. */
+#define OXV_PYRAMID_LAYER_UP_PROTOTYPES(tc, T, Tap)                                             \
+  OXV_API StatusCode oxviPyramidLayerUpGetSize_##tc(ImageSize srcRoi, float rate,               \
+                                                     int32_t kernelSize, int32_t* pSpecSize);   \
+  OXV_API StatusCode oxviPyramidLayerUpInit_##tc(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi, \
+                                                  float rate, const Tap* pKernel,               \
+                                                  int32_t kernelSize, int32_t mode,             \
+                                                  uint8_t* pSpecBuf);                           \
+  OXV_API StatusCode oxviPyramidLayerUp_##tc(const T* pSrc, int32_t srcStep, ImageSize srcRoiSize, \
+                                              T* pDst, int32_t dstStep, ImageSize dstRoiSize,    \
+                                              PyramidLayerUpSpec* pSpec);
+
+OXV_PYRAMID_LAYER_UP_PROTOTYPES(8u_C1R, uint8_t, int16_t)
+OXV_PYRAMID_LAYER_UP_PROTOTYPES(8u_C3R, uint8_t, int16_t)
+OXV_PYRAMID_LAYER_UP_PROTOTYPES(16u_C1R, uint16_t, int16_t)
+OXV_PYRAMID_LAYER_UP_PROTOTYPES(16u_C3R, uint16_t, int16_t)
+OXV_PYRAMID_LAYER_UP_PROTOTYPES(32f_C1R, float, float)
+OXV_PYRAMID_LAYER_UP_PROTOTYPES(32f_C3R, float, float)
+
+OXV_API StatusCode oxviPyramidLayerUpGetSize_32f_C1R_L(const ImageSizeL* pSrcRoi, float rate,
+                                                       int32_t kernelSize, int64_t* pSpecSize);
+OXV_API StatusCode oxviPyramidLayerUpInit_32f_C1R_L(PyramidLayerUpSpecL** ppSpec,
+                                                    const ImageSizeL* pSrcRoi, float rate,
+                                                    const float* pKernel, int32_t kernelSize,
+                                                    int32_t mode, uint8_t* pSpecBuf);
+OXV_API StatusCode oxviPyramidLayerUp_32f_C1R_L(const float* pSrc, int64_t srcStep,
+                                                const ImageSizeL* pSrcRoiSize, float* pDst,
+                                                int64_t dstStep, const ImageSizeL* pDstRoiSize,
+                                                PyramidLayerUpSpecL* pSpec);
 
 #ifdef __cplusplus
 }

@@ -102,6 +102,92 @@ OXV_FLOODFILL_RANGE_C1_PROTOTYPES(8Con, 32f, float)
 OXV_FLOODFILL_RANGE_C3_PROTOTYPES(4Con, 32f, float)
 OXV_FLOODFILL_RANGE_C3_PROTOTYPES(8Con, 32f, float)
 
+/* ---- marker labelling ----------------------------------------------------------
+ * Every 4-connected (norm NormKindL1) or 8-connected (norm NormKindInf)
+ * component of the nonzero pixels gets a label, in the order of the
+ * components' first pixels in a row-by-row scan: minLabel, minLabel + 1, ...,
+ * maxLabel, then minLabel again.  Zero pixels are 0 in the result; every
+ * nonzero value counts alike.  The number of components is stored at
+ * pNumber.  The 8u and 16u forms work in place; the 8u32s form writes the
+ * labels of 8u markers into a separate plane.
+ *
+ * Work buffer: oxviLabelMarkersGetBufferSize_* (one size for all three,
+ * 6 * width * height + 32 bytes; StatusSizeTooLarge above 2^31 - 1).
+ *
+ * Checks, in this order: null pointers (-8); width or height below 1 (-6);
+ * a step below the row's bytes (-16) and, for 16u markers and the 32s
+ * destination, a step that is not a multiple of the element size (-108);
+ * minLabel below 1, maxLabel above 254 (8u), 65534 (16u) or equal to
+ * 2147483647 (8u32s), minLabel above maxLabel, or a norm other than 0 and 1
+ * (-5); a region too large for a buffer, or a plane or buffer that would
+ * run past the end of the address space (-232); 8u32s: source rows that
+ * share bytes with destination rows (-9998).  Nothing is written when a
+ * check fails. */
+OXV_API StatusCode oxviLabelMarkersGetBufferSize_8u_C1R(ImageSize roiSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviLabelMarkersGetBufferSize_8u32s_C1R(ImageSize roiSize,
+                                                           int32_t* pBufferSize);
+OXV_API StatusCode oxviLabelMarkersGetBufferSize_16u_C1R(ImageSize roiSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviLabelMarkers_8u_C1IR(uint8_t* pMarker, int32_t markerStep,
+                                            ImageSize roiSize, int32_t minLabel,
+                                            int32_t maxLabel, NormKind norm, int32_t* pNumber,
+                                            uint8_t* pBuffer);
+OXV_API StatusCode oxviLabelMarkers_16u_C1IR(uint16_t* pMarker, int32_t markerStep,
+                                             ImageSize roiSize, int32_t minLabel,
+                                             int32_t maxLabel, NormKind norm, int32_t* pNumber,
+                                             uint8_t* pBuffer);
+OXV_API StatusCode oxviLabelMarkers_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              int32_t minLabel, int32_t maxLabel, NormKind norm,
+                                              int32_t* pNumber, uint8_t* pBuffer);
+
+/* ---- speckle marking ------------------------------------------------------------
+ * In place: every 4-connected region of at most maxSpeckleSize pixels, in
+ * which neighbouring pixels differ by at most maxPixDiff and none holds
+ * speckleVal, is set to speckleVal; other pixels are unchanged.  Pixels
+ * holding speckleVal separate regions.  Differences: 8u and 16u unsigned;
+ * 16s as 32-bit integers (a negative maxPixDiff joins nothing); 32f in
+ * single precision, where a NaN difference never passes (and a NaN pixel
+ * never equals speckleVal).
+ *
+ * Work buffer: oxviMarkSpecklesGetBufferSize, 13 * width * height + 64
+ * bytes, for dataType DataType8u, DataType16u, DataType16s or DataType32f
+ * (else -59) and one channel (else -53); StatusSizeTooLarge above 2^31 - 1.
+ *
+ * Checks, in this order: null pointers (-8); width or height below 1 (-6);
+ * a step below the row's bytes (-16); a 16u, 16s or 32f step that is not a
+ * multiple of the element size (-108); a norm other than NormKindL1 (-229);
+ * a region too large for a buffer, or a plane or buffer that would run past
+ * the end of the address space (-232). */
+OXV_API StatusCode oxviMarkSpecklesGetBufferSize(ImageSize roiSize, DataType dataType,
+                                                 int32_t numChannels, int32_t* pBufferSize);
+#define OXV_MARK_SPECKLES_PROTOTYPE(tn, T)                                                   \
+  OXV_API StatusCode oxviMarkSpeckles_##tn##_C1IR(T* pSrcDst, int32_t srcDstStep,            \
+                                                  ImageSize roiSize, T speckleVal,           \
+                                                  int32_t maxSpeckleSize, T maxPixDiff,      \
+                                                  NormKind norm, uint8_t* pBuffer);
+OXV_MARK_SPECKLES_PROTOTYPE(8u, uint8_t)
+OXV_MARK_SPECKLES_PROTOTYPE(16u, uint16_t)
+OXV_MARK_SPECKLES_PROTOTYPE(16s, int16_t)
+OXV_MARK_SPECKLES_PROTOTYPE(32f, float)
+
+/* ---- segment boundaries ----------------------------------------------------------
+ * In place: a pixel that is not borderVal becomes borderVal when one of its
+ * neighbours visited before it in row order (left and up for norm
+ * NormKindL1 or width 1; up-left, up, up-right and left for norm
+ * NormKindInf) holds neither borderVal nor the pixel's value at that
+ * moment.  Of two adjacent pixels with different labels the later one
+ * becomes the boundary, unless the earlier one has just become it.
+ *
+ * Checks, in this order: null pointer (-8); width or height below 1 (-6);
+ * a step below the row's bytes (-16); 16u: an odd step (-108); a norm other
+ * than 0 and 1 (-5); a plane that would run past the end of the address
+ * space (-232). */
+OXV_API StatusCode oxviBoundSegments_8u_C1IR(uint8_t* pMarker, int32_t markerStep,
+                                             ImageSize roiSize, uint8_t borderVal, NormKind norm);
+OXV_API StatusCode oxviBoundSegments_16u_C1IR(uint16_t* pMarker, int32_t markerStep,
+                                              ImageSize roiSize, uint16_t borderVal,
+                                              NormKind norm);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,7 @@
 
 #include "edge/colour_gradient_kernels.h"
 #include "frame/check.h"
+#include "frame/overlap.h"
 #include "frame/vector_math.h"
 
 namespace oxv::edge {
@@ -43,15 +44,14 @@ void rootMeanSquareRow(MeanSquaresRowFn squares, const T* src, T* dst, int64_t n
   }
 }
 
-// The destination overlaps the source in another way than at the same
-// address with the same step: rows could be overwritten before they are read.
+// The destination shares bytes with the source in another way than at the
+// same address with the same step: rows could be overwritten before they
+// are read.
 bool overlapsOtherwise(const void* src, int64_t srcStep, int64_t srcRowBytes, const void* dst,
                        int64_t dstStep, int64_t dstRowBytes, int64_t height) {
   if (src == dst && srcStep == dstStep) return false;
-  const auto s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
-  const uintptr_t sEnd = s + static_cast<uintptr_t>((height - 1) * srcStep + srcRowBytes);
-  const uintptr_t dEnd = d + static_cast<uintptr_t>((height - 1) * dstStep + dstRowBytes);
-  return s < dEnd && d < sEnd;
+  return rowSpansOverlap({src, srcStep, 0, height, 0, srcRowBytes},
+                         {dst, dstStep, 0, height, 0, dstRowBytes});
 }
 
 template <typename T>

@@ -1,0 +1,134 @@
+// Pyramid layer down.  At rate 2 with the 1-4-6-4-1 kernel against
+// cv::pyrDown (the same operation: a reflected border, every second pixel of
+// every second row); at rate 1.5 and with a 7-tap kernel, which OpenCV does
+// not offer, against one memcpy of the source and destination bytes.  The
+// spec is laid once per case, as a caller building many pyramids would.
+#include <opencv2/imgproc.hpp>
+
+#include <vector>
+
+#include "bench_common.h"
+
+namespace oxvbench {
+namespace {
+
+template <int CH>
+StatusCode layerDown(const uint16_t* src, int srcStep, ImageSize srcRoi, uint16_t* dst, int dstStep,
+                     ImageSize dstRoi, PyramidLayerDownSpec* spec) {
+  if constexpr (CH == 1) {
+    return oxviPyramidLayerDown_16u_C1R(src, srcStep, srcRoi, dst, dstStep, dstRoi, spec);
+  } else {
+    return oxviPyramidLayerDown_16u_C3R(src, srcStep, srcRoi, dst, dstStep, dstRoi, spec);
+  }
+}
+
+template <int CH>
+StatusCode layerDownInit(PyramidLayerDownSpec** spec, ImageSize roi, float rate, const int16_t* taps, int k,
+                         uint8_t* mem, uint8_t* buf) {
+  if constexpr (CH == 1) {
+    return oxviPyramidLayerDownInit_16u_C1R(spec, roi, rate, taps, k, 2, mem, buf);
+  } else {
+    return oxviPyramidLayerDownInit_16u_C3R(spec, roi, rate, taps, k, 2, mem, buf);
+  }
+}
+
+template <int CH>
+StatusCode layerDownGetSize(ImageSize roi, float rate, int k, int* specSize, int* bufSize) {
+  if constexpr (CH == 1) {
+    return oxviPyramidLayerDownGetSize_16u_C1R(roi, rate, k, specSize, bufSize);
+  } else {
+    return oxviPyramidLayerDownGetSize_16u_C3R(roi, rate, k, specSize, bufSize);
+  }
+}
+
+// A laid spec and the destination of one case.
+struct Laid {
+  std::vector<uint8_t> mem, buf;
+  PyramidLayerDownSpec* spec = nullptr;
+  ImageSize dst{0, 0};
+};
+
+template <int CH>
+bool lay(benchmark::State& state, Laid& l, ImageSize roi, float rate, const std::vector<int16_t>& taps) {
+  const int k = static_cast<int>(taps.size());
+  int specSize = 0, bufSize = 0;
+  if (failed(state, layerDownGetSize<CH>(roi, rate, k, &specSize, &bufSize), "oxviPyramidLayerDownGetSize"))
+    return false;
+  l.mem.assign(static_cast<size_t>(specSize) + 8, 0);
+  l.buf.assign(static_cast<size_t>(bufSize) + 8, 0);
+  if (failed(state, layerDownInit<CH>(&l.spec, roi, rate, taps.data(), k, l.mem.data(), l.buf.data()),
+             "oxviPyramidLayerDownInit"))
+    return false;
+  if (failed(state, oxviGetPyramidDownROI(roi, &l.dst, rate), "oxviGetPyramidDownROI")) return false;
+  return true;
+}
+
+template <int CH>
+void registerLayerDown() {
+  const int type = CV_MAKETYPE(CV_16U, CH);
+  struct Variant {
+    const char* name;
+    float rate;
+    std::vector<int16_t> taps;
+    bool peer;  // cv::pyrDown computes the same
+  };
+  const Variant variants[] = {
+      {"k5", 2.0f, {1, 4, 6, 4, 1}, true},
+      {"r1.5_k5", 1.5f, {1, 4, 6, 4, 1}, false},
+      {"k7", 2.0f, {1, 6, 15, 20, 15, 6, 1}, false},
+  };
+  for (Resolution r : kResolutions)
+    for (const Variant& v : variants) {
+      const std::string name = std::string("down_16u_") + channelName(CH) + "_" + v.name;
+      const std::string key = name + "/" + resolutionName(r);
+      const ImageSize roi{r.width, r.height};
+      const float rate = v.rate;
+      const std::vector<int16_t> taps = v.taps;
+      const bool peer = v.peer;
+      registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
+        const cv::Mat& src = sourceImage<uint16_t>(r.width, r.height, CH);
+        Laid l;
+        if (!lay<CH>(state, l, roi, rate, taps)) return;
+        cv::Mat dst = makeDestination(l.dst.width, l.dst.height, type);
+        auto run = [&] {
+          return layerDown<CH>(src.ptr<uint16_t>(), stepOf(src), roi, dst.ptr<uint16_t>(), stepOf(dst), l.dst,
+                               l.spec);
+        };
+        if (failed(state, run(), "oxviPyramidLayerDown")) return;
+        if (peer)
+          reportDiff(state, cachedDiff(key, [&] {
+                       cv::Mat ref;
+                       cv::pyrDown(src, ref, cv::Size(l.dst.width, l.dst.height), cv::BORDER_REFLECT_101);
+                       return maxAbsDiff(dst, ref);
+                     }));
+        timeLoop(state, run);
+        setPixels(state, int64_t(r.width) * r.height);
+      });
+      if (peer) {
+        registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
+          const cv::Mat& src = sourceImage<uint16_t>(r.width, r.height, CH);
+          cv::Mat dst = makeDestination((r.width + 1) / 2, (r.height + 1) / 2, type);
+          timeLoop(state, [&] { cv::pyrDown(src, dst, dst.size(), cv::BORDER_REFLECT_101); });
+          setPixels(state, int64_t(r.width) * r.height);
+        });
+      } else {
+        registerSide("pyramid", name, r, "memcpy", [=](benchmark::State& state) {
+          ImageSize d{0, 0};
+          oxviGetPyramidDownROI(roi, &d, rate);
+          const size_t bytes = (size_t(r.width) * r.height + size_t(d.width) * d.height) * 2 * CH;
+          std::vector<uint8_t> a(bytes, 1), b(bytes);
+          timeLoop(state, [&] { std::memcpy(b.data(), a.data(), bytes); });
+          setPixels(state, int64_t(r.width) * r.height);
+        });
+      }
+    }
+}
+
+const bool kRegistered = [] {
+  registerLayerDown<1>();
+  registerLayerDown<3>();
+  return true;
+}();
+
+}  // namespace
+}  // namespace oxvbench

@@ -1,0 +1,94 @@
+/* oxvcv: distance family.  Included by oxvcv.h.
+ *
+ * Chamfer metrics.  A metric array holds the step weights of a chamfer
+ * distance transform: element 0 the cost of a step to an orthogonal
+ * neighbour, element 1 to a diagonal neighbour and, for the 5x5 mask,
+ * element 2 the cost of a knight's-move step (two pixels along one axis, one
+ * along the other).  The queries write the standard weights of a mask size
+ * (3 or 5) and a norm (NormKindInf, NormKindL1, NormKindL2):
+ *
+ *   mask, norm   float weights               integer weights
+ *   3, Inf       1, 1                        1, 1
+ *   3, L1        1, 2                        1, 2
+ *   3, L2        0.955, 1.3693               2, 3
+ *   5, Inf       1, 1, 2                     1, 1, 2
+ *   5, L1        1, 2, 3                     1, 2, 3
+ *   5, L2        1, 1.4, 2.1969              5, 7, 11
+ *
+ * A 3x3 query writes two elements and leaves the third alone.  The combined
+ * code of oxviGetDistanceTransformMask is mask size * 10 + norm; its norm
+ * digit is tested first (-5), before the pointer (-8) and the size (-6).
+ *
+ * Chamfer distance transforms.  Every source pixel of value 0 is a seed of
+ * distance 0; every other value is alike.  Each destination pixel receives
+ * the least total weight of a chain of steps that starts at a seed, ends at
+ * the pixel and never leaves the region: the 3x3 transforms step to the
+ * eight neighbours, the 5x5 transforms also by knight's moves.  Any positive
+ * weights are accepted.
+ *   8u16u: integer weights, results capped at 65535 (also where no seed is).
+ *   8u:    integer weights, results capped at 255; the C1IR forms work in
+ *          place on one plane.
+ *   8u32f: float weights, single-precision sums in a fixed order, FLT_MAX
+ *          where no seed is (and in place of any sum beyond FLT_MAX).
+ * Checks, in order: null pointers (-8); width or height below 1 (-6); source
+ * step below the width, then destination step below the destination row
+ * (-16); destination step not a multiple of its element (-108, not for 8u);
+ * a, b, then (5x5) c not above zero, NaN included (-56); source and
+ * destination rows sharing memory (-9998), except the 8u forms' same plane
+ * with the same step, which runs in place.  Bytes of a row beyond the width
+ * are never touched.
+ */
+#ifndef OXVCV_DISTANCE_H
+#define OXVCV_DISTANCE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- chamfer metrics --------------------------------------------------------- */
+typedef int32_t DistanceTransformMaskType;
+enum {
+  DistanceTransformMask3x3Inf = 30,
+  DistanceTransformMask3x3L1 = 31,
+  DistanceTransformMask3x3L2 = 32,
+  DistanceTransformMask5x5Inf = 50,
+  DistanceTransformMask5x5L1 = 51,
+  DistanceTransformMask5x5L2 = 52
+};
+
+OXV_API StatusCode oxviGetDistanceTransformMask_32f(int32_t kerSize, NormKind norm,
+                                                    float* pMetrics);
+OXV_API StatusCode oxviGetDistanceTransformMask_32s(int32_t kerSize, NormKind norm,
+                                                    int32_t* pMetrics);
+OXV_API StatusCode oxviGetDistanceTransformMask(DistanceTransformMaskType maskType,
+                                                float* pMetrics);
+
+/* ---- chamfer distance transforms --------------------------------------------------- */
+OXV_API StatusCode oxviDistanceTransform_3x3_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                       uint16_t* pDst, int32_t dstStep,
+                                                       ImageSize roiSize, const int32_t* pMetrics);
+OXV_API StatusCode oxviDistanceTransform_5x5_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                       uint16_t* pDst, int32_t dstStep,
+                                                       ImageSize roiSize, const int32_t* pMetrics);
+OXV_API StatusCode oxviDistanceTransform_3x3_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                       float* pDst, int32_t dstStep,
+                                                       ImageSize roiSize, const float* pMetrics);
+OXV_API StatusCode oxviDistanceTransform_5x5_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                       float* pDst, int32_t dstStep,
+                                                       ImageSize roiSize, const float* pMetrics);
+OXV_API StatusCode oxviDistanceTransform_3x3_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                    uint8_t* pDst, int32_t dstStep,
+                                                    ImageSize roiSize, const int32_t* pMetrics);
+OXV_API StatusCode oxviDistanceTransform_5x5_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                    uint8_t* pDst, int32_t dstStep,
+                                                    ImageSize roiSize, const int32_t* pMetrics);
+OXV_API StatusCode oxviDistanceTransform_3x3_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                     ImageSize roiSize, const int32_t* pMetrics);
+OXV_API StatusCode oxviDistanceTransform_5x5_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                     ImageSize roiSize, const int32_t* pMetrics);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* OXVCV_DISTANCE_H */
