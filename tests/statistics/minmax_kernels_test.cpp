@@ -408,6 +408,30 @@ TEST(MinMaxKernels, FloatImageKernelsEdgeValues) {
       mm::imageMinMaxKernel_32f_C1R(p.data(), p.step32(), w, 3, &mn, &mx);
       EXPECT_EQ(mn, kInf);
       EXPECT_EQ(mx, kInf);
+      // The ends of the finite range in row 0, infinities in row 2: the
+      // min-and-max kernels stop only at the infinities (decided), so they
+      // read on and report them.
+      for (int channels : {1, 3}) {
+        if (w == 1) break;
+        oxvtest::GuardedPlane<float> q(w, 3, channels);
+        q.fill([](int64_t x, int64_t, int) { return float(x); });
+        for (int c = 0; c < channels; ++c) {
+          q.at(0, 0, c) = -FLT_MAX;
+          q.at(w - 1, 0, c) = FLT_MAX;
+          q.at(w - 1, 2, c) = -kInf;
+          q.at(0, 2, c) = kInf;
+        }
+        float lo[3] = {}, hi[3] = {};
+        if (channels == 1) {
+          mm::imageMinMaxKernel_32f_C1R(q.data(), q.step32(), w, 3, lo, hi);
+        } else {
+          mm::imageMinMaxKernel_32f_C3R(q.data(), q.step32(), w, 3, lo, hi);
+        }
+        for (int c = 0; c < channels; ++c) {
+          EXPECT_EQ(lo[c], -kInf) << channels << " channels, c " << c;
+          EXPECT_EQ(hi[c], kInf) << channels << " channels, c " << c;
+        }
+      }
       // -0.0 and +0.0 as the minimum: the first zero of either sign.
       p.fill([](int64_t, int64_t, int) { return 3.0f; });
       p.at(w - 1, 1) = 0.0f;

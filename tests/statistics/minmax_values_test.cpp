@@ -314,6 +314,26 @@ TEST(MinMaxValues, InfinitiesAreOrdinaryValues) {
     e.empty = false;
     runAllSets(p, f, 2, e, StatusNoError);
   }
+  // The largest finite values first: no search stops at them, so the
+  // infinities of later rows are found.
+  for (Form f : mmtest::kAllForms)
+    for (int w : {1, 9, 45}) {
+      const float top = std::numeric_limits<float>::max();
+      Planes<float> p(w, 4, mmtest::threeChannel(f), 0, 0);
+      p.src.fill([](int64_t x, int64_t y, int) { return float(x + y); });
+      p.at(0, 0, 2) = -top;
+      p.at(w - 1, 0, 2) = top;
+      p.at(w - 1, 2, 2) = -kInf;
+      p.at(0, 3, 2) = kInf;
+      Expected e;
+      e.min = -kInf;
+      e.max = kInf;
+      e.minIndex = {w - 1, 2};
+      e.maxIndex = {0, 3};
+      e.empty = false;
+      SCOPED_TRACE("FLT_MAX first, width " + std::to_string(w));
+      runAllSets(p, f, 2, e, StatusNoError);
+    }
 }
 
 // ---- small regions and wide steps ---------------------------------------------------------------
