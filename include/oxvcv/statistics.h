@@ -142,8 +142,9 @@ OXV_NORM_TYPE_PROTOTYPES(L2)
  * every output given is written on success.
  * 32f: values compare as floats, so -0.0 and +0.0 are equal (either zero may
  * be reported, at the first zero of either sign), and infinities are
- * ordinary values.  With NaN in the data the values are among those the
- * data hold or NaN, and a position that no pixel matches is (-1, -1) in the
+ * ordinary values.  With NaN in the data which values are reported is not
+ * fixed (a NaN is never equal to anything, so it is never found at a
+ * position); a position that no pixel matches is (-1, -1) in the
  * one-channel searches of both extremes with a position (C1R, C1MR), else a
  * pixel of the extreme's row.
  * Masked forms: a mask selecting no pixel gives 0.0 and (0, 0) in every
