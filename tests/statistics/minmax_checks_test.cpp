@@ -96,9 +96,12 @@ void runTable() {
                                   : c.threeOnly     ? StatusNoError
                                                     : c.e[ti];
       // Planes of the case's size whose steps are those the case sets
-      // (where they are not refused), the bytes between rows above every
-      // value of the region.
-      Planes<T> p(std::max(c.width, 1), std::max(c.height, 1), three, std::max<int64_t>(c.step, 0),
+      // (where they are not refused; a misaligned step, refused before any
+      // read, rounds up to whole elements in the plane), the bytes between
+      // rows above every value of the region.
+      const int64_t elem = int64_t(sizeof(T));
+      const int64_t pad = (std::max<int64_t>(c.step, 0) + elem - 1) / elem * elem;
+      Planes<T> p(std::max(c.width, 1), std::max(c.height, 1), three, pad,
                   std::max<int64_t>(c.maskStep, 0));
       p.src.fill([](int64_t x, int64_t y, int ch) { return 10 + x + 3 * y + ch; });
       p.fillGaps([](int64_t) { return T(200); });
