@@ -1,6 +1,7 @@
-// Statistics: the masked mean against cv::mean with the same mask, and the
+// Statistics: the masked mean against cv::mean with the same mask, the
 // mean and standard deviation against cv::meanStdDev (with the same mask
-// for the masked forms).  The C3C forms run against OpenCV's call on the
+// for the masked forms), and the minimum and maximum with positions against
+// cv::minMaxLoc with the same outputs and mask.  The C3C forms run against OpenCV's call on the
 // whole three-channel image, which yields all three channels at once.
 // Masks are either all set or half of their bytes zero at random.
 #include <opencv2/core.hpp>
@@ -139,11 +140,95 @@ void registerMeanStdDev(Layout l) {
   }
 }
 
+// ---- minimum and maximum with positions ------------------------------------------------------
+// Output sets: all four, the minimum value only, the maximum with its position.
+enum class Wanted { All, Min, MaxLoc };
+
+const char* wantedName(Wanted w) {
+  return w == Wanted::All ? "all" : w == Wanted::Min ? "min" : "maxloc";
+}
+
+#define OXV_BENCH_MINMAX_CALLS(tn, T)                                                            \
+  StatusCode minMaxCall(Layout l, const T* s, int ss, const uint8_t* m, int ms, ImageSize roi,   \
+                        float* mn, float* mx, ImagePoint* pmn, ImagePoint* pmx) {               \
+    return l == Layout::C1MR ? oxviMinMaxIndx_##tn##_C1MR(s, ss, m, ms, roi, mn, mx, pmn, pmx)  \
+                             : oxviMinMaxIndx_##tn##_C1R(s, ss, roi, mn, mx, pmn, pmx);         \
+  }
+OXV_BENCH_MINMAX_CALLS(8u, uint8_t)
+OXV_BENCH_MINMAX_CALLS(16u, uint16_t)
+OXV_BENCH_MINMAX_CALLS(32f, float)
+#undef OXV_BENCH_MINMAX_CALLS
+
+template <class T>
+void registerMinMax(Layout l, Wanted w, bool half) {
+  for (Resolution r : kStatisticsResolutions) {
+    const std::string name = std::string("minmax_") + Elem<T>::name + "_" + layoutName(l) + "_" +
+                             wantedName(w) + (isMasked(l) ? (half ? "_half" : "_full") : "");
+    const int64_t pixels = int64_t(r.width) * r.height;
+    const std::string key = name + "/" + resolutionName(r);
+    const bool wantMin = w != Wanted::MaxLoc, wantMax = w != Wanted::Min;
+    const bool wantMinLoc = w == Wanted::All, wantMaxLoc = w != Wanted::Min;
+    registerPair(
+        "statistics", name, r,
+        [=](benchmark::State& state) {
+          const cv::Mat& src = sourceImage<T>(r.width, r.height, 1);
+          const cv::Mat& mask = maskImage(r.width, r.height, half);
+          float mn = 0.0f, mx = 0.0f;
+          ImagePoint pmn = {0, 0}, pmx = {0, 0};
+          auto run = [&] {
+            return minMaxCall(l, src.ptr<T>(), stepOf(src), mask.ptr<uint8_t>(), stepOf(mask),
+                              imageSize(src), wantMin ? &mn : nullptr, wantMax ? &mx : nullptr,
+                              wantMinLoc ? &pmn : nullptr, wantMaxLoc ? &pmx : nullptr);
+          };
+          if (failed(state, run(), "oxviMinMaxIndx")) return;
+          // Values differ by their difference, a position by 1.
+          reportDiff(state, cachedDiff(key, [&] {
+                       double cmn = 0.0, cmx = 0.0;
+                       cv::Point lmn, lmx;
+                       cv::minMaxLoc(src, &cmn, &cmx, &lmn, &lmx, isMasked(l) ? mask : cv::Mat());
+                       double d = 0.0;
+                       if (wantMin) d = std::max(d, std::fabs(mn - cmn));
+                       if (wantMax) d = std::max(d, std::fabs(mx - cmx));
+                       if (wantMinLoc && (pmn.x != lmn.x || pmn.y != lmn.y)) d = std::max(d, 1.0);
+                       if (wantMaxLoc && (pmx.x != lmx.x || pmx.y != lmx.y)) d = std::max(d, 1.0);
+                       return d;
+                     }));
+          timeLoop(state, [&] {
+            run();
+            benchmark::DoNotOptimize(mn);
+            benchmark::DoNotOptimize(mx);
+            benchmark::DoNotOptimize(pmn);
+            benchmark::DoNotOptimize(pmx);
+          });
+          setPixels(state, pixels);
+        },
+        [=](benchmark::State& state) {
+          const cv::Mat& src = sourceImage<T>(r.width, r.height, 1);
+          const cv::Mat& mask = maskImage(r.width, r.height, half);
+          const cv::Mat noMask;
+          double mn = 0.0, mx = 0.0;
+          cv::Point pmn, pmx;
+          timeLoop(state, [&] {
+            cv::minMaxLoc(src, wantMin ? &mn : nullptr, wantMax ? &mx : nullptr,
+                          wantMinLoc ? &pmn : nullptr, wantMaxLoc ? &pmx : nullptr,
+                          isMasked(l) ? mask : noMask);
+            benchmark::DoNotOptimize(mn);
+            benchmark::DoNotOptimize(mx);
+            benchmark::DoNotOptimize(pmn);
+            benchmark::DoNotOptimize(pmx);
+          });
+          setPixels(state, pixels);
+        });
+  }
+}
+
 template <class T>
 void registerType() {
   for (Layout l : {Layout::C1MR, Layout::C3CMR})
     for (bool half : {false, true}) registerMean<T>(l, half);
   for (Layout l : {Layout::C1R, Layout::C3CR, Layout::C1MR, Layout::C3CMR}) registerMeanStdDev<T>(l);
+  for (Wanted w : {Wanted::All, Wanted::Min, Wanted::MaxLoc}) registerMinMax<T>(Layout::C1R, w, false);
+  for (bool half : {false, true}) registerMinMax<T>(Layout::C1MR, Wanted::All, half);
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -23,8 +23,8 @@ FAMILIES = OrderedDict([
                  "rectangle standard deviation vs memcpy of the bytes read and written"),
     ("haar", "Haar classifier stage (oxviApplyHaarClassifier_32f_C1R) vs memcpy of the integral plane and "
              "the mask; no peer"),
-    ("statistics", "Statistics (oxviMean, oxviMean_StdDev, oxviNorm, oxviNormDiff, oxviNormRel) vs cv::mean, "
-                   "cv::meanStdDev and cv::norm"),
+    ("statistics", "Statistics (oxviMean, oxviMean_StdDev, oxviNorm, oxviNormDiff, oxviNormRel, "
+                   "oxviMinMaxIndx) vs cv::mean, cv::meanStdDev, cv::norm and cv::minMaxLoc"),
     ("tracking", "Sub-pixel copies and windows (oxviCopySubpix, oxviCopySubpixIntersect) vs "
                  "cv::getRectSubPix, 16u vs memcpy; line sampling (oxviSampleLine) vs cv::LineIterator"),
     ("pyramid", "Pyramid layers (oxviPyramidLayerDown, oxviPyramidLayerUp): rate 2 with 1-4-6-4-1 vs "

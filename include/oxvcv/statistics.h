@@ -1,11 +1,13 @@
 /* oxvcv: image statistics.  Included by oxvcv.h.
  *
- * Statistics of one image region.  Layouts: C1 (one channel), C3C (one
- * channel of interest, coi = 1, 2 or 3, of three interleaved channels: value
- * x of a row is element 3x + coi - 1) and their masked forms M, whose 8-bit
- * mask plane has one byte per pixel with its own step; a non-zero byte
- * selects the pixel, and unselected pixels never reach a result, whatever
- * their value.  Results are doubles, written only when the call succeeds.
+ * Statistics of one image region: means, standard deviations, norms, and
+ * the minimum and maximum with their positions.  Layouts: C1 (one channel),
+ * C3C (one channel of interest, coi = 1, 2 or 3, of three interleaved
+ * channels: value x of a row is element 3x + coi - 1) and their masked forms
+ * M, whose 8-bit mask plane has one byte per pixel with its own step; a
+ * non-zero byte selects the pixel, and unselected pixels never reach a
+ * result, whatever their value.  Results are doubles (the minimum and
+ * maximum: floats and positions), written only when the call succeeds.
  * The channel of interest is tested after every other argument (-52); the
  * mask step is compared with the width alone.
  *
@@ -129,6 +131,54 @@ OXV_MEAN_STDDEV_PROTOTYPES(32f, float)
 OXV_NORM_TYPE_PROTOTYPES(Inf)
 OXV_NORM_TYPE_PROTOTYPES(L1)
 OXV_NORM_TYPE_PROTOTYPES(L2)
+
+/* ---- minimum and maximum with positions -------------------------------------------
+ * oxviMinMaxIndx_<t>_<layout> write the smallest and the largest value of the
+ * values visited (every pixel, C1R and C3CR, or the selected ones, C1MR and
+ * C3CMR; one channel or the channel of interest of three) as floats, and the
+ * position {x = column in pixels, y = row} of the first pixel in raster order
+ * holding each (rows from the top, then columns from the left).  Each of the
+ * four outputs is optional: a null one is neither read nor written, and
+ * every output given is written on success.
+ * 32f: values compare as floats, so -0.0 and +0.0 are equal (either zero may
+ * be reported, at the first zero of either sign), and infinities are
+ * ordinary values.  With NaN in the data which values are reported is not
+ * fixed (a NaN is never equal to anything, so it is never found at a
+ * position); a position that no pixel matches is (-1, -1) in the
+ * one-channel searches of both extremes with a position (C1R, C1MR), else a
+ * pixel of the extreme's row.
+ * Masked forms: a mask selecting no pixel gives 0.0 and (0, 0) in every
+ * output given, with StatusWarningNoMaskPixels (+1).  The warning is read
+ * from the outputs: given a minimum position (else a maximum position), +1
+ * when it is (0, 0) and pixel (0, 0) is not selected; with no output at all,
+ * +1; else 0 when a value output holds anything but 0, and otherwise +1
+ * exactly when the mask selects nothing.
+ * Checks, in order; nothing is written on failure:
+ *   pSrc null, or pMask null (-8); width, then height, below 1 (-6);
+ *   srcStep below the row's bytes, then maskStep below the width (-16);
+ *   16u srcStep odd, 32f srcStep not a multiple of 4 (-108);
+ *   last, C3CR and C3CMR: coi other than 1, 2 or 3 (-52). */
+#define OXV_MINMAX_PROTOTYPES(tn, T)                                                          \
+  OXV_API StatusCode oxviMinMaxIndx_##tn##_C1R(const T* pSrc, int32_t srcStep,                \
+                                               ImageSize roiSize, float* pMinVal,             \
+                                               float* pMaxVal, ImagePoint* pMinIndex,         \
+                                               ImagePoint* pMaxIndex);                        \
+  OXV_API StatusCode oxviMinMaxIndx_##tn##_C3CR(const T* pSrc, int32_t srcStep,               \
+                                                ImageSize roiSize, int32_t coi,               \
+                                                float* pMinVal, float* pMaxVal,               \
+                                                ImagePoint* pMinIndex, ImagePoint* pMaxIndex); \
+  OXV_API StatusCode oxviMinMaxIndx_##tn##_C1MR(                                              \
+      const T* pSrc, int32_t srcStep, const uint8_t* pMask, int32_t maskStep,                 \
+      ImageSize roiSize, float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,               \
+      ImagePoint* pMaxIndex);                                                                 \
+  OXV_API StatusCode oxviMinMaxIndx_##tn##_C3CMR(                                             \
+      const T* pSrc, int32_t srcStep, const uint8_t* pMask, int32_t maskStep,                 \
+      ImageSize roiSize, int32_t coi, float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,  \
+      ImagePoint* pMaxIndex);
+
+OXV_MINMAX_PROTOTYPES(8u, uint8_t)
+OXV_MINMAX_PROTOTYPES(16u, uint16_t)
+OXV_MINMAX_PROTOTYPES(32f, float)
 
 #ifdef __cplusplus
 }
