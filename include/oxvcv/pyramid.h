@@ -178,6 +178,8 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
                                                ImageSize srcRoiSize, T* pDst, int32_t dstStep, \
                                                ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
 
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(8u_C1R, uint8_t)
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(8u_C3R, uint8_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C1R, uint16_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C3R, uint16_t)
 /* ---- layer up ------------------------------------------------------------------

@@ -1,0 +1,196 @@
+// Pyramids: the 8u smoothing row passes across eight elements at a time,
+// compiled once per target.  Every element goes through exactly the
+// operations of the plain passes (smooth_8u.h): 32-bit sums, the float order
+// of the kernel class (MulAdd where the plain pass has std::fma), the float
+// clamp and the conversion under MXCSR.  Eight lanes match the vertical
+// pass's groups of eight, so the group rule holds for whole vectors; the
+// last N mod 8 elements, and the row ends of the horizontal pass, run the
+// plain per-element code.  The horizontal pass covers an interior shorter
+// than a vector's multiple with one more vector placed over the last full
+// one (the same values written twice).
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "pyramid/smooth_8u_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "frame/simd.h"
+#include "pyramid/smooth_8u.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::pyramid {
+namespace HWY_NAMESPACE {
+#if OXV_SIMD_FMA_TARGET
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DI = hn::CappedTag<int32_t, 8>;
+using DF = hn::Rebind<float, DI>;
+using DU8 = hn::Rebind<uint8_t, DI>;
+using D16 = hn::Rebind<int16_t, DI>;
+using VI = hn::Vec<DI>;
+using VF = hn::Vec<DF>;
+
+HWY_INLINE VI load8(const uint8_t* p) { return hn::PromoteTo(DI(), hn::LoadU(DU8(), p)); }
+
+// Eight horizontal sums from element e on (all neighbours inside the row);
+// kR > 0: the radius known, taps hoisted.
+template <int32_t kR>
+struct HorizontalTaps {
+  VI t[kR > 0 ? kR + 1 : 1];
+  explicit HorizontalTaps(const Taps8u& taps) {
+    for (int32_t j = 0; j <= (kR > 0 ? kR : 0); ++j) t[j] = hn::Set(DI(), taps.tap(j));
+  }
+};
+
+template <int32_t kR>
+HWY_INLINE VI horizontalVec(const uint8_t* x, int64_t e, int64_t ch, const Taps8u& t,
+                            const HorizontalTaps<kR>& ht) {
+  const DI di;
+  const int32_t R = kR > 0 ? kR : t.R;
+  VI acc = hn::Mul(kR > 0 ? ht.t[0] : hn::Set(di, t.tap(0)), load8(x + e));
+  for (int32_t j = 1; j <= R; ++j) {
+    const int64_t d = j * ch;
+    const VI tap = kR > 0 ? ht.t[j] : hn::Set(di, t.tap(j));
+    acc = hn::Add(acc, hn::Mul(tap, hn::Add(load8(x + e - d), load8(x + e + d))));
+  }
+  return hn::ShiftRight<8>(acc);
+}
+
+template <int32_t kR>
+void horizontalRowT(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                    const uint8_t* left, const uint8_t* right) {
+  const DI di;
+  const HorizontalTaps<kR> ht(t);
+  const int64_t N = w * ch;
+  const int64_t halo = int64_t{t.R} * ch;
+  const int64_t e1 = N - halo;  // interior: halo .. e1 - 1
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, 0, halo);
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, e1, N);
+  const int64_t L = static_cast<int64_t>(hn::Lanes(di));
+  if (e1 - halo < L) {
+    plain8u::horizontalRange(x, out, w, ch, t, left, right, halo, e1);
+    return;
+  }
+  int64_t e = halo;
+  for (; e + 2 * L <= e1; e += 2 * L) {
+    const VI a = horizontalVec<kR>(x, e, ch, t, ht);
+    const VI b = horizontalVec<kR>(x, e + L, ch, t, ht);
+    hn::StoreU(a, di, out + e);
+    hn::StoreU(b, di, out + e + L);
+  }
+  for (; e + L <= e1; e += L) hn::StoreU(horizontalVec<kR>(x, e, ch, t, ht), di, out + e);
+  if (e < e1) hn::StoreU(horizontalVec<kR>(x, e1 - L, ch, t, ht), di, out + e1 - L);
+}
+
+void horizontalRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                   const uint8_t* left, const uint8_t* right) {
+  switch (t.R) {
+    case 1: return horizontalRowT<1>(x, out, w, ch, t, left, right);
+    case 2: return horizontalRowT<2>(x, out, w, ch, t, left, right);
+    case 3: return horizontalRowT<3>(x, out, w, ch, t, left, right);
+    default: return horizontalRowT<0>(x, out, w, ch, t, left, right);
+  }
+}
+
+// The window's rows and the float taps, read once per row (kR > 0), or at
+// run time (kR = 0, the any-size class).
+template <int32_t kR>
+struct VerticalWindow {
+  static constexpr int32_t kRows = kR > 0 ? 2 * kR + 1 : 1;
+  const int32_t* row[kRows];
+  VF tf[kR > 0 ? kR + 1 : 1];
+  int32_t* const* win;
+  const Taps8u& taps;
+  VerticalWindow(int32_t* const* w, const Taps8u& t) : win(w), taps(t) {
+    if constexpr (kR > 0) {
+      for (int32_t i = 0; i < kRows; ++i) row[i] = w[i];
+      for (int32_t j = 0; j <= kR; ++j) tf[j] = hn::Set(DF(), t.tapF(j));
+    }
+  }
+  int32_t radius() const { return kR > 0 ? kR : taps.R; }
+  const int32_t* at(int32_t i) const { return kR > 0 ? row[i] : win[i]; }
+  VF tapF(int32_t j) const { return kR > 0 ? tf[j] : hn::Set(DF(), taps.tapF(j)); }
+};
+
+template <SmoothClass Cls, int32_t kR>
+HWY_INLINE hn::Vec<D16> verticalVec(const VerticalWindow<kR>& w, int64_t e, VF scale) {
+  const DI di;
+  const DF df;
+  const int32_t R = w.radius();
+  auto S = [&](int32_t j) {
+    return hn::ConvertTo(df, hn::Add(hn::LoadU(di, w.at(R - j) + e), hn::LoadU(di, w.at(R + j) + e)));
+  };
+  const VF M = hn::ConvertTo(df, hn::LoadU(di, w.at(R) + e));
+  VF A;
+  if constexpr (Cls == SmoothClass::k3) {
+    A = hn::MulAdd(w.tapF(0), M, hn::Mul(w.tapF(1), S(1)));
+  } else if constexpr (Cls == SmoothClass::k5) {
+    A = hn::MulAdd(w.tapF(0), M, hn::MulAdd(w.tapF(1), S(1), hn::Mul(w.tapF(2), S(2))));
+  } else {
+    A = hn::Mul(w.tapF(0), M);
+    for (int32_t j = 1; j <= R; ++j) A = hn::MulAdd(w.tapF(j), S(j), A);
+  }
+  const VF v = hn::Min(hn::Max(hn::Mul(A, scale), hn::Set(df, -32768.0f)), hn::Set(df, 32767.0f));
+  return hn::DemoteTo(D16(), hn::NearestInt(v));  // cvtps2dq under MXCSR, in range
+}
+
+template <SmoothClass Cls, int32_t kR>
+void verticalRowT(int32_t* const* win, int16_t* out, int64_t N, const Taps8u& t, int32_t n) {
+  const D16 d16;
+  const VF scale = hn::Set(DF(), pow2Negative_32f(n));
+  const int64_t G = N / 8 * 8;
+  const VerticalWindow<kR> w(win, t);
+  int64_t e = 0;
+  for (; e + 16 <= G; e += 16) {
+    const auto a = verticalVec<Cls, kR>(w, e, scale);
+    const auto b = verticalVec<Cls, kR>(w, e + 8, scale);
+    hn::StoreU(a, d16, out + e);
+    hn::StoreU(b, d16, out + e + 8);
+  }
+  for (; e < G; e += 8) hn::StoreU(verticalVec<Cls, kR>(w, e, scale), d16, out + e);
+  for (e = G; e < N; ++e) out[e] = plain8u::verticalAt(win, e, t, Cls, false, n);
+}
+
+void verticalRow(int32_t* const* win, int16_t* out, int64_t N, const Taps8u& t, SmoothClass cls,
+                 int32_t n) {
+  switch (cls) {
+    case SmoothClass::k3: return verticalRowT<SmoothClass::k3, 1>(win, out, N, t, n);
+    case SmoothClass::k5: return verticalRowT<SmoothClass::k5, 2>(win, out, N, t, n);
+    default:
+      if (t.R == 3) return verticalRowT<SmoothClass::kAny, 3>(win, out, N, t, n);
+      return verticalRowT<SmoothClass::kAny, 0>(win, out, N, t, n);
+  }
+}
+
+const Smooth8uRowPasses kVectorPasses{&horizontalRow, &verticalRow};
+
+}  // namespace
+#endif  // OXV_SIMD_FMA_TARGET
+
+const Smooth8uRowPasses* VectorPasses8u() {
+#if OXV_SIMD_FMA_TARGET
+  // Eight lanes exactly: the vertical groups are vectors.
+  if (hn::Lanes(DI()) != 8) return nullptr;
+  return &kVectorPasses;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::pyramid
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::pyramid {
+
+HWY_EXPORT(VectorPasses8u);
+
+const Smooth8uRowPasses* smooth8uVectorPasses() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorPasses8u)();
+}
+
+}  // namespace oxv::pyramid
+#endif
