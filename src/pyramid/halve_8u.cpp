@@ -2,7 +2,6 @@
 // kernel in the row-window frame, and the smoothing-and-decimation branch.
 #include "pyramid/halve_8u.h"
 
-#include "pyramid/resample.h"
 #include "pyramid/smooth_frame.h"
 
 namespace oxv::pyramid {
@@ -57,14 +56,11 @@ bool pyramidDownHalve_8u_C1R(const uint8_t* pSrc, int32_t srcStep, ImageSize roi
                                    kTopIsEdge | kBottomIsEdge, 0);
     return true;
   }
-  int16_t* const work = static_cast<int16_t*>(pSpec->pWork);
-  (k == 3 ? &pyramidDownSmooth3_8u_C1R : &pyramidDownSmoothAny_8u_C1R)(
-      pSrc, srcStep, work, ctx, workRowLen, roi, k, scaleShift, kTopIsEdge | kBottomIsEdge, 0);
-  const int64_t W = roi.width, H = roi.height;
-  const ResampleRowPasses<int16_t, uint8_t>& passes = resamplePassesFor<int16_t, uint8_t>(W, H);
-  for (int64_t i = 0; i < (H + 1) / 2; ++i)
-    passes.decimateRow(work + 2 * i * int64_t{workRowLen}, pDst + i * int64_t{dstStep}, (W + 1) / 2, 1,
-                       fracBits);
+  // Smoothing with the 3-tap or the any-size member, then the decimation,
+  // the vertical pass at the even rows only (the same bytes).
+  (void)workRowLen;
+  (void)fracBits;
+  pyramidDownHalveRows_8u(pSrc, srcStep, roi, pSpec, pDst, dstStep, 1, k != 3);
   return true;
 }
 

@@ -22,7 +22,7 @@ OXV_PYRAMID_KERNELS(k8uC1, &pyramidDownSmooth3_8u_C1R, &pyramidDownSmooth5_8u_C1
                     &pyramidDownSmoothAny_8u_C1R, &pyramidDownHalve_8u_C1R, false, nullptr,
                     &pyramidDownHalveMatches_8u_C1R)
 OXV_PYRAMID_KERNELS(k8uC3, &pyramidDownSmooth3_8u_C3R, &pyramidDownSmooth5_8u_C3R,
-                    &pyramidDownSmoothAny_8u_C3R, nullptr, false, nullptr)
+                    &pyramidDownSmoothAny_8u_C3R, &pyramidDownHalve_8u_C3R, true, nullptr)
 OXV_PYRAMID_KERNELS(k16uC1, &pyramidDownSmooth3_16u_C1R, &pyramidDownSmooth5_16u_C1R,
                     &pyramidDownSmoothAny_16u_C1R, &pyramidDownHalve_16u_C1R, true,
                     &pyramidDownStream_16u_C1R)

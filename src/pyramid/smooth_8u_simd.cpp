@@ -13,6 +13,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <immintrin.h>
+
 #include "frame/simd.h"
 #include "pyramid/smooth_8u.h"
 
@@ -165,6 +167,47 @@ void verticalRow(int32_t* const* win, int16_t* out, int64_t N, const Taps8u& t, 
 
 const Smooth8uRowPasses kVectorPasses{&horizontalRow, &verticalRow};
 
+// ---- decimation ---------------------------------------------------------------------------------
+// (v + 4) >> 3 as a saturating 16-bit add and a shift (32767 + 4 and the
+// saturated 32767 both give 255), then every second pixel: one channel by
+// lane selection, three channels by byte shuffles of 16 pixels (48 bytes)
+// into 8 (24 bytes).
+void decimateRow(const int16_t* in, uint8_t* out, int64_t DW, int32_t ch) {
+  int64_t j = 0;
+  if (ch == 1) {
+    const hn::CappedTag<int16_t, 16> d;
+    const hn::Rebind<uint8_t, decltype(d)> du8;
+    // Elements 2j .. 2j + 31 lie in the row (at least 2 DW - 1 elements).
+    for (; 2 * j + 32 <= 2 * DW - 1; j += 16) {
+      const auto v = hn::ConcatEven(d, hn::LoadU(d, in + 2 * j + 16), hn::LoadU(d, in + 2 * j));
+      hn::StoreU(hn::DemoteTo(du8, hn::ShiftRight<3>(hn::SaturatedAdd(v, hn::Set(d, int16_t{4})))), du8, out + j);
+    }
+  } else {
+    const __m128i four = _mm_set1_epi16(4);
+    auto bytes = [&](const int16_t* p) {
+      const __m128i a = _mm_srai_epi16(_mm_adds_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), four), 3);
+      const __m128i b =
+          _mm_srai_epi16(_mm_adds_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), four), 3);
+      return _mm_packus_epi16(a, b);
+    };
+    const __m128i mA = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14);
+    const __m128i mB2 = _mm_setr_epi8(15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mC = _mm_setr_epi8(-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    // Elements 6j .. 6j + 47 lie in the row (at least 6 DW - 3 elements).
+    for (; 6 * j + 48 <= 6 * DW - 3; j += 8) {
+      const __m128i A = bytes(in + 6 * j), B = bytes(in + 6 * j + 16), C = bytes(in + 6 * j + 32);
+      const __m128i lo = _mm_or_si128(_mm_shuffle_epi8(A, mA), _mm_shuffle_epi8(B, mB));
+      const __m128i hi = _mm_or_si128(_mm_shuffle_epi8(B, mB2), _mm_shuffle_epi8(C, mC));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * j), lo);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * j + 16), hi);
+    }
+  }
+  plain8u::decimateRow(in + 2 * j * ch, out + j * ch, DW - j, ch);
+}
+
+const Decimate8u kDecimate = &decimateRow;
+
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
@@ -178,6 +221,14 @@ const Smooth8uRowPasses* VectorPasses8u() {
 #endif
 }
 
+const Decimate8u* VectorDecimate8u() {
+#if OXV_SIMD_FMA_TARGET
+  return &kDecimate;
+#else
+  return nullptr;
+#endif
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
 HWY_AFTER_NAMESPACE();
@@ -186,6 +237,12 @@ HWY_AFTER_NAMESPACE();
 namespace oxv::pyramid {
 
 HWY_EXPORT(VectorPasses8u);
+HWY_EXPORT(VectorDecimate8u);
+
+const Decimate8u* decimate8uVector() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorDecimate8u)();
+}
 
 const Smooth8uRowPasses* smooth8uVectorPasses() {
   if (!simd::enabled()) return nullptr;

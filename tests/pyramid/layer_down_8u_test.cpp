@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "frame/simd.h"
@@ -364,6 +365,79 @@ TEST(LayerDown8uHalving, Routing) {
     }
   EXPECT_GT(zeros, 0);
   EXPECT_GT(fulls, 0);
+}
+
+// ---- vector row passes against the plain ones ------------------------------------------------------
+TEST(LayerDown8uKernels, VectorRowPassesMatchThePlainOnes) {
+  using namespace oxv::pyramid;
+  const Smooth8uRowPasses* sv = smooth8uVectorPasses();
+  const Halve5RowPasses* hv = halve5VectorPasses();
+  if (sv == nullptr || hv == nullptr) GTEST_SKIP() << "no vector kernels on this processor";
+  // Centre first, Q13: 1-2-1, 1-4-6-4-1, seven and nine taps, negative taps,
+  // taps whose sums pass 16 bits.
+  const std::vector<std::vector<int16_t>> tapSets = {
+      {4096, 2048}, {3072, 2048, 512}, {2560, 1920, 768, 128}, {2176, 1792, 1024, 384, 128},
+      {24576, -8192}, {6144, 2048, -1024}, {-32000, 16000}, {2730, 1365, 1366}};
+  std::mt19937 g(17);
+  for (auto mode : oxvtest::kAllRoundingModes) {
+    auto guard = oxvtest::ScopedMxcsr::rounding(mode);
+    for (const auto& tv : tapSets) {
+      std::vector<int16_t> t16;
+      std::vector<float> tf;
+      for (int16_t v : tv) {
+        t16.insert(t16.end(), 8, v);
+        tf.insert(tf.end(), 4, float(v));
+      }
+      const Taps8u t{t16.data(), tf.data(), int32_t(tv.size()) - 1};
+      const int32_t k = 2 * t.R + 1;
+      const SmoothClass cls = smoothClassOf(k);
+      for (int32_t ch : {1, 3})
+        for (int64_t w = std::max<int64_t>(6, k + 1); w <= 80; ++w) {
+          const int64_t N = ch * w;
+          std::vector<uint8_t> x(static_cast<size_t>(N));
+          for (auto& v : x) v = uint8_t(g() % (w % 3 == 0 ? 4 : 256));
+          std::vector<uint8_t> left(size_t(3 * t.R * ch)), right(size_t(3 * t.R * ch));
+          plain8u::fillStrip(x.data(), w, ch, -t.R, t.R, left.data());
+          plain8u::fillStrip(x.data(), w, ch, w - 2 * t.R, t.R, right.data());
+          const uint8_t* l = cls == SmoothClass::kAny ? left.data() : nullptr;
+          const uint8_t* r = cls == SmoothClass::kAny ? right.data() : nullptr;
+          std::vector<int32_t> a(size_t(N + 1), -9), b = a;
+          plain8u::horizontalRow(x.data(), a.data(), w, ch, t, l, r);
+          sv->horizontal(x.data(), b.data(), w, ch, t, l, r);
+          ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " mode " << mode;
+          std::vector<std::vector<int32_t>> rows(static_cast<size_t>(k), std::vector<int32_t>(static_cast<size_t>(N)));
+          std::vector<int32_t*> win;
+          for (auto& row : rows) {
+            for (auto& e : row) e = w % 3 == 0 ? int32_t(g() % 9) : int32_t(g() % 20000) - 4000;
+            win.push_back(row.data());
+          }
+          std::vector<int16_t> va(size_t(N + 1), -9), vb = va;
+          plain8u::verticalRow(win.data(), va.data(), N, t, cls, 15);
+          sv->vertical(win.data(), vb.data(), N, t, cls, 15);
+          ASSERT_EQ(va, vb) << "vertical k" << k << " C" << ch << " N " << N << " mode " << mode;
+          // The five-tap halving passes (one channel, taps it serves).
+          if (ch != 1 || k != 5) continue;
+          const Halve5Taps ht{tv[0], tv[1], tv[2]};
+          if (!halve5InRange(ht)) continue;
+          const int64_t DW = (w + 1) / 2;
+          std::vector<int16_t> ha(size_t(DW + 1), -9), hb = ha;
+          plain8u::halve5HorizontalRow(x.data(), ha.data(), w, ht);
+          hv->horizontal(x.data(), hb.data(), w, ht);
+          ASSERT_EQ(ha, hb) << "halving horizontal w " << w;
+          std::vector<std::vector<int16_t>> hr(5, std::vector<int16_t>(static_cast<size_t>(DW)));
+          std::vector<const int16_t*> hw;
+          for (auto& row : hr) {
+            for (auto& e : row) e = int16_t(int32_t(g() % 40000) - 20000);
+            hw.push_back(row.data());
+          }
+          const int64_t B = plain8u::halve5BlockEnd(w);
+          std::vector<uint8_t> da(size_t(DW + 1), 7), db = da;
+          plain8u::halve5VerticalRow(hw.data(), da.data(), DW, B, ht, 18);
+          hv->vertical(hw.data(), db.data(), DW, B, ht, 18);
+          ASSERT_EQ(da, db) << "halving vertical w " << w;
+        }
+    }
+  }
 }
 
 // ---- the whole operation ---------------------------------------------------------------------------
