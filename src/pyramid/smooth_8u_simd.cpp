@@ -85,11 +85,54 @@ void horizontalRowT(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const
   if (e < e1) hn::StoreU(horizontalVec<kR>(x, e1 - L, ch, t, ht), di, out + e1 - L);
 }
 
+// Sixteen sums from element e on, 3 and 5 taps: the pixel and its pair sums
+// as 16-bit lanes, the taps applied as 16-bit pairs summed into 32 bits
+// (pmaddwd; every product and sum is exact), the unpacked halves put back in
+// order.
+template <int32_t kR>
+HWY_INLINE void horizontal16(const uint8_t* x, int64_t e, int64_t d, __m256i t01, __m256i t2, int32_t* out) {
+  auto at = [&](int64_t o) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + e + o))); };
+  const __m256i x0 = at(0);
+  const __m256i p1 = _mm256_add_epi16(at(-d), at(d));
+  __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x0, p1), t01);
+  __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x0, p1), t01);
+  if constexpr (kR == 2) {
+    const __m256i p2 = _mm256_add_epi16(at(-2 * d), at(2 * d));
+    const __m256i z = _mm256_setzero_si256();
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(p2, z), t2));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(p2, z), t2));
+  }
+  lo = _mm256_srai_epi32(lo, 8);
+  hi = _mm256_srai_epi32(hi, 8);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e), _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+HWY_INLINE __m256i tapPair(int32_t a, int32_t b) {
+  return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | static_cast<uint16_t>(a)));
+}
+
+template <int32_t kR>
+void horizontalRowPairs(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                        const uint8_t* left, const uint8_t* right) {
+  const int64_t N = w * ch;
+  const int64_t halo = int64_t{kR} * ch;
+  const int64_t e1 = N - halo;  // interior: halo .. e1 - 1
+  if (e1 - halo < 16) return horizontalRowT<kR>(x, out, w, ch, t, left, right);
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, 0, halo);
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, e1, N);
+  const __m256i t01 = tapPair(t.tap(0), t.tap(1));
+  const __m256i t2 = tapPair(kR == 2 ? t.tap(2) : 0, 0);
+  int64_t e = halo;
+  for (; e + 16 <= e1; e += 16) horizontal16<kR>(x, e, ch, t01, t2, out);
+  if (e < e1) horizontal16<kR>(x, e1 - 16, ch, t01, t2, out);
+}
+
 void horizontalRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
                    const uint8_t* left, const uint8_t* right) {
   switch (t.R) {
-    case 1: return horizontalRowT<1>(x, out, w, ch, t, left, right);
-    case 2: return horizontalRowT<2>(x, out, w, ch, t, left, right);
+    case 1: return horizontalRowPairs<1>(x, out, w, ch, t, left, right);
+    case 2: return horizontalRowPairs<2>(x, out, w, ch, t, left, right);
     case 3: return horizontalRowT<3>(x, out, w, ch, t, left, right);
     default: return horizontalRowT<0>(x, out, w, ch, t, left, right);
   }
