@@ -2,6 +2,8 @@
 // kernel class, run in the row-window frame.
 #include "pyramid/smooth_8u.h"
 
+#include "pyramid/halve_compact_8u.h"
+
 #include "pyramid/smooth_frame.h"
 
 namespace oxv::pyramid {
@@ -100,6 +102,7 @@ OXV_PYRAMID_SMOOTH_8U_DEFINE(pyramidDownSmoothAny_8u_C3R, 3, kAny)
 void pyramidDownHalveRows_8u(const uint8_t* pSrc, int32_t srcStep, ImageSize roi, const PyramidLayerDownSpec* pSpec,
                              uint8_t* pDst, int32_t dstStep, int32_t ch, bool anyClass) {
   const int32_t k = pSpec->kernelSize;
+  if (k <= 5) return pyramidDownHalveCompact_8u(pSrc, srcStep, roi, pSpec, pDst, dstStep, ch, anyClass);
   PyramidDownFilterContext* const ctx = pSpec->pContext;
   const Decimate8u* v = decimate8uVector();
   Smooth8uPolicy<HalvingSink> p{smooth8uPasses(),

@@ -16,6 +16,7 @@
 #include <immintrin.h>
 
 #include "frame/simd.h"
+#include "pyramid/halve_compact_8u.h"
 #include "pyramid/smooth_8u.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -251,6 +252,121 @@ void decimateRow(const int16_t* in, uint8_t* out, int64_t DW, int32_t ch) {
 
 const Decimate8u kDecimate = &decimateRow;
 
+// ---- the compact halving (halve_compact_8u.h), 3 and 5 taps --------------------------------------
+// The row's pixel pairs i (even pixel 2i, odd pixel 2i + 1) split into E and
+// O, entry i c + channel, for pairs -1 .. DW (mirrored outside the row).
+void splitPairs(const uint8_t* x, int64_t w, int32_t ch, uint8_t* E, uint8_t* O) {
+  const int64_t DW = (w + 1) / 2;
+  int64_t i = 0;
+  if (ch == 1) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    for (; 2 * i + 31 <= w - 1; i += 16) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2 * i));
+      const __m256i p = _mm256_permute4x64_epi64(
+          _mm256_packus_epi16(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8)), 0xD8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(E + i), _mm256_castsi256_si128(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(O + i), _mm256_extracti128_si256(p, 1));
+    }
+  } else {
+    // Bytes 6q + c (q = 0 .. 7, c < 3) of 48: the even pixels of 16.
+    const __m128i mA = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14);
+    const __m128i mB2 = _mm_setr_epi8(15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mC = _mm_setr_epi8(-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    auto pick = [&](const uint8_t* p, uint8_t* out) {
+      auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+      const __m128i A = load(p), B = load(p + 16), C = load(p + 32);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_or_si128(_mm_shuffle_epi8(A, mA), _mm_shuffle_epi8(B, mB)));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16),
+                       _mm_or_si128(_mm_shuffle_epi8(B, mB2), _mm_shuffle_epi8(C, mC)));
+    };
+    // Loads reach byte 6i + 50.
+    for (; 6 * i + 50 <= 3 * w - 1; i += 8) {
+      pick(x + 6 * i, E + 3 * i);
+      pick(x + 6 * i + 3, O + 3 * i);
+    }
+  }
+  auto pair = [&](int64_t q) {
+    for (int32_t c = 0; c < ch; ++c) {
+      E[q * ch + c] = x[plain::mirrorOnce(2 * q, w) * ch + c];
+      O[q * ch + c] = x[plain::mirrorOnce(2 * q + 1, w) * ch + c];
+    }
+  };
+  pair(-1);
+  for (; i <= DW; ++i) pair(i);
+}
+
+// Sixteen compact sums from entry m on.
+template <int32_t kR>
+HWY_INLINE void horizontalEven16(const uint8_t* E, const uint8_t* O, int64_t m, int64_t c, __m256i t01,
+                                 __m256i t2, int32_t* out) {
+  auto at = [](const uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); };
+  const __m256i x0 = at(E + m);
+  const __m256i p1 = _mm256_add_epi16(at(O + m - c), at(O + m));
+  __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x0, p1), t01);
+  __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x0, p1), t01);
+  if constexpr (kR == 2) {
+    const __m256i p2 = _mm256_add_epi16(at(E + m - c), at(E + m + c));
+    const __m256i z = _mm256_setzero_si256();
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(p2, z), t2));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(p2, z), t2));
+  }
+  lo = _mm256_srai_epi32(lo, 8);
+  hi = _mm256_srai_epi32(hi, 8);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m), _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// Rows of at least this many pixels take the vector passes (the split's
+// scratch then fits the work area with room to spare).
+constexpr int64_t kCompactMinWidth = 64;
+
+void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
+  const int64_t n = (w + 1) / 2 * ch;
+  if (w < kCompactMinWidth || t.R > 2) return plain8u::horizontalEvenRow(x, out, w, ch, t, scratch);
+  // E and O with one pair before entry 0 and two after the last.
+  uint8_t* const E = scratch + ch;
+  uint8_t* const O = E + n + 3 * ch + 32;
+  splitPairs(x, w, ch, E, O);
+  const __m256i t01 = tapPair(t.tap(0), t.tap(1));
+  const __m256i t2 = tapPair(t.R == 2 ? t.tap(2) : 0, 0);
+  int64_t m = 0;
+  if (t.R == 1) {
+    for (; m + 16 <= n; m += 16) horizontalEven16<1>(E, O, m, ch, t01, t2, out);
+    if (m < n) horizontalEven16<1>(E, O, n - 16, ch, t01, t2, out);
+  } else {
+    for (; m + 16 <= n; m += 16) horizontalEven16<2>(E, O, m, ch, t01, t2, out);
+    if (m < n) horizontalEven16<2>(E, O, n - 16, ch, t01, t2, out);
+  }
+}
+
+template <SmoothClass Cls, int32_t kR>
+void verticalEvenT(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, int32_t s,
+                   int64_t G) {
+  const D16 d16;
+  const hn::Rebind<uint8_t, D16> du8;
+  const VF scale = hn::Set(DF(), pow2Negative_32f(s));
+  const VerticalWindow<kR> vw(win, t);
+  int64_t m = 0;
+  for (; m + 8 <= n && plain8u::fullPosition(m + 7, ch) < G; m += 8) {
+    const auto v = verticalVec<Cls, kR>(vw, m, scale);
+    hn::StoreU(hn::DemoteTo(du8, hn::ShiftRight<3>(hn::SaturatedAdd(v, hn::Set(d16, int16_t{4})))), du8, dst + m);
+  }
+  for (; m < n; ++m)
+    dst[m] = plain8u::toDestination(plain8u::verticalAt(win, m, t, Cls, plain8u::fullPosition(m, ch) < G, s));
+}
+
+void verticalEvenRow(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
+                     int32_t s, int64_t G) {
+  if (cls == SmoothClass::k3) return verticalEvenT<SmoothClass::k3, 1>(win, dst, n, ch, t, s, G);
+  if (cls == SmoothClass::k5) return verticalEvenT<SmoothClass::k5, 2>(win, dst, n, ch, t, s, G);
+  if (t.R == 2) return verticalEvenT<SmoothClass::kAny, 2>(win, dst, n, ch, t, s, G);
+  return plain8u::verticalEvenRow(win, dst, n, ch, t, cls, s, G);
+}
+
+const HalveCompact8uRowPasses kCompactPasses{&horizontalEvenRow, &verticalEvenRow};
+
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
@@ -259,6 +375,15 @@ const Smooth8uRowPasses* VectorPasses8u() {
   // Eight lanes exactly: the vertical groups are vectors.
   if (hn::Lanes(DI()) != 8) return nullptr;
   return &kVectorPasses;
+#else
+  return nullptr;
+#endif
+}
+
+const HalveCompact8uRowPasses* VectorPassesCompact8u() {
+#if OXV_SIMD_FMA_TARGET
+  if (hn::Lanes(DI()) != 8) return nullptr;
+  return &kCompactPasses;
 #else
   return nullptr;
 #endif
@@ -281,6 +406,12 @@ namespace oxv::pyramid {
 
 HWY_EXPORT(VectorPasses8u);
 HWY_EXPORT(VectorDecimate8u);
+HWY_EXPORT(VectorPassesCompact8u);
+
+const HalveCompact8uRowPasses* halveCompact8uVectorPasses() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorPassesCompact8u)();
+}
 
 const Decimate8u* decimate8uVector() {
   if (!simd::enabled()) return nullptr;

@@ -14,6 +14,7 @@
 #include "layer_down_run_util.h"
 #include "mxcsr.h"
 #include "pyramid/halve_8u.h"
+#include "pyramid/halve_compact_8u.h"
 #include "pyramid/smooth_8u.h"
 
 namespace {
@@ -436,6 +437,55 @@ TEST(LayerDown8uKernels, VectorRowPassesMatchThePlainOnes) {
           hv->vertical(hw.data(), db.data(), DW, B, ht, 18);
           ASSERT_EQ(da, db) << "halving vertical w " << w;
         }
+    }
+  }
+}
+
+TEST(LayerDown8uKernels, CompactHalvingPassesMatchThePlainOnes) {
+  // The even-pixel passes of the 3- and 5-tap halving against the plain ones
+  // (the vector split and sums run from 64 pixels on).
+  using namespace oxv::pyramid;
+  const HalveCompact8uRowPasses* v = halveCompact8uVectorPasses();
+  if (v == nullptr) GTEST_SKIP() << "no vector kernels on this processor";
+  const std::vector<std::vector<int16_t>> tapSets = {
+      {4096, 2048}, {3072, 2048, 512}, {24576, -8192}, {6144, 2048, -1024}, {-32000, 16000}, {8192, 13926, -13926}};
+  std::mt19937 g(23);
+  for (auto mode : oxvtest::kAllRoundingModes) {
+    auto guard = oxvtest::ScopedMxcsr::rounding(mode);
+    for (const auto& tv : tapSets) {
+      std::vector<int16_t> t16;
+      std::vector<float> tf;
+      for (int16_t x : tv) {
+        t16.insert(t16.end(), 8, x);
+        tf.insert(tf.end(), 4, float(x));
+      }
+      const Taps8u t{t16.data(), tf.data(), int32_t(tv.size()) - 1};
+      for (SmoothClass cls : {smoothClassOf(2 * t.R + 1), SmoothClass::kAny}) {
+        if (cls == SmoothClass::kAny && t.R != 2) continue;
+        for (int32_t ch : {1, 3})
+          for (int64_t w = 60; w <= 140; w += (w < 70 ? 1 : 7)) {
+            const int64_t n = (w + 1) / 2 * ch;
+            std::vector<uint8_t> x(static_cast<size_t>(w * ch));
+            for (auto& e : x) e = uint8_t(g() % (w % 2 ? 256 : 3));
+            std::vector<uint8_t> scratch(static_cast<size_t>(2 * (n + 64)));
+            std::vector<int32_t> a(static_cast<size_t>(n + 1), -9), b = a;
+            plain8u::horizontalEvenRow(x.data(), a.data(), w, ch, t, scratch.data());
+            v->horizontal(x.data(), b.data(), w, ch, t, scratch.data());
+            ASSERT_EQ(a, b) << "horizontal R " << t.R << " C" << ch << " w " << w;
+            const int32_t k = 2 * t.R + 1;
+            std::vector<std::vector<int32_t>> rows(static_cast<size_t>(k), std::vector<int32_t>(static_cast<size_t>(n)));
+            std::vector<int32_t*> win;
+            for (auto& row : rows) {
+              for (auto& e : row) e = w % 2 ? int32_t(g() % 20000) - 4000 : int32_t(g() % 9);
+              win.push_back(row.data());
+            }
+            const int64_t G = ch * w / 8 * 8;
+            std::vector<uint8_t> da(static_cast<size_t>(n + 1), 7), db = da;
+            plain8u::verticalEvenRow(win.data(), da.data(), n, ch, t, cls, 15, G);
+            v->vertical(win.data(), db.data(), n, ch, t, cls, 15, G);
+            ASSERT_EQ(da, db) << "vertical R " << t.R << " C" << ch << " w " << w << " mode " << mode;
+          }
+      }
     }
   }
 }
