@@ -95,7 +95,7 @@ template <int CH>
 void registerChain() {
   const Resolution r{1920, 1080};
   const int type = CV_MAKETYPE(CV_8U, CH);
-  const std::string name = std::string("down_8u_") + channelName(CH) + "_k5_pyramid";
+  const std::string name = std::string("down_8u_pyramid_") + channelName(CH) + "_k5";
   registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
     const cv::Mat& src = sourceImage<uint8_t>(r.width, r.height, CH);
     std::vector<Laid> specs;
