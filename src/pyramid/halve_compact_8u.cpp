@@ -6,7 +6,8 @@
 namespace oxv::pyramid {
 namespace {
 
-const HalveCompact8uRowPasses kPlainPasses{&plain8u::horizontalEvenRow, &plain8u::verticalEvenRow};
+const HalveCompact8uRowPasses kPlainPasses{&plain8u::horizontalEvenRow<int32_t>, &plain8u::verticalEvenRow<int32_t>,
+                                           nullptr, nullptr};
 
 struct HalveCompactPolicy {
   const HalveCompact8uRowPasses& passes;
@@ -17,13 +18,22 @@ struct HalveCompactPolicy {
   uint8_t* scratch;
   uint8_t* dst;
   int64_t dstStep;
+  bool narrow;  // i16 sum rows
 
   void enter(int32_t, const void* srcRow, void* sumRow) {
-    passes.horizontal(static_cast<const uint8_t*>(srcRow), static_cast<int32_t*>(sumRow), w, ch, taps, scratch);
+    const uint8_t* x = static_cast<const uint8_t*>(srcRow);
+    if (narrow)
+      passes.horizontalNarrow(x, static_cast<int16_t*>(sumRow), w, ch, taps, scratch);
+    else
+      passes.horizontal(x, static_cast<int32_t*>(sumRow), w, ch, taps, scratch);
   }
   void emit(int64_t y, void* const* sumRows) {
     if ((y & 1) != 0) return;
-    passes.vertical(reinterpret_cast<int32_t* const*>(sumRows), dst + (y / 2) * dstStep, n, ch, taps, cls, s, G);
+    uint8_t* const row = dst + (y / 2) * dstStep;
+    if (narrow)
+      passes.verticalNarrow(reinterpret_cast<int16_t* const*>(sumRows), row, n, ch, taps, cls, s, G);
+    else
+      passes.vertical(reinterpret_cast<int32_t* const*>(sumRows), row, n, ch, taps, cls, s, G);
   }
 };
 
@@ -36,8 +46,10 @@ void pyramidDownHalveCompact_8u(const uint8_t* pSrc, int32_t srcStep, ImageSize 
   PyramidDownFilterContext* const ctx = pSpec->pContext;
   const HalveCompact8uRowPasses* v = halveCompact8uVectorPasses();
   const int64_t w = roi.width;
-  HalveCompactPolicy p{v != nullptr ? *v : kPlainPasses,
-                       taps8uOf(ctx, k),
+  const Taps8u taps = taps8uOf(ctx, k);
+  const HalveCompact8uRowPasses& passes = v != nullptr ? *v : kPlainPasses;
+  HalveCompactPolicy p{passes,
+                       taps,
                        anyClass ? SmoothClass::kAny : smoothClassOf(k),
                        w,
                        (w + 1) / 2 * ch,
@@ -46,7 +58,8 @@ void pyramidDownHalveCompact_8u(const uint8_t* pSrc, int32_t srcStep, ImageSize 
                        15,
                        static_cast<uint8_t*>(pSpec->pWork),  // unused on this path
                        pDst,
-                       dstStep};
+                       dstStep,
+                       passes.horizontalNarrow != nullptr && narrowTaps(taps)};
   runRowWindow(pSrc, srcStep, roi.height, k, kTopIsEdge | kBottomIsEdge, ctx, 0, p);
 }
 

@@ -22,11 +22,13 @@ namespace plain8u {
 
 using plain::fullPosition;
 
-// The compact sums of a row of w pixels (scratch: unused here).
-inline void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
+// The compact sums of a row of w pixels (scratch: unused here); Out int16_t
+// for sums known to fit.
+template <class Out>
+inline void horizontalEvenRow(const uint8_t* x, Out* out, int64_t w, int32_t ch, const Taps8u& t,
                               uint8_t* /*scratch*/) {
   const int64_t n = (w + 1) / 2 * ch;
-  for (int64_t m = 0; m < n; ++m) out[m] = horizontalAt(x, fullPosition(m, ch), w, ch, t);
+  for (int64_t m = 0; m < n; ++m) out[m] = static_cast<Out>(horizontalAt(x, fullPosition(m, ch), w, ch, t));
 }
 
 inline uint8_t toDestination(int16_t v) {
@@ -37,7 +39,8 @@ inline uint8_t toDestination(int16_t v) {
 // A destination row (n = DW c elements) from the window of compact sum rows;
 // G = 8 floor(N / 8), N = c w: the group rule holds for full-row positions
 // below it.
-inline void verticalEvenRow(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t,
+template <class Row>
+inline void verticalEvenRow(Row* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t,
                             SmoothClass cls, int32_t s, int64_t G) {
   for (int64_t m = 0; m < n; ++m) dst[m] = toDestination(verticalAt(win, m, t, cls, fullPosition(m, ch) < G, s));
 }
@@ -49,7 +52,21 @@ struct HalveCompact8uRowPasses {
   void (*horizontal)(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch);
   void (*vertical)(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
                    int32_t s, int64_t G);
+  // The same with i16 sum rows, for taps whose sums fit 16 bits
+  // (narrowTaps); null in the plain passes.
+  void (*horizontalNarrow)(const uint8_t* x, int16_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                           uint8_t* scratch);
+  void (*verticalNarrow)(int16_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t,
+                         SmoothClass cls, int32_t s, int64_t G);
 };
+
+// Taps whose horizontal sums lie inside 16 bits: 255 (|t0| + 2 sum |tj|)
+// below 2^23.
+inline bool narrowTaps(const Taps8u& t) {
+  int64_t a = 0;
+  for (int32_t j = 0; j <= t.R; ++j) a += (j == 0 ? 1 : 2) * int64_t{t.tap(j) < 0 ? -t.tap(j) : t.tap(j)};
+  return 255 * a < (int64_t{1} << 23);
+}
 
 // The vector passes where the processor runs them (3 and 5 taps), else null.
 const HalveCompact8uRowPasses* halveCompact8uVectorPasses();

@@ -112,8 +112,9 @@ inline float verticalFloat(int32_t M, const Taps8u& t, SmoothClass cls, Pair S) 
 
 // Element e of the vertical pass; win[i] is the sum row of source row
 // y - R + i.  `groupRule`: e lies below 8 floor(N / 8).
-inline int16_t verticalAt(int32_t* const* win, int64_t e, const Taps8u& t, SmoothClass cls,
-                          bool groupRule, int32_t n) {
+template <class Row>
+inline int16_t verticalAt(Row* const* win, int64_t e, const Taps8u& t, SmoothClass cls, bool groupRule,
+                          int32_t n) {
   const int32_t R = t.R;
   auto S = [&](int32_t j) { return wrapAdd(win[R - j][e], win[R + j][e]); };
   const int32_t M = win[R][e];

@@ -15,6 +15,8 @@
 
 #include <immintrin.h>
 
+#include <type_traits>
+
 #include "frame/simd.h"
 #include "pyramid/halve_compact_8u.h"
 #include "pyramid/smooth_8u.h"
@@ -139,35 +141,40 @@ void horizontalRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const 
   }
 }
 
-// The window's rows and the float taps, read once per row (kR > 0), or at
-// run time (kR = 0, the any-size class).
-template <int32_t kR>
+// The window's rows (i32 sums, or i16 ones widened as they load) and the
+// float taps, read once per row (kR > 0), or at run time (kR = 0, the
+// any-size class).
+template <int32_t kR, class Row = int32_t>
 struct VerticalWindow {
   static constexpr int32_t kRows = kR > 0 ? 2 * kR + 1 : 1;
-  const int32_t* row[kRows];
+  const Row* row[kRows];
   VF tf[kR > 0 ? kR + 1 : 1];
-  int32_t* const* win;
+  Row* const* win;
   const Taps8u& taps;
-  VerticalWindow(int32_t* const* w, const Taps8u& t) : win(w), taps(t) {
+  VerticalWindow(Row* const* w, const Taps8u& t) : win(w), taps(t) {
     if constexpr (kR > 0) {
       for (int32_t i = 0; i < kRows; ++i) row[i] = w[i];
       for (int32_t j = 0; j <= kR; ++j) tf[j] = hn::Set(DF(), t.tapF(j));
     }
   }
   int32_t radius() const { return kR > 0 ? kR : taps.R; }
-  const int32_t* at(int32_t i) const { return kR > 0 ? row[i] : win[i]; }
+  VI load(int32_t i, int64_t e) const {
+    const Row* p = (kR > 0 ? row[i] : win[i]) + e;
+    if constexpr (std::is_same_v<Row, int16_t>) {
+      return hn::PromoteTo(DI(), hn::LoadU(D16(), p));
+    } else {
+      return hn::LoadU(DI(), p);
+    }
+  }
   VF tapF(int32_t j) const { return kR > 0 ? tf[j] : hn::Set(DF(), taps.tapF(j)); }
 };
 
-template <SmoothClass Cls, int32_t kR>
-HWY_INLINE hn::Vec<D16> verticalVec(const VerticalWindow<kR>& w, int64_t e, VF scale) {
-  const DI di;
+template <SmoothClass Cls, int32_t kR, class Row>
+HWY_INLINE hn::Vec<D16> verticalVec(const VerticalWindow<kR, Row>& w, int64_t e, VF scale) {
   const DF df;
   const int32_t R = w.radius();
-  auto S = [&](int32_t j) {
-    return hn::ConvertTo(df, hn::Add(hn::LoadU(di, w.at(R - j) + e), hn::LoadU(di, w.at(R + j) + e)));
-  };
-  const VF M = hn::ConvertTo(df, hn::LoadU(di, w.at(R) + e));
+  auto S = [&](int32_t j) { return hn::ConvertTo(df, hn::Add(w.load(R - j, e), w.load(R + j, e))); };
+  const VF M = hn::ConvertTo(df, w.load(R, e));
   VF A;
   if constexpr (Cls == SmoothClass::k3) {
     A = hn::MulAdd(w.tapF(0), M, hn::Mul(w.tapF(1), S(1)));
@@ -297,10 +304,11 @@ void splitPairs(const uint8_t* x, int64_t w, int32_t ch, uint8_t* E, uint8_t* O)
   for (; i <= DW; ++i) pair(i);
 }
 
-// Sixteen compact sums from entry m on.
-template <int32_t kR>
+// Sixteen compact sums from entry m on, as i32 or (Out int16_t, the sums
+// known to fit) i16.
+template <int32_t kR, class Out>
 HWY_INLINE void horizontalEven16(const uint8_t* E, const uint8_t* O, int64_t m, int64_t c, __m256i t01,
-                                 __m256i t2, int32_t* out) {
+                                 __m256i t2, Out* out) {
   auto at = [](const uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); };
   const __m256i x0 = at(E + m);
   const __m256i p1 = _mm256_add_epi16(at(O + m - c), at(O + m));
@@ -314,15 +322,21 @@ HWY_INLINE void horizontalEven16(const uint8_t* E, const uint8_t* O, int64_t m, 
   }
   lo = _mm256_srai_epi32(lo, 8);
   hi = _mm256_srai_epi32(hi, 8);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m), _mm256_permute2x128_si256(lo, hi, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  if constexpr (std::is_same_v<Out, int16_t>) {
+    // The pack undoes the unpacks' order within each 128-bit block.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m), _mm256_packs_epi32(lo, hi));
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
 }
 
 // Rows of at least this many pixels take the vector passes (the split's
 // scratch then fits the work area with room to spare).
 constexpr int64_t kCompactMinWidth = 64;
 
-void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
+template <class Out>
+void horizontalEvenRowT(const uint8_t* x, Out* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
   const int64_t n = (w + 1) / 2 * ch;
   if (w < kCompactMinWidth || t.R > 2) return plain8u::horizontalEvenRow(x, out, w, ch, t, scratch);
   // E and O with one pair before entry 0 and two after the last.
@@ -341,13 +355,20 @@ void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, co
   }
 }
 
-template <SmoothClass Cls, int32_t kR>
-void verticalEvenT(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, int32_t s,
-                   int64_t G) {
+void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
+  horizontalEvenRowT(x, out, w, ch, t, scratch);
+}
+void horizontalEvenRowNarrow(const uint8_t* x, int16_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                             uint8_t* scratch) {
+  horizontalEvenRowT(x, out, w, ch, t, scratch);
+}
+
+template <SmoothClass Cls, int32_t kR, class Row>
+void verticalEvenT(Row* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, int32_t s, int64_t G) {
   const D16 d16;
   const hn::Rebind<uint8_t, D16> du8;
   const VF scale = hn::Set(DF(), pow2Negative_32f(s));
-  const VerticalWindow<kR> vw(win, t);
+  const VerticalWindow<kR, Row> vw(win, t);
   int64_t m = 0;
   for (; m + 8 <= n && plain8u::fullPosition(m + 7, ch) < G; m += 8) {
     const auto v = verticalVec<Cls, kR>(vw, m, scale);
@@ -357,15 +378,26 @@ void verticalEvenT(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, con
     dst[m] = plain8u::toDestination(plain8u::verticalAt(win, m, t, Cls, plain8u::fullPosition(m, ch) < G, s));
 }
 
-void verticalEvenRow(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
-                     int32_t s, int64_t G) {
+template <class Row>
+void verticalEvenRowT(Row* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
+                      int32_t s, int64_t G) {
   if (cls == SmoothClass::k3) return verticalEvenT<SmoothClass::k3, 1>(win, dst, n, ch, t, s, G);
   if (cls == SmoothClass::k5) return verticalEvenT<SmoothClass::k5, 2>(win, dst, n, ch, t, s, G);
   if (t.R == 2) return verticalEvenT<SmoothClass::kAny, 2>(win, dst, n, ch, t, s, G);
   return plain8u::verticalEvenRow(win, dst, n, ch, t, cls, s, G);
 }
 
-const HalveCompact8uRowPasses kCompactPasses{&horizontalEvenRow, &verticalEvenRow};
+void verticalEvenRow(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
+                     int32_t s, int64_t G) {
+  verticalEvenRowT(win, dst, n, ch, t, cls, s, G);
+}
+void verticalEvenRowNarrow(int16_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t,
+                           SmoothClass cls, int32_t s, int64_t G) {
+  verticalEvenRowT(win, dst, n, ch, t, cls, s, G);
+}
+
+const HalveCompact8uRowPasses kCompactPasses{&horizontalEvenRow, &verticalEvenRow, &horizontalEvenRowNarrow,
+                                             &verticalEvenRowNarrow};
 
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET

@@ -484,6 +484,21 @@ TEST(LayerDown8uKernels, CompactHalvingPassesMatchThePlainOnes) {
             plain8u::verticalEvenRow(win.data(), da.data(), n, ch, t, cls, 15, G);
             v->vertical(win.data(), db.data(), n, ch, t, cls, 15, G);
             ASSERT_EQ(da, db) << "vertical R " << t.R << " C" << ch << " w " << w << " mode " << mode;
+            // The passes over 16-bit sum rows, for taps whose sums fit.
+            if (!narrowTaps(t)) continue;
+            std::vector<int16_t> hn(static_cast<size_t>(n + 1), -9);
+            v->horizontalNarrow(x.data(), hn.data(), w, ch, t, scratch.data());
+            ASSERT_EQ(std::vector<int32_t>(hn.begin(), hn.end()), a) << "narrow horizontal R " << t.R << " w " << w;
+            std::vector<std::vector<int16_t>> rows16;
+            std::vector<int16_t*> win16;
+            for (auto& row : rows) {
+              for (auto& e : row) e = e % 16000;
+              rows16.emplace_back(row.begin(), row.end());
+            }
+            for (auto& row : rows16) win16.push_back(row.data());
+            plain8u::verticalEvenRow(win.data(), da.data(), n, ch, t, cls, 15, G);
+            v->verticalNarrow(win16.data(), db.data(), n, ch, t, cls, 15, G);
+            ASSERT_EQ(da, db) << "narrow vertical R " << t.R << " C" << ch << " w " << w << " mode " << mode;
           }
       }
     }
