@@ -169,8 +169,9 @@ struct VerticalWindow {
   VF tapF(int32_t j) const { return kR > 0 ? tf[j] : hn::Set(DF(), taps.tapF(j)); }
 };
 
+// Eight work values, rounded, as i32 lanes.
 template <SmoothClass Cls, int32_t kR, class Row>
-HWY_INLINE hn::Vec<D16> verticalVec(const VerticalWindow<kR, Row>& w, int64_t e, VF scale) {
+HWY_INLINE VI verticalVecI(const VerticalWindow<kR, Row>& w, int64_t e, VF scale) {
   const DF df;
   const int32_t R = w.radius();
   auto S = [&](int32_t j) { return hn::ConvertTo(df, hn::Add(w.load(R - j, e), w.load(R + j, e))); };
@@ -185,7 +186,12 @@ HWY_INLINE hn::Vec<D16> verticalVec(const VerticalWindow<kR, Row>& w, int64_t e,
     for (int32_t j = 1; j <= R; ++j) A = hn::MulAdd(w.tapF(j), S(j), A);
   }
   const VF v = hn::Min(hn::Max(hn::Mul(A, scale), hn::Set(df, -32768.0f)), hn::Set(df, 32767.0f));
-  return hn::DemoteTo(D16(), hn::NearestInt(v));  // cvtps2dq under MXCSR, in range
+  return hn::NearestInt(v);  // cvtps2dq under MXCSR, in range
+}
+
+template <SmoothClass Cls, int32_t kR, class Row>
+HWY_INLINE hn::Vec<D16> verticalVec(const VerticalWindow<kR, Row>& w, int64_t e, VF scale) {
+  return hn::DemoteTo(D16(), verticalVecI<Cls, kR>(w, e, scale));
 }
 
 template <SmoothClass Cls, int32_t kR>
@@ -370,6 +376,16 @@ void verticalEvenT(Row* const* win, uint8_t* dst, int64_t n, int32_t ch, const T
   const VF scale = hn::Set(DF(), pow2Negative_32f(s));
   const VerticalWindow<kR, Row> vw(win, t);
   int64_t m = 0;
+  // Sixteen a step: both halves packed to 16 bits, then to bytes, in order.
+  const __m256i four = _mm256_set1_epi16(4);
+  for (; m + 16 <= n && plain8u::fullPosition(m + 15, ch) < G; m += 16) {
+    const VI a = verticalVecI<Cls, kR>(vw, m, scale);
+    const VI b = verticalVecI<Cls, kR>(vw, m + 8, scale);
+    __m256i p = _mm256_permute4x64_epi64(_mm256_packs_epi32(a.raw, b.raw), 0xD8);
+    p = _mm256_srai_epi16(_mm256_adds_epi16(p, four), 3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + m),
+                     _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
+  }
   for (; m + 8 <= n && plain8u::fullPosition(m + 7, ch) < G; m += 8) {
     const auto v = verticalVec<Cls, kR>(vw, m, scale);
     hn::StoreU(hn::DemoteTo(du8, hn::ShiftRight<3>(hn::SaturatedAdd(v, hn::Set(d16, int16_t{4})))), du8, dst + m);
