@@ -213,6 +213,32 @@ TEST(LayerDown8uKernels, AgainstTheModel) {
   EXPECT_NE(std::find(p.v.begin(), p.v.end(), int16_t{-32768}), p.v.end());
 }
 
+TEST(LayerDown8uKernels, RowsFromMemoryAboveAndBelow) {
+  // With both border bits clear the R rows above and below the region are
+  // read from memory: every output row equals the same row of the taller
+  // region smoothed with the mirror.
+  const std::vector<double>* kernels[] = {&k121, &k14641, &k7};
+  for (const auto* taps : kernels)
+    for (int32_t ch : {1, 3})
+      for (bool vector : {false, true}) {
+        oxv::simd::ScopedKernelChoice choice(vector);
+        const int64_t R = int64_t(taps->size() / 2), h = 12;
+        const Image<uint8_t> tall = randomImage<uint8_t>(21, h + 2 * R, ch, 31, 0, 256);
+        const PlaneRun all = runMember(tall, *taps);
+        // The inner region, laid for the tall one's size.
+        LaidSpec s = laySpec(form8u(ch), tall.w, tall.h, 2.0f, *taps);
+        const SpecFields f = readSpec(form8u(ch), s.mem.data());
+        auto p = toPlane(tall);
+        int16_t* work = reinterpret_cast<int16_t*>(f.work);
+        memberFor(ch, taps->size())(p.row(R), p.step32(), work, reinterpret_cast<PyramidDownFilterContext*>(f.context),
+                                    int32_t(all.rowLen), ImageSize{21, int32_t(h)}, int32_t(taps->size()), 15, 0, 0);
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t e = 0; e < 21 * ch; ++e)
+            ASSERT_EQ(work[y * all.rowLen + e], all.at(y + R, e))
+                << "k" << taps->size() << " C" << ch << " row " << y << " vector " << vector;
+      }
+}
+
 // ---- the one-pass five-tap halving ---------------------------------------------------------------
 std::vector<uint8_t> runHalve5(const Image<uint8_t>& src, const std::vector<double>& taps) {
   return runExport(src, taps, 2.0f);
@@ -542,15 +568,10 @@ TEST(LayerDown8u, RandomImagesUnderEveryRoundingMode) {
   // Widths 6 to 80 at rate 2 (the vector passes' block and tail splits), one
   // and three channels, under each MXCSR rounding mode; plain and vector
   // kernels give the model's bytes.
-#ifdef OXV_SANITIZE_BUILD
-  const int64_t step = 7;
-#else
-  const int64_t step = 1;
-#endif
   uint32_t seed = 5000;
   for (auto mode : oxvtest::kAllRoundingModes) {
     auto guard = oxvtest::ScopedMxcsr::rounding(mode);
-    for (int64_t w = 6; w <= 80; w += step)
+    for (int64_t w = 6; w <= 80; ++w)
       for (int32_t ch : {1, 3})
         for (const auto* taps : {&k14641, &k121, &k7}) {
           const int64_t h = 6 + (w % 5);
