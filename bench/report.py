@@ -40,9 +40,16 @@ FAMILIES = OrderedDict([
     ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
                "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
                "of the marker plane, no peer"),
+    ("hough", "Hough lines (oxviHoughLine_8u32f_C1R) and segments (oxviHoughProbLine_8u32f_C1R) on Canny "
+              "edges, one-degree angles, vs cv::HoughLines and cv::HoughLinesP (maxdiff counts the difference "
+              "in lines); 3x3 peaks (oxviFindPeaks3x3_32f_C1R) vs memcpy of the plane"),
     ("feature", "Keypoints (oxviFastN_8u_C1R + oxviFastN2DToVec_8u) vs cv::FAST; maxdiff counts the "
-                "difference in keypoints"),
+                "difference in keypoints. Eigenvalue maps (oxviEigenValsVecsBorder, oxviMinEigenValBorder; "
+                "Sobel, mirror) vs cv::cornerEigenValsAndVecs, cv::cornerMinEigenVal; maxdiff relative to "
+                "the largest eigenvalue"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
+    ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
+              "derivatives against OpenCV on 16S copies"),
 ])
 
 # family -> rules (case regex, reference side, limit, aim) for the ratio
@@ -53,6 +60,7 @@ TARGETS = {
     "separable": [(r".*", "cv", 1.0, 0.8)],
     "gaussian": [(r".*", "cv", 1.0, 0.8)],
     "feature": [(r".*", "cv", 1.0, 0.8)],
+    "hough": [(r"peaks", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "undistort": [(r".*", "cv", 1.0, 0.8)],
     "integral": [(r"rect_stddev.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "colourgradient": [(r"8u_l1", "cv", 1.0, 0.8), (r".*_(inf|l1)", "memcpy", 1.5, None)],
@@ -65,6 +73,7 @@ TARGETS = {
     "distance": [(r".*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r".*", "cv", 1.0, 0.8)],
+    "canny": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -73,7 +82,8 @@ TARGET_NOTES = OrderedDict([
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
-    ("feature", "keypoints at most 1.0× OpenCV (aim 0.8×)"),
+    ("feature", "keypoints and eigenvalue maps at most 1.0× OpenCV (aim 0.8×)"),
+    ("hough", "Hough lines and segments at most 1.0× OpenCV (aim 0.8×); 3x3 peaks within 1.5× of memcpy"),
     ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),
     ("integral", "integral images at most 1.0× cv::integral (aim 0.8×), rectangle standard deviation "
@@ -92,6 +102,7 @@ TARGET_NOTES = OrderedDict([
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
+    ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
 ])
 
 

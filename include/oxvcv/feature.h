@@ -14,6 +14,49 @@
  * bins (orientationBins 1..64), FastNScoreFlag a score map,
  * FastNSuppressionFlag (with FastNScoreFlag) keeps only corners whose score
  * is at least that of each of their eight neighbours.
+ *
+ * Eigenvalue maps.  For every pixel of the region the structure tensor
+ * [A B; B C] is the mean over the blockSize x blockSize block (3 or 5)
+ * centred on the pixel of [dx*dx dx*dy; dx*dy dy*dy], the derivatives taken
+ * with an apertureSize x apertureSize filter (3 or 5) chosen by the kernel
+ * type:
+ *
+ *   0  Sobel, dx the left column minus the right    apertures 3, 5
+ *   1  Scharr (weights 3 10 3), dx right minus left  aperture 3
+ *   2  Sobel, dx the right column minus the left    apertures 3, 5
+ *
+ * dy is always the row below minus the row above.  8u sources give exact
+ * integer derivatives and products; 32f sources holding the same values give
+ * the same maps.  With s = 1 / (255 * 2^(2 * apertureSize - 2)) (times 0.6125
+ * for type 1), a = s*A, b = s*B, c = s*C and t = 0.001 * max(a, c):
+ *
+ *   oxviEigenValsVecs* write six floats per pixel: lambda1 >= lambda2 and
+ *   the unit eigenvectors (x1, y1) and (x2, y2), with x = -b for types 0
+ *   and 2 and x = b for type 1, and y = lambda - a.  A pixel where
+ *   a*c - b*b < t or min(a, c) < t holds six zeros; one where |b| < t holds
+ *   the vectors (0, 1) and (1, 0).
+ *   oxviMinEigenVal* write lambda2 alone, without that test (it may come out
+ *   slightly below zero).
+ *
+ * The Border functions build the pixels beyond the region by the border
+ * type (BorderReplicate, BorderMirror or BorderConst with borderValue, with
+ * any in-memory flags, or exactly BorderInMem; a flagged side is read from
+ * memory, 1 or 2 pixels deep for apertures 3 and 5); the block means build
+ * theirs by the kind alone (BorderMirror for BorderInMem).  The functions
+ * without border use BorderReplicate.
+ *
+ * The work buffer holds the bytes the GetBufferSize query reports for the
+ * region, aperture and block size (both names of a query are one function).
+ * Checks, in order: -8 a null source, destination or buffer; -6 a width or
+ * height below 1; -16 a source step below the row (4 or 1 bytes a pixel) or
+ * a destination step below 24 (EigenValsVecs) or 4 (MinEigenVal) bytes a
+ * pixel; -108 a step that is not a multiple of 4 (32f: both, 8u: the
+ * destination); -5 a kernel type other than 0, 1, 2; -6 an aperture other
+ * than 3 or 5, or type 1 with aperture 5; -6 a block size other than 3 or 5;
+ * -225 a border type not accepted; -232 a region whose buffer would exceed
+ * 2^31 - 1 bytes; -9998 a work buffer sharing bytes with the source read or
+ * the destination.  The destination may share memory with the source: it is
+ * written only after the source has been read.
  */
 #ifndef OXVCV_FEATURE_H
 #define OXVCV_FEATURE_H
@@ -65,6 +108,126 @@ OXV_API StatusCode oxviFastN2DToVec_8u(const uint8_t* pCorners, int32_t cornerSt
                                        const uint8_t* pScores, int32_t scoreStep,
                                        FastNCorner* pDst, ImageSize roiSize, int32_t maxLen,
                                        int32_t* pNumCorners, const uint8_t* pSpec);
+
+/* ---- Eigenvalue and minimal-eigenvalue maps ----------------------------------------------- */
+typedef int32_t DerivKernelType;
+
+OXV_API StatusCode oxviMinEigenValGetBufferSize_32f_C1R(ImageSize roiSize, int32_t apertureSize,
+                                                        int32_t blockSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMinEigenValGetBufferSize_8u32f_C1R(ImageSize roiSize,
+                                                          int32_t apertureSize, int32_t blockSize,
+                                                          int32_t* pBufferSize);
+OXV_API StatusCode oxviEigenValsVecsGetBufferSize_32f_C1R(ImageSize roiSize,
+                                                          int32_t apertureSize, int32_t blockSize,
+                                                          int32_t* pBufferSize);
+OXV_API StatusCode oxviEigenValsVecsGetBufferSize_8u32f_C1R(ImageSize roiSize,
+                                                            int32_t apertureSize,
+                                                            int32_t blockSize,
+                                                            int32_t* pBufferSize);
+
+OXV_API StatusCode oxviEigenValsVecsBorder_32f_C1R(const float* pSrc, int32_t srcStep,
+                                                   float* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, DerivKernelType kernelType,
+                                                   int32_t apertureSize, int32_t blockSize,
+                                                   BorderType borderType, float borderValue,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviEigenValsVecsBorder_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                     float* pDst, int32_t dstStep,
+                                                     ImageSize roiSize,
+                                                     DerivKernelType kernelType,
+                                                     int32_t apertureSize, int32_t blockSize,
+                                                     BorderType borderType, uint8_t borderValue,
+                                                     uint8_t* pBuffer);
+OXV_API StatusCode oxviEigenValsVecs_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                             int32_t dstStep, ImageSize roiSize,
+                                             DerivKernelType kernelType, int32_t apertureSize,
+                                             int32_t blockSize, uint8_t* pBuffer);
+OXV_API StatusCode oxviEigenValsVecs_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               DerivKernelType kernelType, int32_t apertureSize,
+                                               int32_t blockSize, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMinEigenValBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                 int32_t dstStep, ImageSize roiSize,
+                                                 DerivKernelType kernelType,
+                                                 int32_t apertureSize, int32_t blockSize,
+                                                 BorderType borderType, float borderValue,
+                                                 uint8_t* pBuffer);
+OXV_API StatusCode oxviMinEigenValBorder_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                   float* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, DerivKernelType kernelType,
+                                                   int32_t apertureSize, int32_t blockSize,
+                                                   BorderType borderType, uint8_t borderValue,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMinEigenVal_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           DerivKernelType kernelType, int32_t apertureSize,
+                                           int32_t blockSize, uint8_t* pBuffer);
+OXV_API StatusCode oxviMinEigenVal_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
+                                             int32_t dstStep, ImageSize roiSize,
+                                             DerivKernelType kernelType, int32_t apertureSize,
+                                             int32_t blockSize, uint8_t* pBuffer);
+/* ---- Hough lines ---------------------------------------------------------------------------
+ * A polar line rho = x cos(theta) + y sin(theta); the step pair (deltaRho,
+ * deltaTheta) is passed as one PolarPoint.  oxviHoughLine_8u32f_C1R reports
+ * the strongest local maxima of the (theta, rho) accumulator of the non-zero
+ * pixels above threshold, strongest first, at most maxLineCount; the region
+ * variant searches dstRoi = {{rhoMin, thetaMin}, {rhoMax, thetaMax}} only
+ * (and writes its theta bounds back clamped to [0, pi]).  Both take a work
+ * buffer of oxviHoughLineGetSize_8u_C1R bytes. */
+typedef struct PolarPoint {
+  float rho;
+  float theta;
+} PolarPoint;
+
+OXV_API StatusCode oxviHoughLineGetSize_8u_C1R(ImageSize roiSize, PolarPoint delta,
+                                               int32_t maxLineCount, int32_t* pBufferSize);
+OXV_API StatusCode oxviHoughLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                           PolarPoint delta, int32_t threshold, PolarPoint* pLine,
+                                           int32_t maxLineCount, int32_t* pLineCount,
+                                           uint8_t* pBuffer);
+OXV_API StatusCode oxviHoughLine_Region_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                  ImageSize roiSize, PolarPoint* pLine,
+                                                  PolarPoint dstRoi[2], int32_t maxLineCount,
+                                                  int32_t* pLineCount, PolarPoint delta,
+                                                  int32_t threshold, uint8_t* pBuffer);
+
+/* Probabilistic Hough segments: edge pixels drawn in a fixed pseudo-random
+ * order vote; a pixel whose best counter reaches threshold starts a segment
+ * traced along the image, bridging gaps of up to lineGap pixels; segments
+ * of at least lineLength in x or y are reported by their end points (two
+ * ImagePoints each, maxLineCount segments at most: StatusWarningOutputFull
+ * when more are found).  The spec (oxviHoughProbLineInit_8u32f_C1R) holds
+ * the step's angle tables. */
+typedef struct HoughProbLineSpec HoughProbLineSpec;
+
+OXV_API StatusCode oxviHoughProbLineGetSize_8u_C1R(ImageSize roiSize, PolarPoint delta,
+                                                   int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviHoughProbLineInit_8u32f_C1R(ImageSize roiSize, PolarPoint delta,
+                                                   int32_t hint, HoughProbLineSpec* pSpec);
+OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                               ImageSize roiSize, int32_t threshold,
+                                               int32_t lineLength, int32_t lineGap,
+                                               ImagePoint* pLine, int32_t maxLineCount,
+                                               int32_t* pLineCount, uint8_t* pBuffer,
+                                               const HoughProbLineSpec* pSpec);
+
+/* ---- 3x3 peaks -------------------------------------------------------------------------------
+ * Positions (raster order, at most maxPeakCount) of the pixels outside a
+ * frame of `border` pixels whose magnitude exceeds threshold and that are
+ * the maximum (positive values) or minimum (others) of their 3x3 block
+ * (NormKindInf) or cross (NormKindL1). */
+OXV_API StatusCode oxviFindPeaks3x3GetBufferSize_32f_C1R(int32_t roiWidth, int32_t* pBufferSize);
+OXV_API StatusCode oxviFindPeaks3x3GetBufferSize_32s_C1R(int32_t roiWidth, int32_t* pBufferSize);
+OXV_API StatusCode oxviFindPeaks3x3_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                            float threshold, ImagePoint* pPeak,
+                                            int32_t maxPeakCount, int32_t* pPeakCount,
+                                            NormKind norm, int32_t border, uint8_t* pBuffer);
+OXV_API StatusCode oxviFindPeaks3x3_32s_C1R(const int32_t* pSrc, int32_t srcStep,
+                                            ImageSize roiSize, int32_t threshold,
+                                            ImagePoint* pPeak, int32_t maxPeakCount,
+                                            int32_t* pPeakCount, NormKind norm, int32_t border,
+                                            uint8_t* pBuffer);
 
 #ifdef __cplusplus
 }
