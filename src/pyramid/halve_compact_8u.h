@@ -8,7 +8,7 @@
 // of destination pixel j) is the sum at full-row element 2 j c + ch.  The
 // vertical pass of an even output row y writes destination row y / 2.  The
 // vector horizontal pass first splits a row into its even and odd pixels
-// (in the spec's work area, unused on this path), whose sums then read
+// (in the work area of its spec, unused on this path), whose sums then read
 // neighbours c entries apart.
 #pragma once
 #include <cstdint>

@@ -205,7 +205,7 @@ OXV_PYRAMID_SMOOTH_8U_KERNEL(pyramidDownSmoothAny_8u_C3R);
 // vertical pass runs at the even rows only, each into one plane row (the
 // work area's first), which is decimated into the destination at once.
 // The destination is ceil(w / 2) x ceil(h / 2) and shares no byte with the
-// source or the spec.
+// source or its spec.
 void pyramidDownHalveRows_8u(const uint8_t* pSrc, int32_t srcStep, ImageSize roi, const PyramidLayerDownSpec* pSpec,
                              uint8_t* pDst, int32_t dstStep, int32_t ch, bool anyClass);
 

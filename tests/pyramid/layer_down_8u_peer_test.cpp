@@ -94,7 +94,7 @@ TEST(LayerDown8uPeer, OpenCvSeparableFilter) {
         if (int64_t(taps.size()) >= im.w || int64_t(taps.size()) >= im.h) continue;
         ImageSize d{};
         const std::vector<uint8_t> got = layerDown(im, taps, &d);
-        // The taps as the spec holds them (Q13: (k << 14) / s >> 1), as weights.
+        // The taps as a spec holds them (Q13: (k << 14) / s >> 1), as weights.
         LaidSpec s = laySpec(ch == 1 ? k8uC1 : k8uC3, im.w, im.h, 2.0f, taps);
         const std::vector<int32_t> q = copyAsInt(ch == 1 ? k8uC1 : k8uC3, s);
         cv::Mat kernel(1, int(q.size()), CV_64F);

@@ -78,7 +78,7 @@ Kernel8u memberFor(int32_t ch, size_t k) {
 }
 
 // The work plane one member leaves for src (rows of rowLen, one row more
-// after the region holding canaries), and the spec's kernel copy.
+// after the region holding canaries), and its spec's kernel copy.
 struct PlaneRun {
   std::vector<int16_t> work;
   int64_t rowLen = 0;
@@ -703,7 +703,7 @@ TEST(LayerDown8u, Checks) {
       EXPECT_EQ(dst.pixels(), fresh) << c.what;
     }
     EXPECT_EQ(layerDown8u(ch, src.data(), ss, {40, 30}, dst.data(), ds, {20, 15}, spec.spec), StatusNoError);
-    // A smaller source than the spec was laid for runs; a larger one does not.
+    // A smaller source than its spec was laid for runs; a larger one does not.
     EXPECT_EQ(layerDown8u(ch, src.data(), ss, {39, 29}, dst.data(), ds, {20, 15}, spec.spec), StatusNoError);
     LaidSpec small = laySpec(form8u(ch), 30, 30, 2.0f, k14641);
     EXPECT_EQ(layerDown8u(ch, src.data(), ss, {40, 30}, dst.data(), ds, {20, 15}, small.spec), StatusSizeError);
