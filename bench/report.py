@@ -67,7 +67,8 @@ TARGETS = {
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
-    "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8), (r"down_\w+_C[13]_k5", "cv", 1.0, 0.8)],
+    "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8), (r"down_\w+_C[13]_k5", "cv", 1.0, 0.8),
+                (r"down_32f_\w+_k\d+", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r".*", "cv", 1.0, 0.8)],
@@ -95,7 +96,7 @@ TARGET_NOTES = OrderedDict([
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
     ("pyramid", "the layer down and the layer-up doubling at rate 2 at most 1.0× cv::pyrDown and "
-                "cv::pyrUp (aim 0.8×); other rates and kernels reported beside memcpy (no target)"),
+                "cv::pyrUp (aim 0.8×), 32f with other kernels at most 1.0× cv::sepFilter2D (aim 0.8×); other rates and kernels reported beside memcpy (no target)"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
     ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
