@@ -171,13 +171,18 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
  * linearly between the two nearest samples, rows first.  The source may be
  * narrower and lower than the size its spec was laid for, not wider or
  * higher (StatusSizeError).  A spec serves one call at a time (its work area
- * is the call's scratch); source and destination may overlap.  Steps are in
- * bytes, multiples of the element size for 16u and 32f. */
+ * is the call's scratch); source and destination may overlap, except that
+ * the 8u one-channel layer at rate 2 with a five-tap kernel (smoothed and
+ * halved in one pass, reading the source while it writes) answers
+ * StatusInPlaceNotSupported when they do.  Steps are in bytes, multiples of
+ * the element size for 16u and 32f. */
 #define OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(tc, T)                                            \
   OXV_API StatusCode oxviPyramidLayerDown_##tc(const T* pSrc, int32_t srcStep,                \
                                                ImageSize srcRoiSize, T* pDst, int32_t dstStep, \
                                                ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
 
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(8u_C1R, uint8_t)
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(8u_C3R, uint8_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C1R, uint16_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C3R, uint16_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(32f_C1R, float)

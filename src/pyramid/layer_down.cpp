@@ -144,7 +144,8 @@ StatusCode pyramidLayerDownCore(const typename LayerDownTraits<F>::Src* pSrc,
                     : K.stream(pSrc, srcStep, sizeArg<F>(srcRoi), &s, pDst, dstStep,
                                sizeArg<F>(dstRoi)))
           return StatusNoError;
-      } else if (halving && !K.halveMatchesResampling) {
+      } else if (halving && !(K.halveMatchesFor != nullptr ? K.halveMatchesFor(s)
+                                                            : K.halveMatchesResampling)) {
         return StatusInPlaceNotSupported;
       }
     }

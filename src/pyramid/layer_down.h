@@ -81,6 +81,9 @@ struct LayerDownKernels {
   // the two-stage path may stand in for it.
   bool halveMatchesResampling;
   StreamKernel stream;
+  // Optional: for a halving kernel whose bytes match the two stages for some
+  // specs only, true for those (in place of halveMatchesResampling).
+  bool (*halveMatchesFor)(const typename T::Spec&) = nullptr;
 };
 
 template <LayerDownForm F>

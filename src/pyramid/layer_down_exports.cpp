@@ -5,6 +5,8 @@ using namespace oxv::pyramid;
 
 // (suffix, element type, form)
 #define OXV_PYRAMID_LAYER_DOWN_RUN_MEMBERS(X) \
+  X(8u_C1R, uint8_t, k8uC1)                   \
+  X(8u_C3R, uint8_t, k8uC3)                   \
   X(16u_C1R, uint16_t, k16uC1)                \
   X(16u_C3R, uint16_t, k16uC3)                \
   X(32f_C1R, float, k32fC1)                   \

@@ -1,12 +1,12 @@
 // Pyramids: the smoothing kernels of each layer-down member, reached through
 // the dispatchers (3 taps, 5 taps, any other odd size) and, where a member
-// has one, its halving kernel.  The 8u members get theirs with their
-// kernels; until then their normal path answers StatusModeNotSupported (no
-// export reaches it).
+// has one, its halving kernel.
 #include "pyramid/halve_16u.h"
+#include "pyramid/halve_8u.h"
 #include "pyramid/layer_down.h"
 #include "pyramid/smooth_16u.h"
 #include "pyramid/smooth_32f.h"
+#include "pyramid/smooth_8u.h"
 
 namespace oxv::pyramid {
 
@@ -17,8 +17,11 @@ namespace oxv::pyramid {
     return kTable;                                                           \
   }
 
-OXV_PYRAMID_KERNELS(k8uC1, nullptr, nullptr, nullptr, nullptr, false, nullptr)
-OXV_PYRAMID_KERNELS(k8uC3, nullptr, nullptr, nullptr, nullptr, false, nullptr)
+OXV_PYRAMID_KERNELS(k8uC1, &pyramidDownSmooth3_8u_C1R, &pyramidDownSmooth5_8u_C1R,
+                    &pyramidDownSmoothAny_8u_C1R, &pyramidDownHalve_8u_C1R, false, nullptr,
+                    &pyramidDownHalveMatches_8u_C1R)
+OXV_PYRAMID_KERNELS(k8uC3, &pyramidDownSmooth3_8u_C3R, &pyramidDownSmooth5_8u_C3R,
+                    &pyramidDownSmoothAny_8u_C3R, &pyramidDownHalve_8u_C3R, true, nullptr)
 OXV_PYRAMID_KERNELS(k16uC1, &pyramidDownSmooth3_16u_C1R, &pyramidDownSmooth5_16u_C1R,
                     &pyramidDownSmoothAny_16u_C1R, &pyramidDownHalve_16u_C1R, true,
                     &pyramidDownStream_16u_C1R)

@@ -1,0 +1,475 @@
+// Pyramids: the 8u smoothing row passes across eight elements at a time,
+// compiled once per target.  Every element goes through exactly the
+// operations of the plain passes (smooth_8u.h): 32-bit sums, the float order
+// of the kernel class (MulAdd where the plain pass has std::fma), the float
+// clamp and the conversion under MXCSR.  Eight lanes match the vertical
+// pass's groups of eight, so the group rule holds for whole vectors; the
+// last N mod 8 elements, and the row ends of the horizontal pass, run the
+// plain per-element code.  The horizontal pass covers an interior shorter
+// than a vector's multiple with one more vector placed over the last full
+// one (the same values written twice).
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "pyramid/smooth_8u_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <immintrin.h>
+
+#include <type_traits>
+
+#include "frame/simd.h"
+#include "pyramid/halve_compact_8u.h"
+#include "pyramid/smooth_8u.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::pyramid {
+namespace HWY_NAMESPACE {
+#if OXV_SIMD_FMA_TARGET
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DI = hn::CappedTag<int32_t, 8>;
+using DF = hn::Rebind<float, DI>;
+using DU8 = hn::Rebind<uint8_t, DI>;
+using D16 = hn::Rebind<int16_t, DI>;
+using VI = hn::Vec<DI>;
+using VF = hn::Vec<DF>;
+
+HWY_INLINE VI load8(const uint8_t* p) { return hn::PromoteTo(DI(), hn::LoadU(DU8(), p)); }
+
+// Eight horizontal sums from element e on (all neighbours inside the row);
+// kR > 0: the radius known, taps hoisted.
+template <int32_t kR>
+struct HorizontalTaps {
+  VI t[kR > 0 ? kR + 1 : 1];
+  explicit HorizontalTaps(const Taps8u& taps) {
+    for (int32_t j = 0; j <= (kR > 0 ? kR : 0); ++j) t[j] = hn::Set(DI(), taps.tap(j));
+  }
+};
+
+template <int32_t kR>
+HWY_INLINE VI horizontalVec(const uint8_t* x, int64_t e, int64_t ch, const Taps8u& t,
+                            const HorizontalTaps<kR>& ht) {
+  const DI di;
+  const int32_t R = kR > 0 ? kR : t.R;
+  VI acc = hn::Mul(kR > 0 ? ht.t[0] : hn::Set(di, t.tap(0)), load8(x + e));
+  for (int32_t j = 1; j <= R; ++j) {
+    const int64_t d = j * ch;
+    const VI tap = kR > 0 ? ht.t[j] : hn::Set(di, t.tap(j));
+    acc = hn::Add(acc, hn::Mul(tap, hn::Add(load8(x + e - d), load8(x + e + d))));
+  }
+  return hn::ShiftRight<8>(acc);
+}
+
+template <int32_t kR>
+void horizontalRowT(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                    const uint8_t* left, const uint8_t* right) {
+  const DI di;
+  const HorizontalTaps<kR> ht(t);
+  const int64_t N = w * ch;
+  const int64_t halo = int64_t{t.R} * ch;
+  const int64_t e1 = N - halo;  // interior: halo .. e1 - 1
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, 0, halo);
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, e1, N);
+  const int64_t L = static_cast<int64_t>(hn::Lanes(di));
+  if (e1 - halo < L) {
+    plain8u::horizontalRange(x, out, w, ch, t, left, right, halo, e1);
+    return;
+  }
+  int64_t e = halo;
+  for (; e + 2 * L <= e1; e += 2 * L) {
+    const VI a = horizontalVec<kR>(x, e, ch, t, ht);
+    const VI b = horizontalVec<kR>(x, e + L, ch, t, ht);
+    hn::StoreU(a, di, out + e);
+    hn::StoreU(b, di, out + e + L);
+  }
+  for (; e + L <= e1; e += L) hn::StoreU(horizontalVec<kR>(x, e, ch, t, ht), di, out + e);
+  if (e < e1) hn::StoreU(horizontalVec<kR>(x, e1 - L, ch, t, ht), di, out + e1 - L);
+}
+
+// Sixteen sums from element e on, 3 and 5 taps: the pixel and its pair sums
+// as 16-bit lanes, the taps applied as 16-bit pairs summed into 32 bits
+// (pmaddwd; every product and sum is exact), the unpacked halves put back in
+// order.
+template <int32_t kR>
+HWY_INLINE void horizontal16(const uint8_t* x, int64_t e, int64_t d, __m256i t01, __m256i t2, int32_t* out) {
+  auto at = [&](int64_t o) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + e + o))); };
+  const __m256i x0 = at(0);
+  const __m256i p1 = _mm256_add_epi16(at(-d), at(d));
+  __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x0, p1), t01);
+  __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x0, p1), t01);
+  if constexpr (kR == 2) {
+    const __m256i p2 = _mm256_add_epi16(at(-2 * d), at(2 * d));
+    const __m256i z = _mm256_setzero_si256();
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(p2, z), t2));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(p2, z), t2));
+  }
+  lo = _mm256_srai_epi32(lo, 8);
+  hi = _mm256_srai_epi32(hi, 8);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e), _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+HWY_INLINE __m256i tapPair(int32_t a, int32_t b) {
+  return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | static_cast<uint16_t>(a)));
+}
+
+template <int32_t kR>
+void horizontalRowPairs(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                        const uint8_t* left, const uint8_t* right) {
+  const int64_t N = w * ch;
+  const int64_t halo = int64_t{kR} * ch;
+  const int64_t e1 = N - halo;  // interior: halo .. e1 - 1
+  if (e1 - halo < 16) return horizontalRowT<kR>(x, out, w, ch, t, left, right);
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, 0, halo);
+  plain8u::horizontalRange(x, out, w, ch, t, left, right, e1, N);
+  const __m256i t01 = tapPair(t.tap(0), t.tap(1));
+  const __m256i t2 = tapPair(kR == 2 ? t.tap(2) : 0, 0);
+  int64_t e = halo;
+  for (; e + 16 <= e1; e += 16) horizontal16<kR>(x, e, ch, t01, t2, out);
+  if (e < e1) horizontal16<kR>(x, e1 - 16, ch, t01, t2, out);
+}
+
+void horizontalRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                   const uint8_t* left, const uint8_t* right) {
+  switch (t.R) {
+    case 1: return horizontalRowPairs<1>(x, out, w, ch, t, left, right);
+    case 2: return horizontalRowPairs<2>(x, out, w, ch, t, left, right);
+    case 3: return horizontalRowT<3>(x, out, w, ch, t, left, right);
+    default: return horizontalRowT<0>(x, out, w, ch, t, left, right);
+  }
+}
+
+// The window's rows (i32 sums, or i16 ones widened as they load) and the
+// float taps, read once per row (kR > 0), or at run time (kR = 0, the
+// any-size class).
+template <int32_t kR, class Row = int32_t>
+struct VerticalWindow {
+  static constexpr int32_t kRows = kR > 0 ? 2 * kR + 1 : 1;
+  const Row* row[kRows];
+  VF tf[kR > 0 ? kR + 1 : 1];
+  Row* const* win;
+  const Taps8u& taps;
+  VerticalWindow(Row* const* w, const Taps8u& t) : win(w), taps(t) {
+    if constexpr (kR > 0) {
+      for (int32_t i = 0; i < kRows; ++i) row[i] = w[i];
+      for (int32_t j = 0; j <= kR; ++j) tf[j] = hn::Set(DF(), t.tapF(j));
+    }
+  }
+  int32_t radius() const { return kR > 0 ? kR : taps.R; }
+  VI load(int32_t i, int64_t e) const {
+    const Row* p = (kR > 0 ? row[i] : win[i]) + e;
+    if constexpr (std::is_same_v<Row, int16_t>) {
+      return hn::PromoteTo(DI(), hn::LoadU(D16(), p));
+    } else {
+      return hn::LoadU(DI(), p);
+    }
+  }
+  VF tapF(int32_t j) const { return kR > 0 ? tf[j] : hn::Set(DF(), taps.tapF(j)); }
+};
+
+// Eight work values, rounded, as i32 lanes.
+template <SmoothClass Cls, int32_t kR, class Row>
+HWY_INLINE VI verticalVecI(const VerticalWindow<kR, Row>& w, int64_t e, VF scale) {
+  const DF df;
+  const int32_t R = w.radius();
+  auto S = [&](int32_t j) { return hn::ConvertTo(df, hn::Add(w.load(R - j, e), w.load(R + j, e))); };
+  const VF M = hn::ConvertTo(df, w.load(R, e));
+  VF A;
+  if constexpr (Cls == SmoothClass::k3) {
+    A = hn::MulAdd(w.tapF(0), M, hn::Mul(w.tapF(1), S(1)));
+  } else if constexpr (Cls == SmoothClass::k5) {
+    A = hn::MulAdd(w.tapF(0), M, hn::MulAdd(w.tapF(1), S(1), hn::Mul(w.tapF(2), S(2))));
+  } else {
+    A = hn::Mul(w.tapF(0), M);
+    for (int32_t j = 1; j <= R; ++j) A = hn::MulAdd(w.tapF(j), S(j), A);
+  }
+  const VF v = hn::Min(hn::Max(hn::Mul(A, scale), hn::Set(df, -32768.0f)), hn::Set(df, 32767.0f));
+  return hn::NearestInt(v);  // cvtps2dq under MXCSR, in range
+}
+
+template <SmoothClass Cls, int32_t kR, class Row>
+HWY_INLINE hn::Vec<D16> verticalVec(const VerticalWindow<kR, Row>& w, int64_t e, VF scale) {
+  return hn::DemoteTo(D16(), verticalVecI<Cls, kR>(w, e, scale));
+}
+
+template <SmoothClass Cls, int32_t kR>
+void verticalRowT(int32_t* const* win, int16_t* out, int64_t N, const Taps8u& t, int32_t n) {
+  const D16 d16;
+  const VF scale = hn::Set(DF(), pow2Negative_32f(n));
+  const int64_t G = N / 8 * 8;
+  const VerticalWindow<kR> w(win, t);
+  int64_t e = 0;
+  for (; e + 16 <= G; e += 16) {
+    const auto a = verticalVec<Cls, kR>(w, e, scale);
+    const auto b = verticalVec<Cls, kR>(w, e + 8, scale);
+    hn::StoreU(a, d16, out + e);
+    hn::StoreU(b, d16, out + e + 8);
+  }
+  for (; e < G; e += 8) hn::StoreU(verticalVec<Cls, kR>(w, e, scale), d16, out + e);
+  for (e = G; e < N; ++e) out[e] = plain8u::verticalAt(win, e, t, Cls, false, n);
+}
+
+void verticalRow(int32_t* const* win, int16_t* out, int64_t N, const Taps8u& t, SmoothClass cls,
+                 int32_t n) {
+  switch (cls) {
+    case SmoothClass::k3: return verticalRowT<SmoothClass::k3, 1>(win, out, N, t, n);
+    case SmoothClass::k5: return verticalRowT<SmoothClass::k5, 2>(win, out, N, t, n);
+    default:
+      if (t.R == 3) return verticalRowT<SmoothClass::kAny, 3>(win, out, N, t, n);
+      return verticalRowT<SmoothClass::kAny, 0>(win, out, N, t, n);
+  }
+}
+
+const Smooth8uRowPasses kVectorPasses{&horizontalRow, &verticalRow};
+
+// ---- decimation ---------------------------------------------------------------------------------
+// (v + 4) >> 3 as a saturating 16-bit add and a shift (32767 + 4 and the
+// saturated 32767 both give 255), then every second pixel: one channel by
+// lane selection, three channels by byte shuffles of 16 pixels (48 bytes)
+// into 8 (24 bytes).
+void decimateRow(const int16_t* in, uint8_t* out, int64_t DW, int32_t ch) {
+  int64_t j = 0;
+  if (ch == 1) {
+    const hn::CappedTag<int16_t, 16> d;
+    const hn::Rebind<uint8_t, decltype(d)> du8;
+    // Elements 2j .. 2j + 31 lie in the row (at least 2 DW - 1 elements).
+    for (; 2 * j + 32 <= 2 * DW - 1; j += 16) {
+      const auto v = hn::ConcatEven(d, hn::LoadU(d, in + 2 * j + 16), hn::LoadU(d, in + 2 * j));
+      hn::StoreU(hn::DemoteTo(du8, hn::ShiftRight<3>(hn::SaturatedAdd(v, hn::Set(d, int16_t{4})))), du8, out + j);
+    }
+  } else {
+    const __m128i four = _mm_set1_epi16(4);
+    auto bytes = [&](const int16_t* p) {
+      const __m128i a = _mm_srai_epi16(_mm_adds_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), four), 3);
+      const __m128i b =
+          _mm_srai_epi16(_mm_adds_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), four), 3);
+      return _mm_packus_epi16(a, b);
+    };
+    const __m128i mA = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14);
+    const __m128i mB2 = _mm_setr_epi8(15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mC = _mm_setr_epi8(-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    // Elements 6j .. 6j + 47 lie in the row (at least 6 DW - 3 elements).
+    for (; 6 * j + 48 <= 6 * DW - 3; j += 8) {
+      const __m128i A = bytes(in + 6 * j), B = bytes(in + 6 * j + 16), C = bytes(in + 6 * j + 32);
+      const __m128i lo = _mm_or_si128(_mm_shuffle_epi8(A, mA), _mm_shuffle_epi8(B, mB));
+      const __m128i hi = _mm_or_si128(_mm_shuffle_epi8(B, mB2), _mm_shuffle_epi8(C, mC));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * j), lo);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * j + 16), hi);
+    }
+  }
+  plain8u::decimateRow(in + 2 * j * ch, out + j * ch, DW - j, ch);
+}
+
+const Decimate8u kDecimate = &decimateRow;
+
+// ---- the compact halving (halve_compact_8u.h), 3 and 5 taps --------------------------------------
+// The row's pixel pairs i (even pixel 2i, odd pixel 2i + 1) split into E and
+// O, entry i c + channel, for pairs -1 .. DW (mirrored outside the row).
+void splitPairs(const uint8_t* x, int64_t w, int32_t ch, uint8_t* E, uint8_t* O) {
+  const int64_t DW = (w + 1) / 2;
+  int64_t i = 0;
+  if (ch == 1) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    for (; 2 * i + 31 <= w - 1; i += 16) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2 * i));
+      const __m256i p = _mm256_permute4x64_epi64(
+          _mm256_packus_epi16(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8)), 0xD8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(E + i), _mm256_castsi256_si128(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(O + i), _mm256_extracti128_si256(p, 1));
+    }
+  } else {
+    // Bytes 6q + c (q = 0 .. 7, c < 3) of 48: the even pixels of 16.
+    const __m128i mA = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14);
+    const __m128i mB2 = _mm_setr_epi8(15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mC = _mm_setr_epi8(-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    auto pick = [&](const uint8_t* p, uint8_t* out) {
+      auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+      const __m128i A = load(p), B = load(p + 16), C = load(p + 32);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_or_si128(_mm_shuffle_epi8(A, mA), _mm_shuffle_epi8(B, mB)));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16),
+                       _mm_or_si128(_mm_shuffle_epi8(B, mB2), _mm_shuffle_epi8(C, mC)));
+    };
+    // Loads reach byte 6i + 50.
+    for (; 6 * i + 50 <= 3 * w - 1; i += 8) {
+      pick(x + 6 * i, E + 3 * i);
+      pick(x + 6 * i + 3, O + 3 * i);
+    }
+  }
+  auto pair = [&](int64_t q) {
+    for (int32_t c = 0; c < ch; ++c) {
+      E[q * ch + c] = x[plain::mirrorOnce(2 * q, w) * ch + c];
+      O[q * ch + c] = x[plain::mirrorOnce(2 * q + 1, w) * ch + c];
+    }
+  };
+  pair(-1);
+  for (; i <= DW; ++i) pair(i);
+}
+
+// Sixteen compact sums from entry m on, as i32 or (Out int16_t, the sums
+// known to fit) i16.
+template <int32_t kR, class Out>
+HWY_INLINE void horizontalEven16(const uint8_t* E, const uint8_t* O, int64_t m, int64_t c, __m256i t01,
+                                 __m256i t2, Out* out) {
+  auto at = [](const uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); };
+  const __m256i x0 = at(E + m);
+  const __m256i p1 = _mm256_add_epi16(at(O + m - c), at(O + m));
+  __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x0, p1), t01);
+  __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x0, p1), t01);
+  if constexpr (kR == 2) {
+    const __m256i p2 = _mm256_add_epi16(at(E + m - c), at(E + m + c));
+    const __m256i z = _mm256_setzero_si256();
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(p2, z), t2));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(p2, z), t2));
+  }
+  lo = _mm256_srai_epi32(lo, 8);
+  hi = _mm256_srai_epi32(hi, 8);
+  if constexpr (std::is_same_v<Out, int16_t>) {
+    // The pack undoes the unpacks' order within each 128-bit block.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m), _mm256_packs_epi32(lo, hi));
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+}
+
+// Rows of at least this many pixels take the vector passes (the split's
+// scratch then fits the work area with room to spare).
+constexpr int64_t kCompactMinWidth = 64;
+
+template <class Out>
+void horizontalEvenRowT(const uint8_t* x, Out* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
+  const int64_t n = (w + 1) / 2 * ch;
+  if (w < kCompactMinWidth || t.R > 2) return plain8u::horizontalEvenRow(x, out, w, ch, t, scratch);
+  // E and O with one pair before entry 0 and two after the last.
+  uint8_t* const E = scratch + ch;
+  uint8_t* const O = E + n + 3 * ch + 32;
+  splitPairs(x, w, ch, E, O);
+  const __m256i t01 = tapPair(t.tap(0), t.tap(1));
+  const __m256i t2 = tapPair(t.R == 2 ? t.tap(2) : 0, 0);
+  int64_t m = 0;
+  if (t.R == 1) {
+    for (; m + 16 <= n; m += 16) horizontalEven16<1>(E, O, m, ch, t01, t2, out);
+    if (m < n) horizontalEven16<1>(E, O, n - 16, ch, t01, t2, out);
+  } else {
+    for (; m + 16 <= n; m += 16) horizontalEven16<2>(E, O, m, ch, t01, t2, out);
+    if (m < n) horizontalEven16<2>(E, O, n - 16, ch, t01, t2, out);
+  }
+}
+
+void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
+  horizontalEvenRowT(x, out, w, ch, t, scratch);
+}
+void horizontalEvenRowNarrow(const uint8_t* x, int16_t* out, int64_t w, int32_t ch, const Taps8u& t,
+                             uint8_t* scratch) {
+  horizontalEvenRowT(x, out, w, ch, t, scratch);
+}
+
+template <SmoothClass Cls, int32_t kR, class Row>
+void verticalEvenT(Row* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, int32_t s, int64_t G) {
+  const D16 d16;
+  const hn::Rebind<uint8_t, D16> du8;
+  const VF scale = hn::Set(DF(), pow2Negative_32f(s));
+  const VerticalWindow<kR, Row> vw(win, t);
+  int64_t m = 0;
+  // Sixteen a step: both halves packed to 16 bits, then to bytes, in order.
+  const __m256i four = _mm256_set1_epi16(4);
+  for (; m + 16 <= n && plain8u::fullPosition(m + 15, ch) < G; m += 16) {
+    const VI a = verticalVecI<Cls, kR>(vw, m, scale);
+    const VI b = verticalVecI<Cls, kR>(vw, m + 8, scale);
+    __m256i p = _mm256_permute4x64_epi64(_mm256_packs_epi32(a.raw, b.raw), 0xD8);
+    p = _mm256_srai_epi16(_mm256_adds_epi16(p, four), 3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + m),
+                     _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
+  }
+  for (; m + 8 <= n && plain8u::fullPosition(m + 7, ch) < G; m += 8) {
+    const auto v = verticalVec<Cls, kR>(vw, m, scale);
+    hn::StoreU(hn::DemoteTo(du8, hn::ShiftRight<3>(hn::SaturatedAdd(v, hn::Set(d16, int16_t{4})))), du8, dst + m);
+  }
+  for (; m < n; ++m)
+    dst[m] = plain8u::toDestination(plain8u::verticalAt(win, m, t, Cls, plain8u::fullPosition(m, ch) < G, s));
+}
+
+template <class Row>
+void verticalEvenRowT(Row* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
+                      int32_t s, int64_t G) {
+  if (cls == SmoothClass::k3) return verticalEvenT<SmoothClass::k3, 1>(win, dst, n, ch, t, s, G);
+  if (cls == SmoothClass::k5) return verticalEvenT<SmoothClass::k5, 2>(win, dst, n, ch, t, s, G);
+  if (t.R == 2) return verticalEvenT<SmoothClass::kAny, 2>(win, dst, n, ch, t, s, G);
+  return plain8u::verticalEvenRow(win, dst, n, ch, t, cls, s, G);
+}
+
+void verticalEvenRow(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
+                     int32_t s, int64_t G) {
+  verticalEvenRowT(win, dst, n, ch, t, cls, s, G);
+}
+void verticalEvenRowNarrow(int16_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t,
+                           SmoothClass cls, int32_t s, int64_t G) {
+  verticalEvenRowT(win, dst, n, ch, t, cls, s, G);
+}
+
+const HalveCompact8uRowPasses kCompactPasses{&horizontalEvenRow, &verticalEvenRow, &horizontalEvenRowNarrow,
+                                             &verticalEvenRowNarrow};
+
+}  // namespace
+#endif  // OXV_SIMD_FMA_TARGET
+
+const Smooth8uRowPasses* VectorPasses8u() {
+#if OXV_SIMD_FMA_TARGET
+  // Eight lanes exactly: the vertical groups are vectors.
+  if (hn::Lanes(DI()) != 8) return nullptr;
+  return &kVectorPasses;
+#else
+  return nullptr;
+#endif
+}
+
+const HalveCompact8uRowPasses* VectorPassesCompact8u() {
+#if OXV_SIMD_FMA_TARGET
+  if (hn::Lanes(DI()) != 8) return nullptr;
+  return &kCompactPasses;
+#else
+  return nullptr;
+#endif
+}
+
+const Decimate8u* VectorDecimate8u() {
+#if OXV_SIMD_FMA_TARGET
+  return &kDecimate;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::pyramid
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::pyramid {
+
+HWY_EXPORT(VectorPasses8u);
+HWY_EXPORT(VectorDecimate8u);
+HWY_EXPORT(VectorPassesCompact8u);
+
+const HalveCompact8uRowPasses* halveCompact8uVectorPasses() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorPassesCompact8u)();
+}
+
+const Decimate8u* decimate8uVector() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorDecimate8u)();
+}
+
+const Smooth8uRowPasses* smooth8uVectorPasses() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorPasses8u)();
+}
+
+}  // namespace oxv::pyramid
+#endif
