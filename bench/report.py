@@ -48,6 +48,9 @@ FAMILIES = OrderedDict([
                 "Sobel, mirror) vs cv::cornerEigenValsAndVecs, cv::cornerMinEigenVal; maxdiff relative to "
                 "the largest eigenvalue"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
+    ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
+                    "on the same levels (maxdiff: median distance of the points both track); 16u and 32f "
+                    "without a peer"),
     ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
               "derivatives against OpenCV on 16S copies"),
 ])
@@ -74,6 +77,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r".*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
+    "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -103,6 +107,7 @@ TARGET_NOTES = OrderedDict([
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
+    ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])
 
 
