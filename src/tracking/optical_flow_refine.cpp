@@ -29,6 +29,7 @@
 
 #include "oxvcv.h"
 #include "tracking/optical_flow.h"
+#include "tracking/optical_flow_rows.h"
 
 namespace oxv::flow {
 namespace {
@@ -73,27 +74,18 @@ void sumWindows(const typename Tr::Win* a, const typename Tr::Win* b,
                 const typename Tr::Deriv* ix, const typename Tr::Deriv* iy, int64_t dw,
                 const Rect& r, bool gram, Sums* s) {
   double gxx = 0, gxy = 0, gyy = 0, bx = 0, by = 0;
+  [[maybe_unused]] const auto rows8u = activeRows().sums8u;
   for (int64_t y = r.y0; y <= r.y1; ++y) {
     const int64_t o = (y + 1) * dw + 1;
     if constexpr (std::is_same_v<Tr, Traits8u>) {
-      int64_t rxx = 0, rxy = 0, ryy = 0, rbx = 0, rby = 0;
-      for (int64_t x = r.x0; x <= r.x1; ++x) {
-        const int32_t dx = static_cast<int16_t>(ix[o + x]), dy = static_cast<int16_t>(iy[o + x]);
-        const int32_t diff = int32_t{static_cast<int16_t>(a[o + x])} -
-                             int32_t{static_cast<int16_t>(b[o + x])};
-        if (gram) {
-          rxx += dx * dx;
-          rxy += dx * dy;
-          ryy += dy * dy;
-        }
-        rbx += diff * dx;
-        rby += diff * dy;
-      }
-      gxx += static_cast<double>(rxx);
-      gxy += static_cast<double>(rxy);
-      gyy += static_cast<double>(ryy);
-      bx += static_cast<double>(rbx);
-      by += static_cast<double>(rby);
+      int64_t row[5] = {0, 0, 0, 0, 0};
+      rows8u(a + o + r.x0, b + o + r.x0, ix + o + r.x0, iy + o + r.x0, int64_t{r.x1} - r.x0 + 1,
+             gram, row);
+      gxx += static_cast<double>(row[0]);
+      gxy += static_cast<double>(row[1]);
+      gyy += static_cast<double>(row[2]);
+      bx += static_cast<double>(row[3]);
+      by += static_cast<double>(row[4]);
     } else {
       double rxx = 0, rxy = 0, ryy = 0, rbx = 0, rby = 0;
       for (int64_t x = r.x0; x <= r.x1; ++x) {

@@ -6,6 +6,7 @@
 
 #include "frame/check.h"
 #include "tracking/optical_flow.h"
+#include "tracking/optical_flow_rows.h"
 #include "tracking/subpix.h"
 
 namespace oxv::flow {
@@ -168,17 +169,51 @@ void opticalFlowBilinearWindow_16s(const int16_t* pSrc, int16_t* pDst, const flo
                                    int64_t srcStep, int64_t dstStep) {
   (void)srcGap;
   (void)dstGap;
-  const float w00 = pWeights[0], w10 = pWeights[4], w01 = pWeights[8], w11 = pWeights[12];
+  const float w[4] = {pWeights[0], pWeights[4], pWeights[8], pWeights[12]};
+  const auto row = activeRows().bilinear16s;
   for (int64_t y = 0; y < height; ++y) {
     const int16_t* s0 = byteAt(pSrc, y * srcStep);
-    const int16_t* s1 = byteAt(s0, srcStep);
-    int16_t* d = byteAt(pDst, y * dstStep);
-    for (int64_t x = 0; x < width; ++x) {
-      const float a = w00 * static_cast<float>(s0[x]), b = w10 * static_cast<float>(s0[x + 1]);
-      const float c = w01 * static_cast<float>(s1[x]), e = w11 * static_cast<float>(s1[x + 1]);
-      d[x] = round16s((a + b) + (c + e));
-    }
+    row(s0, byteAt(s0, srcStep), byteAt(pDst, y * dstStep), width, w);
   }
 }
+
+namespace {
+
+void bilinearRowPlain(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t n, const float* w) {
+  for (int64_t x = 0; x < n; ++x) {
+    const float a = w[0] * static_cast<float>(s0[x]), b = w[1] * static_cast<float>(s0[x + 1]);
+    const float c = w[2] * static_cast<float>(s1[x]), e = w[3] * static_cast<float>(s1[x + 1]);
+    d[x] = round16s((a + b) + (c + e));
+  }
+}
+
+void sums8uRowPlain(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16_t* iy,
+                    int64_t n, bool gram, int64_t* out) {
+  int64_t xx = 0, xy = 0, yy = 0, bx = 0, by = 0;
+  for (int64_t x = 0; x < n; ++x) {
+    const int32_t dx = ix[x], dy = iy[x];
+    const int32_t diff = int32_t{static_cast<int16_t>(a[x])} - int32_t{static_cast<int16_t>(b[x])};
+    if (gram) {
+      xx += dx * dx;
+      xy += dx * dy;
+      yy += dy * dy;
+    }
+    bx += diff * dx;
+    by += diff * dy;
+  }
+  if (gram) {
+    out[0] = xx;
+    out[1] = xy;
+    out[2] = yy;
+  }
+  out[3] = bx;
+  out[4] = by;
+}
+
+const FlowRows kPlain{bilinearRowPlain, sums8uRowPlain};
+
+}  // namespace
+
+const FlowRows& plainRows() { return kPlain; }
 
 }  // namespace oxv::flow

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "fake_core.h"
+#include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
-#include "tracking/optical_flow.h"
 #include "optical_flow_fixture.h"
+#include "tracking/optical_flow.h"
+#include "tracking/optical_flow_rows.h"
 
 using namespace oxv::flow;
 using namespace oxvtest;
@@ -607,6 +609,87 @@ TEST(OpticalFlowRefine, ErrorOfOneIterationIsThatOfTheStartWindows) {
     // One step was taken: a second one moves the estimate further.
     const Refinement r2 = refineOnce<float>(DataType32f, f1, f2, c.p, c.p, c.w, 2, 0.0f);
     EXPECT_NE(r2.gx, r.gx);
+  }
+}
+
+}  // namespace
+
+// ---- vector rows -----------------------------------------------------------------------------
+namespace {
+
+TEST(OpticalFlowRows, VectorRowsMatchThePlainOnes) {
+  const FlowRows* vec = vectorRows();
+  if (vec == nullptr) GTEST_SKIP() << "no vector kernels on this processor";
+  const FlowRows& plain = plainRows();
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int64_t n = 1; n <= 70; ++n) {
+    // Rows end at a guard page, so a read past n + 1 elements faults.
+    GuardedBuffer s0b(2 * (n + 1)), s1b(2 * (n + 1)), dvb(2 * n), dpb(2 * n);
+    auto* s0 = reinterpret_cast<int16_t*>(s0b.data());
+    auto* s1 = reinterpret_cast<int16_t*>(s1b.data());
+    for (int64_t i = 0; i <= n; ++i) {
+      s0[i] = static_cast<int16_t>(static_cast<int32_t>(next() % 32641) - 16320);
+      s1[i] = static_cast<int16_t>(static_cast<int32_t>(next() % 32641) - 16320);
+    }
+    const float w[4] = {0.3f * 0.6f, 0.7f * 0.6f, 0.3f * 0.4f, 0.7f * 0.4f};
+    auto* dv = reinterpret_cast<int16_t*>(dvb.data());
+    auto* dp = reinterpret_cast<int16_t*>(dpb.data());
+    vec->bilinear16s(s0, s1, dv, n, w);
+    plain.bilinear16s(s0, s1, dp, n, w);
+    for (int64_t i = 0; i < n; ++i) ASSERT_EQ(dv[i], dp[i]) << n << " " << i;
+
+    GuardedBuffer ab(2 * n), bb(2 * n);
+    auto* a = reinterpret_cast<uint16_t*>(ab.data());
+    auto* b = reinterpret_cast<uint16_t*>(bb.data());
+    for (int64_t i = 0; i < n; ++i) {
+      a[i] = static_cast<uint16_t>(next() % 32641);
+      b[i] = static_cast<uint16_t>(i % 5 == 0 ? 32640 - a[i] : next() % 32641);
+    }
+    for (bool gram : {true, false}) {
+      int64_t ov[5] = {7, 7, 7, 7, 7}, op[5] = {7, 7, 7, 7, 7};
+      vec->sums8u(a, b, s0, s1, n, gram, ov);
+      plain.sums8u(a, b, s0, s1, n, gram, op);
+      for (int k = gram ? 0 : 3; k < 5; ++k) ASSERT_EQ(ov[k], op[k]) << n << " " << k;
+      // An exact reference.
+      int64_t ref[5] = {0, 0, 0, 0, 0};
+      for (int64_t i = 0; i < n; ++i) {
+        const int64_t dx = s0[i], dy = s1[i], diff = int64_t{a[i]} - b[i];
+        ref[0] += dx * dx;
+        ref[1] += dx * dy;
+        ref[2] += dy * dy;
+        ref[3] += diff * dx;
+        ref[4] += diff * dy;
+      }
+      for (int k = gram ? 0 : 3; k < 5; ++k) ASSERT_EQ(op[k], ref[k]) << n << " " << k;
+    }
+  }
+}
+
+TEST(OpticalFlowRows, TrackingIsTheSameWithPlainKernels) {
+  const Image<uint8_t> a = texture8u(120, 90, 0, 0), b = texture8u(120, 90, 1.4f, 0.9f);
+  Pyramid<uint8_t> p1(a, 2), p2(b, 2);
+  std::vector<ImagePointF> prev;
+  for (int i = 0; i < 40; ++i) prev.push_back({10.0f + 2.37f * i, 12.0f + 1.71f * i});
+  std::vector<ImagePointF> out[2];
+  std::vector<float> err[2];
+  for (int k = 0; k < 2; ++k) {
+    oxv::simd::ScopedKernelChoice choice(k == 1);
+    State st(DataType8u, {120, 90}, 21);
+    out[k] = prev;
+    err[k].assign(prev.size(), 0.0f);
+    std::vector<int8_t> status(prev.size());
+    ASSERT_EQ(oxviOpticalFlowPyrLK_8u_C1R(p1.rec, p2.rec, prev.data(), out[k].data(), status.data(),
+                                          err[k].data(), 40, 21, 2, 30, 0.01f, st.st),
+              StatusNoError);
+  }
+  for (size_t i = 0; i < prev.size(); ++i) {
+    EXPECT_EQ(out[0][i].x, out[1][i].x);
+    EXPECT_EQ(out[0][i].y, out[1][i].y);
+    EXPECT_EQ(err[0][i], err[1][i]);
   }
 }
 
