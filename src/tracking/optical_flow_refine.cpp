@@ -74,19 +74,26 @@ void sumWindows(const typename Tr::Win* a, const typename Tr::Win* b,
                 const typename Tr::Deriv* ix, const typename Tr::Deriv* iy, int64_t dw,
                 const Rect& r, bool gram, Sums* s) {
   double gxx = 0, gxy = 0, gyy = 0, bx = 0, by = 0;
-  [[maybe_unused]] const auto rows8u = activeRows().sums8u;
-  for (int64_t y = r.y0; y <= r.y1; ++y) {
-    const int64_t o = (y + 1) * dw + 1;
-    if constexpr (std::is_same_v<Tr, Traits8u>) {
-      int64_t row[5] = {0, 0, 0, 0, 0};
-      rows8u(a + o + r.x0, b + o + r.x0, ix + o + r.x0, iy + o + r.x0, int64_t{r.x1} - r.x0 + 1,
-             gram, row);
-      gxx += static_cast<double>(row[0]);
-      gxy += static_cast<double>(row[1]);
-      gyy += static_cast<double>(row[2]);
-      bx += static_cast<double>(row[3]);
-      by += static_cast<double>(row[4]);
-    } else {
+  if constexpr (std::is_same_v<Tr, Traits8u>) {
+    // Exact 64-bit sums: while a window's totals stay below 2^53 (every
+    // product is below 2^30) the sum of the rows' doubles is the same as
+    // the one double of the whole block.
+    const auto sums = activeRows().sums8u;
+    const int64_t n = int64_t{r.x1} - r.x0 + 1, rows = int64_t{r.y1} - r.y0 + 1;
+    const int64_t perBlock = n * rows <= (int64_t{1} << 22) ? rows : 1;
+    for (int64_t y = r.y0; y <= r.y1; y += perBlock) {
+      const int64_t o = (y + 1) * dw + 1 + r.x0;
+      int64_t t[5] = {0, 0, 0, 0, 0};
+      sums(a + o, b + o, ix + o, iy + o, dw, std::min(perBlock, r.y1 - y + 1), n, gram, t);
+      gxx += static_cast<double>(t[0]);
+      gxy += static_cast<double>(t[1]);
+      gyy += static_cast<double>(t[2]);
+      bx += static_cast<double>(t[3]);
+      by += static_cast<double>(t[4]);
+    }
+  } else {
+    for (int64_t y = r.y0; y <= r.y1; ++y) {
+      const int64_t o = (y + 1) * dw + 1;
       double rxx = 0, rxy = 0, ryy = 0, rbx = 0, rby = 0;
       for (int64_t x = r.x0; x <= r.x1; ++x) {
         const float dx = ix[o + x], dy = iy[o + x];
@@ -120,17 +127,22 @@ float windowError(const typename Tr::Win* a, const typename Tr::Win* b, int64_t 
   const int64_t cols = int64_t{r.x1} - r.x0, rows = int64_t{r.y1} - r.y0;
   if (cols <= 0 || rows <= 0) return 0.0f;
   double s = 0;
-  for (int64_t y = r.y0; y < r.y1; ++y) {
-    const int64_t o = (y + 1) * dw + 1;
-    for (int64_t x = r.x0; x < r.x1; ++x) {
-      double d;
-      if constexpr (std::is_same_v<Tr, Traits8u>) {
-        d = static_cast<double>(int32_t{static_cast<int16_t>(a[o + x])} -
-                                int32_t{static_cast<int16_t>(b[o + x])});
-      } else {
-        d = static_cast<double>(a[o + x] - b[o + x]);
+  if constexpr (std::is_same_v<Tr, Traits8u>) {
+    // Each square is below 2^30: while the block's sum stays below 2^53 the
+    // exact integer sum is the double sum.
+    const auto sq = activeRows().sqDiff8u;
+    const int64_t perBlock = cols * rows <= (int64_t{1} << 22) ? rows : 1;
+    for (int64_t y = r.y0; y < r.y1; y += perBlock) {
+      const int64_t o = (y + 1) * dw + 1 + r.x0;
+      s += static_cast<double>(sq(a + o, b + o, dw, std::min(perBlock, r.y1 - y), cols));
+    }
+  } else {
+    for (int64_t y = r.y0; y < r.y1; ++y) {
+      const int64_t o = (y + 1) * dw + 1;
+      for (int64_t x = r.x0; x < r.x1; ++x) {
+        const double d = static_cast<double>(a[o + x] - b[o + x]);
+        s += d * d;
       }
-      s += d * d;
     }
   }
   if (!(s > 0.0)) return 0.0f;

@@ -3,7 +3,7 @@
 // plain row's operations (four products, two sums, their sum, conversion
 // under the current rounding mode, saturation to 16 bits); the sums are exact
 // integers (pairs of 16-bit products in 32 bits, below 2^31 for the window
-// values the refinement makes, gathered in 64-bit lanes), so any order gives
+// values the refinement makes: 2 * 32640^2 < 2^31; gathered in 64-bit lanes), so any order gives
 // the plain row's totals.  A row's tail is one more vector ending at the
 // row's end (bilinear: the same values written again; sums: the lanes
 // already counted masked to zero); rows shorter than a vector run the plain
@@ -92,18 +92,34 @@ void bilinearRow(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t n, co
   hn::StoreU(hn::DemoteTo(ds, convertCurrent(v)), ds, d + x);
 }
 
-void sums8uRow(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16_t* iy,
-               int64_t n, bool gram, int64_t* out) {
+// Lanes of the last vector of a row that a full vector before it counted
+// already: the first `counted` are made zero.
+HWY_INLINE V16 freshLanes(V16 v, int64_t counted) {
+  const D16 d16;
+  return hn::IfThenElseZero(hn::Not(hn::FirstN(d16, static_cast<size_t>(counted))), v);
+}
+
+HWY_INLINE int64_t total(V64 v) { return hn::GetLane(hn::SumOfLanes(D64(), v)); }
+
+void sums8u(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16_t* iy,
+            int64_t stride, int64_t rows, int64_t n, bool gram, int64_t* out) {
   const D16 d16;
   const D64 d64;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d16));
+  if (n < N) {
+    plainRows().sums8u(a, b, ix, iy, stride, rows, n, gram, out);
+    return;
+  }
   V64 xx = hn::Zero(d64), xy = xx, yy = xx, bx = xx, by = xx;
-  int64_t x = 0;
-  for (; x + N <= n; x += N) {
-    const V16 dx = hn::LoadU(d16, ix + x), dy = hn::LoadU(d16, iy + x);
-    const V16 va = hn::LoadU(d16, reinterpret_cast<const int16_t*>(a) + x);
-    const V16 vb = hn::LoadU(d16, reinterpret_cast<const int16_t*>(b) + x);
-    const V16 diff = hn::Sub(va, vb);
+  const auto* sa = reinterpret_cast<const int16_t*>(a);
+  const auto* sb = reinterpret_cast<const int16_t*>(b);
+  auto step = [&](int64_t at, int64_t counted) {
+    V16 dx = hn::LoadU(d16, ix + at), dy = hn::LoadU(d16, iy + at);
+    if (counted > 0) {
+      dx = freshLanes(dx, counted);
+      dy = freshLanes(dy, counted);
+    }
+    const V16 diff = hn::Sub(hn::LoadU(d16, sa + at), hn::LoadU(d16, sb + at));
     if (gram) {
       xx = widenAdd(xx, maddPairs(dx, dx));
       xy = widenAdd(xy, maddPairs(dx, dy));
@@ -111,35 +127,48 @@ void sums8uRow(const uint16_t* a, const uint16_t* b, const int16_t* ix, const in
     }
     bx = widenAdd(bx, maddPairs(diff, dx));
     by = widenAdd(by, maddPairs(diff, dy));
+  };
+  for (int64_t y = 0; y < rows; ++y) {
+    const int64_t o = y * stride;
+    int64_t x = 0;
+    for (; x + N <= n; x += N) step(o + x, 0);
+    if (x < n) step(o + n - N, x - (n - N));
   }
-  int64_t tail[5] = {0, 0, 0, 0, 0};
-  if (x < n && n < N) {
-    plainRows().sums8u(a, b, ix, iy, n, gram, tail);
-  } else if (x < n) {
-    // The last vector over the end of the row, its lanes already counted
-    // made zero in both derivatives (so every product of theirs is 0).
-    const int64_t start = n - N;
-    const auto fresh = hn::Not(hn::FirstN(d16, static_cast<size_t>(x - start)));
-    const V16 dx = hn::IfThenElseZero(fresh, hn::LoadU(d16, ix + start));
-    const V16 dy = hn::IfThenElseZero(fresh, hn::LoadU(d16, iy + start));
-    const V16 diff = hn::Sub(hn::LoadU(d16, reinterpret_cast<const int16_t*>(a) + start),
-                             hn::LoadU(d16, reinterpret_cast<const int16_t*>(b) + start));
-    if (gram) {
-      xx = widenAdd(xx, maddPairs(dx, dx));
-      xy = widenAdd(xy, maddPairs(dx, dy));
-      yy = widenAdd(yy, maddPairs(dy, dy));
-    }
-    bx = widenAdd(bx, maddPairs(diff, dx));
-    by = widenAdd(by, maddPairs(diff, dy));
+  if (gram) {
+    out[0] = total(xx);
+    out[1] = total(xy);
+    out[2] = total(yy);
   }
-  out[0] = hn::GetLane(hn::SumOfLanes(d64, xx)) + tail[0];
-  out[1] = hn::GetLane(hn::SumOfLanes(d64, xy)) + tail[1];
-  out[2] = hn::GetLane(hn::SumOfLanes(d64, yy)) + tail[2];
-  out[3] = hn::GetLane(hn::SumOfLanes(d64, bx)) + tail[3];
-  out[4] = hn::GetLane(hn::SumOfLanes(d64, by)) + tail[4];
+  out[3] = total(bx);
+  out[4] = total(by);
 }
 
-const FlowRows kVector{bilinearRow, sums8uRow};
+int64_t sqDiff8u(const uint16_t* a, const uint16_t* b, int64_t stride, int64_t rows, int64_t n) {
+  const D16 d16;
+  const D64 d64;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(d16));
+  if (n < N) return plainRows().sqDiff8u(a, b, stride, rows, n);
+  const auto* sa = reinterpret_cast<const int16_t*>(a);
+  const auto* sb = reinterpret_cast<const int16_t*>(b);
+  V64 s = hn::Zero(d64);
+  for (int64_t y = 0; y < rows; ++y) {
+    const int64_t o = y * stride;
+    int64_t x = 0;
+    for (; x + N <= n; x += N) {
+      const V16 diff = hn::Sub(hn::LoadU(d16, sa + o + x), hn::LoadU(d16, sb + o + x));
+      s = widenAdd(s, maddPairs(diff, diff));
+    }
+    if (x < n) {
+      const int64_t at = o + n - N;
+      const V16 diff =
+          freshLanes(hn::Sub(hn::LoadU(d16, sa + at), hn::LoadU(d16, sb + at)), x - (n - N));
+      s = widenAdd(s, maddPairs(diff, diff));
+    }
+  }
+  return total(s);
+}
+
+const FlowRows kVector{bilinearRow, sums8u, sqDiff8u};
 
 }  // namespace
 #endif

@@ -187,19 +187,23 @@ void bilinearRowPlain(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t 
   }
 }
 
-void sums8uRowPlain(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16_t* iy,
-                    int64_t n, bool gram, int64_t* out) {
+void sums8uPlain(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16_t* iy,
+                 int64_t stride, int64_t rows, int64_t n, bool gram, int64_t* out) {
   int64_t xx = 0, xy = 0, yy = 0, bx = 0, by = 0;
-  for (int64_t x = 0; x < n; ++x) {
-    const int32_t dx = ix[x], dy = iy[x];
-    const int32_t diff = int32_t{static_cast<int16_t>(a[x])} - int32_t{static_cast<int16_t>(b[x])};
-    if (gram) {
-      xx += dx * dx;
-      xy += dx * dy;
-      yy += dy * dy;
+  for (int64_t y = 0; y < rows; ++y) {
+    const int64_t o = y * stride;
+    for (int64_t x = o; x < o + n; ++x) {
+      const int32_t dx = ix[x], dy = iy[x];
+      const int32_t diff =
+          int32_t{static_cast<int16_t>(a[x])} - int32_t{static_cast<int16_t>(b[x])};
+      if (gram) {
+        xx += dx * dx;
+        xy += dx * dy;
+        yy += dy * dy;
+      }
+      bx += diff * dx;
+      by += diff * dy;
     }
-    bx += diff * dx;
-    by += diff * dy;
   }
   if (gram) {
     out[0] = xx;
@@ -210,7 +214,18 @@ void sums8uRowPlain(const uint16_t* a, const uint16_t* b, const int16_t* ix, con
   out[4] = by;
 }
 
-const FlowRows kPlain{bilinearRowPlain, sums8uRowPlain};
+int64_t sqDiff8uPlain(const uint16_t* a, const uint16_t* b, int64_t stride, int64_t rows,
+                      int64_t n) {
+  int64_t s = 0;
+  for (int64_t y = 0; y < rows; ++y)
+    for (int64_t x = y * stride; x < y * stride + n; ++x) {
+      const int64_t d = int64_t{static_cast<int16_t>(a[x])} - int64_t{static_cast<int16_t>(b[x])};
+      s += d * d;
+    }
+  return s;
+}
+
+const FlowRows kPlain{bilinearRowPlain, sums8uPlain, sqDiff8uPlain};
 
 }  // namespace
 

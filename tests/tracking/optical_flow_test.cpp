@@ -642,29 +642,44 @@ TEST(OpticalFlowRows, VectorRowsMatchThePlainOnes) {
     plain.bilinear16s(s0, s1, dp, n, w);
     for (int64_t i = 0; i < n; ++i) ASSERT_EQ(dv[i], dp[i]) << n << " " << i;
 
-    GuardedBuffer ab(2 * n), bb(2 * n);
-    auto* a = reinterpret_cast<uint16_t*>(ab.data());
-    auto* b = reinterpret_cast<uint16_t*>(bb.data());
-    for (int64_t i = 0; i < n; ++i) {
-      a[i] = static_cast<uint16_t>(next() % 32641);
-      b[i] = static_cast<uint16_t>(i % 5 == 0 ? 32640 - a[i] : next() % 32641);
-    }
-    for (bool gram : {true, false}) {
-      int64_t ov[5] = {7, 7, 7, 7, 7}, op[5] = {7, 7, 7, 7, 7};
-      vec->sums8u(a, b, s0, s1, n, gram, ov);
-      plain.sums8u(a, b, s0, s1, n, gram, op);
-      for (int k = gram ? 0 : 3; k < 5; ++k) ASSERT_EQ(ov[k], op[k]) << n << " " << k;
-      // An exact reference.
-      int64_t ref[5] = {0, 0, 0, 0, 0};
-      for (int64_t i = 0; i < n; ++i) {
-        const int64_t dx = s0[i], dy = s1[i], diff = int64_t{a[i]} - b[i];
-        ref[0] += dx * dx;
-        ref[1] += dx * dy;
-        ref[2] += dy * dy;
-        ref[3] += diff * dx;
-        ref[4] += diff * dy;
+    // Blocks of 1 to 3 rows, 3 elements apart beyond the row; the last row
+    // ends at the guard page.
+    for (int64_t rows = 1; rows <= 3; ++rows) {
+      const int64_t stride = n + 3, count = (rows - 1) * stride + n;
+      GuardedBuffer ab(2 * count), bb(2 * count), xb(2 * count), yb(2 * count);
+      auto* a = reinterpret_cast<uint16_t*>(ab.data());
+      auto* b = reinterpret_cast<uint16_t*>(bb.data());
+      auto* ix = reinterpret_cast<int16_t*>(xb.data());
+      auto* iy = reinterpret_cast<int16_t*>(yb.data());
+      for (int64_t i = 0; i < count; ++i) {
+        a[i] = static_cast<uint16_t>(next() % 32641);
+        b[i] = static_cast<uint16_t>(i % 5 == 0 ? 32640 - a[i] : next() % 32641);
+        ix[i] = static_cast<int16_t>(i % 7 == 0 ? -16320 : static_cast<int32_t>(next() % 32641) - 16320);
+        iy[i] = static_cast<int16_t>(i % 4 == 0 ? 16320 : static_cast<int32_t>(next() % 32641) - 16320);
       }
-      for (int k = gram ? 0 : 3; k < 5; ++k) ASSERT_EQ(op[k], ref[k]) << n << " " << k;
+      int64_t ref[6] = {0, 0, 0, 0, 0, 0};
+      for (int64_t y = 0; y < rows; ++y)
+        for (int64_t i = y * stride; i < y * stride + n; ++i) {
+          const int64_t dx = ix[i], dy = iy[i], diff = int64_t{a[i]} - b[i];
+          ref[0] += dx * dx;
+          ref[1] += dx * dy;
+          ref[2] += dy * dy;
+          ref[3] += diff * dx;
+          ref[4] += diff * dy;
+          ref[5] += diff * diff;
+        }
+      for (bool gram : {true, false}) {
+        int64_t ov[5] = {7, 7, 7, 7, 7}, op[5] = {7, 7, 7, 7, 7};
+        vec->sums8u(a, b, ix, iy, stride, rows, n, gram, ov);
+        plain.sums8u(a, b, ix, iy, stride, rows, n, gram, op);
+        for (int k = 0; k < 5; ++k) {
+          const bool set = gram || k >= 3;
+          ASSERT_EQ(op[k], set ? ref[k] : 7) << n << " " << rows << " " << k;
+          ASSERT_EQ(ov[k], set ? ref[k] : 7) << n << " " << rows << " " << k;
+        }
+      }
+      ASSERT_EQ(vec->sqDiff8u(a, b, stride, rows, n), ref[5]);
+      ASSERT_EQ(plain.sqDiff8u(a, b, stride, rows, n), ref[5]);
     }
   }
 }
