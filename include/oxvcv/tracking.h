@@ -127,8 +127,9 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
 /* ---- pyramidal Lucas-Kanade tracking -------------------------------------------------------
  * oxviOpticalFlowPyrLKGetSize reports the bytes of a tracking state for a
  * window side and an image size (usually level 0's); the Init of an element
- * type lays an OpticalFlowPyrLKState at the start of that memory, to be used
- * where it was laid.  Levels narrower and lower than the state's size get
+ * type lays an OpticalFlowPyrLKState at the start of that memory (at the
+ * address given, which need not be aligned for the record: the library reads
+ * and writes it as bytes), to be used where it was laid.  Levels narrower and lower than the state's size get
  * whole-level Scharr derivative planes inside the state; larger levels get
  * derivatives per window.
  *

@@ -15,6 +15,7 @@
 //                with its window outside the second image)
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "filter/gradient/gradient.h"
 #include "frame/check.h"
@@ -54,6 +55,15 @@ int64_t stateSize(int32_t winSize, ImageSize roi, int32_t dataType) {
 StatusCode checkStateArgs(int32_t winSize, ImageSize roi) {
   OXV_CHECK(check::size(winSize, roi.height, roi.width));
   return StatusNoError;
+}
+
+// The record as the caller's memory holds it: Init lays it at the address
+// given, which need not suit the record's alignment, so it is read and
+// written as bytes.
+OpticalFlowPyrLKState loadState(const OpticalFlowPyrLKState* p) {
+  OpticalFlowPyrLKState s;
+  std::memcpy(&s, static_cast<const void*>(p), sizeof s);
+  return s;
 }
 
 struct WorkPointers {
@@ -151,9 +161,10 @@ StatusCode checkRun(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2,
   OXV_CHECK(check::notNull(pState));
   OXV_CHECK(check::notNull(pPrev, pNext));
   OXV_CHECK(check::notNull(pStatus, pError));
-  if (numFeat < 1 || winSize < 1 || winSize != pState->winSize) return StatusSizeError;
+  const OpticalFlowPyrLKState state = loadState(pState);
+  if (numFeat < 1 || winSize < 1 || winSize != state.winSize) return StatusSizeError;
   if (maxLev < 0 || maxIter < 1 || !(threshold >= 0.0f)) return StatusBadArgument;
-  if (pState->dataType != DT) return StatusDataTypeError;
+  if (state.dataType != DT) return StatusDataTypeError;
   if (maxLev > pPyr1->level || maxLev > pPyr2->level || maxLev > 126) return StatusBadArgument;
   const PyramidRecord* pyrs[2] = {pPyr1, pPyr2};
   for (const PyramidRecord* r : pyrs) {
@@ -192,7 +203,8 @@ StatusCode track(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const I
                  OpticalFlowPyrLKState* pState) {
   OXV_CHECK(checkRun<DT>(pPyr1, pPyr2, pPrev, pNext, pStatus, pError, numFeat, winSize, maxLev,
                          maxIter, threshold, pState));
-  const ImageSize W = pState->roiSize;
+  const OpticalFlowPyrLKState state = loadState(pState);
+  const ImageSize W = state.roiSize;
   int32_t u = -1;
   for (int32_t l = maxLev; l >= 0; --l) {
     const ImageSize s = pPyr1->pRoi[l];
@@ -202,7 +214,7 @@ StatusCode track(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const I
     }
   }
   setVector_8u(static_cast<uint8_t>(maxLev + 1), reinterpret_cast<uint8_t*>(pStatus), numFeat);
-  const WorkPointers work = carve(pState);
+  const WorkPointers work = carve(&state);
   const double* rate = pPyr1->pRate;
   auto levelImages = [&](int32_t l) {
     return LevelImages{pPyr1->pImage[l], pPyr1->pStep[l], pPyr2->pImage[l], pPyr2->pStep[l],
@@ -285,14 +297,15 @@ StatusCode initState(OpticalFlowPyrLKState** ppState, ImageSize roiSize, int32_t
   OXV_CHECK(check::notNull(ppState));
   OXV_CHECK(check::notNull(pStateBuf));
   if (stateSize(winSize, roiSize, DT) < 0) return StatusSizeTooLarge;
-  auto* st = reinterpret_cast<OpticalFlowPyrLKState*>(pStateBuf);
   const uintptr_t end = reinterpret_cast<uintptr_t>(pStateBuf) + sizeof(OpticalFlowPyrLKState);
-  st->roiSize = roiSize;
-  st->dataType = DT;
-  st->hint = hint;
-  st->winSize = winSize;
-  st->pWork = pStateBuf + (((end + 15) & ~uintptr_t{15}) - reinterpret_cast<uintptr_t>(pStateBuf));
-  *ppState = st;
+  OpticalFlowPyrLKState st{};
+  st.roiSize = roiSize;
+  st.dataType = DT;
+  st.hint = hint;
+  st.winSize = winSize;
+  st.pWork = pStateBuf + (((end + 15) & ~uintptr_t{15}) - reinterpret_cast<uintptr_t>(pStateBuf));
+  std::memcpy(pStateBuf, &st, sizeof st);
+  *ppState = reinterpret_cast<OpticalFlowPyrLKState*>(pStateBuf);
   return StatusNoError;
 }
 

@@ -75,6 +75,16 @@ Image<T> convertImage(const Image<S>& a, double scale) {
   return out;
 }
 
+// The same pixels with `pad` elements after every row.
+template <typename T>
+Image<T> padded(const Image<T>& a, int32_t pad, T fill) {
+  Image<T> out(a.w, a.h, pad);
+  for (auto& v : out.px) v = fill;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) out.at(x, y) = a.at(x, y);
+  return out;
+}
+
 // The next level: the mean of 2 x 2 blocks (edge pixels repeated), rounded
 // for integer types.
 template <typename T>

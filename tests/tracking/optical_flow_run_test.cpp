@@ -308,6 +308,46 @@ TEST(OpticalFlowRun, SplitAndPlaneStep) {
     }
 }
 
+// Level rows with gaps (steps wider than the rows, odd element counts) give
+// the bits of packed levels; the gap values are never read.
+template <typename T>
+void rowGapsFor() {
+  const ShiftedPair<T> pair = shiftedPair<T>(61, 47);
+  Pyramid<T> p1(pair.a, 2), p2(pair.b, 2);
+  const std::vector<ImagePointF> prev = gridPoints(61, 47, 6, 7);
+  const int32_t n = static_cast<int32_t>(prev.size());
+  std::vector<ImagePointF> out[2];
+  std::vector<float> err[2];
+  std::vector<int8_t> sts[2];
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1) {
+      for (auto* p : {&p1, &p2}) {
+        for (auto& level : p->levels) level = padded(level, 13, static_cast<T>(k == 1 ? 250 : 0));
+        p->bind();
+      }
+    }
+    State st(typeOf<T>(), {61, 47}, 7);
+    out[k] = prev;
+    err[k].assign(n, 0.0f);
+    sts[k].assign(n, 0);
+    ASSERT_EQ(trackPyr<T>(p1.rec, p2.rec, prev.data(), out[k].data(), sts[k].data(), err[k].data(),
+                          n, 7, 2, 20, 0.01f, st.st),
+              StatusNoError);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(sts[0][i], sts[1][i]);
+    EXPECT_EQ(out[0][i].x, out[1][i].x);
+    EXPECT_EQ(out[0][i].y, out[1][i].y);
+    EXPECT_EQ(err[0][i], err[1][i]);
+  }
+}
+
+TEST(OpticalFlowRun, RowGapsAreNotRead) {
+  rowGapsFor<uint8_t>();
+  rowGapsFor<uint16_t>();
+  rowGapsFor<float>();
+}
+
 // ---- states of exactly the reported size ---------------------------------------------------
 
 template <typename T>

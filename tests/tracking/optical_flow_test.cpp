@@ -92,13 +92,16 @@ TEST(OpticalFlowState, InitLaysTheRecord) {
       OpticalFlowPyrLKState* st = nullptr;
       ASSERT_EQ(f.fn(&st, {33, 17}, 7, 42, mem + offset), StatusNoError);
       ASSERT_EQ(static_cast<void*>(st), mem + offset);
-      EXPECT_EQ(st->roiSize.width, 33);
-      EXPECT_EQ(st->roiSize.height, 17);
-      EXPECT_EQ(st->dataType, f.type);
-      EXPECT_EQ(st->hint, 42);
-      EXPECT_EQ(st->winSize, 7);
-      const uintptr_t end = reinterpret_cast<uintptr_t>(mem + offset) + sizeof(*st);
-      const uintptr_t work = reinterpret_cast<uintptr_t>(st->pWork);
+      // The record lies at the address given, aligned or not: read its bytes.
+      OpticalFlowPyrLKState rec;
+      std::memcpy(&rec, mem + offset, sizeof rec);
+      EXPECT_EQ(rec.roiSize.width, 33);
+      EXPECT_EQ(rec.roiSize.height, 17);
+      EXPECT_EQ(rec.dataType, f.type);
+      EXPECT_EQ(rec.hint, 42);
+      EXPECT_EQ(rec.winSize, 7);
+      const uintptr_t end = reinterpret_cast<uintptr_t>(mem + offset) + sizeof(rec);
+      const uintptr_t work = reinterpret_cast<uintptr_t>(rec.pWork);
       EXPECT_EQ(work % 16, 0u);
       EXPECT_GE(work, end);
       EXPECT_LT(work, end + 16);
