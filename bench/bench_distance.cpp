@@ -3,11 +3,16 @@
 // DIST_L2 with masks 3 (0.955, 1.3693) and 5 (1, 1.4, 2.1969), to CV_32F,
 // and DIST_L1 to CV_8U against our 8u form.  The 16u forms are timed beside
 // the 32f cases (no peer).  Sources: sparse seeds (one pixel in 2000) and
-// dense seeds (a third of the pixels, in blobs).
+// dense seeds (a third of the pixels, in blobs).  The exact Euclidean
+// transform runs against cv::distanceTransform (DIST_L2, DIST_MASK_PRECISE);
+// fast marching, which has no peer, against memcpy of its mask and
+// destination.
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench_common.h"
 
@@ -133,8 +138,80 @@ void registerDistance() {
     }
 }
 
+// Exact Euclidean transform against cv::distanceTransform (DIST_L2,
+// DIST_MASK_PRECISE); fast marching (unlimited and radius 4) against a copy
+// of the mask and the destination.
+void registerEuclidean() {
+  for (Resolution r : kResolutions)
+    for (Seeds seeds : {Seeds::kSparse, Seeds::kDense}) {
+      const std::string seedName = seeds == Seeds::kSparse ? "sparse" : "dense";
+      const int64_t pixels = int64_t(r.width) * r.height;
+      auto src = [=] { return seedImage(r.width, r.height, seeds); };
+      const std::string name = "edt_32f_" + seedName;
+      registerPair(
+          "distance", name, r,
+          [=](benchmark::State& state) {
+            const cv::Mat& s = src();
+            cv::Mat d = makeDestination(r.width, r.height, CV_32F);
+            int32_t bytes = 0;
+            oxviTrueDistanceTransformGetBufferSize_8u32f_C1R(imageSize(s), &bytes);
+            std::vector<uint8_t> buffer(static_cast<size_t>(bytes));
+            auto call = [&] {
+              return oxviTrueDistanceTransform_8u32f_C1R(s.data, stepOf(s), d.ptr<float>(),
+                                                         stepOf(d), imageSize(s), buffer.data());
+            };
+            if (failed(state, call(), "oxviTrueDistanceTransform_8u32f_C1R")) return;
+            reportDiff(state, cachedDiff(name + resolutionName(r), [&] {
+                         cv::Mat ref;
+                         cv::distanceTransform(s, ref, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+                         return maxAbsDiff(d, ref);
+                       }));
+            timeLoop(state, call);
+            setPixels(state, pixels);
+          },
+          [=](benchmark::State& state) {
+            const cv::Mat& s = src();
+            cv::Mat d = makeDestination(r.width, r.height, CV_32F);
+            timeLoop(state, [&] {
+              cv::distanceTransform(s, d, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+            });
+            setPixels(state, pixels);
+          });
+      for (float radius : {0.0f, 4.0f}) {
+        const std::string fm = std::string(radius == 0 ? "marching_32f_" : "marching_r4_32f_") +
+                               seedName;
+        registerSide("distance", fm, r, "oxv", [=](benchmark::State& state) {
+          const cv::Mat& s = src();
+          cv::Mat d = makeDestination(r.width, r.height, CV_32F);
+          int32_t bytes = 0;
+          oxviFastMarchingGetBufferSize_8u32f_C1R(imageSize(s), &bytes);
+          std::vector<uint8_t> buffer(static_cast<size_t>(bytes));
+          auto call = [&] {
+            return oxviFastMarching_8u32f_C1R(s.data, stepOf(s), d.ptr<float>(), stepOf(d),
+                                              imageSize(s), radius, buffer.data());
+          };
+          if (failed(state, call(), "oxviFastMarching_8u32f_C1R")) return;
+          timeLoop(state, call);
+          setPixels(state, pixels);
+        });
+        registerSide("distance", fm, r, "memcpy", [=](benchmark::State& state) {
+          const cv::Mat& s = src();
+          cv::Mat mask = s.clone();
+          cv::Mat d = makeDestination(r.width, r.height, CV_32F);
+          cv::Mat from = makeDestination(r.width, r.height, CV_32F);
+          timeLoop(state, [&] {
+            std::memcpy(mask.data, s.data, size_t(pixels));
+            std::memcpy(d.data, from.data, size_t(pixels) * 4);
+          });
+          setPixels(state, pixels);
+        });
+      }
+    }
+}
+
 const bool kRegistered = [] {
   registerDistance();
+  registerEuclidean();
   return true;
 }();
 

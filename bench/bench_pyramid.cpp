@@ -3,8 +3,10 @@
 // every second row); at rate 1.5 and with a 7-tap kernel, which OpenCV does
 // not offer, against one memcpy of the source and destination bytes.  The
 // spec is laid once per case, as a caller building many pyramids would.
+// The 32f cases follow (registerLayerDown32f).
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
 #include <vector>
 
 #include "bench_common.h"
@@ -123,6 +125,90 @@ void registerLayerDown() {
       }
     }
 }
+
+// 32f: rate 2 with 1-4-6-4-1 against cv::pyrDown; rate 2 with 3, 7, 13 (and
+// 33, one channel) taps against cv::sepFilter2D of the same kernel (the
+// full-resolution smoothing alone, a reflected border).
+template <int CH>
+void registerLayerDown32f() {
+  struct Variant {
+    const char* name;
+    std::vector<float> taps;
+    bool pyrDown;
+  };
+  auto binomialLike = [](int k) {
+    std::vector<float> t;
+    for (int i = 0; i < k; ++i) t.push_back(1.0f + float(k / 2 - std::abs(i - k / 2)));
+    return t;
+  };
+  const Variant variants[] = {{"k5", {1, 4, 6, 4, 1}, true},   {"k3", {1, 2, 1}, false},
+                              {"k7", binomialLike(7), false},  {"k13", binomialLike(13), false},
+                              {"k33", binomialLike(33), false}};
+  const int type = CV_MAKETYPE(CV_32F, CH);
+  for (Resolution r : kResolutions)
+    for (const Variant& v : variants) {
+      if (CH == 3 && v.taps.size() == 33) continue;
+      const std::string name = std::string("down_32f_") + channelName(CH) + "_" + v.name;
+      const std::string key = name + "/" + resolutionName(r);
+      const ImageSize roi{r.width, r.height};
+      const std::vector<float> taps = v.taps;
+      const bool pyrDown = v.pyrDown;
+      registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
+        const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);
+        const int k = static_cast<int>(taps.size());
+        int specSize = 0, bufSize = 0;
+        if (failed(state, (CH == 1 ? oxviPyramidLayerDownGetSize_32f_C1R : oxviPyramidLayerDownGetSize_32f_C3R)(
+                              roi, 2.0f, k, &specSize, &bufSize),
+                   "oxviPyramidLayerDownGetSize_32f"))
+          return;
+        std::vector<uint8_t> mem(size_t(specSize) + 8), buf(size_t(bufSize) + 8);
+        PyramidLayerDownSpec* spec = nullptr;
+        if (failed(state, (CH == 1 ? oxviPyramidLayerDownInit_32f_C1R : oxviPyramidLayerDownInit_32f_C3R)(
+                              &spec, roi, 2.0f, taps.data(), k, 2, mem.data(), buf.data()),
+                   "oxviPyramidLayerDownInit_32f"))
+          return;
+        ImageSize d{0, 0};
+        oxviGetPyramidDownROI(roi, &d, 2.0f);
+        cv::Mat dst = makeDestination(d.width, d.height, type);
+        auto run = [&] {
+          return (CH == 1 ? oxviPyramidLayerDown_32f_C1R : oxviPyramidLayerDown_32f_C3R)(
+              src.ptr<float>(), stepOf(src), roi, dst.ptr<float>(), stepOf(dst), d, spec);
+        };
+        if (failed(state, run(), "oxviPyramidLayerDown_32f")) return;
+        if (pyrDown)
+          reportDiff(state, cachedDiff(key, [&] {
+                       cv::Mat ref;
+                       cv::pyrDown(src, ref, cv::Size(d.width, d.height), cv::BORDER_REFLECT_101);
+                       return maxAbsDiff(dst, ref);
+                     }));
+        timeLoop(state, run);
+        setPixels(state, int64_t(r.width) * r.height);
+      });
+      registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
+        const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);
+        if (pyrDown) {
+          cv::Mat dst = makeDestination((r.width + 1) / 2, (r.height + 1) / 2, type);
+          timeLoop(state, [&] { cv::pyrDown(src, dst, dst.size(), cv::BORDER_REFLECT_101); });
+        } else {
+          float sum = 0;
+          for (float t : taps) sum += t;
+          cv::Mat kernel(1, int(taps.size()), CV_32F);
+          for (size_t i = 0; i < taps.size(); ++i) kernel.at<float>(0, int(i)) = taps[i] / sum;
+          cv::Mat dst = makeDestination(r.width, r.height, type);
+          timeLoop(state, [&] {
+            cv::sepFilter2D(src, dst, CV_32F, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+          });
+        }
+        setPixels(state, int64_t(r.width) * r.height);
+      });
+    }
+}
+
+const bool kRegistered32f = [] {
+  registerLayerDown32f<1>();
+  registerLayerDown32f<3>();
+  return true;
+}();
 
 const bool kRegistered = [] {
   registerLayerDown<1>();

@@ -36,7 +36,10 @@ FAMILIES = OrderedDict([
               "oxviFilterLaplacianBorder; 32f, 8u, 8u16s) vs cv::blur, cv::Sobel, cv::Laplacian"),
     ("floodfill", "Flood fill (oxviFloodFill) vs cv::floodFill, no mask"),
     ("distance", "Chamfer distance transforms (oxviDistanceTransform_3x3, _5x5) vs cv::distanceTransform "
-                 "with the same weights; 16u forms without a peer"),
+                 "with the same weights; 16u forms without a peer; exact Euclidean transform "
+                 "(oxviTrueDistanceTransform_8u32f_C1R) vs cv::distanceTransform DIST_L2 "
+                 "DIST_MASK_PRECISE; fast marching (oxviFastMarching_8u32f_C1R) vs memcpy of its mask "
+                 "and destination, no peer"),
     ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
                "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
                "of the marker plane, no peer"),
@@ -47,7 +50,9 @@ FAMILIES = OrderedDict([
                 "difference in keypoints. Eigenvalue maps (oxviEigenValsVecsBorder, oxviMinEigenValBorder; "
                 "Sobel, mirror) vs cv::cornerEigenValsAndVecs, cv::cornerMinEigenVal; maxdiff relative to "
                 "the largest eigenvalue"),
-    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode"),
+    ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode; "
+                   "gray-scale (oxviGrayDilateBorder, oxviGrayErodeBorder) vs memcpy of source and destination "
+                   "bytes, no peer"),
     ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
                     "on the same levels (maxdiff: median distance of the points both track); 16u and 32f "
                     "without a peer"),
@@ -70,12 +75,13 @@ TARGETS = {
     "gradient": [(r".*", "cv", 1.0, 0.8)],
     "statistics": [(r".*", "cv", 1.0, 0.8)],
     "tracking": [(r"copy_16u", "memcpy", 1.3, None), (r".*", "cv", 1.0, 0.8)],
-    "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8), (r"down_\w+_C[13]_k5", "cv", 1.0, 0.8)],
+    "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8), (r"down_\w+_C[13]_k5", "cv", 1.0, 0.8),
+                (r"down_32f_\w+_k\d+", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
-    "distance": [(r".*", "cv", 1.0, 0.8)],
+    "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
-    "morphology": [(r".*", "cv", 1.0, 0.8)],
+    "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
@@ -99,13 +105,15 @@ TARGET_NOTES = OrderedDict([
     ("tracking", "sub-pixel copies, windows and line sampling at most 1.0× OpenCV (aim 0.8×), the 16u "
                  "copy within 1.3× of memcpy"),
     ("pyramid", "the layer down and the layer-up doubling at rate 2 at most 1.0× cv::pyrDown and "
-                "cv::pyrUp (aim 0.8×); other rates and kernels reported beside memcpy (no target)"),
+                "cv::pyrUp (aim 0.8×), 32f with other kernels at most 1.0× cv::sepFilter2D (aim 0.8×); other rates and kernels reported beside memcpy (no target)"),
     ("fixed", "fixed-kernel filters at most 1.0× OpenCV (aim 0.8×)"),
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
-    ("distance", "chamfer distance transforms at most 1.0× OpenCV (aim 0.8×), 16u reported"),
+    ("distance", "chamfer and exact Euclidean distance transforms at most 1.0× OpenCV (aim 0.8×), "
+                 "16u reported; fast marching reported against memcpy (no target)"),
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
-    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×)"),
+    ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
+                   "memcpy"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])

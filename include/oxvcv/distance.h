@@ -87,6 +87,52 @@ OXV_API StatusCode oxviDistanceTransform_3x3_8u_C1IR(uint8_t* pSrcDst, int32_t s
 OXV_API StatusCode oxviDistanceTransform_5x5_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
                                                      ImageSize roiSize, const int32_t* pMetrics);
 
+/* ---- exact Euclidean distance transform -------------------------------------
+ * Every destination pixel receives the Euclidean distance, in pixels, to the
+ * nearest source pixel of value 0 (a column pass of vertical distances, a row
+ * pass of lower envelopes of parabolas, then square roots).  Where the region
+ * holds no zero pixel every result is sqrt(FLT_MAX), about 1.8446743e19.  The
+ * squared distances are exact integers below 2^24.  The work buffer holds at
+ * least the bytes the size query reports (no alignment needed; its contents
+ * do not matter and are undefined afterwards).
+ * Size query: null pointer (-8), width or height below 1 (-6), a size above
+ * 2^31-1 (-232); otherwise
+ *   ((max(w, h) + 3) & ~3) * 52 + h * 28 + 84 bytes.
+ * Run checks, in order: null pointers (-8); sizes (-6); source step below the
+ * width, then destination step below 4 * width (-16); destination step not a
+ * multiple of 4 (-108); sizes the query refuses and planes 64-bit offsets
+ * cannot reach (-232); source, destination and buffer sharing memory (-9998).
+ */
+OXV_API StatusCode oxviTrueDistanceTransformGetBufferSize_8u32f_C1R(ImageSize roiSize,
+                                                                   int32_t* pBufferSize);
+OXV_API StatusCode oxviTrueDistanceTransform_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                       float* pDst, int32_t dstStep,
+                                                       ImageSize roiSize, uint8_t* pBuffer);
+
+/* ---- fast-marching distance -------------------------------------------------
+ * Arrival times of a front that starts at the mask's zero pixels and moves at
+ * unit speed (the first-order upwind eikonal scheme on the four neighbours,
+ * solved by repeated raster sweeps until nothing changes): an approximation
+ * of the Euclidean distance at every non-zero mask pixel.  Zero pixels hold 0
+ * when radius is 0.  With a radius above 0 they hold a signed depth instead:
+ * -1e-10 next to a non-zero pixel, negative values growing in magnitude
+ * further inside down to -(radius + 1e-5), and 0 deeper than that.  A mask
+ * without zero pixels gives 999999 at (0, 0) and more elsewhere.
+ * Size query: null pointer (-8), width or height below 1 (-6), a size above
+ * 2^31-1 (-232); otherwise, with W32 the width rounded up to a multiple of 32,
+ *   (W32 + 5) * (h + 3) + 40 bytes.
+ * Run checks, in order: null pointers (-8); sizes (-6); mask step below the
+ * width, then destination step below 4 * width (-16); destination step not a
+ * multiple of 4 (-108); a radius below 0 or NaN (-5); sizes the query refuses
+ * and planes 64-bit offsets cannot reach (-232); mask, destination and buffer
+ * sharing memory (-9998).
+ */
+OXV_API StatusCode oxviFastMarchingGetBufferSize_8u32f_C1R(ImageSize roiSize,
+                                                          int32_t* pBufferSize);
+OXV_API StatusCode oxviFastMarching_8u32f_C1R(const uint8_t* pMask, int32_t maskStep, float* pDst,
+                                              int32_t dstStep, ImageSize roiSize, float radius,
+                                              uint8_t* pBuffer);
+
 #ifdef __cplusplus
 }
 #endif

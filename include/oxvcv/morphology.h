@@ -1,8 +1,10 @@
-/* oxvcv: flat morphology.  Included by oxvcv.h.
+/* oxvcv: flat and gray-scale morphology.  Included by oxvcv.h.
  *
  * Dilation (the maximum) and erosion (the minimum) of an image region under a
  * flat structuring element, channel by channel, with the pixels beyond the
- * region taken from a border kind or, on sides the caller marks, from memory.
+ * region taken from a border kind or, on sides the caller marks, from memory:
+ * 8u with one, three or four channels, 16u and 16s with one, 32f with one,
+ * three or four.
  *
  * A structuring element is a byte mask, row after row without a step; a
  * nonzero byte selects an element.  oxviMorphologyBorderGetSize_<t> reports
@@ -35,6 +37,24 @@
  *
  * Source and destination must not overlap (-9998).  A mask of one element, or
  * one without any nonzero element, copies the region.
+ *
+ * 32f elements are only compared: every result is one of the window's
+ * elements or the start value (-FLT_MAX for dilation, FLT_MAX for erosion),
+ * bit for bit.  A comparison step (a, b) yields a when a > b (a < b for
+ * erosion), else b, so a NaN or an equal operand (+0 against -0) yields the
+ * later one.  The window is folded in a fixed order that depends only on the
+ * mask, never on the pixel's position, the row addresses or the region:
+ *   full 3x3          each column of three rows top to bottom without a start
+ *                     value, then the three columns right to left: the
+ *                     result of step(v[x + 2], step(v[x + 1], v[x]))
+ *   other full masks  each row of the window over the mask width, then those
+ *                     rows top to bottom; each of the two folds starts from
+ *                     the start value, except a fold of three, which has none
+ *   other masks       every selected element from the start value, rows top
+ *                     to bottom, each row left to right
+ * With finite values and no zeros of both signs in a window this is simply
+ * its maximum or minimum (for a constant border: at least -FLT_MAX, at most
+ * FLT_MAX).
  */
 #ifndef OXVCV_MORPHOLOGY_H
 #define OXVCV_MORPHOLOGY_H
@@ -96,9 +116,78 @@ OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C4R)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 8u_C1R, uint8_t)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 8u_C3R, uint8_t)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 8u_C4R, uint8_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 16u_C1R, uint16_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 16s_C1R, int16_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 32f_C1R, float)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 32f_C3R, float)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 32f_C4R, float)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 8u_C1R, uint8_t)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 8u_C3R, uint8_t)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 8u_C4R, uint8_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 16u_C1R, uint16_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 16s_C1R, int16_t)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 32f_C1R, float)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C3R, float)
+OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C4R, float)
+
+/* ---- gray-scale morphology ------------------------------------------------- *
+ * Dilation and erosion of 8u and 32f one-channel images with a non-flat
+ * structuring element: every mask element carries a value (i32 for 8u, f32
+ * for 32f) that is added to the source pixel it covers, and every element
+ * takes part, whatever its value.  For the pixel (x, y):
+ *   dilation  the maximum over the mask elements (i, j) of
+ *             S(x + i - anchor.x, y + j - anchor.y) + value(i, j)
+ *   erosion   the minimum of the same sums (the value is added, not
+ *             subtracted, and the mask is not reflected)
+ * where S takes the column and row clamped into the region (a replicated
+ * border; no pixel outside the region is read).  8u: exact integer sums; a
+ * dilation starts from 0 and stores at most 255, an erosion starts from 255
+ * and stores at least 0.  32f: f32 sums, folded from -FLT_MAX (dilation) or
+ * FLT_MAX (erosion), stored as they are.
+ *
+ * oxviMorphGrayGetSize_8u_C1R (also named oxviMorphGrayGetSize_32f_C1R)
+ * reports the spec size, maskSize.width x maskSize.height x 4 + 32 bytes:
+ * -8 for a null pMask or pSize, -6 for a width or height of roiSize or
+ * maskSize below 1, -232 for a size above 2^31 - 1.  pMask is only tested.
+ * oxviMorphGrayInit_<t> writes the spec (the mask values copied; the mask may
+ * lie in the spec's memory): -8 for a null pMask or pState, -6 as above, -34
+ * for an anchor outside the mask, -232 as above.  The spec is used at the
+ * address where it was initialised, for regions up to Init's roiSize, and
+ * serves both run functions of its type.
+ * Run functions, first failure returned, nothing written: -8 null pSrc, pDst
+ * or pState; -6 a width or height below 1; -16 a step below the row's bytes;
+ * -108 (32f) a step that is not a multiple of 4; -5 a border other than
+ * BorderReplicate (no flags); -6 a region wider or higher than Init's; -232
+ * planes 64-bit offsets cannot reach; -9998 source and destination rows that
+ * share a byte. */
+typedef struct MorphGraySpec MorphGraySpec;
+
+OXV_API StatusCode oxviMorphGrayGetSize_8u_C1R(ImageSize roiSize, const void* pMask,
+                                               ImageSize maskSize, int32_t* pSize);
+OXV_API StatusCode oxviMorphGrayGetSize_32f_C1R(ImageSize roiSize, const void* pMask,
+                                                ImageSize maskSize, int32_t* pSize);
+OXV_API StatusCode oxviMorphGrayInit_8u_C1R(MorphGraySpec* pState, ImageSize roiSize,
+                                            const int32_t* pMask, ImageSize maskSize,
+                                            ImagePoint anchor);
+OXV_API StatusCode oxviMorphGrayInit_32f_C1R(MorphGraySpec* pState, ImageSize roiSize,
+                                             const float* pMask, ImageSize maskSize,
+                                             ImagePoint anchor);
+OXV_API StatusCode oxviGrayDilateBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                               uint8_t* pDst, int32_t dstStep,
+                                               ImageSize roiSize, BorderType borderType,
+                                               const MorphGraySpec* pState);
+OXV_API StatusCode oxviGrayErodeBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                              uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType,
+                                              const MorphGraySpec* pState);
+OXV_API StatusCode oxviGrayDilateBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType,
+                                                const MorphGraySpec* pState);
+OXV_API StatusCode oxviGrayErodeBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType,
+                                               const MorphGraySpec* pState);
 
 #ifdef __cplusplus
 }

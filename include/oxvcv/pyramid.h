@@ -172,7 +172,7 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
  * narrower and lower than the size its spec was laid for, not wider or
  * higher (StatusSizeError).  A spec serves one call at a time (its work area
  * is the call's scratch); source and destination may overlap.  Steps are in
- * bytes, multiples of the element size for 16u. */
+ * bytes, multiples of the element size for 16u and 32f. */
 #define OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(tc, T)                                            \
   OXV_API StatusCode oxviPyramidLayerDown_##tc(const T* pSrc, int32_t srcStep,                \
                                                ImageSize srcRoiSize, T* pDst, int32_t dstStep, \
@@ -180,6 +180,14 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
 
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C1R, uint16_t)
 OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C3R, uint16_t)
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(32f_C1R, float)
+OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(32f_C3R, float)
+/* The 64-bit form: steps and sizes in 64 bits, the sizes by pointer (a null
+ * size pointer: StatusNullPointer). */
+OXV_API StatusCode oxviPyramidLayerDown_32f_C1R_L(const float* pSrc, int64_t srcStep,
+                                                  const ImageSizeL* pSrcRoiSize, float* pDst,
+                                                  int64_t dstStep, const ImageSizeL* pDstRoiSize,
+                                                  PyramidLayerDownSpecL* pSpec);
 /* ---- layer up ------------------------------------------------------------------
  * One size query, Init and run per member <t>_<C>: 8u_C1R, 8u_C3R (uint8_t
  * pixels, int16_t taps), 16u_C1R, 16u_C3R (uint16_t, int16_t taps), 32f_C1R,

@@ -27,7 +27,10 @@
 // elements, 32f align8(rowLen) elements, so every row starts 32-byte aligned.
 // Window row r of the piece always lands in ring row r mod mH, and the column
 // pass reduces ring rows 0 .. mH - 1 in that order, whatever window rows they
-// hold (the order decides which operand wins only for 32f NaNs and zeros).
+// hold (the order decides which operand wins only for 32f NaNs and zeros);
+// the 32f kernels fold each window's rows in window order instead
+// (morphWindowOrderScheme), so that no result depends on where a piece
+// begins.
 #pragma once
 #include <cstdint>
 
@@ -79,6 +82,27 @@ void morphSeparableScheme(const T* pTopLeft, int64_t srcStep, T* pDst, int64_t d
     K::rowPass(pTopLeft + (y + mH - 1) * srcStep, ring + slot * pitch, rowLen, mW, ch);
     K::columnPass(ring, static_cast<uint64_t>(pitch), pDst + y * dstStep, rowLen, mH);
     if (++slot == mH) slot = 0;
+  }
+}
+
+// The same passes into the same slots, with the column pass folding each
+// window's rows in window order: destination row y's window starts at ring
+// row y mod mH, and K::columnPassFrom(ringBase, pitch, first, dstRow, rowLen,
+// mH) folds the rows first, first + 1, .., mH - 1, 0, .., first - 1.  For the
+// integer types both orders give the same elements; for 32f the window order
+// makes a window's result independent of where its piece begins.
+template <typename T, class K>
+void morphWindowOrderScheme(const T* pTopLeft, int64_t srcStep, T* pDst, int64_t dstStep,
+                            int64_t rowLen, int64_t H, int64_t mW, int64_t mH, int32_t ch, T* ring,
+                            int64_t pitch) {
+  for (int64_t k = 0; k + 1 < mH; ++k)
+    K::rowPass(pTopLeft + k * srcStep, ring + k * pitch, rowLen, mW, ch);
+  int64_t slot = mH - 1, first = 0;
+  for (int64_t y = 0; y < H; ++y) {
+    K::rowPass(pTopLeft + (y + mH - 1) * srcStep, ring + slot * pitch, rowLen, mW, ch);
+    K::columnPassFrom(ring, static_cast<uint64_t>(pitch), first, pDst + y * dstStep, rowLen, mH);
+    if (++slot == mH) slot = 0;
+    if (++first == mH) first = 0;
   }
 }
 

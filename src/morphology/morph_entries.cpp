@@ -3,6 +3,8 @@
 #include "border/border.h"
 #include "morphology/morph_body.h"
 #include "morphology/morph_engine.h"
+#include "morphology/morph_kernels_16.h"
+#include "morphology/morph_kernels_32f.h"
 #include "morphology/morph_kernels_8u.h"
 
 namespace oxv::morph {
@@ -40,25 +42,24 @@ OXV_MORPH_ENTRY_DEF(erode, 8u_C4R, 4)
 #undef OXV_MORPH_ENTRY_DEF
 
 // ---- tables ---------------------------------------------------------------------------
-// Index op x 16 + type slot x 4 + channel slot.  The 16s, 16u and 32f slots
-// stay empty until their kernels are built (their exports do not exist yet);
-// a type's entry is morphEntry<T, channels, Op> of morph_body.h's body, or a
-// named entry like the 8u ones.
+// Index op x 16 + type slot x 4 + channel slot.  The 16-bit bodies are their
+// own entries (one channel: slots 1 to 3 of their groups are never
+// selected); the 8u and 32f entries add the channel count of their slot.
 const MorphEntryTable& morphEntryTable() {
   static constexpr MorphEntryTable kTable{{
       // dilation: 8u C1, C4, C3, spare
       dilateEntry_8u_C1R, dilateEntry_8u_C4R, dilateEntry_8u_C3R, dilateEntry_8u_C3R,
       // 16s C1
-      nullptr, nullptr, nullptr, nullptr,
+      dilateBody_16s, nullptr, nullptr, nullptr,
       // 16u C1
-      nullptr, nullptr, nullptr, nullptr,
+      dilateBody_16u, nullptr, nullptr, nullptr,
       // 32f C1, C4, C3, spare
-      nullptr, nullptr, nullptr, nullptr,
+      dilateEntry_32f_C1R, dilateEntry_32f_C4R, dilateEntry_32f_C3R, dilateEntry_32f_C3R,
       // erosion
       erodeEntry_8u_C1R, erodeEntry_8u_C4R, erodeEntry_8u_C3R, erodeEntry_8u_C3R,
-      nullptr, nullptr, nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr,
+      erodeBody_16s, nullptr, nullptr, nullptr,
+      erodeBody_16u, nullptr, nullptr, nullptr,
+      erodeEntry_32f_C1R, erodeEntry_32f_C4R, erodeEntry_32f_C3R, erodeEntry_32f_C3R,
   }};
   return kTable;
 }

@@ -55,9 +55,19 @@ OXV_MORPHOLOGY_INIT_ALIAS(32f_C4R, , )
   X(Dilate, MorphOpDilate, 8u_C1R, uint8_t, 1)     \
   X(Dilate, MorphOpDilate, 8u_C3R, uint8_t, 3)     \
   X(Dilate, MorphOpDilate, 8u_C4R, uint8_t, 4)     \
+  X(Dilate, MorphOpDilate, 16u_C1R, uint16_t, 1)   \
+  X(Dilate, MorphOpDilate, 16s_C1R, int16_t, 1)    \
+  X(Dilate, MorphOpDilate, 32f_C1R, float, 1)      \
+  X(Dilate, MorphOpDilate, 32f_C3R, float, 3)      \
+  X(Dilate, MorphOpDilate, 32f_C4R, float, 4)      \
   X(Erode, MorphOpErode, 8u_C1R, uint8_t, 1)       \
   X(Erode, MorphOpErode, 8u_C3R, uint8_t, 3)       \
-  X(Erode, MorphOpErode, 8u_C4R, uint8_t, 4)
+  X(Erode, MorphOpErode, 8u_C4R, uint8_t, 4)       \
+  X(Erode, MorphOpErode, 16u_C1R, uint16_t, 1)     \
+  X(Erode, MorphOpErode, 16s_C1R, int16_t, 1)      \
+  X(Erode, MorphOpErode, 32f_C1R, float, 1)        \
+  X(Erode, MorphOpErode, 32f_C3R, float, 3)        \
+  X(Erode, MorphOpErode, 32f_C4R, float, 4)
 
 #define OXV_MORPHOLOGY_BORDER_EXPORT(name, Op, suffix, T, ch)                                 \
   extern "C" OXV_API StatusCode oxvi##name##Border_##suffix(                                  \

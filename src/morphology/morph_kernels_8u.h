@@ -22,13 +22,13 @@
 // identity (0 for dilation, 255 for erosion) and read nothing.
 //
 // Each named kernel runs the vector kernel where the processor has one and
-// the plain kernel (namespace plain, the reference) otherwise; both give the
-// same bytes.
+// the plain kernel (namespace plain, the reference; morph_kernels.h holds
+// those every type shares) otherwise; both give the same bytes.
 #pragma once
 #include <cstdint>
 
-#include "frame/simd.h"
 #include "morphology/morph_body.h"
+#include "morphology/morph_kernels.h"
 #include "morphology/morph_spec.h"
 
 namespace oxv::morph {
@@ -119,37 +119,37 @@ void erodeMaskRowRuns_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int6
                          int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
                          const uint8_t* mask, int32_t channels);
 
-// ---- plain kernels: the reference and the fallback ----------------------------------------
+// ---- plain shape kernels: the reference and the fallback ---------------------------------
 namespace plain {
+// The stored pattern the flags name (0x500 disk, else 0x300 diamond, else
+// 0x100 cross; none: nothing written); fold from the start value over its
+// taps, row by row.
 template <MorphOp Op>
-void rowKernel(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
-               int32_t channels);
+void maskPattern(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                 int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels);
+// The full row R and the full column C of the first run pair: the row part
+// (mask row R), then the column part (mask column C), from the start value.
 template <MorphOp Op>
-void columnKernel(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst, int64_t rowBytes,
-                  int64_t maskH);
+void maskRowColumn(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                   int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                   const uint8_t* mask, int32_t channels);
+// One run per mask row from the run pairs; rows of length 0 skipped.
 template <MorphOp Op>
-void kernel3x3(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-               int64_t rowBytes, int64_t height, int32_t channels);
-template <MorphOp Op>
-void maskGeneric(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+void maskRowRuns(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                  int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
                  const uint8_t* mask, int32_t channels);
 }  // namespace plain
 
-// ---- vector kernels (morph_kernels_8u_simd.cpp, morph_mask_8u_simd.cpp) ----------------
-// Called only where oxv::simd::enabled(); op 0 dilation, 1 erosion.
+// ---- vector shape kernels (morph_shapes_8u_simd.cpp) ------------------------------------------
+// Called only where oxv::simd::enabled(), with rowBytes and rows of at least 1.
 namespace vec {
-void rowKernel(MorphOp op, const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
-               int32_t channels);
-void columnKernel(MorphOp op, const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
-                  int64_t rowBytes, int64_t maskH);
-void kernel3x3(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-               int64_t rowBytes, int64_t height, int32_t channels);
-void ringWalk(MorphOp op, const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-              int64_t rowBytes, int64_t height, int64_t maskW, int64_t maskH, int32_t channels,
-              uint8_t* ring, int64_t pitch);
-void maskGeneric(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                 int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+void maskPattern(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                 int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels);
+void maskRowColumn(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
+                   int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                   const uint8_t* mask, int32_t channels);
+void maskRowRuns(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
+                 int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
                  const uint8_t* mask, int32_t channels);
 }  // namespace vec
 

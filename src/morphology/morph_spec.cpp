@@ -2,15 +2,11 @@
 #include <algorithm>
 
 #include "frame/check.h"
+#include "morphology/morph_shapes.h"
 #include "morphology/morph_spec.h"
 
 namespace oxv::morph {
 namespace {
-
-// The stored patterns, row by row, 1 for a selected element.
-constexpr char kCross3x3[] = "010" "111" "010";
-constexpr char kDiamond5x5[] = "00100" "01110" "11111" "01110" "00100";
-constexpr char kDisk7x7[] = "0001000" "0111110" "0111110" "1111111" "0111110" "0111110" "0001000";
 
 bool equalsPattern(const uint8_t* copy, int64_t side, const char* pattern) {
   for (int64_t i = 0; i < side * side; ++i)
@@ -199,11 +195,11 @@ StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
   storeField(record, O::cross, cross);
 
   uint32_t patternBits = 0;
-  if (w1 == 3 && h1 == 3 && equalsPattern(copy, 3, kCross3x3))
+  if (w1 == 3 && h1 == 3 && equalsPattern(copy, 3, kMorphCross3x3))
     patternBits = MorphMaskPattern;
-  else if (w1 == 5 && h1 == 5 && equalsPattern(copy, 5, kDiamond5x5))
+  else if (w1 == 5 && h1 == 5 && equalsPattern(copy, 5, kMorphDiamond5x5))
     patternBits = MorphMaskPattern | MorphMaskDiamond5x5;
-  else if (w1 == 7 && h1 == 7 && equalsPattern(copy, 7, kDisk7x7))
+  else if (w1 == 7 && h1 == 7 && equalsPattern(copy, 7, kMorphDisk7x7))
     patternBits = MorphMaskPattern | MorphMaskDisk7x7;
   storeField(record, O::pattern, patternBits != 0 ? int32_t{1} : int32_t{0});
 

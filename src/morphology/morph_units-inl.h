@@ -1,13 +1,18 @@
-// Shared pieces of the 8u morphology vector kernels, included once per
-// target by each kernel file (after hwy/highway.h, inside foreach_target).
+// Shared pieces of the flat morphology vector kernels, for every element
+// type, included once per target by each kernel file (after hwy/highway.h,
+// inside foreach_target).
 //
-// A row of n bytes is covered by units: whole vectors from the start, then
-// one vector ending exactly at byte n (it recomputes bytes already written,
-// with the same values, since destination and source never overlap).  A row
-// shorter than a vector takes the widest smaller vector that fits (32, 16,
-// 8, 4, 2 or 1 bytes; the narrow ones load and store exactly their bytes),
-// the same way.  So every load and store of a unit at byte x touches bytes
+// A row of n elements is covered by units: whole vectors from the start,
+// then one vector ending exactly at element n (it recomputes elements already
+// written, with the same values: every element's value depends only on its
+// taps, and destination and source never overlap).  A row shorter than a
+// vector takes the widest smaller vector that fits (32, 16, 8, 4, 2 or 1
+// bytes; the narrow ones load and store exactly their elements), the same
+// way.  So every load and store of a unit at element x touches elements
 // [x, x + lanes) of its row and no unit reaches outside [0, n).
+//
+// Fold<kMax>(a, b) is the step of morph_kernels.h with a first: the packed
+// max/min instructions (for floats, NaN or equal operands yield b).
 #if defined(OXV_MORPH_UNITS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef OXV_MORPH_UNITS_INL_H_
 #undef OXV_MORPH_UNITS_INL_H_
@@ -18,6 +23,7 @@
 #include <hwy/highway.h>
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 // Lambdas handed to the unit walkers are inlined into them.
@@ -37,6 +43,13 @@ HWY_INLINE V Fold(V a, V b) {
   else return hn::Min(a, b);
 }
 
+// The start value of a fold: the lowest value for the maximum, the largest
+// for the minimum (32f: the finite extremes).
+template <bool kMax, typename T>
+constexpr T StartValue() {
+  return kMax ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
+}
+
 using One = std::integral_constant<int, 1>;
 using Four = std::integral_constant<int, 4>;
 
@@ -49,108 +62,122 @@ HWY_INLINE void UnitsOf(D d, int64_t n, const Fn& fn) {
   if (x < n) fn(d, n - L, One{});
 }
 
-// Rows shorter than a full vector.
-template <class Fn>
+// Rows shorter than a full vector: the widest vector of at most kLanes lanes
+// that fits, halving down to one lane.
+template <typename T, size_t kLanes, class Fn>
+HWY_INLINE void NarrowFrom(int64_t n, const Fn& fn) {
+  if (n >= static_cast<int64_t>(kLanes)) return UnitsOf(hn::CappedTag<T, kLanes>(), n, fn);
+  if constexpr (kLanes > 1) NarrowFrom<T, kLanes / 2>(n, fn);
+}
+
+// The widest narrow vector: 32 bytes where vectors are wider, else 16.
+template <typename T>
+constexpr size_t NarrowLanes() {
+  return hn::MaxLanes(hn::ScalableTag<T>()) * sizeof(T) > 32 ? 32 / sizeof(T) : 16 / sizeof(T);
+}
+
+template <typename T, class Fn>
 HWY_INLINE void NarrowUnits(int64_t n, const Fn& fn) {
-  if constexpr (hn::MaxLanes(DU8()) > 32) {
-    if (n >= 32) return UnitsOf(hn::CappedTag<uint8_t, 32>(), n, fn);
-  }
-  if (n >= 16) return UnitsOf(hn::CappedTag<uint8_t, 16>(), n, fn);
-  if (n >= 8) return UnitsOf(hn::CappedTag<uint8_t, 8>(), n, fn);
-  if (n >= 4) return UnitsOf(hn::CappedTag<uint8_t, 4>(), n, fn);
-  if (n >= 2) return UnitsOf(hn::CappedTag<uint8_t, 2>(), n, fn);
-  if (n >= 1) UnitsOf(hn::CappedTag<uint8_t, 1>(), n, fn);
+  NarrowFrom<T, NarrowLanes<T>()>(n, fn);
 }
 
 // Units of single vectors over [0, n).
-template <class Fn>
+template <typename T, class Fn>
 HWY_INLINE void ForEachUnit(int64_t n, const Fn& fn) {
-  const DU8 d;
+  const hn::ScalableTag<T> d;
   if (n >= static_cast<int64_t>(hn::Lanes(d))) return UnitsOf(d, n, fn);
-  NarrowUnits(n, fn);
+  NarrowUnits<T>(n, fn);
+}
+
+// The rest of a row in pieces that never overlap: kLanes lanes, then half
+// as many, down to one lane.
+template <typename T, size_t kLanes, class Fn>
+HWY_INLINE void ExactFrom(int64_t n, int64_t x, const Fn& fn) {
+  if (n - x >= static_cast<int64_t>(kLanes)) {
+    fn(hn::CappedTag<T, kLanes>(), x, One{});
+    x += static_cast<int64_t>(kLanes);
+  }
+  if constexpr (kLanes > 1) ExactFrom<T, kLanes / 2>(n, x, fn);
 }
 
 // Units that never overlap: whole vectors, then the rest in pieces of 32
-// (where vectors are wider), 16, 8, 4, 2 and 1 bytes.  For passes that
+// bytes (where vectors are wider), 16, 8, 4, 2 and 1 bytes.  For passes that
 // update in place or read what an earlier unit of the same pass wrote.
-template <class Fn>
+template <typename T, class Fn>
 HWY_INLINE void ForEachUnitExact(int64_t n, const Fn& fn) {
-  const DU8 d;
+  const hn::ScalableTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   int64_t x = 0;
   for (; x + L <= n; x += L) fn(d, x, One{});
-  if constexpr (hn::MaxLanes(DU8()) > 32) {
-    if (n - x >= 32) {
-      fn(hn::CappedTag<uint8_t, 32>(), x, One{});
-      x += 32;
-    }
-  }
-  if (n - x >= 16) {
-    fn(hn::CappedTag<uint8_t, 16>(), x, One{});
-    x += 16;
-  }
-  if (n - x >= 8) {
-    fn(hn::CappedTag<uint8_t, 8>(), x, One{});
-    x += 8;
-  }
-  if (n - x >= 4) {
-    fn(hn::CappedTag<uint8_t, 4>(), x, One{});
-    x += 4;
-  }
-  if (n - x >= 2) {
-    fn(hn::CappedTag<uint8_t, 2>(), x, One{});
-    x += 2;
-  }
-  if (n - x >= 1) fn(hn::CappedTag<uint8_t, 1>(), x, One{});
+  ExactFrom<T, NarrowLanes<T>()>(n, x, fn);
 }
 
 // The same with blocks of four whole vectors first: fn(d, x, Four{}) covers
 // [x, x + 4 lanes), fn(d, x, One{}) one vector.
-template <class Fn>
+template <typename T, class Fn>
 HWY_INLINE void ForEachUnitBlocked(int64_t n, const Fn& fn) {
-  const DU8 d;
+  const hn::ScalableTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
-  if (n < L) return NarrowUnits(n, fn);
+  if (n < L) return NarrowUnits<T>(n, fn);
   int64_t x = 0;
   for (; x + 4 * L <= n; x += 4 * L) fn(d, x, Four{});
   for (; x + L <= n; x += L) fn(d, x, One{});
   if (x < n) fn(d, n - L, One{});
 }
 
-// out[i] = fold over k < taps of p[i + k * dist], i < n (taps >= 1); taps 3
-// and 5 unrolled, other counts four vectors at a time.
-template <bool kMax>
-HWY_INLINE void Reduce(const uint8_t* HWY_RESTRICT p, int64_t dist, uint8_t* HWY_RESTRICT out,
-                       int64_t n, int64_t taps) {
+// out[i] = fold over k < taps of p[i + k * dist], i < n (taps >= 1).
+// Integer types: any grouping (taps 3 and 5 unrolled, other counts four
+// vectors at a time).  Floats: the order of the passes in morph_kernels.h,
+// for every element: three taps without start value, other counts from the
+// start value in tap order.
+template <bool kMax, typename T>
+HWY_INLINE void Reduce(const T* HWY_RESTRICT p, int64_t dist, T* HWY_RESTRICT out, int64_t n,
+                       int64_t taps) {
   if (taps == 3) {
-    ForEachUnit(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      const uint8_t* q = p + x;
+    ForEachUnit<T>(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      const T* q = p + x;
       const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + dist));
       hn::StoreU(Fold<kMax>(a, hn::LoadU(d, q + 2 * dist)), d, out + x);
     });
     return;
   }
-  if (taps == 5) {
-    ForEachUnit(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      const uint8_t* q = p + x;
-      const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + dist));
-      const auto b = Fold<kMax>(hn::LoadU(d, q + 2 * dist), hn::LoadU(d, q + 3 * dist));
-      hn::StoreU(Fold<kMax>(Fold<kMax>(a, b), hn::LoadU(d, q + 4 * dist)), d, out + x);
+  if constexpr (std::is_floating_point_v<T>) {
+    ForEachUnitBlocked<T>(n, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int K = decltype(blocks)::value;
+      const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+      const T* q = p + x;
+      hn::Vec<decltype(d)> acc[K];
+      for (int i = 0; i < K; ++i) acc[i] = hn::Set(d, StartValue<kMax, T>());
+      for (int64_t k = 0; k < taps; ++k) {
+        const T* t = q + k * dist;
+        for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, t + i * L));
+      }
+      for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
     });
     return;
-  }
-  ForEachUnitBlocked(n, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
-    constexpr int K = decltype(blocks)::value;
-    const int64_t L = static_cast<int64_t>(hn::Lanes(d));
-    const uint8_t* q = p + x;
-    hn::Vec<decltype(d)> acc[K];
-    for (int i = 0; i < K; ++i) acc[i] = hn::LoadU(d, q + i * L);
-    for (int64_t k = 1; k < taps; ++k) {
-      const uint8_t* t = q + k * dist;
-      for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, t + i * L));
+  } else {
+    if (taps == 5) {
+      ForEachUnit<T>(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+        const T* q = p + x;
+        const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + dist));
+        const auto b = Fold<kMax>(hn::LoadU(d, q + 2 * dist), hn::LoadU(d, q + 3 * dist));
+        hn::StoreU(Fold<kMax>(Fold<kMax>(a, b), hn::LoadU(d, q + 4 * dist)), d, out + x);
+      });
+      return;
     }
-    for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
-  });
+    ForEachUnitBlocked<T>(n, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int K = decltype(blocks)::value;
+      const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+      const T* q = p + x;
+      hn::Vec<decltype(d)> acc[K];
+      for (int i = 0; i < K; ++i) acc[i] = hn::LoadU(d, q + i * L);
+      for (int64_t k = 1; k < taps; ++k) {
+        const T* t = q + k * dist;
+        for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, t + i * L));
+      }
+      for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
+    });
+  }
 }
 
 }  // namespace oxv::morph::HWY_NAMESPACE

@@ -1,8 +1,6 @@
 // Flat dilation and erosion with border: the argument checks of every member
-// in their order, the accepted border words, and the values of BorderDefault.
-// The 8u members run through their exports; the 16u, 16s and 32f members
-// (whose kernels live elsewhere) through the same member template with an
-// entry table that does nothing.
+// in their order (through the exports), the accepted border words, and the
+// values of BorderDefault.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -153,12 +151,8 @@ void runChecks(const char* member) {
     const T* s = reinterpret_cast<const T*>(a.src);
     T* d = reinterpret_cast<T*>(a.dst);
     const T* v = reinterpret_cast<const T*>(a.value);
-    if constexpr (sizeof(T) == 1)
-      st = run8u<CH>(OP == MorphOpDilate ? kDilate : kErode, s, a.srcStep, d,
-                                     a.dstStep, a.roi, a.border, v, a.spec, a.buffer);
-    else
-      st = oxv::morph::morphBorderMember<T, CH, OP>(s, a.srcStep, d, a.dstStep, a.roi, a.border, v,
-                                                    a.spec, a.buffer, noTable());
+    st = runMember<T, CH>(OP == MorphOpDilate ? kDilate : kErode, s, a.srcStep, d, a.dstStep, a.roi,
+                          a.border, v, a.spec, a.buffer);
     EXPECT_EQ(st, expected);
     if (st != StatusNoError && a.dst != nullptr && a.dst != a.src) EXPECT_EQ(dstMem, dstBefore);
   }
@@ -170,16 +164,16 @@ TEST(MorphChecks, Dilate8uC4) { runChecks<uint8_t, 4, MorphOpDilate>("oxviDilate
 TEST(MorphChecks, Erode8uC1) { runChecks<uint8_t, 1, MorphOpErode>("oxviErodeBorder_8u_C1R"); }
 TEST(MorphChecks, Erode8uC3) { runChecks<uint8_t, 3, MorphOpErode>("oxviErodeBorder_8u_C3R"); }
 TEST(MorphChecks, Erode8uC4) { runChecks<uint8_t, 4, MorphOpErode>("oxviErodeBorder_8u_C4R"); }
-TEST(MorphChecks, Dilate16uC1) { runChecks<uint16_t, 1, MorphOpDilate>("dilation 16u C1"); }
-TEST(MorphChecks, Erode16uC1) { runChecks<uint16_t, 1, MorphOpErode>("erosion 16u C1"); }
-TEST(MorphChecks, Dilate16sC1) { runChecks<int16_t, 1, MorphOpDilate>("dilation 16s C1"); }
-TEST(MorphChecks, Erode16sC1) { runChecks<int16_t, 1, MorphOpErode>("erosion 16s C1"); }
-TEST(MorphChecks, Dilate32fC1) { runChecks<float, 1, MorphOpDilate>("dilation 32f C1"); }
-TEST(MorphChecks, Dilate32fC3) { runChecks<float, 3, MorphOpDilate>("dilation 32f C3"); }
-TEST(MorphChecks, Dilate32fC4) { runChecks<float, 4, MorphOpDilate>("dilation 32f C4"); }
-TEST(MorphChecks, Erode32fC1) { runChecks<float, 1, MorphOpErode>("erosion 32f C1"); }
-TEST(MorphChecks, Erode32fC3) { runChecks<float, 3, MorphOpErode>("erosion 32f C3"); }
-TEST(MorphChecks, Erode32fC4) { runChecks<float, 4, MorphOpErode>("erosion 32f C4"); }
+TEST(MorphChecks, Dilate16uC1) { runChecks<uint16_t, 1, MorphOpDilate>("oxviDilateBorder_16u_C1R"); }
+TEST(MorphChecks, Erode16uC1) { runChecks<uint16_t, 1, MorphOpErode>("oxviErodeBorder_16u_C1R"); }
+TEST(MorphChecks, Dilate16sC1) { runChecks<int16_t, 1, MorphOpDilate>("oxviDilateBorder_16s_C1R"); }
+TEST(MorphChecks, Erode16sC1) { runChecks<int16_t, 1, MorphOpErode>("oxviErodeBorder_16s_C1R"); }
+TEST(MorphChecks, Dilate32fC1) { runChecks<float, 1, MorphOpDilate>("oxviDilateBorder_32f_C1R"); }
+TEST(MorphChecks, Dilate32fC3) { runChecks<float, 3, MorphOpDilate>("oxviDilateBorder_32f_C3R"); }
+TEST(MorphChecks, Dilate32fC4) { runChecks<float, 4, MorphOpDilate>("oxviDilateBorder_32f_C4R"); }
+TEST(MorphChecks, Erode32fC1) { runChecks<float, 1, MorphOpErode>("oxviErodeBorder_32f_C1R"); }
+TEST(MorphChecks, Erode32fC3) { runChecks<float, 3, MorphOpErode>("oxviErodeBorder_32f_C3R"); }
+TEST(MorphChecks, Erode32fC4) { runChecks<float, 4, MorphOpErode>("oxviErodeBorder_32f_C4R"); }
 
 // BorderDefault: the type's smallest value for dilation, its largest for
 // erosion, in every channel, as the constant the strips are built with.  A

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -14,8 +15,11 @@ namespace {
 using namespace mtest;
 
 // In place, every border kind with and without in-memory sides, tight and
-// padded steps, small and mask-sized regions: refused, the plane unchanged.
-TEST(MorphInPlace, RefusedAndUntouched) {
+// padded steps, small and mask-sized regions, every member: refused, the
+// plane unchanged.
+template <typename T, int CH>
+void refusedInPlace() {
+  using M = Members<T, CH>;
   const Mask masks[] = {rectMask(3, 3), rectMask(1, 1), randomMask(5, 3, 2, 0.5), rectMask(3, 3, 0),
                         rectMask(1, 5)};
   const uint32_t borders[] = {0x01, 0x03, 0x05, 0x06, 0x11, 0x23, 0x41, 0x86, 0xF0, 0x63, 0xF1, 0x301};
@@ -24,23 +28,37 @@ TEST(MorphInPlace, RefusedAndUntouched) {
       for (const int pad : {0, 5})
         for (const uint32_t border : borders)
           for (const Op op : {kDilate, kErode}) {
-            SCOPED_TRACE(testing::Message() << m.name << " roi " << roi.width << "x" << roi.height << " pad "
-                                            << pad << " border 0x" << std::hex << border << " " << opName(op));
-            const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C3R, roi, m);
-            Window<uint8_t> img = windowFor<uint8_t>(roi.width, roi.height, 3, m, 0xF0, border + pad, pad);
+            SCOPED_TRACE(testing::Message() << "C" << CH << " element " << sizeof(T) << " " << m.name << " roi "
+                                            << roi.width << "x" << roi.height << " pad " << pad << " border 0x"
+                                            << std::hex << border << " " << opName(op));
+            const BuiltSpec spec = buildSpec(M::getSize(), roi, m);
+            Window<T> img = windowFor<T>(roi.width, roi.height, CH, m, 0xF0, border + pad, pad * sizeof(T));
             GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
-            const uint8_t value[3] = {1, 2, 3};
-            std::vector<uint8_t> before;
-            for (int64_t y = 0; y < roi.height; ++y)
-              for (int64_t i = 0; i < roi.width * 3; ++i) before.push_back(img.region()[y * img.step() + i]);
-            EXPECT_EQ(run8u<3>(op, img.region(), img.step(), img.region(), img.step(), roi, border,
-                                               value, spec.spec(), buffer.data()),
+            const T value[4] = {1, 2, 3, 4};
+            auto regionValues = [&] {
+              std::vector<T> v;
+              const int64_t stepElems = img.step() / static_cast<int64_t>(sizeof(T));
+              for (int64_t y = 0; y < roi.height; ++y)
+                for (int64_t i = 0; i < roi.width * CH; ++i) v.push_back(img.region()[y * stepElems + i]);
+              return v;
+            };
+            const std::vector<T> before = regionValues();
+            EXPECT_EQ(M::run(op, img.region(), img.step(), img.region(), img.step(), roi, border, value,
+                             spec.spec(), buffer.data()),
                       StatusInPlaceNotSupported);
-            std::vector<uint8_t> after;
-            for (int64_t y = 0; y < roi.height; ++y)
-              for (int64_t i = 0; i < roi.width * 3; ++i) after.push_back(img.region()[y * img.step() + i]);
-            EXPECT_EQ(after, before);
+            EXPECT_EQ(std::memcmp(regionValues().data(), before.data(), before.size() * sizeof(T)), 0);
           }
+}
+
+TEST(MorphInPlace, RefusedAndUntouched) {
+  refusedInPlace<uint8_t, 1>();
+  refusedInPlace<uint8_t, 3>();
+  refusedInPlace<uint8_t, 4>();
+  refusedInPlace<uint16_t, 1>();
+  refusedInPlace<int16_t, 1>();
+  refusedInPlace<float, 1>();
+  refusedInPlace<float, 3>();
+  refusedInPlace<float, 4>();
 }
 
 // Source and destination planes placed in one buffer.  Whether they may run

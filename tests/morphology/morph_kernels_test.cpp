@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "frame/simd.h"
@@ -473,6 +476,243 @@ TEST(MorphKernels8u, DispatchByFlags) {
                 fn(s, ss, d, ds, n, rows, b.w1, b.h1, b.copy, flags, ch);
               });
             }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the kernels of recognised shapes ---------------------------------------------------------
+// n bytes starting exactly after an inaccessible page.
+class FrontGuarded {
+ public:
+  explicit FrontGuarded(size_t n) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    bytes_ = page + (n + page - 1) / page * page;
+    map_ = static_cast<uint8_t*>(mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (map_ == MAP_FAILED) throw std::runtime_error("mmap failed");
+    if (mprotect(map_, page, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
+    data_ = map_ + page;
+  }
+  ~FrontGuarded() { munmap(map_, bytes_); }
+  FrontGuarded(const FrontGuarded&) = delete;
+  FrontGuarded& operator=(const FrontGuarded&) = delete;
+  uint8_t* data() { return data_; }
+
+ private:
+  uint8_t* map_;
+  uint8_t* data_;
+  size_t bytes_;
+};
+
+enum class Shape { kPattern, kRowColumn, kRowRuns };
+
+// The bytes of source row r a window row reads for a destination row of n
+// bytes: the selected columns of mask row r.
+struct RowReach {
+  int64_t first = -1, last = -1;  // columns; -1: none
+};
+
+// Runs the shape's kernel and the generic kernel on the same source and
+// compares both with the direct definition.  The source either begins
+// exactly at the first byte any tap reads (a guard page before it) or ends
+// exactly at the last one (a guard page after it).
+void checkShape(Shape shape, const MaskBlock& b, Op op, int64_t n, int64_t rows, int ch, uint32_t seed,
+                bool guardFront) {
+  std::vector<RowReach> reach(static_cast<size_t>(b.h1));
+  for (int r = 0; r < b.h1; ++r)
+    for (int c = 0; c < b.w1; ++c)
+      if (b.copy[r * b.w1 + c] != 0) {
+        if (reach[r].first < 0) reach[r].first = c;
+        reach[r].last = c;
+      }
+  int64_t firstRow = -1, lastRow = -1;
+  for (int r = 0; r < b.h1; ++r)
+    if (reach[r].first >= 0) {
+      if (firstRow < 0) firstRow = r;
+      lastRow = r;
+    }
+  const int64_t step = n + (b.w1 - 1) * ch + (seed % 3);
+  // Bytes from the window pointer: the first the taps read and one past the last.
+  const int64_t firstByte = firstRow * step + reach[firstRow].first * ch;
+  const int64_t endByte = (rows - 1 + lastRow) * step + n + reach[lastRow].last * ch;
+  const int64_t span = endByte - firstByte;
+  std::unique_ptr<FrontGuarded> front;
+  std::unique_ptr<GuardedBuffer> back;
+  uint8_t* mem;
+  if (guardFront) {
+    front = std::make_unique<FrontGuarded>(static_cast<size_t>(span));
+    mem = front->data();
+  } else {
+    back = std::make_unique<GuardedBuffer>(static_cast<size_t>(span));
+    mem = back->data();
+  }
+  fillRandom(mem, span, seed);
+  const uint8_t* src = mem - firstByte;  // the window pointer (never read below firstByte)
+  DstPlane got(n, rows, static_cast<int>(seed % 32)), generic(n, rows, static_cast<int>((seed / 3) % 32));
+  const bool dil = op == kDilate;
+  switch (shape) {
+    case Shape::kPattern:
+      (dil ? oxv::morph::dilateMaskPattern_8u : oxv::morph::erodeMaskPattern_8u)(
+          src, step, got.data(), got.step(), n, rows, b.w1, b.h1, b.copy, b.flags, ch);
+      break;
+    case Shape::kRowColumn:
+      (dil ? oxv::morph::dilateMaskRowColumn_8u : oxv::morph::erodeMaskRowColumn_8u)(
+          src, step, got.data(), got.step(), n, rows, b.w1, b.h1, b.copy, ch);
+      break;
+    case Shape::kRowRuns:
+      (dil ? oxv::morph::dilateMaskRowRuns_8u : oxv::morph::erodeMaskRowRuns_8u)(
+          src, step, got.data(), got.step(), n, rows, b.w1, b.h1, b.copy, ch);
+      break;
+  }
+  (dil ? oxv::morph::dilateMaskGeneric_8u : oxv::morph::erodeMaskGeneric_8u)(
+      src, step, generic.data(), generic.step(), n, rows, b.w1, b.h1, b.copy, ch);
+  std::vector<uint8_t> expected;
+  for (int64_t y = 0; y < rows; ++y)
+    for (int64_t x = 0; x < n; ++x) {
+      uint8_t v = identity(op);
+      for (int r = 0; r < b.h1; ++r)
+        for (int c = 0; c < b.w1; ++c)
+          if (b.copy[r * b.w1 + c] != 0) v = fold(op, v, src[(y + r) * step + x + int64_t{c} * ch]);
+      expected.push_back(v);
+    }
+  ASSERT_EQ(got.rows(), expected);
+  ASSERT_EQ(generic.rows(), expected);
+  ASSERT_TRUE(got.fenceIntact());
+}
+
+// A disk of radius r in a (2r + 1)-square: one run per row, nested.
+Mask diskMask(int r) {
+  Mask m = rectMask(2 * r + 1, 2 * r + 1, 0);
+  m.name = "disk r" + std::to_string(r);
+  for (int y = -r; y <= r; ++y)
+    for (int x = -r; x <= r; ++x)
+      if (x * x + y * y <= r * r + r) m.bytes[(y + r) * m.w + x + r] = 1;
+  return m;
+}
+
+TEST(MorphKernels8u, ShapeKernels) {
+  struct Case {
+    Mask mask;
+    Shape shape;
+    uint32_t needs;  // the flag the spec must carry for the kernel
+  };
+  Mask tall = rectMask(3, 71, 0);  // more rows than the run plan holds
+  tall.name = "3x71 runs";
+  for (int y = 0; y < 71; ++y) tall.bytes[y * 3 + y % 3] = 1;
+  const std::vector<Case> cases = {
+      {cross3(), Shape::kPattern, 0x100},
+      {diamond5(), Shape::kPattern, 0x300},
+      {disk7(), Shape::kPattern, 0x500},
+      {maskFrom("centred 5x5 cross", {"00100", "00100", "11111", "00100", "00100"}), Shape::kRowColumn, 0x20},
+      {maskFrom("T", {"11111", "00100", "00100", "00100", "00100"}), Shape::kRowColumn, 0x20},
+      {maskFrom("L", {"10000", "10000", "10000", "10000", "11111"}), Shape::kRowColumn, 0x20},
+      {maskFrom("9x9 cross", {"000010000", "000010000", "000010000", "000010000", "111111111", "000010000",
+                              "000010000", "000010000", "000010000"}),
+       Shape::kRowColumn, 0x20},
+      {maskFrom("3x3 plus at the corner", {"111", "100", "100"}), Shape::kRowColumn, 0x20},
+      {maskFrom("runs with empty rows", {"01110", "00000", "00011", "11000", "00000"}), Shape::kRowRuns, 0x10},
+      {maskFrom("nested and disjoint runs", {"0011100", "0111110", "1100000", "0000011", "0111110", "0001000",
+                                             "1111111"}),
+       Shape::kRowRuns, 0x10},
+      {maskFrom("even, padded", {"0110", "1111", "0110", "0000"}), Shape::kRowRuns, 0x10},
+      {diskMask(4), Shape::kRowRuns, 0x10},
+      {diskMask(6), Shape::kRowRuns, 0x10},   // a ring of narrower chunks
+      {diskMask(8), Shape::kRowRuns, 0x10},   // narrower still
+      {diskMask(15), Shape::kRowRuns, 0x10},  // its ring would not fit: runs taken directly
+      {tall, Shape::kRowRuns, 0x10},
+  };
+  const int64_t lengths[] = {1, 2, 63, 64, 65, 127, 128, 129, 191, 192, 255, 256, 257};
+  uint32_t seed = 700;
+  for (const Case& c : cases) {
+    const MaskBlock b = maskBlock(c.mask);
+    ASSERT_EQ(b.flags & c.needs, c.needs) << c.mask.name;
+    for (const bool vector : {true, false}) {
+      oxv::simd::ScopedKernelChoice choice(vector);
+      for (const Op op : {kDilate, kErode})
+        for (const int ch : {1, 3, 4})
+          for (const int64_t n : lengths)
+            for (int64_t rows = 1; rows <= 9; ++rows) {
+              // The large masks: a few lengths and row counts.
+              if (c.mask.h > 9 && ((rows > 1 && rows < 9) || (n != 1 && n != 65 && n != 257))) continue;
+              ++seed;
+              SCOPED_TRACE(testing::Message() << c.mask.name << (vector ? " vector " : " plain ") << opName(op)
+                                              << " C" << ch << " rowBytes " << n << " rows " << rows);
+              checkShape(c.shape, b, op, n, rows, ch, seed, seed % 2 == 0);
+            }
+      // Rows across the row-run kernels' chunks (up to 1024 bytes wide) and
+      // their last, partial chunk.
+      if (c.shape == Shape::kRowRuns)
+        for (const Op op : {kDilate, kErode})
+          for (const int64_t n : {int64_t{511}, int64_t{513}, int64_t{1023}, int64_t{1025}, int64_t{2100}})
+            for (const int64_t rows : {int64_t{1}, int64_t{6}}) {
+              ++seed;
+              const int ch = static_cast<int>(seed % 3 == 0 ? 1 : seed % 3 == 1 ? 3 : 4);
+              SCOPED_TRACE(testing::Message() << c.mask.name << (vector ? " vector " : " plain ") << opName(op)
+                                              << " C" << ch << " rowBytes " << n << " rows " << rows);
+              checkShape(c.shape, b, op, n, rows, ch, seed, seed % 2 == 0);
+            }
+    }
+  }
+}
+
+// A bright pixel in a dark image, dilated with the diamond, becomes the
+// diamond; eroding that leaves the pixel.  Images of 255 erode to 255 and
+// images of 0 dilate to 0 with every shape kernel.
+TEST(MorphKernels8u, ShapeKernelsWorked) {
+  const MaskBlock diamond = maskBlock(diamond5());
+  const int64_t W = 40, H = 20, pad = 2;
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    std::vector<uint8_t> src(static_cast<size_t>((W + 2 * pad) * (H + 2 * pad)), 0);
+    const int64_t step = W + 2 * pad;
+    src[(pad + 9) * step + pad + 17] = 200;
+    std::vector<uint8_t> dil(static_cast<size_t>(W * H)), back(dil.size());
+    oxv::morph::dilateMaskPattern_8u(src.data(), step, dil.data(), W, W, H, 5, 5, diamond.copy, diamond.flags, 1);
+    int lit = 0;
+    for (int64_t y = 0; y < H; ++y)
+      for (int64_t x = 0; x < W; ++x) {
+        const bool inside = std::abs(static_cast<int>(x) - 17) + std::abs(static_cast<int>(y) - 9) <= 2;
+        EXPECT_EQ(dil[y * W + x], inside ? 200 : 0) << x << "," << y;
+        lit += dil[y * W + x] != 0;
+      }
+    EXPECT_EQ(lit, 13);
+    std::vector<uint8_t> padded(src.size(), 0);
+    for (int64_t y = 0; y < H; ++y) std::memcpy(&padded[(y + pad) * step + pad], &dil[y * W], W);
+    oxv::morph::erodeMaskPattern_8u(padded.data(), step, back.data(), W, W, H, 5, 5, diamond.copy, diamond.flags, 1);
+    for (int64_t y = 0; y < H; ++y)
+      for (int64_t x = 0; x < W; ++x) EXPECT_EQ(back[y * W + x], (x == 17 && y == 9) ? 200 : 0) << x << "," << y;
+
+    for (const Mask& m : {cross3(), disk7(), maskFrom("plus", {"010", "111", "010"}),
+                          maskFrom("runs", {"110", "011", "000"})}) {
+      const MaskBlock b = maskBlock(m);
+      for (const uint8_t value : {uint8_t{0}, uint8_t{255}}) {
+        std::vector<uint8_t> flat(static_cast<size_t>(70 * 12), value), out(static_cast<size_t>(64 * 6), 7);
+        const Op op = value == 0 ? kDilate : kErode;
+        (op == kDilate ? oxv::morph::dilateMask_8u : oxv::morph::erodeMask_8u)(flat.data(), 70, out.data(), 64, 64, 6,
+                                                                               b.w1, b.h1, b.copy, b.flags, 1);
+        EXPECT_EQ(out, std::vector<uint8_t>(out.size(), value)) << m.name;
+      }
+    }
+  }
+}
+
+// No rows or no bytes: nothing written.
+TEST(MorphKernels8u, ShapeKernelsEmpty) {
+  for (const Mask& m : {cross3(), maskFrom("T", {"111", "010", "010"}), maskFrom("runs", {"011", "000", "110"})}) {
+    const MaskBlock b = maskBlock(m);
+    for (const bool vector : {true, false}) {
+      oxv::simd::ScopedKernelChoice choice(vector);
+      DstPlane untouched(70, 5, 3);
+      for (const int64_t rows : {int64_t{0}, int64_t{-1}}) {
+        oxv::morph::dilateMask_8u(nullptr, 100, untouched.data(), untouched.step(), 70, rows, b.w1, b.h1, b.copy,
+                                  b.flags, 1);
+        oxv::morph::erodeMask_8u(nullptr, 100, untouched.data(), untouched.step(), 0, 5, b.w1, b.h1, b.copy, b.flags, 1);
+      }
+      EXPECT_EQ(untouched.rows(), std::vector<uint8_t>(350, 0xC3));
+      EXPECT_TRUE(untouched.fenceIntact());
     }
   }
 }

@@ -51,10 +51,10 @@ std::vector<ImageSize> sweepRegions(const Mask& m) {
 constexpr uint32_t kSweepFlags[] = {0x00, 0x10, 0x40, 0x30, 0xC0, 0x50, 0xA0, 0x70, 0xF0};
 constexpr int kSweepKinds[] = {BorderReplicate, BorderMirror, BorderDefault, BorderConst};
 
-template <int CH>
-void sweepChannels(Op op, bool vector) {
+template <typename T, int CH>
+void sweepMember(Op op, bool vector) {
   oxv::simd::ScopedKernelChoice choice(vector);
-  using M = Members<uint8_t, CH>;
+  using M = Members<T, CH>;
   uint32_t seed = 1;
   for (const Mask& m : sweepMasks()) {
     for (const ImageSize roi : sweepRegions(m)) {
@@ -66,43 +66,57 @@ void sweepChannels(Op op, bool vector) {
           SCOPED_TRACE(testing::Message() << opName(op) << " C" << CH << " " << m.name << " roi "
                                           << roi.width << "x" << roi.height << " border 0x"
                                           << std::hex << border);
-          const int64_t extraStep = (seed % 3) * CH + (seed % 2);
-          const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, CH, m, flags, seed, extraStep);
-          GuardedPlane<uint8_t> dst(roi.width, roi.height, CH, roi.width * CH + (seed % 4));
+          const int64_t extraStep = ((seed % 3) * CH + (seed % 2)) * sizeof(T);
+          const Window<T> src = windowFor<T>(roi.width, roi.height, CH, m, flags, seed, extraStep);
+          GuardedPlane<T> dst(roi.width, roi.height, CH, (roi.width * CH + (seed % 4)) * sizeof(T));
           GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
-          uint8_t value[4] = {static_cast<uint8_t>(seed * 37), static_cast<uint8_t>(seed * 91),
-                              static_cast<uint8_t>(seed * 13), static_cast<uint8_t>(seed * 7)};
+          T value[4] = {static_cast<T>(seed * 37), static_cast<T>(seed * 91), static_cast<T>(seed * 13),
+                        static_cast<T>(seed * 7)};
           ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border,
                            value, spec.spec(), buffer.data()),
                     StatusNoError);
-          uint8_t refValue[4];
+          T refValue[4];
           for (int c = 0; c < 4; ++c)
-            refValue[c] = kind == BorderDefault ? (op == kDilate ? 0 : 255) : value[c];
+            refValue[c] = kind == BorderDefault ? (op == kDilate ? std::numeric_limits<T>::lowest()
+                                                                 : std::numeric_limits<T>::max())
+                                                : value[c];
           const int refKind = kind == BorderDefault ? BorderConst : kind;
           ASSERT_EQ(dst.pixels(), reference(src, m, op, refKind, flags, refValue));
           ASSERT_TRUE(dst.canariesIntact());
         }
       }
       // Exactly BorderInMem, no kind.
-      const Window<uint8_t> src = windowFor<uint8_t>(roi.width, roi.height, CH, m, 0xF0, ++seed);
-      GuardedPlane<uint8_t> dst(roi.width, roi.height, CH);
+      const Window<T> src = windowFor<T>(roi.width, roi.height, CH, m, 0xF0, ++seed);
+      GuardedPlane<T> dst(roi.width, roi.height, CH);
       GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
       ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, BorderInMem,
                        nullptr, spec.spec(), buffer.data()),
                 StatusNoError);
-      ASSERT_EQ(dst.pixels(), reference<uint8_t>(src, m, op, BorderReplicate, 0xF0, nullptr));
+      ASSERT_EQ(dst.pixels(), reference<T>(src, m, op, BorderReplicate, 0xF0, nullptr));
     }
   }
 }
 
 class MorphSweep : public testing::TestWithParam<bool> {};
 
-TEST_P(MorphSweep, DilateC1) { sweepChannels<1>(kDilate, GetParam()); }
-TEST_P(MorphSweep, ErodeC1) { sweepChannels<1>(kErode, GetParam()); }
-TEST_P(MorphSweep, DilateC3) { sweepChannels<3>(kDilate, GetParam()); }
-TEST_P(MorphSweep, ErodeC3) { sweepChannels<3>(kErode, GetParam()); }
-TEST_P(MorphSweep, DilateC4) { sweepChannels<4>(kDilate, GetParam()); }
-TEST_P(MorphSweep, ErodeC4) { sweepChannels<4>(kErode, GetParam()); }
+TEST_P(MorphSweep, DilateC1) { sweepMember<uint8_t, 1>(kDilate, GetParam()); }
+TEST_P(MorphSweep, ErodeC1) { sweepMember<uint8_t, 1>(kErode, GetParam()); }
+TEST_P(MorphSweep, DilateC3) { sweepMember<uint8_t, 3>(kDilate, GetParam()); }
+TEST_P(MorphSweep, ErodeC3) { sweepMember<uint8_t, 3>(kErode, GetParam()); }
+TEST_P(MorphSweep, DilateC4) { sweepMember<uint8_t, 4>(kDilate, GetParam()); }
+TEST_P(MorphSweep, ErodeC4) { sweepMember<uint8_t, 4>(kErode, GetParam()); }
+// 16-bit and 32f members (32f on finite values without zeros of both signs,
+// where every comparison order gives the reference's maximum or minimum).
+TEST_P(MorphSweep, Dilate16u) { sweepMember<uint16_t, 1>(kDilate, GetParam()); }
+TEST_P(MorphSweep, Erode16u) { sweepMember<uint16_t, 1>(kErode, GetParam()); }
+TEST_P(MorphSweep, Dilate16s) { sweepMember<int16_t, 1>(kDilate, GetParam()); }
+TEST_P(MorphSweep, Erode16s) { sweepMember<int16_t, 1>(kErode, GetParam()); }
+TEST_P(MorphSweep, Dilate32fC1) { sweepMember<float, 1>(kDilate, GetParam()); }
+TEST_P(MorphSweep, Erode32fC1) { sweepMember<float, 1>(kErode, GetParam()); }
+TEST_P(MorphSweep, Dilate32fC3) { sweepMember<float, 3>(kDilate, GetParam()); }
+TEST_P(MorphSweep, Erode32fC3) { sweepMember<float, 3>(kErode, GetParam()); }
+TEST_P(MorphSweep, Dilate32fC4) { sweepMember<float, 4>(kDilate, GetParam()); }
+TEST_P(MorphSweep, Erode32fC4) { sweepMember<float, 4>(kErode, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, MorphSweep, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "vector" : "plain"; });
@@ -262,9 +276,10 @@ GetSizeFn getSizeFor(DataType type, int ch) {
   }
 }
 
-// Through the member template, with the test table in place of the library's.
+// Through the member template, with the test table in place of the library's
+// (or the library's own, whose bodies must agree).
 template <typename T, int CH>
-void driverPiecesFor() {
+void driverPiecesFor(const oxv::morph::MorphEntryTable& table = directTable()) {
   const Mask masks[] = {rectMask(3, 3), randomMask(5, 3, 4, 0.6), rectMask(1, 5), rectMask(7, 7),
                         rectMask(2, 2), rectMask(1, 1), rectMask(3, 1, 0)};
   const uint32_t flagSets[] = {0x00, 0x10, 0x60, 0x90, 0xF0, 0x50};
@@ -289,10 +304,10 @@ void driverPiecesFor() {
                 op == kDilate
                     ? oxv::morph::morphBorderMember<T, CH, oxv::morph::MorphOpDilate>(
                           src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
-                          spec.spec(), buffer.data(), directTable())
+                          spec.spec(), buffer.data(), table)
                     : oxv::morph::morphBorderMember<T, CH, oxv::morph::MorphOpErode>(
                           src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
-                          spec.spec(), buffer.data(), directTable());
+                          spec.spec(), buffer.data(), table);
             ASSERT_EQ(st, StatusNoError);
             T refValue[4];
             for (int c = 0; c < 4; ++c)
@@ -315,6 +330,15 @@ TEST(MorphDriverPieces, S16C1) { driverPiecesFor<int16_t, 1>(); }
 TEST(MorphDriverPieces, F32C1) { driverPiecesFor<float, 1>(); }
 TEST(MorphDriverPieces, F32C3) { driverPiecesFor<float, 3>(); }
 TEST(MorphDriverPieces, F32C4) { driverPiecesFor<float, 4>(); }
+TEST(MorphDriverPieces, LibraryTableEveryType) {
+  const auto& table = oxv::morph::morphEntryTable();
+  driverPiecesFor<uint8_t, 3>(table);
+  driverPiecesFor<uint16_t, 1>(table);
+  driverPiecesFor<int16_t, 1>(table);
+  driverPiecesFor<float, 1>(table);
+  driverPiecesFor<float, 3>(table);
+  driverPiecesFor<float, 4>(table);
+}
 
 // The pieces the driver cuts, as a recording entry sees them.
 struct Piece {

@@ -300,6 +300,65 @@ struct Members<uint8_t, CH> {
   }
 };
 
+#define MTEST_RUN_C1(T, sfx)                                                                   \
+  static StatusCode run(Op op, const T* s, int32_t ss, T* d, int32_t ds, ImageSize roi,         \
+                        uint32_t border, const T* value, const MorphologyBorderSpec* spec,      \
+                        uint8_t* buf) {                                                         \
+    const BorderType b = static_cast<BorderType>(border);                                       \
+    const T v = value ? value[0] : T{};                                                         \
+    return op == kDilate ? oxviDilateBorder_##sfx(s, ss, d, ds, roi, b, v, spec, buf)           \
+                         : oxviErodeBorder_##sfx(s, ss, d, ds, roi, b, v, spec, buf);           \
+  }
+#define MTEST_RUN_CN(T, sfx)                                                                   \
+  static StatusCode run(Op op, const T* s, int32_t ss, T* d, int32_t ds, ImageSize roi,         \
+                        uint32_t border, const T* value, const MorphologyBorderSpec* spec,      \
+                        uint8_t* buf) {                                                         \
+    const BorderType b = static_cast<BorderType>(border);                                       \
+    return op == kDilate ? oxviDilateBorder_##sfx(s, ss, d, ds, roi, b, value, spec, buf)       \
+                         : oxviErodeBorder_##sfx(s, ss, d, ds, roi, b, value, spec, buf);       \
+  }
+
+template <>
+struct Members<uint16_t, 1> {
+  using T = uint16_t;
+  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_16u_C1R; }
+  MTEST_RUN_C1(uint16_t, 16u_C1R)
+};
+template <>
+struct Members<int16_t, 1> {
+  using T = int16_t;
+  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_16s_C1R; }
+  MTEST_RUN_C1(int16_t, 16s_C1R)
+};
+template <>
+struct Members<float, 1> {
+  using T = float;
+  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_32f_C1R; }
+  MTEST_RUN_C1(float, 32f_C1R)
+};
+template <>
+struct Members<float, 3> {
+  using T = float;
+  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_32f_C3R; }
+  MTEST_RUN_CN(float, 32f_C3R)
+};
+template <>
+struct Members<float, 4> {
+  using T = float;
+  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_32f_C4R; }
+  MTEST_RUN_CN(float, 32f_C4R)
+};
+#undef MTEST_RUN_C1
+#undef MTEST_RUN_CN
+
+// Any member (a name without a comma, for the test macros).
+template <typename T, int CH>
+StatusCode runMember(Op op, const T* s, int32_t ss, T* d, int32_t ds, ImageSize roi,
+                     uint32_t border, const T* value, const MorphologyBorderSpec* spec,
+                     uint8_t* buf) {
+  return Members<T, CH>::run(op, s, ss, d, ds, roi, border, value, spec, buf);
+}
+
 // The 8u member of CH channels (a name without a comma, for the test macros).
 template <int CH>
 StatusCode run8u(Op op, const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, ImageSize roi,

@@ -293,7 +293,7 @@ std::vector<D> referenceWindow(Window form, const Source<S>& src, int srcW, int 
       } else if (rowIn) {
         const S a = src.at(cx, Y), c = src.at(cx, Y + 1);
         if (q14) {
-          v = finQ(int64_t{a} * (16384 - q.qy) + int64_t{c} * q.qy);
+          v = finQ(static_cast<int64_t>(a) * (16384 - q.qy) + static_cast<int64_t>(c) * q.qy);
         } else if (fusedInner) {
           v = fin(std::fma(fy, float(c), ay * float(a)));
         } else {
@@ -302,7 +302,7 @@ std::vector<D> referenceWindow(Window form, const Source<S>& src, int srcW, int 
         }
       } else if (colIn) {
         const S a = src.at(X, cy), b = src.at(X + 1, cy);
-        if (q14) v = finQ(int64_t{a} * (16384 - q.qx) + int64_t{b} * q.qx);
+        if (q14) v = finQ(static_cast<int64_t>(a) * (16384 - q.qx) + static_cast<int64_t>(b) * q.qx);
         else v = fin(std::fma(fx, float(b), ax * float(a)));
       } else {
         const S a = src.at(cx, cy);

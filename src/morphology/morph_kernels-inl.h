@@ -1,0 +1,326 @@
+// Flat morphology vector kernels of every element type, as templates over
+// the type and the operation, included once per target by the per-type
+// kernel files: the row and column passes, the full 3x3, the arbitrary-mask
+// (generic) kernel and the 32f separable scheme.  They give the bits of the
+// plain kernels of morph_kernels.h and touch exactly the elements stated
+// there.
+#if defined(OXV_MORPH_KERNELS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef OXV_MORPH_KERNELS_INL_H_
+#undef OXV_MORPH_KERNELS_INL_H_
+#else
+#define OXV_MORPH_KERNELS_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "morphology/morph_spec.h"
+#include "morphology/morph_units-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::morph::HWY_NAMESPACE {
+
+template <bool kMax, typename T>
+HWY_INLINE void RowKernelT(const T* src, T* dst, int64_t len, int64_t count, int32_t stride) {
+  Reduce<kMax, T>(src, stride, dst, len, count);
+}
+
+// Integer types: the ring rows in slot order (the order cannot matter).
+// Floats: rows first .. count - 1, then 0 .. first - 1, three rows without
+// start value, other counts from the start value.
+template <bool kMax, typename T>
+HWY_INLINE void ColumnKernelT(const T* ring, uint64_t pitchU, T* dst, int64_t len, int64_t count,
+                              int64_t first) {
+  const int64_t pitch = static_cast<int64_t>(pitchU);
+  if constexpr (!std::is_floating_point_v<T>) {
+    Reduce<kMax, T>(ring, pitch, dst, len, count);
+  } else {
+    if (first == 0) return Reduce<kMax, T>(ring, pitch, dst, len, count);
+    if (count == 3) {
+      const T* r0 = ring + first * pitch;
+      const T* r1 = ring + (first + 1 == 3 ? 0 : first + 1) * pitch;
+      const T* r2 = ring + (first == 1 ? 0 : first == 2 ? 1 : 2) * pitch;
+      ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+        const auto a = Fold<kMax>(hn::LoadU(d, r0 + x), hn::LoadU(d, r1 + x));
+        hn::StoreU(Fold<kMax>(a, hn::LoadU(d, r2 + x)), d, dst + x);
+      });
+      return;
+    }
+    ForEachUnitBlocked<T>(len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int K = decltype(blocks)::value;
+      const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+      hn::Vec<decltype(d)> acc[K];
+      for (int i = 0; i < K; ++i) acc[i] = hn::Set(d, StartValue<kMax, T>());
+      auto rows = [&](int64_t k0, int64_t k1) OXV_MORPH_LAMBDA_INLINE {
+        for (int64_t k = k0; k < k1; ++k) {
+          const T* q = ring + k * pitch + x;
+          for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, q + i * L));
+        }
+      };
+      rows(first, count);
+      rows(0, first);
+      for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, dst + x + i * L);
+    });
+  }
+}
+
+// Full 3x3, integer types: per source row r the horizontal fold h_r(x) of
+// elements x, x + d, x + 2d; destination row y = fold of h_y, h_{y+1},
+// h_{y+2}.  Four destination rows share the six source rows they need.
+template <bool kMax, class D, typename T>
+HWY_INLINE hn::Vec<D> Fold3(D d, const T* q, int64_t c) {
+  return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
+}
+
+template <bool kMax, typename T>
+HWY_INLINE void Kernel3x3Int(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
+                             int64_t height, int32_t channels) {
+  const int64_t c = channels;
+  int64_t y = 0;
+  for (; y + 4 <= height; y += 4) {
+    const T* s = src + y * srcStep;
+    T* o = dst + y * dstStep;
+    ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE { return Fold3<kMax>(d, s + r * srcStep + x, c); };
+      const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
+      const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
+      hn::StoreU(Fold<kMax>(h0, m12), d, o + x);
+      hn::StoreU(Fold<kMax>(m12, h3), d, o + dstStep + x);
+      hn::StoreU(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x);
+      hn::StoreU(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x);
+    });
+  }
+  for (; y < height; ++y) {
+    const T* s = src + y * srcStep;
+    T* o = dst + y * dstStep;
+    ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      const T* q = s + x;
+      hn::StoreU(Fold<kMax>(Fold<kMax>(Fold3<kMax>(d, q, c), Fold3<kMax>(d, q + srcStep, c)),
+                            Fold3<kMax>(d, q + 2 * srcStep, c)),
+                 d, o + x);
+    });
+  }
+}
+
+// Full 3x3, floats, in the order of morph_kernels.h for every element:
+// v(x) = step(step(s0, s1), s2), dst(j) = step(v(j + 2d), step(v(j + d), v(j))).
+template <bool kMax>
+HWY_INLINE void Kernel3x3Float(const float* src, int64_t srcStep, float* dst, int64_t dstStep,
+                               int64_t len, int64_t height, int32_t channels) {
+  const int64_t c = channels;
+  for (int64_t y = 0; y < height; ++y) {
+    const float* s = src + y * srcStep;
+    float* o = dst + y * dstStep;
+    ForEachUnit<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      auto v = [&](int64_t at) OXV_MORPH_LAMBDA_INLINE {
+        const float* q = s + at;
+        return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + srcStep)),
+                          hn::LoadU(d, q + 2 * srcStep));
+      };
+      const auto v0 = v(x), v1 = v(x + c), v2 = v(x + 2 * c);
+      hn::StoreU(Fold<kMax>(v2, Fold<kMax>(v1, v0)), d, o + x);
+    });
+  }
+}
+
+template <bool kMax, typename T>
+HWY_INLINE void Kernel3x3T(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
+                           int64_t height, int32_t channels) {
+  if constexpr (std::is_floating_point_v<T>)
+    Kernel3x3Float<kMax>(src, srcStep, dst, dstStep, len, height, channels);
+  else
+    Kernel3x3Int<kMax, T>(src, srcStep, dst, dstStep, len, height, channels);
+}
+
+// The generic arbitrary-mask kernel: the fold from the start value over the
+// taps in list order.  Up to kMaxTableTaps taps it folds a local table of
+// element offsets; from 128 taps on it walks the lists for every unit.
+constexpr int kMaxTableTaps = 127;
+
+template <bool kMax, typename T>
+HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
+                             int64_t rows, int64_t maskW, int64_t maskH, const uint8_t* mask,
+                             int32_t channels) {
+  const uint8_t* lists = maskColumnLists(mask, maskW, maskH);
+  const int64_t c = channels;
+  const T start = StartValue<kMax, T>();
+
+  // Collect the element offsets r x srcStep + col x c, in list order.
+  int64_t offsets[kMaxTableTaps];
+  int64_t taps = 0;
+  bool table = true;
+  for (int64_t r = 0; r < maskH && table; ++r) {
+    const int64_t block = r * (maskW + 1);
+    const int64_t n = loadU16(lists, block);
+    for (int64_t j = 0; j < n; ++j) {
+      if (taps == kMaxTableTaps) {
+        table = false;
+        break;
+      }
+      offsets[taps++] = r * srcStep + int64_t{loadU16(lists, block + 1 + j)} * c;
+    }
+  }
+
+  if (table && taps == 0) {
+    for (int64_t y = 0; y < rows; ++y) {
+      T* o = dst + y * dstStep;
+      ForEachUnit<T>(len, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+        hn::StoreU(hn::Set(d, start), d, o + x);
+      });
+    }
+    return;
+  }
+
+  // Folds the taps of `group` destination rows (srcStep apart) at element x.
+  // Table path: the offsets; list path: the lists walked afresh.
+  auto foldTaps = [&](auto d, const T* s, int64_t x, auto group, auto& acc)
+                      OXV_MORPH_LAMBDA_INLINE {
+    constexpr int G = decltype(group)::value;
+    if (table) {
+      for (int64_t t = 0; t < taps; ++t) {
+        const T* q = s + x + offsets[t];
+        for (int g = 0; g < G; ++g) acc[g] = Fold<kMax>(acc[g], hn::LoadU(d, q + g * srcStep));
+      }
+      return;
+    }
+    for (int64_t r = 0; r < maskH; ++r) {
+      const int64_t block = r * (maskW + 1);
+      const int64_t n = loadU16(lists, block);
+      const T* row = s + r * srcStep + x;
+      for (int64_t j = 0; j < n; ++j) {
+        const T* q = row + int64_t{loadU16(lists, block + 1 + j)} * c;
+        for (int g = 0; g < G; ++g) acc[g] = Fold<kMax>(acc[g], hn::LoadU(d, q + g * srcStep));
+      }
+    }
+  };
+
+  int64_t y = 0;
+  for (; y + 4 <= rows; y += 4) {
+    const T* s = src + y * srcStep;
+    T* o = dst + y * dstStep;
+    ForEachUnit<T>(len, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      hn::Vec<decltype(d)> acc[4];
+      for (int g = 0; g < 4; ++g) acc[g] = hn::Set(d, start);
+      foldTaps(d, s, x, Four{}, acc);
+      for (int g = 0; g < 4; ++g) hn::StoreU(acc[g], d, o + g * dstStep + x);
+    });
+  }
+  for (; y < rows; ++y) {
+    const T* s = src + y * srcStep;
+    T* o = dst + y * dstStep;
+    ForEachUnit<T>(len, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      hn::Vec<decltype(d)> acc[1] = {hn::Set(d, start)};
+      foldTaps(d, s, x, One{}, acc);
+      hn::StoreU(acc[0], d, o + x);
+    });
+  }
+}
+
+// The 32f separable scheme: each window row row-passed once into ring row
+// (its index mod mH), each destination row the column fold of its window's
+// ring rows in window order (morphWindowOrderScheme of morph_body.h).
+template <bool kMax>
+HWY_INLINE void RingWalkFloat(const float* top, int64_t srcStep, float* dst, int64_t dstStep,
+                              int64_t len, int64_t height, int64_t maskW, int64_t maskH,
+                              int32_t channels, float* ring, int64_t pitch) {
+  for (int64_t k = 0; k + 1 < maskH; ++k)
+    Reduce<kMax, float>(top + k * srcStep, channels, ring + k * pitch, len, maskW);
+  int64_t slot = maskH - 1, first = 0;
+  for (int64_t y = 0; y < height; ++y) {
+    Reduce<kMax, float>(top + (y + maskH - 1) * srcStep, channels, ring + slot * pitch, len, maskW);
+    ColumnKernelT<kMax, float>(ring, static_cast<uint64_t>(pitch), dst + y * dstStep, len, maskH,
+                               first);
+    if (++slot == maskH) slot = 0;
+    if (++first == maskH) first = 0;
+  }
+}
+
+}  // namespace oxv::morph::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+// Per-target entry points of one element type T, named with `Sfx` (a
+// suffix of the type), for both operations; on targets without fused
+// multiply-adds they are empty and never dispatched to.
+#undef OXV_MORPH_VECTOR_ONLY
+#if OXV_SIMD_FMA_TARGET
+#define OXV_MORPH_VECTOR_ONLY(...) __VA_ARGS__
+#else
+#define OXV_MORPH_VECTOR_ONLY(...)
+#endif
+
+#ifndef OXV_MORPH_TARGET_PASSES
+// The row and column passes.
+#define OXV_MORPH_TARGET_PASSES(Sfx, T)                                                         \
+  OXV_MORPH_TARGET_PASSES_OP(Sfx, T, Max, true)                                                 \
+  OXV_MORPH_TARGET_PASSES_OP(Sfx, T, Min, false)
+#define OXV_MORPH_TARGET_PASSES_OP(Sfx, T, Name, kMax)                                          \
+  void RowKernel##Name##Sfx(const T* src, T* dst, int64_t len, int64_t count, int32_t stride) { \
+    OXV_MORPH_VECTOR_ONLY(RowKernelT<kMax, T>(src, dst, len, count, stride);)                   \
+  }                                                                                             \
+  void ColumnKernel##Name##Sfx(const T* ring, uint64_t pitch, T* dst, int64_t len,              \
+                               int64_t count, int64_t first) {                                  \
+    OXV_MORPH_VECTOR_ONLY(ColumnKernelT<kMax, T>(ring, pitch, dst, len, count, first);)         \
+  }
+// The generic arbitrary-mask kernel.
+#define OXV_MORPH_TARGET_MASK(Sfx, T)                                                           \
+  OXV_MORPH_TARGET_MASK_OP(Sfx, T, Max, true)                                                   \
+  OXV_MORPH_TARGET_MASK_OP(Sfx, T, Min, false)
+#define OXV_MORPH_TARGET_MASK_OP(Sfx, T, Name, kMax)                                            \
+  void MaskGeneric##Name##Sfx(const T* src, int64_t srcStep, T* dst, int64_t dstStep,           \
+                              int64_t len, int64_t rows, int64_t maskW, int64_t maskH,          \
+                              const uint8_t* mask, int32_t channels) {                          \
+    OXV_MORPH_VECTOR_ONLY(MaskGenericT<kMax, T>(src, srcStep, dst, dstStep, len, rows, maskW,   \
+                                                maskH, mask, channels);)                        \
+  }
+// The full 3x3.
+#define OXV_MORPH_TARGET_3X3(Sfx, T)                                                            \
+  OXV_MORPH_TARGET_3X3_OP(Sfx, T, Max, true)                                                    \
+  OXV_MORPH_TARGET_3X3_OP(Sfx, T, Min, false)
+#define OXV_MORPH_TARGET_3X3_OP(Sfx, T, Name, kMax)                                             \
+  void Kernel3x3##Name##Sfx(const T* src, int64_t srcStep, T* dst, int64_t dstStep,             \
+                            int64_t len, int64_t height, int32_t d) {                           \
+    OXV_MORPH_VECTOR_ONLY(Kernel3x3T<kMax, T>(src, srcStep, dst, dstStep, len, height, d);)     \
+  }
+
+// Under HWY_ONCE: the dispatch tables and the vec:: overloads for T.
+#define OXV_MORPH_EXPORT_PAIR(name, Sfx) \
+  HWY_EXPORT(name##Max##Sfx);            \
+  HWY_EXPORT(name##Min##Sfx);
+#define OXV_MORPH_DISPATCH(op, name, Sfx, ...)                      \
+  (op == MorphOpDilate ? HWY_DYNAMIC_DISPATCH(name##Max##Sfx)       \
+                       : HWY_DYNAMIC_DISPATCH(name##Min##Sfx))(__VA_ARGS__)
+#define OXV_MORPH_EXPORT_PASSES(Sfx, T)                                                         \
+  OXV_MORPH_EXPORT_PAIR(RowKernel, Sfx)                                                         \
+  OXV_MORPH_EXPORT_PAIR(ColumnKernel, Sfx)                                                      \
+  namespace vec {                                                                               \
+  void rowKernel(MorphOp op, const T* src, T* dst, int64_t len, int64_t count, int32_t stride) { \
+    OXV_MORPH_DISPATCH(op, RowKernel, Sfx, src, dst, len, count, stride);                       \
+  }                                                                                             \
+  void columnKernel(MorphOp op, const T* ring, uint64_t pitch, T* dst, int64_t len,             \
+                    int64_t count, int64_t first) {                                             \
+    OXV_MORPH_DISPATCH(op, ColumnKernel, Sfx, ring, pitch, dst, len, count, first);             \
+  }                                                                                             \
+  }
+#define OXV_MORPH_EXPORT_MASK(Sfx, T)                                                           \
+  OXV_MORPH_EXPORT_PAIR(MaskGeneric, Sfx)                                                       \
+  namespace vec {                                                                               \
+  void maskGeneric(MorphOp op, const T* src, int64_t srcStep, T* dst, int64_t dstStep,          \
+                   int64_t len, int64_t rows, int64_t maskW, int64_t maskH,                     \
+                   const uint8_t* mask, int32_t channels) {                                     \
+    OXV_MORPH_DISPATCH(op, MaskGeneric, Sfx, src, srcStep, dst, dstStep, len, rows, maskW,      \
+                       maskH, mask, channels);                                                  \
+  }                                                                                             \
+  }
+#define OXV_MORPH_EXPORT_3X3(Sfx, T)                                                            \
+  OXV_MORPH_EXPORT_PAIR(Kernel3x3, Sfx)                                                         \
+  namespace vec {                                                                               \
+  void kernel3x3(MorphOp op, const T* src, int64_t srcStep, T* dst, int64_t dstStep,            \
+                 int64_t len, int64_t height, int32_t d) {                                      \
+    OXV_MORPH_DISPATCH(op, Kernel3x3, Sfx, src, srcStep, dst, dstStep, len, height, d);         \
+  }                                                                                             \
+  }
+#endif  // OXV_MORPH_TARGET_PASSES
+
+#endif  // OXV_MORPH_KERNELS_INL_H_

@@ -1,0 +1,27 @@
+// 16u flat morphology vector kernels: the row and column passes of full
+// rectangles, the full 3x3 kernel and the arbitrary-mask kernel (morph_kernels-inl.h),
+// compiled per target and chosen at run time.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "morphology/morph_kernels_16u_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "frame/simd.h"
+#include "morphology/morph_kernels.h"
+#include "morphology/morph_kernels-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::morph::HWY_NAMESPACE {
+OXV_MORPH_TARGET_PASSES(16u, uint16_t)
+OXV_MORPH_TARGET_MASK(16u, uint16_t)
+OXV_MORPH_TARGET_3X3(16u, uint16_t)
+}  // namespace oxv::morph::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::morph {
+OXV_MORPH_EXPORT_PASSES(16u, uint16_t)
+OXV_MORPH_EXPORT_MASK(16u, uint16_t)
+OXV_MORPH_EXPORT_3X3(16u, uint16_t)
+}  // namespace oxv::morph
+#endif  // HWY_ONCE

@@ -1,0 +1,396 @@
+// The separable scheme of full rectangles other than 3x3 for the integer
+// types (8u, 16s, 16u), as templates over the element type and the
+// operation, included once per target by the per-type walk files: the fill
+// and the walk over MorphRowRing.  Every window row is row-passed into the
+// ring slot of the plain scheme (morphSeparableScheme in morph_body.h) and
+// every destination row is the fold of the mH ring rows that hold its
+// window, so the elements are the plain scheme's (the integer maximum and
+// minimum cannot depend on the grouping); only the grouping differs:
+//
+// - Four destination rows y .. y + 3 per step (two, then one, for the last
+//   rows and rings of fewer than four rows).  With window row y + mH - 1
+//   row-passed into the free slot, the ring rows all four windows share are
+//   folded once; rows y + mH .. y + mH + 2 then replace rows y .. y + 2 in
+//   their slots, unit by unit, right after the unit has read them.
+// - Row passes of up to 8 taps fold their taps directly inside the step;
+//   from 9 taps (rows of at least kMinLogLength elements, spans up to
+//   kMaxLogSpan) they are computed per chunk of the row by doubling steps
+//   (2, 4, 8 ... taps per element, in place), each output folding two
+//   overlapping runs of the largest power of two.
+// - Narrow pieces whose rows lie back to back (the left and right border
+//   strips) are folded as one flat run per block of rows (NarrowWalk).
+//
+// Loads stay inside the rows the piece's windows read; stores inside the
+// destination rows' elements and the ring rows' first rowLen elements.
+#if defined(OXV_MORPH_WALK_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef OXV_MORPH_WALK_INL_H_
+#undef OXV_MORPH_WALK_INL_H_
+#else
+#define OXV_MORPH_WALK_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "morphology/morph_units-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::morph::HWY_NAMESPACE {
+
+// Sizes in elements of T, from their sizes in bytes.
+template <typename T> inline constexpr int64_t kChunk = 512 / sizeof(T);
+template <typename T> inline constexpr int64_t kPad = 64 / sizeof(T);
+template <typename T> inline constexpr int64_t kMinLogLength = 96 / sizeof(T);
+template <typename T> inline constexpr int64_t kMaxLogSpan = 2048 / sizeof(T);
+template <typename T> inline constexpr int64_t kScratch = kChunk<T> + kPad<T> + kMaxLogSpan<T> + kPad<T>;
+
+// The row pass of elements [0, len) from p into out (out of place).
+template <bool kMax, typename T>
+HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
+                         T* HWY_RESTRICT out, int64_t len, T* HWY_RESTRICT scratch) {
+  const int64_t reach = (taps - 1) * c;
+  if (taps < 9 || len < kMinLogLength<T> || reach > kMaxLogSpan<T>) return Reduce<kMax, T>(p, c, out, len, taps);
+  const int64_t span = len + reach;
+  // Two taps per element, from the source.
+  ForEachUnit<T>(span - c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    hn::StoreU(Fold<kMax>(hn::LoadU(d, p + x), hn::LoadU(d, p + x + c)), d, scratch + x);
+  });
+  int64_t j = 2;
+  for (; 2 * j <= taps; j *= 2) {
+    // In place, ascending, units that never overlap: each reads only
+    // elements no earlier unit of this step has written.
+    const int64_t dist = j * c;
+    ForEachUnitExact<T>(span - (2 * j - 1) * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      hn::StoreU(Fold<kMax>(hn::LoadU(d, scratch + x), hn::LoadU(d, scratch + x + dist)), d, scratch + x);
+    });
+  }
+  const int64_t second = (taps - j) * c;
+  ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    hn::StoreU(Fold<kMax>(hn::LoadU(d, scratch + x), hn::LoadU(d, scratch + x + second)), d, out + x);
+  });
+}
+
+// Chunks of a row: kChunk elements (512 bytes), the last one taking the rest when less than
+// a vector would remain after it (so that every chunk of a row of at least a
+// vector holds at least a vector).
+template <typename T>
+HWY_INLINE int64_t ChunkLength(int64_t x0, int64_t n, int64_t lanes) {
+  return n - x0 < kChunk<T> + lanes ? n - x0 : kChunk<T>;
+}
+
+template <bool kMax, typename T>
+HWY_INLINE void RowWhole(const T* p, int64_t c, int64_t taps, T* out, int64_t n,
+                         T* scratch) {
+  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
+    len = ChunkLength<T>(x0, n, L);
+    RowChunk<kMax, T>(p + x0, c, taps, out + x0, len, scratch);
+  }
+}
+
+// The direct row pass of one unit: fold of taps loads dist elements apart; a
+// tap count known at compile time (kTaps > 0) is unrolled.
+template <bool kMax, int kTaps, class D, typename T>
+HWY_INLINE hn::Vec<D> RowFold(D d, const T* p, int64_t dist, int64_t taps) {
+  if constexpr (kTaps > 0) {
+    auto a = hn::LoadU(d, p);
+    for (int k = 1; k < kTaps; ++k) a = Fold<kMax>(a, hn::LoadU(d, p + k * dist));
+    return a;
+  } else {
+    auto a = hn::LoadU(d, p);
+    auto b = a;
+    int64_t k = 1;
+    for (; k + 2 <= taps; k += 2) {
+      a = Fold<kMax>(a, hn::LoadU(d, p + k * dist));
+      b = Fold<kMax>(b, hn::LoadU(d, p + (k + 1) * dist));
+    }
+    if (k < taps) a = Fold<kMax>(a, hn::LoadU(d, p + k * dist));
+    return Fold<kMax>(a, b);
+  }
+}
+
+// out[i] = fold of ring rows k0 .. k1 - 1 at element x0 + i, folded into out
+// when `into`; i < len.  Four vectors at a time, then single vectors, the
+// last one ending at len (out of place: overlapping units store equal values).
+template <bool kMax, typename T>
+HWY_INLINE void FoldRingRowsRange(const T* ring, int64_t pitch, int64_t k0, int64_t k1,
+                                  int64_t x0, T* out, int64_t len, bool into) {
+  if (k0 >= k1) return;
+  ForEachUnitBlocked<T>(len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+    constexpr int K = decltype(blocks)::value;
+    const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+    const T* q = ring + k0 * pitch + x0 + x;
+    hn::Vec<decltype(d)> acc[K];
+    for (int i = 0; i < K; ++i) acc[i] = into ? hn::LoadU(d, out + x + i * L) : hn::LoadU(d, q + i * L);
+    for (int64_t k = into ? 0 : 1; k < k1 - k0; ++k)
+      for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, q + k * pitch + i * L));
+    for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
+  });
+}
+
+// The addresses of one two-row step.
+template <typename T>
+struct PairRows {
+  const T* srcA;  // window row y + mH - 1 (srcB = srcA + srcStep)
+  int64_t srcStep;
+  T* ringA;       // its slot
+  T* ringY;       // the slot of window row y, then of row y + mH
+  T* out0;        // destination row y (out1 = out0 + dstStep)
+  int64_t dstStep;
+};
+
+// Elements [x0, x0 + len) of a two-row step, len at least one vector, with the
+// fold of the rows both windows share besides the new one in `shared`
+// (indexed from x0): whole vectors, then one vector ending at x0 + len.
+// That last vector meets elements whose slot of row y already holds row
+// y + mH: for them row y's elements come from `savedY`, loaded before the
+// range began.  kTaps > 0: direct row passes of that many taps; 0: direct,
+// any count; -1: the row passes are in rowA and rowB (indexed from x0).
+template <bool kMax, int kTaps, typename T>
+HWY_INLINE void PairRange(int64_t x0, int64_t len, const PairRows<T>& rowsIn, const T* shared,
+                          const T* rowA, const T* rowB, int64_t c, int64_t taps) {
+  const hn::ScalableTag<T> d;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  const PairRows<T> r = rowsIn;  // a local copy: kept in registers across the stores
+  auto unit = [=](int64_t at, int64_t local, hn::Vec<hn::ScalableTag<T>> rowY) OXV_MORPH_LAMBDA_INLINE {
+    const auto a = kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + at, c, taps) : hn::LoadU(d, rowA + local);
+    hn::StoreU(a, d, r.ringA + at);
+    const auto common = Fold<kMax>(a, hn::LoadU(d, shared + local));
+    const auto b = kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + r.srcStep + at, c, taps)
+                              : hn::LoadU(d, rowB + local);
+    hn::StoreU(Fold<kMax>(common, rowY), d, r.out0 + at);
+    hn::StoreU(b, d, r.ringY + at);
+    hn::StoreU(Fold<kMax>(common, b), d, r.out0 + r.dstStep + at);
+  };
+  const int64_t last = x0 + len - L;
+  const auto savedY = hn::LoadU(d, r.ringY + last);
+  int64_t x = 0;
+  for (; x + L <= len; x += L) unit(x0 + x, x, hn::LoadU(d, r.ringY + x0 + x));
+  if (x < len) unit(last, len - L, savedY);
+}
+
+// The addresses of one four-row step (y .. y + 3).
+template <typename T>
+struct QuadRows {
+  const T* srcA;  // window row y + mH - 1; rows y + mH .. y + mH + 2 follow
+  int64_t srcStep;
+  T* ringA;       // its slot
+  T* ring0;       // the slots of rows y, y + 1, y + 2, then of rows
+  T* ring1;       // y + mH, y + mH + 1, y + mH + 2
+  T* ring2;
+  T* out0;        // destination row y; rows y + 1 .. y + 3 follow
+  int64_t dstStep;
+};
+
+// Elements [x0, x0 + len) of a four-row step, len at least one vector, with the
+// fold of the ring rows y + 3 .. y + mH - 2 in `shared` (indexed from x0).
+// With a = row y + mH - 1, r_k = row y + k and b_k = row y + mH + k:
+//   row y     a, shared, r0, r1, r2
+//   row y + 1 a, shared, r1, r2, b0
+//   row y + 2 a, shared, r2, b0, b1
+//   row y + 3 a, shared, b0, b1, b2
+// The b_k replace the r_k in their slots right after the unit read them; the
+// last vector, ending at x0 + len, takes the r_k of the elements already
+// replaced from copies loaded before the range began.  kTaps as PairRange.
+template <bool kMax, int kTaps, typename T>
+HWY_INLINE void QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, const T* shared,
+                          const T* rowA, const T* rowB0, const T* rowB1,
+                          const T* rowB2, int64_t c, int64_t taps) {
+  const hn::ScalableTag<T> d;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  const QuadRows<T> r = rowsIn;
+  using V = hn::Vec<hn::ScalableTag<T>>;
+  auto rowPass = [=](int64_t k, const T* buffer, int64_t at, int64_t local) OXV_MORPH_LAMBDA_INLINE {
+    return kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + k * r.srcStep + at, c, taps)
+                      : hn::LoadU(d, buffer + local);
+  };
+  auto unit = [=](int64_t at, int64_t local, V r0, V r1, V r2) OXV_MORPH_LAMBDA_INLINE {
+    const V a = rowPass(0, rowA, at, local);
+    hn::StoreU(a, d, r.ringA + at);
+    const V cf = Fold<kMax>(a, hn::LoadU(d, shared + local));
+    const V b0 = rowPass(1, rowB0, at, local);
+    const V b1 = rowPass(2, rowB1, at, local);
+    const V b2 = rowPass(3, rowB2, at, local);
+    const V t1 = Fold<kMax>(r1, r2);
+    const V u1 = Fold<kMax>(b0, b1);
+    T* o = r.out0 + at;
+    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(r0, t1)), d, o);
+    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(t1, b0)), d, o + r.dstStep);
+    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(r2, u1)), d, o + 2 * r.dstStep);
+    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(u1, b2)), d, o + 3 * r.dstStep);
+    hn::StoreU(b0, d, r.ring0 + at);
+    hn::StoreU(b1, d, r.ring1 + at);
+    hn::StoreU(b2, d, r.ring2 + at);
+  };
+  const int64_t last = x0 + len - L;
+  const V s0 = hn::LoadU(d, r.ring0 + last), s1 = hn::LoadU(d, r.ring1 + last),
+          s2 = hn::LoadU(d, r.ring2 + last);
+  int64_t x = 0;
+  for (; x + L <= len; x += L) {
+    const int64_t at = x0 + x;
+    unit(at, x, hn::LoadU(d, r.ring0 + at), hn::LoadU(d, r.ring1 + at), hn::LoadU(d, r.ring2 + at));
+  }
+  if (x < len) unit(last, len - L, s0, s1, s2);
+}
+
+// The slots of a cyclic run of `count` slots from `start` (start < mH):
+// [start, e1) and [0, e2).
+struct SlotRuns {
+  int64_t start, e1, e2;
+};
+HWY_INLINE SlotRuns CyclicRuns(int64_t start, int64_t count, int64_t mH) {
+  const int64_t e1 = std::min(start + count, mH);
+  return {start, e1, count - (e1 - start)};
+}
+
+// A narrow piece whose rows lie back to back (its step is exactly the
+// elements each row's windows read), folded as one flat run per block of
+// rows: the row pass folds the block's elements as one long row, the column
+// pass folds that at a distance of one step, and each destination row takes
+// its first n elements.  The elements at the ends of the flat rows, which
+// mix neighbouring rows, are never stored.
+template <typename T> inline constexpr int64_t kNarrow = 64 / sizeof(T);
+template <typename T> inline constexpr int64_t kFlat = 4096 / sizeof(T);
+
+template <bool kMax, typename T>
+bool NarrowWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
+                int64_t H, int64_t mW, int64_t mH, int64_t c) {
+  if (n >= kNarrow<T> || srcStep != n + (mW - 1) * c || mH * srcStep > kFlat<T>) return false;
+  alignas(64) T rows[kFlat<T>];
+  alignas(64) T cols[kFlat<T>];
+  const int64_t block = kFlat<T> / srcStep - (mH - 1);
+  for (int64_t y0 = 0; y0 < H; y0 += block) {
+    const int64_t b = std::min(block, H - y0);
+    Reduce<kMax, T>(top + y0 * srcStep, c, rows, (b + mH - 1) * srcStep - (mW - 1) * c, mW);
+    Reduce<kMax, T>(rows, srcStep, cols, (b - 1) * srcStep + n, mH);
+    for (int64_t y = 0; y < b; ++y)
+      std::memcpy(dst + (y0 + y) * dstStep, cols + y * srcStep, static_cast<size_t>(n) * sizeof(T));
+  }
+  return true;
+}
+
+template <bool kMax, typename T>
+void RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
+              int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring, int64_t pitch) {
+  alignas(64) T scratch[kScratch<T>];
+  alignas(64) T rowA[kChunk<T> + kPad<T>];
+  alignas(64) T rowB[kChunk<T> + kPad<T>];
+  const int64_t c = channels;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  if (NarrowWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, c)) return;
+  if (mH == 1) {
+    // The column pass of a single ring row copies it: the row pass goes
+    // straight to the destination.
+    for (int64_t y = 0; y < H; ++y) RowWhole<kMax, T>(top + y * srcStep, c, mW, dst + y * dstStep, n, scratch);
+    return;
+  }
+  for (int64_t k = 0; k + 1 < mH; ++k) RowWhole<kMax, T>(top + k * srcStep, c, mW, ring + k * pitch, n, scratch);
+  const bool direct = mW < 9 || n < kMinLogLength<T> || (mW - 1) * c > kMaxLogSpan<T>;
+  int64_t slot = mH - 1;  // the free slot: that of window row y + mH - 1
+  int64_t y = 0;
+  // Rows shorter than a vector take the single steps below.
+  alignas(64) T shared[kChunk<T> + kPad<T>];
+  alignas(64) T rowB1[kChunk<T> + kPad<T>];
+  alignas(64) T rowB2[kChunk<T> + kPad<T>];
+  // The shared fold of a step: the ring rows of `runs`; with none (mH = 2
+  // in pairs, 4 in quads) the new row stands in for them (folding it twice
+  // changes nothing).
+  auto foldShared = [&](const SlotRuns& runs, const T* srcA, int64_t x0, int64_t len) {
+    if (runs.start < runs.e1 || runs.e2 > 0) {
+      FoldRingRowsRange<kMax, T>(ring, pitch, runs.start, runs.e1, x0, shared, len, false);
+      FoldRingRowsRange<kMax, T>(ring, pitch, 0, runs.e2, x0, shared, len, runs.start < runs.e1);
+    } else if (direct) {
+      RowChunk<kMax, T>(srcA + x0, c, mW, shared, len, scratch);
+    } else {
+      std::memcpy(shared, rowA, static_cast<size_t>(len) * sizeof(T));
+    }
+  };
+  for (; mH >= 4 && n >= L && y + 4 <= H; y += 4) {
+    auto slotAt = [&](int64_t k) { return (slot + k) % mH; };
+    const QuadRows<T> rows{top + (y + mH - 1) * srcStep, srcStep, ring + slot * pitch,
+                        ring + slotAt(1) * pitch, ring + slotAt(2) * pitch, ring + slotAt(3) * pitch,
+                        dst + y * dstStep, dstStep};
+    const SlotRuns runs = CyclicRuns(slotAt(4), mH - 4, mH);
+    for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
+      len = ChunkLength<T>(x0, n, L);
+      if (!direct) {
+        RowChunk<kMax, T>(rows.srcA + x0, c, mW, rowA, len, scratch);
+        RowChunk<kMax, T>(rows.srcA + srcStep + x0, c, mW, rowB, len, scratch);
+        RowChunk<kMax, T>(rows.srcA + 2 * srcStep + x0, c, mW, rowB1, len, scratch);
+        RowChunk<kMax, T>(rows.srcA + 3 * srcStep + x0, c, mW, rowB2, len, scratch);
+      }
+      foldShared(runs, rows.srcA, x0, len);
+      if (!direct) QuadRange<kMax, -1, T>(x0, len, rows, shared, rowA, rowB, rowB1, rowB2, c, mW);
+      else if (mW == 3) QuadRange<kMax, 3, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+      else if (mW == 5) QuadRange<kMax, 5, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+      else if (mW == 1) QuadRange<kMax, 1, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+      else QuadRange<kMax, 0, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+    }
+    slot = slotAt(4);
+  }
+  for (; n >= L && y + 2 <= H; y += 2) {
+    const int64_t slotY = slot + 1 == mH ? 0 : slot + 1;
+    const PairRows<T> rows{top + (y + mH - 1) * srcStep, srcStep, ring + slot * pitch,
+                        ring + slotY * pitch, dst + y * dstStep, dstStep};
+    // The shared rows y + 1 .. y + mH - 2: the slots after slotY.
+    const SlotRuns runs = CyclicRuns(slotY + 1 == mH ? 0 : slotY + 1, mH - 2, mH);
+    for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
+      len = ChunkLength<T>(x0, n, L);
+      if (!direct) {
+        RowChunk<kMax, T>(rows.srcA + x0, c, mW, rowA, len, scratch);
+        RowChunk<kMax, T>(rows.srcA + srcStep + x0, c, mW, rowB, len, scratch);
+      }
+      foldShared(runs, rows.srcA, x0, len);
+      if (!direct) PairRange<kMax, -1, T>(x0, len, rows, shared, rowA, rowB, c, mW);
+      else if (mW == 3) PairRange<kMax, 3, T>(x0, len, rows, shared, nullptr, nullptr, c, mW);
+      else if (mW == 5) PairRange<kMax, 5, T>(x0, len, rows, shared, nullptr, nullptr, c, mW);
+      else if (mW == 1) PairRange<kMax, 1, T>(x0, len, rows, shared, nullptr, nullptr, c, mW);
+      else PairRange<kMax, 0, T>(x0, len, rows, shared, nullptr, nullptr, c, mW);
+    }
+    slot += 2;
+    if (slot >= mH) slot -= mH;
+  }
+  for (; y < H; ++y) {
+    RowWhole<kMax, T>(top + (y + mH - 1) * srcStep, c, mW, ring + slot * pitch, n, scratch);
+    Reduce<kMax, T>(ring, pitch, dst + y * dstStep, n, mH);
+    if (++slot == mH) slot = 0;
+  }
+}
+
+}  // namespace oxv::morph::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#ifndef OXV_MORPH_TARGET_WALK
+// Per-target entry points of the walk for T, named with `Sfx`; empty on
+// targets without fused multiply-adds (never dispatched to).  Needs
+// OXV_MORPH_VECTOR_ONLY of morph_kernels-inl.h.
+#define OXV_MORPH_TARGET_WALK(Sfx, T)                                                          \
+  void RingWalkMax##Sfx(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,     \
+                        int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring,          \
+                        int64_t pitch) {                                                       \
+    OXV_MORPH_VECTOR_ONLY(                                                                     \
+        RingWalk<true, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch);)   \
+  }                                                                                            \
+  void RingWalkMin##Sfx(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,     \
+                        int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring,          \
+                        int64_t pitch) {                                                       \
+    OXV_MORPH_VECTOR_ONLY(                                                                     \
+        RingWalk<false, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch);)  \
+  }
+// Under HWY_ONCE: the dispatch table and vec::ringWalk for T.
+#define OXV_MORPH_EXPORT_WALK(Sfx, T)                                                          \
+  OXV_MORPH_EXPORT_PAIR(RingWalk, Sfx)                                                         \
+  namespace vec {                                                                              \
+  void ringWalk(MorphOp op, const T* top, int64_t srcStep, T* dst, int64_t dstStep,            \
+                int64_t len, int64_t height, int64_t maskW, int64_t maskH, int32_t channels,   \
+                T* ring, int64_t pitch) {                                                      \
+    OXV_MORPH_DISPATCH(op, RingWalk, Sfx, top, srcStep, dst, dstStep, len, height, maskW,      \
+                       maskH, channels, ring, pitch);                                          \
+  }                                                                                            \
+  }
+#endif  // OXV_MORPH_TARGET_WALK
+
+#endif  // OXV_MORPH_WALK_INL_H_

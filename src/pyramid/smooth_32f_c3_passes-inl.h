@@ -1,0 +1,174 @@
+// Pyramids: the 32f three-channel horizontal passes, written once over an
+// operation set `O` (smooth_32f.h).  A row is n = 3W floats, channel ch of
+// pixel p at float 3p + ch; the neighbours of float j lie 3 and 6 floats
+// away; the pixels beyond the ends are mirrored whole (float -3 + ch is
+// float 3 + ch).  The vertical passes are the one-channel ones over n floats.
+//
+// Included inside a namespace of its own, once per instruction set (no
+// include guard), after smooth_32f_passes-inl.h.
+
+namespace c3 {
+
+// 3 taps, floats 3 .. n - 4 by rule; pixels 0 and W - 1 by the end rules.
+template <class O>
+void horizontal3Row(const float* x, const float*, const float*, float* h, int64_t W, const Taps32f& t) {
+  using S = ScalarOps;
+  const int64_t n = 3 * W;
+  const float c = t.h(0), s = t.h(1);
+  for (int64_t ch = 0; ch < 3; ++ch) {
+    const float a = x[ch + 3];
+    h[ch] = W <= 8 ? forms::f1<S>(a, x[ch], a, c, s) : forms::f2<S>(a, x[ch], a, c, s);
+    const float e = x[n - 6 + ch];
+    h[n - 3 + ch] = forms::f1<S>(e, x[n - 3 + ch], e, c, s);
+  }
+  auto run = [&](int64_t j0, int64_t j1, Form32f form) {
+    runColumns<O, FullColumns>(j0, j1, 3, n - 1, h, [=](auto ops, int64_t j) {
+      using Q = decltype(ops);
+      const auto a = Q::load(x + j - 3), b = Q::load(x + j), d = Q::load(x + j + 3);
+      const auto C = Q::set(c), Sd = Q::set(s);
+      switch (form) {
+        case Form32f::kP2: return forms::p2<Q>(a, b, d, Sd, C, Sd);
+        case Form32f::kF2: return forms::f2<Q>(a, b, d, C, Sd);
+        default: return forms::f1<Q>(a, b, d, C, Sd);
+      }
+    });
+  };
+  if (W <= 8) {
+    run(3, n - 3, Form32f::kF1);
+    return;
+  }
+  const int64_t N = (n - 10) / 12;
+  run(3, 4, Form32f::kF2);
+  run(4, 12 * N + 4, Form32f::kP2);
+  run(12 * N + 4, n - 3, Form32f::kF1);
+}
+
+// 5 taps (c, s1, s2 centre first).  The float rules; m3 = x[j - 3] etc.
+template <class O, class V>
+V interior5(V m6, V m3, V x0, V p3, V p6, V c, V s1, V s2) {
+  return O::fma(c, x0, O::fma(O::add(m6, p6), s2, O::mul(O::add(m3, p3), s1)));
+}
+
+inline float rule5(const float* x, int64_t j, int64_t n, bool narrow, float c, float s1, float s2) {
+  auto X = [&](int64_t i) { return x[i]; };
+  const auto ruleMinus8 = [&] {  // the rule of float n - 8 of a wide row
+    return std::fma(X(j - 6) + X(j + 6), s2, c * X(j) + (X(j - 3) + X(j + 3)) * s1);
+  };
+  const auto ruleMinus7 = [&] {
+    return std::fma(X(j - 6) + X(j + 6), s2, std::fma(c, X(j), (X(j - 3) + X(j + 3)) * s1));
+  };
+  if (j < 3) {
+    if (narrow) return std::fma(std::fma(X(j + 3), s1, X(j + 6) * s2), 2.0f, c * X(j));
+    return std::fma(c, X(j), std::fma(X(j + 3) + X(j + 3), s1, (X(j + 6) + X(j + 6)) * s2));
+  }
+  if (j < 6) {
+    if (narrow) return std::fma(c, X(j), std::fma(X(j - 3) + X(j + 3), s1, (X(j) + X(j + 6)) * s2));
+    return std::fma(X(j) + X(j + 6), s2, std::fma(c, X(j), (X(j - 3) + X(j + 3)) * s1));
+  }
+  if (j >= n - 3) return std::fma(std::fma(X(j - 3), s1, X(j - 6) * s2), 2.0f, c * X(j));
+  if (j >= n - 5) return std::fma(c, X(j), std::fma(X(j - 3) + X(j + 3), s1, (X(j - 6) + X(j)) * s2));
+  if (j == n - 6) return std::fma(X(j - 6) + X(j), s2, c * X(j) + (X(j - 3) + X(j + 3)) * s1);
+  if (narrow) return (j % 2 == 0) ? ruleMinus8() : ruleMinus7();
+  if (j == n - 8) return ruleMinus8();
+  if (j == n - 7) return ruleMinus7();
+  return std::fma(c, X(j), std::fma(X(j - 6) + X(j + 6), s2, (X(j - 3) + X(j + 3)) * s1));
+}
+
+template <class O>
+void horizontal5Row(const float* x, const float*, const float*, float* h, int64_t W, const Taps32f& t) {
+  const int64_t n = 3 * W;
+  const float c = t.h(0), s1 = t.h(1), s2 = t.h(2);
+  const bool narrow = n < 20;
+  const int64_t i0 = narrow ? n : 6, i1 = narrow ? n : n - 8;  // the interior rule
+  for (int64_t j = 0; j < n; ++j) {
+    if (j == i0) j = i1;
+    if (j >= n) break;
+    h[j] = rule5(x, j, n, narrow, c, s1, s2);
+  }
+  if (!narrow)
+    runColumns<O, FullColumns>(6, n - 8, 6, n - 1, h, [=](auto ops, int64_t j) {
+      using Q = decltype(ops);
+      return interior5<Q>(Q::load(x + j - 6), Q::load(x + j - 3), Q::load(x + j), Q::load(x + j + 3),
+                          Q::load(x + j + 6), Q::set(c), Q::set(s1), Q::set(s2));
+    });
+}
+
+// Any size.  Edge rows of 3r pixels: left pixel i is pixel i - r, right
+// pixel i is pixel W - 2r + i (both mirrored).
+inline void fillEdgeRows(const float* x, int64_t W, int32_t r, float* left, float* right) {
+  for (int64_t i = 0; i < 3 * int64_t{r}; ++i) {
+    const int64_t pl = i - r, pr = W - 2 * r + i;
+    const int64_t ml = pl < 0 ? -pl : pl, mr = pr > W - 1 ? 2 * (W - 1) - pr : pr;
+    for (int64_t ch = 0; ch < 3; ++ch) {
+      left[3 * i + ch] = x[3 * ml + ch];
+      right[3 * i + ch] = x[3 * mr + ch];
+    }
+  }
+}
+
+// The end scheme at float p of an edge row, limit L.
+inline float endScheme(const float* e, int64_t p, int32_t L, const Taps32f& t) {
+  const int32_t r = t.r;
+  auto S = [&](int32_t q) { return e[p - 3 * q] + e[p + 3 * q]; };
+  float acc = t.h(0) * e[p];
+  const int32_t B = r / 16;
+  if (B >= 1) {
+    float a[16] = {};
+    for (int32_t b = 0; b < B; ++b)
+      for (int32_t l = 0; l < 16; ++l) {
+        const int32_t q = 16 * b + l + 1;
+        a[l] = std::fma(t.h(q), S(q), a[l]);
+      }
+    acc = acc + plain32f::tree16(a);
+  }
+  const int32_t m = r % 16, q0 = 16 * B + 1;
+  if (m >= L) {
+    float pp[16] = {};
+    for (int32_t l = 0; l < m; ++l) pp[l] = t.h(q0 + l) * S(q0 + l);
+    acc = acc + plain32f::tree16(pp);
+  } else {
+    for (int32_t q = q0; q <= r; ++q) acc = std::fma(t.h(q), S(q), acc);
+  }
+  return acc;
+}
+
+// The single-float scheme at float j of the row.
+inline float singleFloat(const float* x, int64_t j, const Taps32f& t) {
+  const int32_t r = t.r;
+  float a[8] = {};
+  for (int32_t q = 1; q <= r; ++q) a[(q - 1) % 8] = std::fma(x[j - 3 * q] + x[j + 3 * q], t.h(q), a[(q - 1) % 8]);
+  const float c0 = a[0] + a[4], c1 = a[1] + a[5], c2 = a[2] + a[6], c3 = a[3] + a[7];
+  return t.h(0) * x[j] + ((c0 + c2) + (c1 + c3));
+}
+
+template <class O>
+void horizontalAnyRow(const float* x, const float* left, const float* right, float* h, int64_t W,
+                      const Taps32f& t) {
+  const int32_t r = t.r, k = t.k;
+  const int64_t n = 3 * W;
+  for (int64_t j = 0; j < 3 * int64_t{r}; ++j) h[j] = endScheme(left, j + 3 * r, 7, t);
+  for (int64_t j = 3 * (W - r); j < n; ++j) h[j] = endScheme(right, j - 3 * (W - 2 * r), 6, t);
+  int64_t single = 3 * int64_t{r};
+  if (W >= k + r) {
+    const int64_t last = 3 * (W - r - 1);  // the last float of the four-float scheme
+    runColumns<O, FullColumns>(3 * int64_t{r}, last + 1, 3 * int64_t{r}, n - 1, h, [=](auto ops, int64_t j) {
+      using Q = decltype(ops);
+      auto P = [&](int32_t q) {
+        return Q::mul(Q::set(t.h(q)), Q::add(Q::load(x + j - 3 * q), Q::load(x + j + 3 * q)));
+      };
+      auto acc = Q::fma(Q::set(t.h(0)), Q::load(x + j),
+                        Q::fma(Q::set(t.h(2)), Q::add(Q::load(x + j - 6), Q::load(x + j + 6)), P(1)));
+      for (int32_t q = r; q >= 3; --q) acc = Q::add(acc, P(q));
+      return acc;
+    });
+    single = last + 1;
+  }
+  for (int64_t j = single; j < 3 * (W - r); ++j) h[j] = singleFloat(x, j, t);
+}
+
+}  // namespace c3
+
+template <class O>
+constexpr Smooth32fC3RowPasses rowPasses32fC3() {
+  return Smooth32fC3RowPasses{{&c3::horizontal3Row<O>, &c3::horizontal5Row<O>, &c3::horizontalAnyRow<O>}};
+}

@@ -1,0 +1,297 @@
+// Whole 32f and 16-bit calls where the values themselves are the point: the
+// 32f comparison order on windows holding NaNs, zeros of both signs and
+// infinities (bit for bit against a plain reference that folds each window
+// in the documented order, which depends on the mask alone), the same window
+// placed at other columns, rows, widths, destination offsets and strip cuts,
+// and the signedness of the 16-bit types.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "frame/simd.h"
+#include "morph_support.h"
+#include "oxvcv.h"
+
+namespace {
+
+using namespace mtest;
+
+uint32_t bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, 4);
+  return b;
+}
+std::vector<uint32_t> bits(const std::vector<float>& v) {
+  std::vector<uint32_t> out;
+  for (float x : v) out.push_back(bits(x));
+  return out;
+}
+float fromBits(uint32_t b) {
+  float f;
+  std::memcpy(&f, &b, 4);
+  return f;
+}
+const float kInf = std::numeric_limits<float>::infinity();
+
+float step(Op op, float a, float b) { return op == kDilate ? (a > b ? a : b) : (a < b ? a : b); }
+float startValue(Op op) { return op == kDilate ? -FLT_MAX : FLT_MAX; }
+template <class Tap>
+float passFold(Op op, int count, const Tap& tap) {
+  if (count == 3) return step(op, step(op, tap(0), tap(1)), tap(2));
+  float v = startValue(op);
+  for (int k = 0; k < count; ++k) v = step(op, v, tap(k));
+  return v;
+}
+
+// The padded copy of a mask as the spec holds it: an even width or height
+// gains a zero first column or row.
+struct Copy {
+  int w1, h1;
+  std::vector<uint8_t> sel;
+  bool full() const {
+    for (uint8_t s : sel)
+      if (!s) return false;
+    return true;
+  }
+  bool empty() const {
+    for (uint8_t s : sel)
+      if (s) return false;
+    return true;
+  }
+};
+Copy copyOf(const Mask& m) {
+  Copy c{m.w | 1, m.h | 1, {}};
+  c.sel.assign(static_cast<size_t>(c.w1 * c.h1), 0);
+  const int dx = c.w1 - m.w, dy = c.h1 - m.h;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) c.sel[(y + dy) * c.w1 + x + dx] = m.at(x, y) != 0;
+  return c;
+}
+
+// The documented order, for every pixel alike:
+//   full 3x3      v(i) = step(step(w(i, 0), w(i, 1)), w(i, 2)); step(v(2), step(v(1), v(0)))
+//   full others   the fold over the window rows, top to bottom, of each row's
+//                 fold over its columns (folds of three without start value)
+//   other masks   the fold from the start value over the selected elements
+//   1x1, empty    the source pixel
+std::vector<float> orderReference(const Window<float>& src, const Mask& m, Op op, int kind, uint32_t flags,
+                                  const float* value) {
+  const Copy cp = copyOf(m);
+  const int64_t W = src.width(), H = src.height();
+  const int ch = src.channels();
+  const int64_t ax = (cp.w1 - 1) / 2, ay = (cp.h1 - 1) / 2;
+  const int64_t lo = (flags & 0x40) ? ax : 0, hi = (flags & 0x80) ? ax : 0;
+  const int64_t to = (flags & 0x10) ? ay : 0, bo = (flags & 0x20) ? ay : 0;
+  std::vector<float> out;
+  for (int64_t y = 0; y < H; ++y)
+    for (int64_t x = 0; x < W; ++x)
+      for (int c = 0; c < ch; ++c) {
+        auto w = [&](int64_t i, int64_t j) {
+          int64_t sx = 0, sy = 0;
+          const bool okX = mapAxis(x + i - ax, W, lo, hi, kind, &sx);
+          const bool okY = mapAxis(y + j - ay, H, to, bo, kind, &sy);
+          return okX && okY ? src.at(sx, sy, c) : value[c];
+        };
+        float r;
+        if ((cp.w1 == 1 && cp.h1 == 1) || cp.empty()) {
+          r = src.at(x, y, c);
+        } else if (cp.full() && cp.w1 == 3 && cp.h1 == 3) {
+          auto v = [&](int64_t i) { return step(op, step(op, w(i, 0), w(i, 1)), w(i, 2)); };
+          r = step(op, v(2), step(op, v(1), v(0)));
+        } else if (cp.full()) {
+          r = passFold(op, cp.h1, [&](int j) { return passFold(op, cp.w1, [&](int i) { return w(i, j); }); });
+        } else {
+          r = startValue(op);
+          for (int j = 0; j < cp.h1; ++j)
+            for (int i = 0; i < cp.w1; ++i)
+              if (cp.sel[j * cp.w1 + i]) r = step(op, r, w(i, j));
+        }
+        out.push_back(r);
+      }
+  return out;
+}
+
+float specialValue(std::mt19937& rng) {
+  switch (rng() % 12) {
+    case 0: return fromBits(0x7FC00000u | (rng() & 0xFFFF));
+    case 1: return fromBits(0xFFC00000u | (rng() & 0xFFFF));
+    case 2: return 0.0f;
+    case 3: return -0.0f;
+    case 4: return kInf;
+    case 5: return -kInf;
+    default: return static_cast<float>(static_cast<int>(rng() % 5) - 2);
+  }
+}
+
+template <int CH>
+void orderSweep(Op op) {
+  const std::vector<Mask> masks = {rectMask(3, 3), rectMask(5, 5), rectMask(3, 5), rectMask(5, 3),
+                                   rectMask(1, 3), rectMask(3, 1), rectMask(7, 1), rectMask(1, 1),
+                                   rectMask(2, 2), rectMask(4, 3), cross3(), randomMask(5, 5, 3, 0.5),
+                                   disk7()};
+  const uint32_t borders[] = {0x01, 0x03, 0x06, 0x05, 0x51, 0xA3, 0xF0};
+  uint32_t seed = 40 + CH;
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Mask& m : masks) {
+      const int w1 = m.w | 1, h1 = m.h | 1;
+      for (const ImageSize roi : {ImageSize{23, 13}, ImageSize{w1 + 1, h1 + 1}, ImageSize{2, 3},
+                                  ImageSize{41, 4}, ImageSize{w1, 9}})
+        for (const uint32_t border : borders) {
+          ++seed;
+          SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " C" << CH << " "
+                                          << m.name << " roi " << roi.width << "x" << roi.height << " border 0x"
+                                          << std::hex << border);
+          const uint32_t flags = border == BorderInMem ? 0xF0 : border & 0xF0;
+          const BuiltSpec spec = buildSpec(Members<float, CH>::getSize(), roi, m);
+          Window<float> src = windowFor<float>(roi.width, roi.height, CH, m, flags, seed, 4 * (seed % 3));
+          std::mt19937 rng(seed);
+          src.fillAll([&](int64_t, int64_t, int) { return specialValue(rng); });
+          GuardedPlane<float> dst(roi.width, roi.height, CH, (roi.width * CH + seed % 5) * 4);
+          GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+          float value[4];
+          for (float& v : value) v = specialValue(rng);
+          ASSERT_EQ((Members<float, CH>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border,
+                                             value, spec.spec(), buffer.data())),
+                    StatusNoError);
+          const int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
+          float refValue[4];
+          for (int c = 0; c < 4; ++c) refValue[c] = kind == BorderDefault ? startValue(op) : value[c];
+          const auto expected =
+              orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue);
+          ASSERT_EQ(bits(dst.pixels()), bits(expected));
+          ASSERT_TRUE(dst.canariesIntact());
+        }
+    }
+  }
+}
+
+TEST(MorphOrder32f, DilateC1) { orderSweep<1>(kDilate); }
+TEST(MorphOrder32f, ErodeC1) { orderSweep<1>(kErode); }
+TEST(MorphOrder32f, DilateC3) { orderSweep<3>(kDilate); }
+TEST(MorphOrder32f, ErodeC3) { orderSweep<3>(kErode); }
+TEST(MorphOrder32f, DilateC4) { orderSweep<4>(kDilate); }
+TEST(MorphOrder32f, ErodeC4) { orderSweep<4>(kErode); }
+
+// One window of special values written into an image of ones at every
+// position a row allows, in regions of several widths (so that it falls in
+// the centre piece, in border strips and at their cuts) and destinations at
+// several offsets: the pixel under the window's centre always gets the same
+// bits, the worked value of the case.
+TEST(MorphOrder32f, OneWindowAnywhere) {
+  const float N = fromBits(0x7FC00042u);
+  struct Case {
+    const char* name;
+    Mask mask;
+    Op op;
+    std::vector<float> window;  // mask-sized, row by row
+    float expected;
+  };
+  const std::vector<Case> cases = {
+      {"3x3 of zeros, bottom-left -0", rectMask(3, 3), kDilate, {0, 0, 0, 0, 0, 0, -0.0f, 0, 0}, -0.0f},
+      {"3x3 of zeros, bottom-right -0", rectMask(3, 3), kDilate, {0, 0, 0, 0, 0, 0, 0, 0, -0.0f}, 0.0f},
+      {"3x3, NaN bottom-left", rectMask(3, 3), kDilate, {1, 2, 3, 4, 5, 6, N, 7, 8}, N},
+      {"3x3, NaN bottom-right: the other two columns", rectMask(3, 3), kDilate, {1, 2, 3, 4, 9, 6, 5, 7, N}, 9},
+      {"3x3, NaN in the middle row discards the top", rectMask(3, 3), kErode, {-5, 2, 2, N, 3, 3, 4, 3, 3}, 2},
+      {"3x3 of -inf", rectMask(3, 3), kDilate, std::vector<float>(9, -kInf), -kInf},
+      {"3x3 of +inf, erosion", rectMask(3, 3), kErode, std::vector<float>(9, kInf), kInf},
+      {"5x5 of -inf", rectMask(5, 5), kDilate, std::vector<float>(25, -kInf), -FLT_MAX},
+      {"3x5 of -inf: rows of three, a column of five", rectMask(3, 5), kDilate, std::vector<float>(15, -kInf),
+       -FLT_MAX},
+      {"cross of -inf", cross3(), kDilate, std::vector<float>(9, -kInf), -FLT_MAX},
+      {"cross, NaN first tap", cross3(), kDilate, {0, N, 0, 1, 2, 3, 0, 0, 0}, 3},
+      {"cross, NaN last tap", cross3(), kErode, {0, 5, 0, 1, 2, 3, 0, N, 0}, N},
+      {"5x1 row: 5, NaN, 2, 0, 0", rectMask(5, 1), kDilate, {5, N, 2, 0, 0}, 2},
+      {"1x5 column: 1, 2, 0, 0, NaN", rectMask(1, 5), kDilate, {1, 2, 0, 0, N}, N},
+      // The row fold gives -inf; the column fold of one row starts from -FLT_MAX.
+      {"5x1 row: NaN, -inf x 4", rectMask(5, 1), kDilate, {N, -kInf, -kInf, -kInf, -kInf}, -FLT_MAX},
+      {"5x3: rows NaN, -inf x 4 without start in the column of three", rectMask(5, 3), kDilate,
+       {N, -kInf, -kInf, -kInf, -kInf, -kInf, -kInf, -kInf, -kInf, N, N, -kInf, -kInf, -kInf, -kInf}, -kInf},
+  };
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Case& c : cases) {
+      const int mw = c.mask.w, mh = c.mask.h, ax = (mw - 1) / 2, ay = (mh - 1) / 2;
+      for (const int W : {mw + 1, 19, 40})
+        for (const int dstOffset : {0, 1, 3}) {
+          const int H = mh + 3;
+          const ImageSize roi{W, H};
+          const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_32f_C1R, roi, c.mask);
+          for (const int wy : {ay, H - 1 - (mh - 1 - ay)})
+            for (int wx = ax; wx + (mw - 1 - ax) < W; ++wx) {
+              SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << c.name << " width " << W
+                                              << " at " << wx << "," << wy << " offset " << dstOffset);
+              Window<float> src(W, H, 1, 0, 0, 0, 0);
+              src.fillAll([](int64_t, int64_t, int) { return 1.0f; });
+              for (int j = 0; j < mh; ++j)
+                for (int i = 0; i < mw; ++i) src.at(wx - ax + i, wy - ay + j, 0) = c.window[j * mw + i];
+              std::vector<float> dst(static_cast<size_t>(W * H + dstOffset + 1));
+              GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+              const StatusCode st =
+                  (c.op == kDilate ? oxviDilateBorder_32f_C1R : oxviErodeBorder_32f_C1R)(
+                      src.region(), src.step(), dst.data() + dstOffset, W * 4, roi, BorderReplicate, 0,
+                      spec.spec(), buffer.data());
+              ASSERT_EQ(st, StatusNoError);
+              ASSERT_EQ(bits(dst[dstOffset + wy * W + wx]), bits(c.expected));
+            }
+        }
+    }
+  }
+}
+
+// ---- 16-bit signedness ------------------------------------------------------------------
+// The same bits as 16s and 16u: -1 and 1 against 65535 and 1.
+TEST(MorphSignedness, SixteenBit) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> row;  // bits, one row
+    Mask mask;
+    uint16_t dilate16s, erode16s, dilate16u, erode16u;  // of the first pixel
+  };
+  const Case cases[] = {
+      {"-1, 1", {0xFFFF, 1}, rectMask(3, 1), 1, 0xFFFF, 0xFFFF, 1},
+      {"-1, 1 under a 3x3", {0xFFFF, 1}, rectMask(3, 3), 1, 0xFFFF, 0xFFFF, 1},
+      {"-1, 1 under a cross", {0xFFFF, 1}, cross3(), 1, 0xFFFF, 0xFFFF, 1},
+      {"-32768 everywhere", {0x8000, 0x8000, 0x8000}, rectMask(5, 5), 0x8000, 0x8000, 0x8000, 0x8000},
+      {"65535 everywhere", {0xFFFF, 0xFFFF, 0xFFFF}, randomMask(3, 3, 4, 0.6), 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+      {"-32768 and 32767", {0x8000, 0x7FFF}, rectMask(2, 1), 0x7FFF, 0x8000, 0x8000, 0x7FFF},
+  };
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Case& c : cases)
+      for (const uint32_t border : {uint32_t{BorderReplicate}, uint32_t{BorderDefault}}) {
+        SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << c.name << " border " << border);
+        const ImageSize roi{static_cast<int>(c.row.size()), 1};
+        const BuiltSpec s16 = buildSpec(oxviMorphologyBorderGetSize_16s_C1R, roi, c.mask);
+        GuardedBuffer buffer(static_cast<size_t>(s16.sizes.buffer));
+        const int32_t step = roi.width * 2;
+        std::vector<int16_t> ss(c.row.size()), out16s(c.row.size());
+        std::memcpy(ss.data(), c.row.data(), c.row.size() * 2);
+        std::vector<uint16_t> out16u(c.row.size());
+        auto first16s = [&](Op op) {
+          EXPECT_EQ((runMember<int16_t, 1>(op, ss.data(), step, out16s.data(), step, roi, border, nullptr,
+                                           s16.spec(), buffer.data())),
+                    StatusNoError);
+          return static_cast<uint16_t>(out16s[0]);
+        };
+        auto first16u = [&](Op op) {
+          EXPECT_EQ((runMember<uint16_t, 1>(op, c.row.data(), step, out16u.data(), step, roi, border, nullptr,
+                                            s16.spec(), buffer.data())),
+                    StatusNoError);
+          return out16u[0];
+        };
+        EXPECT_EQ(first16s(kDilate), c.dilate16s);
+        EXPECT_EQ(first16s(kErode), c.erode16s);
+        EXPECT_EQ(first16u(kDilate), c.dilate16u);
+        EXPECT_EQ(first16u(kErode), c.erode16u);
+      }
+  }
+}
+
+}  // namespace
