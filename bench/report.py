@@ -53,6 +53,9 @@ FAMILIES = OrderedDict([
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode; "
                    "gray-scale (oxviGrayDilateBorder, oxviGrayErodeBorder) vs memcpy of source and destination "
                    "bytes, no peer"),
+    ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
+                    "on the same levels (maxdiff: median distance of the points both track); 16u and 32f "
+                    "without a peer"),
     ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
               "derivatives against OpenCV on 16S copies"),
 ])
@@ -80,6 +83,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
+    "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
@@ -111,6 +115,7 @@ TARGET_NOTES = OrderedDict([
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
+    ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])
 
 

@@ -124,6 +124,56 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
                                                         float k2, float p1, float p2,
                                                         uint8_t* pBuffer);
 
+/* ---- pyramidal Lucas-Kanade tracking -------------------------------------------------------
+ * oxviOpticalFlowPyrLKGetSize reports the bytes of a tracking state for a
+ * window side and an image size (usually level 0's); the Init of an element
+ * type lays an OpticalFlowPyrLKState at the start of that memory (at the
+ * address given, which need not be aligned for the record: the library reads
+ * and writes it as bytes), to be used where it was laid.  Levels narrower and lower than the state's size get
+ * whole-level Scharr derivative planes inside the state; larger levels get
+ * derivatives per window.
+ *
+ * oxviOpticalFlowPyrLK_<t>_C1R tracks numFeat points (level-0 coordinates)
+ * from the pyramid of a first image to that of a second (same level sizes),
+ * from level maxLev down to 0, at most maxIter iterations per level, a level
+ * ending when the step is shorter than threshold.  pNext holds the estimates
+ * on entry and the tracked positions on return; pStatus[i] is 0 for a point
+ * tracked through level 0 and l + 1 for a point lost at level l (its error
+ * 0); pError[i] is the root-mean-square window difference in intensity
+ * units.  A lost point keeps its estimate in pNext, except when its window
+ * left the second image: then pNext holds that last estimate.
+ *
+ * Checks of the run, in order: -8 null record, state or array; -6 numFeat or
+ * winSize below 1 or a winSize unlike the state's; -5 maxLev below 0, maxIter
+ * below 1, threshold below 0 or NaN; -59 a state of another element type;
+ * -5 maxLev above either record's level or above 126; over levels 0..maxLev
+ * of both records, in this order: -8 a null level image, -6 a level size
+ * below 1 or a second-pyramid size unlike the first's, -16 a step below the
+ * row's bytes, -108 a step that is not a multiple of the element size;
+ * -9998 output arrays that share bytes with pPrev or with one another. */
+typedef struct OpticalFlowPyrLKState {
+  ImageSize roiSize; /* the size given to Init */
+  int32_t dataType;  /* DataType8u, DataType16u or DataType32f: the Init that laid it */
+  int32_t hint;      /* stored, not read */
+  int32_t winSize;   /* the window side every tracking call must pass */
+  void* pWork;       /* the work area: first 16-byte boundary after the record */
+} OpticalFlowPyrLKState;
+
+OXV_API StatusCode oxviOpticalFlowPyrLKGetSize(int32_t winSize, ImageSize roiSize,
+                                               int32_t dataType, int32_t hint,
+                                               int32_t* pStateSize);
+#define OXV_OPTICAL_FLOW_PROTOTYPES(tn)                                                         \
+  OXV_API StatusCode oxviOpticalFlowPyrLKInit_##tn##_C1R(OpticalFlowPyrLKState** ppState,      \
+                                                         ImageSize roiSize, int32_t winSize,   \
+                                                         int32_t hint, uint8_t* pStateBuf);    \
+  OXV_API StatusCode oxviOpticalFlowPyrLK_##tn##_C1R(                                           \
+      const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const ImagePointF* pPrev,         \
+      ImagePointF* pNext, int8_t* pStatus, float* pError, int32_t numFeat, int32_t winSize,     \
+      int32_t maxLev, int32_t maxIter, float threshold, OpticalFlowPyrLKState* pState);
+OXV_OPTICAL_FLOW_PROTOTYPES(8u)
+OXV_OPTICAL_FLOW_PROTOTYPES(16u)
+OXV_OPTICAL_FLOW_PROTOTYPES(32f)
+
 #ifdef __cplusplus
 }
 #endif

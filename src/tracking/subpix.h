@@ -152,6 +152,20 @@ inline int32_t recordShift(const SubpixWeightsQ14* w) {
   return static_cast<int32_t>(static_cast<uint32_t>(w->shift));
 }
 
+// ---- window placement ----------------------------------------------------------------
+// One axis of a window of `size` pixels centred on `centre` over a source of
+// srcSize pixels: v = centre - (size - 1) / 2 (one fused multiply-add), the
+// corner trunc(v + size) - size in 64 bits (clamped to +-2^40), the first
+// source pixel read, the inner range [lo, hi] (hi = lo - 1 when empty) and
+// the fraction v - corner (0 where the range is empty).
+struct WindowAxis {
+  int64_t corner;
+  int64_t start;
+  int64_t lo, hi;
+  float fraction;
+};
+WindowAxis placeWindowAxis(float centre, int32_t size, int32_t srcSize);
+
 // ---- spans: one row of outputs from two (or three) source rows ---------------------------
 // The row kernels above and the window kernels run these; the vector table
 // gives the same bits as the plain one.

@@ -42,6 +42,38 @@ using namespace oxv;
 using namespace oxv::subpix;
 
 namespace oxv::subpix {
+
+// trunc(s) in 64 bits, held within +-2^40: far beyond every image, so the
+// placement of a clamped window is that of the true one.
+static int64_t truncClamped(float s) {
+  constexpr float kLimit = 1099511627776.0f;  // 2^40
+  if (s >= kLimit) return int64_t{1} << 40;
+  if (s <= -kLimit) return -(int64_t{1} << 40);
+  return static_cast<int64_t>(s);
+}
+
+WindowAxis placeWindowAxis(float centre, int32_t size, int32_t srcSize) {
+  WindowAxis a{};
+  const float v = std::fma(static_cast<float>(size - 1), -0.5f, centre);
+  const float sum = v + static_cast<float>(size);
+  a.corner = truncClamped(sum) - size;
+  a.fraction = v - static_cast<float>(a.corner);
+  const int64_t n = size, src = srcSize;
+  if (a.corner >= src) {
+    a.start = src - 1;
+    a.lo = 0;
+    a.hi = -1;
+  } else {
+    a.start = a.corner > 0 ? a.corner : 0;
+    const int64_t lo = -a.corner > 0 ? -a.corner : 0;
+    a.lo = lo < n ? lo : n;
+    const int64_t hi = src - 2 - a.corner;
+    a.hi = hi < n - 1 ? hi : n - 1;
+  }
+  if (a.hi < a.lo) a.fraction = 0.0f;
+  return a;
+}
+
 namespace {
 
 enum class Mode { kQ14, kSeparate, kFused };
@@ -211,45 +243,6 @@ void copyRow(const D* from, D* to, int32_t len) {
 
 enum class Form { k8u, k16u, k32f, k8u32f, k16u32f, k8u16u };
 
-// trunc(s) in 64 bits, held within +-2^40: far beyond every image, so the
-// placement of a clamped window is that of the true one.
-int64_t truncClamped(float s) {
-  constexpr float kLimit = 1099511627776.0f;  // 2^40
-  if (s >= kLimit) return int64_t{1} << 40;
-  if (s <= -kLimit) return -(int64_t{1} << 40);
-  return static_cast<int64_t>(s);
-}
-
-// Placement along one axis.
-struct Axis {
-  int64_t corner;  // ix
-  int64_t start;   // first source column (row) read
-  int64_t lo, hi;  // pMin, pMax
-  float fraction;  // 0 where no inner pixel uses it
-};
-
-Axis place(float centre, int32_t size, int32_t srcSize) {
-  Axis a{};
-  const float v = std::fma(static_cast<float>(size - 1), -0.5f, centre);
-  const float sum = v + static_cast<float>(size);
-  a.corner = truncClamped(sum) - size;
-  a.fraction = v - static_cast<float>(a.corner);
-  const int64_t n = size, src = srcSize;
-  if (a.corner >= src) {
-    a.start = src - 1;
-    a.lo = 0;
-    a.hi = -1;
-  } else {
-    a.start = a.corner > 0 ? a.corner : 0;
-    const int64_t lo = -a.corner > 0 ? -a.corner : 0;
-    a.lo = lo < n ? lo : n;
-    const int64_t hi = src - 2 - a.corner;
-    a.hi = hi < n - 1 ? hi : n - 1;
-  }
-  if (a.hi < a.lo) a.fraction = 0.0f;
-  return a;
-}
-
 template <typename S, typename D>
 StatusCode copySubpixIntersect(Form form, const S* pSrc, int32_t srcStep, ImageSize srcRoi, D* pDst,
                                int32_t dstStep, ImageSize dstRoi, ImagePointF point,
@@ -272,8 +265,8 @@ StatusCode copySubpixIntersect(Form form, const S* pSrc, int32_t srcStep, ImageS
   if (rowSpansOverlap(read, written)) return StatusInPlaceNotSupported;
 
   const int64_t dw = dstRoi.width, dh = dstRoi.height;
-  const Axis ax = place(point.x, dstRoi.width, srcRoi.width);
-  const Axis ay = place(point.y, dstRoi.height, srcRoi.height);
+  const WindowAxis ax = placeWindowAxis(point.x, dstRoi.width, srcRoi.width);
+  const WindowAxis ay = placeWindowAxis(point.y, dstRoi.height, srcRoi.height);
   pMin->x = static_cast<int32_t>(ax.lo);
   pMin->y = static_cast<int32_t>(ay.lo);
   pMax->x = static_cast<int32_t>(ax.hi);

@@ -1,0 +1,204 @@
+// Optical flow: the vector rows of the bilinear 16s window and of the 8u
+// window sums, compiled once per target.  The bilinear lanes go through the
+// plain row's operations (four products, two sums, their sum, conversion
+// under the current rounding mode, saturation to 16 bits); the sums are exact
+// integers (pairs of 16-bit products in 32 bits, below 2^31 for the window
+// values the refinement makes: 2 * 32640^2 < 2^31; gathered in 64-bit lanes), so any order gives
+// the plain row's totals.  A row's tail is one more vector ending at the
+// row's end (bilinear: the same values written again; sums: the lanes
+// already counted masked to zero); rows shorter than a vector run the plain
+// row, so nothing outside a row is read or written.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "tracking/optical_flow_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "frame/simd.h"
+#include "tracking/optical_flow.h"
+#include "tracking/optical_flow_rows.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::flow {
+namespace HWY_NAMESPACE {
+#if OXV_SIMD_FMA_TARGET
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using VF = hn::Vec<DF>;
+using DI = hn::RebindToSigned<DF>;
+using VI = hn::Vec<DI>;
+using D16 = hn::ScalableTag<int16_t>;
+using V16 = hn::Vec<D16>;
+using D32 = hn::ScalableTag<int32_t>;
+using V32 = hn::Vec<D32>;
+using D64 = hn::ScalableTag<int64_t>;
+using V64 = hn::Vec<D64>;
+
+HWY_INLINE VF load16F(const int16_t* p) {
+  const hn::Rebind<int16_t, DI> ds;
+  return hn::ConvertTo(DF(), hn::PromoteTo(DI(), hn::LoadU(ds, p)));
+}
+
+HWY_INLINE VI convertCurrent(VF v) {
+#if HWY_TARGET == HWY_AVX2
+  return VI{_mm256_cvtps_epi32(v.raw)};
+#else
+  return VI{_mm512_cvtps_epi32(v.raw)};
+#endif
+}
+
+// Pairs of 16-bit products summed in 32-bit lanes.
+HWY_INLINE V32 maddPairs(V16 a, V16 b) {
+#if HWY_TARGET == HWY_AVX2
+  return V32{_mm256_madd_epi16(a.raw, b.raw)};
+#else
+  return V32{_mm512_madd_epi16(a.raw, b.raw)};
+#endif
+}
+
+HWY_INLINE V64 widenAdd(V64 acc, V32 v) {
+  const D64 d64;
+  const hn::Half<D32> dh;
+  return hn::Add(acc, hn::Add(hn::PromoteTo(d64, hn::LowerHalf(dh, v)),
+                              hn::PromoteTo(d64, hn::UpperHalf(dh, v))));
+}
+
+void bilinearRow(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t n, const float* w) {
+  const DF df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  const VF w00 = hn::Set(df, w[0]), w10 = hn::Set(df, w[1]), w01 = hn::Set(df, w[2]),
+           w11 = hn::Set(df, w[3]);
+  const hn::Rebind<int16_t, DI> ds;
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    const VF a = hn::Mul(w00, load16F(s0 + x)), b = hn::Mul(w10, load16F(s0 + x + 1));
+    const VF c = hn::Mul(w01, load16F(s1 + x)), e = hn::Mul(w11, load16F(s1 + x + 1));
+    const VF v = hn::Add(hn::Add(a, b), hn::Add(c, e));
+    hn::StoreU(hn::DemoteTo(ds, convertCurrent(v)), ds, d + x);
+  }
+  if (x == n) return;
+  // The last vector again over the end of the row (the same values written
+  // twice), or the plain row when the row is shorter than a vector.
+  if (n < N) {
+    plainRows().bilinear16s(s0, s1, d, n, w);
+    return;
+  }
+  x = n - N;
+  const VF a = hn::Mul(w00, load16F(s0 + x)), b = hn::Mul(w10, load16F(s0 + x + 1));
+  const VF c = hn::Mul(w01, load16F(s1 + x)), e = hn::Mul(w11, load16F(s1 + x + 1));
+  const VF v = hn::Add(hn::Add(a, b), hn::Add(c, e));
+  hn::StoreU(hn::DemoteTo(ds, convertCurrent(v)), ds, d + x);
+}
+
+// Lanes of the last vector of a row that a full vector before it counted
+// already: the first `counted` are made zero.
+HWY_INLINE V16 freshLanes(V16 v, int64_t counted) {
+  const D16 d16;
+  return hn::IfThenElseZero(hn::Not(hn::FirstN(d16, static_cast<size_t>(counted))), v);
+}
+
+HWY_INLINE int64_t total(V64 v) { return hn::GetLane(hn::SumOfLanes(D64(), v)); }
+
+void sums8u(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16_t* iy,
+            int64_t stride, int64_t rows, int64_t n, bool gram, int64_t* out) {
+  const D16 d16;
+  const D64 d64;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(d16));
+  if (n < N) {
+    plainRows().sums8u(a, b, ix, iy, stride, rows, n, gram, out);
+    return;
+  }
+  V64 xx = hn::Zero(d64), xy = xx, yy = xx, bx = xx, by = xx;
+  const auto* sa = reinterpret_cast<const int16_t*>(a);
+  const auto* sb = reinterpret_cast<const int16_t*>(b);
+  auto step = [&](int64_t at, int64_t counted) {
+    V16 dx = hn::LoadU(d16, ix + at), dy = hn::LoadU(d16, iy + at);
+    if (counted > 0) {
+      dx = freshLanes(dx, counted);
+      dy = freshLanes(dy, counted);
+    }
+    const V16 diff = hn::Sub(hn::LoadU(d16, sa + at), hn::LoadU(d16, sb + at));
+    if (gram) {
+      xx = widenAdd(xx, maddPairs(dx, dx));
+      xy = widenAdd(xy, maddPairs(dx, dy));
+      yy = widenAdd(yy, maddPairs(dy, dy));
+    }
+    bx = widenAdd(bx, maddPairs(diff, dx));
+    by = widenAdd(by, maddPairs(diff, dy));
+  };
+  for (int64_t y = 0; y < rows; ++y) {
+    const int64_t o = y * stride;
+    int64_t x = 0;
+    for (; x + N <= n; x += N) step(o + x, 0);
+    if (x < n) step(o + n - N, x - (n - N));
+  }
+  if (gram) {
+    out[0] = total(xx);
+    out[1] = total(xy);
+    out[2] = total(yy);
+  }
+  out[3] = total(bx);
+  out[4] = total(by);
+}
+
+int64_t sqDiff8u(const uint16_t* a, const uint16_t* b, int64_t stride, int64_t rows, int64_t n) {
+  const D16 d16;
+  const D64 d64;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(d16));
+  if (n < N) return plainRows().sqDiff8u(a, b, stride, rows, n);
+  const auto* sa = reinterpret_cast<const int16_t*>(a);
+  const auto* sb = reinterpret_cast<const int16_t*>(b);
+  V64 s = hn::Zero(d64);
+  for (int64_t y = 0; y < rows; ++y) {
+    const int64_t o = y * stride;
+    int64_t x = 0;
+    for (; x + N <= n; x += N) {
+      const V16 diff = hn::Sub(hn::LoadU(d16, sa + o + x), hn::LoadU(d16, sb + o + x));
+      s = widenAdd(s, maddPairs(diff, diff));
+    }
+    if (x < n) {
+      const int64_t at = o + n - N;
+      const V16 diff =
+          freshLanes(hn::Sub(hn::LoadU(d16, sa + at), hn::LoadU(d16, sb + at)), x - (n - N));
+      s = widenAdd(s, maddPairs(diff, diff));
+    }
+  }
+  return total(s);
+}
+
+const FlowRows kVector{bilinearRow, sums8u, sqDiff8u};
+
+}  // namespace
+#endif
+
+const FlowRows* VectorFlowRows() {
+#if OXV_SIMD_FMA_TARGET
+  return &kVector;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::flow
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::flow {
+
+HWY_EXPORT(VectorFlowRows);
+
+const FlowRows* vectorRows() {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorFlowRows)();
+}
+
+const FlowRows& activeRows() {
+  const FlowRows* v = vectorRows();
+  return v != nullptr ? *v : plainRows();
+}
+
+}  // namespace oxv::flow
+#endif
