@@ -40,7 +40,7 @@
 #pragma once
 #include <cstdint>
 
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 #include "oxvcv.h"
 
 namespace oxv::morph {

@@ -10,7 +10,7 @@
 #include "frame/overlap.h"
 #include "frame/simd.h"
 #include "morphology/morph_kernels.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace oxv::morph {
 

@@ -19,7 +19,7 @@
 
 #include "frame/simd.h"
 #include "morphology/morph_gray.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 #include "morphology/morph_units-inl.h"
 
 HWY_BEFORE_NAMESPACE();

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 #include "morphology/morph_units-inl.h"
 
 HWY_BEFORE_NAMESPACE();

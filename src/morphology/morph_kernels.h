@@ -49,7 +49,7 @@
 
 #include "frame/simd.h"
 #include "morphology/morph_body.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace oxv::morph {
 

@@ -29,7 +29,7 @@
 
 #include "morphology/morph_body.h"
 #include "morphology/morph_kernels.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace oxv::morph {
 

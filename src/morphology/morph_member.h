@@ -35,7 +35,7 @@
 #include "frame/extent.h"
 #include "frame/overlap.h"
 #include "morphology/morph_engine.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace oxv::morph {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace oxv::morph {
 

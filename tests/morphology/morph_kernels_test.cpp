@@ -17,7 +17,7 @@
 #include "frame/simd.h"
 #include "morph_support.h"
 #include "morphology/morph_kernels_8u.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace {
 

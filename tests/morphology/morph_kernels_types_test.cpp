@@ -23,7 +23,7 @@
 #include "morphology/morph_kernels.h"
 #include "morphology/morph_kernels_16.h"
 #include "morphology/morph_kernels_32f.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "frame/check.h"
 #include "morphology/morph_shapes.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 
 namespace oxv::morph {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "guarded.h"
 #include "morph_support.h"
-#include "morphology/morph_spec.h"
+#include "morphology/morph_element.h"
 #include "oxvcv.h"
 
 namespace {
