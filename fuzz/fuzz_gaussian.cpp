@@ -106,7 +106,7 @@ void fuzz32(FuzzInput& in, const Variant& v, bool borderForm) {
   if (specSize > kMaxBytes || bufSize > kMaxBytes) return;
 
   auto init = [&](Block& spec, bool nullSpec) {
-    spec = Block(specSize, 0xEE);
+    spec = Block(specSize, 0xEE, in.below(64));
     Block initBuffer(bufSize, 0xDD);
     const std::vector<uint8_t> before = spec.snapshot();
     const StatusCode st = oxviFilterGaussianInit(
@@ -184,7 +184,7 @@ void fuzzL(FuzzInput& in, const Variant& v) {
   if (specSize > kMaxBytes || initSize > kMaxBytes || bufSize > kMaxBytes) return;
 
   auto init = [&](Block& spec) {
-    spec = Block(specSize, 0xEE);
+    spec = Block(specSize, 0xEE, in.below(64));
     Block initBuffer(initSize, 0xDD);
     const std::vector<uint8_t> before = spec.snapshot();
     const StatusCode st = oxviFilterGaussianInit_L(

@@ -1,5 +1,6 @@
 // Filter pipelines: every work-buffer size query, and the row-border pass of
 // the 16-bit types through row pointers into a plane, on fuzzed arguments.
+#include <algorithm>
 #include <vector>
 
 #include "common/fuzz_plane_call.h"
@@ -71,8 +72,9 @@ void fuzzRowBorder(FuzzInput& in,
   g.srcStep = stepFor(in, row, sizeof(T));
   g.dstStep = in.byte() < 128 ? g.srcStep : stepFor(in, row, sizeof(T));
   if (g.srcStep != static_cast<int32_t>(g.srcStep) || g.dstStep < 0) return;
-  // Row pointers are T*: the caller's rows are aligned to T.
-  g.dstStep -= g.dstStep % int64_t{sizeof(T)};
+  // Row pointers are T* to rows of their own (the call gets no step): whole
+  // elements apart, no closer than a row.
+  g.dstStep = std::max(g.dstStep - g.dstStep % int64_t{sizeof(T)}, row);
   g.margin = (border & 0xC0) ? k + 1 : 0;
   g.nullSrc = in.byte() < 6;
   g.nullDst = in.byte() < 6;

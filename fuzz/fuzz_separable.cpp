@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t scaleFactor = static_cast<int32_t>(in.below(40)) - 20;
   const bool nullKernel = in.byte() < 6;
   auto init = [&](Block& spec) {
-    spec = Block(specSize, 0xEE);
+    spec = Block(specSize, 0xEE, in.below(64));
     const std::vector<uint8_t> before = spec.snapshot();
     auto* sp = reinterpret_cast<FilterSeparableSpec*>(spec.data());
     StatusCode st;

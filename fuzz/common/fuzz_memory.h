@@ -37,25 +37,41 @@ inline constexpr int64_t kMaxBytes = int64_t{1} << 24;
 class Block {
  public:
   Block() = default;
-  explicit Block(int64_t bytes, uint8_t garbage = 0xCD)
-      : bytes_(bytes), mem_(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)))) {
-    if (bytes) std::memset(mem_.get(), garbage, static_cast<size_t>(bytes));
+  // `shift` (0 .. 63) moves the start off malloc's alignment; the end stays
+  // exact.
+  explicit Block(int64_t bytes, uint8_t garbage = 0xCD, int64_t shift = 0)
+      : bytes_(bytes),
+        shift_(shift),
+        mem_(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes + shift)))) {
+    if (bytes) std::memset(data(), garbage, static_cast<size_t>(bytes));
+    if (shift) ASAN_POISON_MEMORY_REGION(mem_.get(), static_cast<size_t>(shift));
   }
-  uint8_t* data() { return mem_.get(); }
+  Block(Block&&) = default;
+  Block& operator=(Block&& o) {
+    if (mem_ && shift_) ASAN_UNPOISON_MEMORY_REGION(mem_.get(), static_cast<size_t>(shift_));
+    bytes_ = o.bytes_;
+    shift_ = o.shift_;
+    mem_ = std::move(o.mem_);
+    return *this;
+  }
+  ~Block() {
+    if (mem_ && shift_) ASAN_UNPOISON_MEMORY_REGION(mem_.get(), static_cast<size_t>(shift_));
+  }
+  uint8_t* data() { return mem_.get() + shift_; }
   int64_t size() const { return bytes_; }
   std::vector<uint8_t> snapshot() const {
-    return std::vector<uint8_t>(mem_.get(), mem_.get() + bytes_);
+    return std::vector<uint8_t>(mem_.get() + shift_, mem_.get() + shift_ + bytes_);
   }
   bool same(const std::vector<uint8_t>& before) const {
     return before.size() == static_cast<size_t>(bytes_) &&
-           (bytes_ == 0 || std::memcmp(before.data(), mem_.get(), before.size()) == 0);
+           (bytes_ == 0 || std::memcmp(before.data(), mem_.get() + shift_, before.size()) == 0);
   }
 
  private:
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };
-  int64_t bytes_ = 0;
+  int64_t bytes_ = 0, shift_ = 0;
   std::unique_ptr<uint8_t, Free> mem_;
 };
 

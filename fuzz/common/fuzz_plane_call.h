@@ -87,7 +87,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
       !dst.make(g.height, dstRow, g.dstStep, 0, 0, g.dstElem * in.below(8)))
     return r;
   in.fill(src.block().data(), static_cast<size_t>(src.block().size()));
-  Block buffer(bufferSize, 0xCD);
+  Block buffer(bufferSize, 0xCD, in.below(64));
 
   const std::vector<uint8_t> srcBefore = src.block().snapshot();
   const std::vector<uint8_t> dstBefore = dst.block().snapshot();
@@ -110,6 +110,11 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     FUZZ_CHECK(dst.block().same(dstBefore), "refused with %d but wrote the destination", r.status);
     return r;
   }
+  // Steps shorter than a row, or not whole elements, are refused everywhere.
+  FUZZ_CHECK(g.srcStep >= srcRow && g.dstStep >= dstRow, "took steps %lld %lld for rows of %lld %lld bytes",
+             (long long)g.srcStep, (long long)g.dstStep, (long long)srcRow, (long long)dstRow);
+  FUZZ_CHECK(g.srcStep % g.srcElem == 0 && g.dstStep % g.dstElem == 0, "took misaligned steps %lld %lld",
+             (long long)g.srcStep, (long long)g.dstStep);
   // Outside its rows the destination is as it was.
   {
     std::vector<uint8_t> after = dst.block().snapshot();
@@ -133,7 +138,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     if (src2.make(g.height, srcRow, g.srcStep, g.margin, side, g.srcElem * (1 + in.below(15))) &&
         dst2.make(g.height, dstRow, g.dstStep, 0, 0, g.dstElem * (1 + in.below(15)))) {
       src2.copyFrom(src);
-      Block buffer2(bufferSize, 0x3B);
+      Block buffer2(bufferSize, 0x3B, in.below(64));
       MxcsrGuard mx(rounding);
       const StatusCode st2 = invoke(src2.origin(), g.srcStep, dst2.origin(), g.dstStep,
                                     spec ? spec2.data() : nullptr, buffer2.data());
@@ -148,7 +153,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     if (shared.make(g.height, srcRow, g.srcStep, 0, 0, g.srcElem * in.below(4))) {
       shared.copyFrom(src);
       const std::vector<uint8_t> before = shared.block().snapshot();
-      Block buffer3(bufferSize, 0x77);
+      Block buffer3(bufferSize, 0x77, in.below(64));
       MxcsrGuard mx(rounding);
       const StatusCode st3 = invoke(shared.origin(), g.srcStep, shared.origin(), g.srcStep,
                                     spec ? spec->data() : nullptr, buffer3.data());
