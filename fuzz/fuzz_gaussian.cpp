@@ -131,7 +131,8 @@ void fuzz32(FuzzInput& in, const Variant& v, bool borderForm) {
   g.dstStep = in.byte() < 200 ? g.srcStep : stepFor(in, g.width * v.channels * v.elem, v.elem);
   if (g.srcStep != static_cast<int32_t>(g.srcStep) || g.dstStep != static_cast<int32_t>(g.dstStep)) return;
   const BorderType runBorder = in.byte() < 200 ? border : borderWord(in);
-  g.margin = (runBorder & 0xF0) ? k / 2 + 1 : 0;
+  // The Border forms use the border type Init stored.
+  g.margin = ((borderForm ? border : runBorder) & 0xF0) ? k / 2 + 1 : 0;
   g.nullSrc = in.byte() < 6;
   g.nullDst = in.byte() < 6;
   g.nullBuffer = in.byte() < 6;

@@ -5,7 +5,8 @@
 # the input that found it is left in build/fuzz/findings/.
 #
 # Environment: JOBS (parallel compile jobs and targets run at once, default:
-# all processors).
+# all processors); OXV_FUZZ_SEED (libFuzzer's -seed, default 0: a new one each
+# run; CI fixes it, so that a run explores a prefix of the same inputs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -28,7 +29,7 @@ run_one() {
   work=build/fuzz/corpus/$family
   mkdir -p "$work"
   # The seed corpus is read, never grown: new inputs go to the work corpus.
-  if "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$bin" -max_total_time="$seconds" -seed="${OXV_FUZZ_SEED:-0}" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="build/fuzz/findings/$name-" "$work" "fuzz/corpus/$family" \
       > "build/fuzz/logs/$name.log" 2>&1; then
     echo "$name: $(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "build/fuzz/logs/$name.log" | grep -Eo '[0-9]+$') runs in ${seconds} s"
