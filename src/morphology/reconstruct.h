@@ -138,4 +138,11 @@ OXV_RECONSTRUCT_PASS_DECLS(16u, uint16_t)
 OXV_RECONSTRUCT_PASS_DECLS(32f, float)
 OXV_RECONSTRUCT_PASS_DECLS(64f, double)
 
+// The pass schedule of the run functions on checked arguments (steps in
+// elements): first forward and backward passes, then iterated passes until
+// one changes no row.  Returns the number of passes run.
+template <class T>
+int32_t runSchedule(const T* pLim, int32_t limStep, T* pMarker, int32_t markerStep, int32_t width,
+                    int32_t height, uint8_t* pBuffer, bool erode, bool eightConnected);
+
 }  // namespace oxv::reconstruct

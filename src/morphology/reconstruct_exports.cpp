@@ -59,13 +59,21 @@ template <class T, class Op>
 StatusCode run(const T* pLim, int32_t limStep, T* pMarker, int32_t markerStep, ImageSize roi,
                uint8_t* pBuffer, int32_t norm) {
   OXV_CHECK(checkRun(pLim, limStep, pMarker, markerStep, roi, pBuffer, norm));
-  const int32_t w = roi.width, h = roi.height;
-  const int32_t le = limStep / static_cast<int32_t>(sizeof(T));
-  const int32_t me = markerStep / static_cast<int32_t>(sizeof(T));
+  runSchedule(pLim, limStep / static_cast<int32_t>(sizeof(T)), pMarker,
+              markerStep / static_cast<int32_t>(sizeof(T)), roi.width, roi.height, pBuffer,
+              Op::kErode, norm == NormKindInf);
+  return StatusNoError;
+}
+
+}  // namespace
+
+template <class T>
+int32_t runSchedule(const T* pLim, int32_t le, T* pMarker, int32_t me, int32_t w, int32_t h,
+                    uint8_t* pBuffer, bool erode, bool eightConnected) {
   const WorkLayout buf = layoutWorkBuffer(pBuffer, int64_t{w} * sizeof(T), h);
   T* row[4];
   for (int i = 0; i < 4; ++i) row[i] = reinterpret_cast<T*>(buf.row[i]);
-  const PassKernels<T>& k = passKernels(static_cast<T*>(nullptr), Op::kErode, norm == NormKindInf);
+  const PassKernels<T>& k = passKernels(static_cast<T*>(nullptr), erode, eightConnected);
   setVector_8u(1, buf.flags, h);
   // Rows h - 2 and h - 1 of each plane, addressed in 64 bits.
   const int64_t last = int64_t{h} - 1;
@@ -73,19 +81,30 @@ StatusCode run(const T* pLim, int32_t limStep, T* pMarker, int32_t markerStep, I
   T* markerLast = pMarker + last * me;
   k.firstForward(pLim, le, pMarker, me, w, 0, h, 1, row[0]);
   if (h > 1) k.firstBackward(limLast - le, le, markerLast - me, me, w, h - 2, -1, 0, row[1]);
+  int32_t passes = 2;
   int32_t p = 2;
   for (;;) {
     const int32_t a = k.iterForward(pLim, le, pMarker, me, w, 0, h, p, buf.flags, row[0], row[2]);
-    if (a == 0) return StatusNoError;
+    ++passes;
+    if (a == 0) return passes;
     const int32_t b =
         k.iterBackward(limLast, le, markerLast, me, w, h - 1, -1, p, buf.flags, row[0], row[3]);
+    ++passes;
     // Every p below 0 runs the same passes: p stops at -2 rather than wrap.
     if (static_cast<double>(b) > static_cast<double>(a) * 0.9 && p > -2) p -= 2;
-    if (b == 0) return StatusNoError;
+    if (b == 0) return passes;
   }
 }
 
-}  // namespace
+template int32_t runSchedule(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t,
+                             uint8_t*, bool, bool);
+template int32_t runSchedule(const uint16_t*, int32_t, uint16_t*, int32_t, int32_t, int32_t,
+                             uint8_t*, bool, bool);
+template int32_t runSchedule(const float*, int32_t, float*, int32_t, int32_t, int32_t, uint8_t*,
+                             bool, bool);
+template int32_t runSchedule(const double*, int32_t, double*, int32_t, int32_t, int32_t, uint8_t*,
+                             bool, bool);
+
 }  // namespace oxv::reconstruct
 
 using oxv::reconstruct::DilateOp;
