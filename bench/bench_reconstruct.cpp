@@ -54,15 +54,14 @@ StatusCode dilate(const double* l, int32_t ls, double* m, int32_t ms, ImageSize 
   return oxviMorphReconstructDilate_64f_C1IR(l, ls, m, ms, r, b, n);
 }
 
-template <class T>
 struct Images {
   cv::Mat limit, marker;
 };
 
 template <class T>
-Images<T> scene(Scene s, Resolution r) {
+Images scene(Scene s, Resolution r) {
   const int type = cv::DataType<T>::type;
-  Images<T> im;
+  Images im;
   if (s == Scene::kDome) {
     cv::Mat noise(r.height, r.width, CV_32F);
     cv::RNG rng(51);
@@ -100,7 +99,7 @@ void registerCase(Scene s, int norm) {
     const std::string name = std::string(s == Scene::kDome ? "dome" : "maze") + "_" +
                              Type<T>::name + (norm == NormKindL1 ? "_n4" : "_n8");
     registerSide("reconstruct", name, r, "oxv", [=](benchmark::State& state) {
-      const Images<T> im = scene<T>(s, r);
+      const Images im = scene<T>(s, r);
       cv::Mat work = im.marker.clone();
       int32_t size = 0;
       oxviMorphReconstructGetBufferSize(ImageSize{r.width, r.height}, Type<T>::code, 1, &size);

@@ -145,7 +145,7 @@ void sharedMemory() {
   SCOPED_TRACE(Type<T>::kName);
   const int w = 5, h = 4, e = sizeof(T);
   const int32_t size = bufferSize<T>(w, h);
-  std::vector<T> mem(4 * w * h + size, T(3));
+  std::vector<T> mem(4 * w * h + size);
   std::vector<uint8_t> buf(size);
   T* a = mem.data();
   struct Case {
@@ -169,9 +169,30 @@ void sharedMemory() {
       {a + h * w, w * e, a, w * e, asBytes + (2 * h * w - 1) * e, StatusInPlaceNotSupported},
       {a + h * w, w * e, a, w * e, asBytes + 2 * h * w * e, StatusNoError},
   };
+  for (size_t i = 0; i < mem.size(); ++i) mem[i] = static_cast<T>((i * 7) % 11);
   for (const Case& c : cases) {
-    EXPECT_EQ(call(kDilate, c.lim, c.limStep, c.mark, c.markStep, ImageSize{w, h}, c.buffer, 0),
-              c.want);
+    // The out-of-place result, from separate copies of both planes.
+    std::vector<T> lim(h * w), mark(h * w);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        lim[y * w + x] = c.lim[y * (c.limStep / e) + x];
+        mark[y * w + x] = c.mark[y * (c.markStep / e) + x];
+      }
+    const std::vector<T> saved = mem;
+    const StatusCode st =
+        call(kDilate, c.lim, c.limStep, c.mark, c.markStep, ImageSize{w, h}, c.buffer, 0);
+    EXPECT_EQ(st, c.want);
+    if (st == StatusNoError) {
+      std::vector<uint8_t> own(size);
+      ASSERT_EQ(call(kDilate, lim.data(), w * e, mark.data(), w * e, ImageSize{w, h}, own.data(), 0),
+                0);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          EXPECT_EQ(c.mark[y * (c.markStep / e) + x], mark[y * w + x]) << x << "," << y;
+    } else {
+      EXPECT_EQ(mem, saved);
+    }
+    mem = saved;
     // Bad norms come before the in-place test.
     EXPECT_EQ(call(kErode, c.lim, c.limStep, c.mark, c.markStep, ImageSize{w, h}, c.buffer, 3),
               StatusBadArgument);
