@@ -1,7 +1,8 @@
 // Morphological reconstruction by dilation, single thread, the four element
 // types and both neighbourhoods, on two scenes: an h-dome (marker = limit - h
 // on a smooth image, where most rows settle in the first passes) and a single
-// seed at one end of a serpentine maze (one more pair of passes per turn).
+// seed at one end of a maze of eight vertical corridors (one more pass per
+// corridor).
 // No OpenCV call reconstructs: the reference side is memcpy of the bytes one
 // pass moves (limit and marker in, marker out: one and a half planes copied),
 // and the oxv side reports the passes run as the counter "passes".  The
@@ -74,18 +75,19 @@ Images scene(Scene s, Resolution r) {
     m -= 30;
     m.convertTo(im.marker, type);
   } else {
-    // Corridors of 4 rows, walls of 2, a gap at alternate ends.
+    // Eight vertical corridors, walls of 2 columns with a gap of 3 rows at
+    // alternate ends: the seed at the top left reaches the last corridor only
+    // after one pass per corridor, alternately down and up.
     im.limit = cv::Mat::zeros(r.height, r.width, type);
     im.marker = cv::Mat::zeros(r.height, r.width, type);
-    const int period = 6;
+    const int period = r.width / 8;
     for (int y = 0; y < r.height; ++y) {
-      const int k = y / period, in = y % period;
       T* row = im.limit.ptr<T>(y);
-      if (in < 4) {
-        for (int x = 0; x < r.width; ++x) row[x] = T(200);
-      } else {
-        const int gap = (k % 2 == 0) ? r.width - 3 : 0;
-        for (int x = gap; x < gap + 3; ++x) row[x] = T(200);
+      for (int x = 0; x < r.width; ++x) {
+        const int k = x / period, in = x % period;
+        const bool wall = in >= period - 2 && k < 7;
+        const bool gap = (k % 2 == 0) ? y >= r.height - 3 : y < 3;
+        row[x] = (!wall || gap) ? T(200) : T(0);
       }
     }
     im.marker.ptr<T>(0)[0] = T(200);
