@@ -13,6 +13,7 @@
 #include "frame/extent.h"
 #include "frame/overlap.h"
 #include "frame/vector.h"
+#include "integral/fgmm_pixel.h"
 
 namespace oxv::integral {
 namespace {
@@ -25,10 +26,6 @@ uint8_t* alignedStart(uint8_t* buffer) {
   const uintptr_t u = reinterpret_cast<uintptr_t>(buffer);
   return buffer + ((0 - u) & 31u);
 }
-
-// x86 maxss / minss: the second operand where either is NaN.
-float maxLike(float a, float b) { return a > b ? a : b; }
-float minLike(float a, float b) { return a < b ? a : b; }
 
 }  // namespace
 
@@ -67,97 +64,9 @@ StatusCode fgmmStateSize(ImageSize roiSize, int32_t maxComponents, int32_t* size
   return StatusNoError;
 }
 
-uint8_t fgmmUpdatePixel(const FgmmLayout& s, const FgmmParams& prm, const FgmmRates& k, int64_t p,
-                        float r, float g, float bl) {
-  const int64_t P = prm.pixels;
-  float* W = s.weights + p;  // W[rank * P]
-  int32_t* slot = s.slots + p;
-  const auto vec = [&](int64_t rank) { return s.vectors + 4 * (slot[rank * P] * P + p); };
-  const int64_t N = prm.components;
-  int64_t n = s.counts[p];
-  const int64_t capacity = s.header->maxComponents;
-  if (n > capacity) n = capacity;
-  float total = 0.0f;
-  bool background = false, matched = false;
-  for (int64_t rank = 0; rank < n; ++rank) {
-    float w = std::fma(W[rank * P], k.b, k.q);
-    bool matchedHere = false;
-    if (!matched) {
-      float* v = vec(rank);
-      const float dR = v[0] - r, dG = v[1] - g, dB = v[2] - bl;
-      const float D = std::fma(dB, dB, std::fma(dR, dR, dG * dG));
-      const float var = v[3];
-      if (prm.backgroundRatio > total && prm.backgroundThreshold * var > D) background = true;
-      if (prm.matchThreshold * var > D) {
-        matched = matchedHere = true;
-        w = w + k.a;
-        const float rho = k.a / w;
-        W[rank * P] = w;
-        v[0] = std::fma(-rho, dR, v[0]);
-        v[1] = std::fma(-rho, dG, v[1]);
-        v[2] = std::fma(-rho, dB, v[2]);
-        float nv = std::fma(D - var, rho, var);
-        nv = minLike(maxLike(nv, prm.minVariance), prm.maxVariance);
-        v[3] = nv;
-        for (int64_t i = rank; i > 0 && w >= W[(i - 1) * P]; --i) {
-          std::swap(W[i * P], W[(i - 1) * P]);
-          std::swap(slot[i * P], slot[(i - 1) * P]);
-        }
-      }
-    }
-    if (k.limit > w) {
-      n = n - 1;
-      w = 0.0f;
-      if (!matchedHere) W[rank * P] = 0.0f;
-    } else if (!matchedHere) {
-      W[rank * P] = w;
-    }
-    total = total + w;
-  }
-  if (n > 0) {
-    const float t = total == 0.0f ? 1.0f : total;
-    for (int64_t rank = 0; rank < n; ++rank) W[rank * P] = W[rank * P] / t;
-  }
-  int64_t count = n;
-  if (!matched) {
-    int64_t j, created;
-    if (n < N) {
-      j = n, created = n + 1;
-    } else {
-      j = N - 1, created = N;
-    }
-    W[j * P] = created == 1 ? 1.0f : k.a;
-    for (int64_t rank = 0; rank < j; ++rank) W[rank * P] = W[rank * P] * k.b;
-    float* v = vec(j);
-    v[0] = r, v[1] = g, v[2] = bl, v[3] = prm.initialVariance;
-    for (int64_t i = created - 1; i >= 1; --i) {
-      if (W[(i - 1) * P] <= k.a) {
-        std::swap(W[i * P], W[(i - 1) * P]);
-        std::swap(slot[i * P], slot[(i - 1) * P]);
-      }
-    }
-    count = created;
-  }
-  s.counts[p] = static_cast<uint8_t>(count);
-
-  if (background) return 0;
-  if (prm.shadowDetection == 0) return 255;
-  float sum = 0.0f;
-  for (int64_t rank = 0; rank < count; ++rank) {
-    const float* v = vec(rank);
-    const float m2 = std::fma(v[2], v[2], std::fma(v[1], v[1], v[0] * v[0]));
-    const float mx = std::fma(v[2], bl, std::fma(v[1], g, v[0] * r));
-    if (m2 == 0.0f) return 255;
-    if (m2 >= mx && mx >= prm.shadowTau * m2) {
-      const float ar = mx / m2;
-      const float eR = ar * v[0] - r, eG = ar * v[1] - g, eB = ar * v[2] - bl;
-      const float e = std::fma(eB, eB, std::fma(eR, eR, eG * eG));
-      if (ar * ar * (prm.backgroundThreshold * v[3]) > e) return prm.shadowValue;
-    }
-    sum = sum + W[rank * P];
-    if (sum > prm.backgroundRatio) return 255;
-  }
-  return 255;
+void plainFgmmRow(const FgmmLayout& s, const FgmmParams& prm, const FgmmRates& k, int64_t p0,
+                  const uint8_t* in, uint8_t* out, int64_t n) {
+  fgmmRow(s, prm, k, p0, in, out, n);
 }
 
 namespace {
@@ -289,13 +198,11 @@ extern "C" OXV_API StatusCode oxviFGMMForeground_8u_C3R(const uint8_t* pSrc, int
                  h.matchThreshold,
                  h.shadowValue,
                  h.shadowDetection,
-                 h.shadowTau};
-  for (int64_t y = 0; y < ht; ++y) {
-    const uint8_t* in = rowAt(pSrc, srcStep, y);
-    uint8_t* out = rowAt(pDst, dstStep, y);
-    for (int64_t x = 0; x < w; ++x)
-      out[x] = fgmmUpdatePixel(s, prm, k, y * w + x, in[3 * x], in[3 * x + 1], in[3 * x + 2]);
-  }
+                 h.shadowTau,
+                 h.maxComponents};
+  FgmmRowFn row = vectorFgmmRow();
+  if (row == nullptr) row = plainFgmmRow;
+  for (int64_t y = 0; y < ht; ++y) row(s, prm, k, y * w, rowAt(pSrc, srcStep, y), rowAt(pDst, dstStep, y), w);
   return StatusNoError;
 }
 

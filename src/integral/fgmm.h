@@ -79,10 +79,15 @@ struct FgmmParams {
   float backgroundThreshold, backgroundRatio, matchThreshold;
   uint8_t shadowValue, shadowDetection;
   float shadowTau;
+  int64_t capacity;  // maxComponents of the state
 };
 
-// Update pixel p with the colour (r, g, b) and answer its mask byte.
-uint8_t fgmmUpdatePixel(const FgmmLayout& s, const FgmmParams& prm, const FgmmRates& k, int64_t p,
-                        float r, float g, float b);
+// One row of n pixels from pixel index p0: update and mask bytes.
+using FgmmRowFn = void (*)(const FgmmLayout&, const FgmmParams&, const FgmmRates&, int64_t p0,
+                           const uint8_t* in, uint8_t* out, int64_t n);
+void plainFgmmRow(const FgmmLayout& s, const FgmmParams& prm, const FgmmRates& k, int64_t p0,
+                  const uint8_t* in, uint8_t* out, int64_t n);
+// The row compiled for a target that fuses multiply-adds, or null.
+FgmmRowFn vectorFgmmRow();
 
 }  // namespace oxv::integral

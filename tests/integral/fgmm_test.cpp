@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
 
@@ -434,5 +435,49 @@ TEST(FGMM, BehavesLikeMOG2) {
   EXPECT_GT(foreground, 0);  // the square is seen
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The per-target row and the plain row give the same state and masks on a
+// stream that creates, matches, drops, replaces and tests for shadows.
+TEST(FGMM, VectorAndPlainRowsAgree) {
+  const int w = 23, h = 4;
+  std::vector<std::vector<uint8_t>> states, masks;
+  for (const bool vector : {false, true}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    FGMMModel m = defaultModel();
+    m.complexityReduction = 0.05f;
+    m.shadowDetection = 1;
+    m.componentCount = 2;
+    State s(w, h, 3, m);
+    std::vector<uint8_t> allMasks;
+    std::mt19937 rng(21);
+    for (int f = 0; f < 25; ++f) {
+      std::vector<uint8_t> frame(3 * w * h), mask(w * h);
+      for (int i = 0; i < 3 * w * h; ++i)
+        frame[i] = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 100 + (i % 7) + rng() % 3);
+      if (f == 12) m.componentCount = 3;
+      ASSERT_EQ(oxviFGMMForeground_8u_C3R(frame.data(), 3 * w, mask.data(), w, {w, h}, s.data(),
+                                          f % 6 == 0 ? &m : nullptr, f < 10 ? -1.0 : 0.02),
+                StatusNoError);
+      allMasks.insert(allMasks.end(), mask.begin(), mask.end());
+    }
+    std::vector<uint8_t> bg(3 * w * h);
+    ASSERT_EQ(oxviFGMMBackground_8u_C3R(bg.data(), 3 * w, {w, h}, s.data()), StatusNoError);
+    allMasks.insert(allMasks.end(), bg.begin(), bg.end());
+    // The counts, and the planes from the first weight plane to the end of
+    // the last slot plane (the header and tables hold addresses).
+    std::vector<uint8_t> bytes(s.counts(), s.counts() + w * h);
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(s.weightPlane(0));
+    const uint8_t* to = reinterpret_cast<const uint8_t*>(s.slotPlane(2) + w * h);
+    bytes.insert(bytes.end(), from, to);
+    states.push_back(bytes);
+    masks.push_back(allMasks);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  EXPECT_EQ(masks[0], masks[1]);
+}
 
 }  // namespace
