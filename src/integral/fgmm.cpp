@@ -1,7 +1,6 @@
-// Gaussian-mixture background model: the state size, Init, the per-pixel
-// update with its mask (Foreground) and the background image.  All model
-// arithmetic is single precision with the fused steps named in fgmm.h's
-// comments below; the rate is formed in double.
+// Gaussian-mixture background model: the state size, Init, Foreground (the
+// checks, the rate and the rows of fgmm_pixel.h's update) and the background
+// image.  Model arithmetic is single precision; the rate is formed in double.
 #include "integral/fgmm.h"
 
 #include <cmath>
