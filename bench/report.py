@@ -58,6 +58,10 @@ FAMILIES = OrderedDict([
     ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
                     "on the same levels (maxdiff: median distance of the points both track); 16u and 32f "
                     "without a peer"),
+    ("accumulate", "Accumulation (oxviAdd, oxviAddSquare, oxviAddProduct, oxviAddWeighted) vs "
+                   "cv::accumulate*, absolute differences (oxviAbsDiff) vs cv::absdiff, motion history "
+                   "(oxviUpdateMotionHistory_8u32f_C1IR) vs cv::motempl::updateMotionHistory, background "
+                   "model (oxviFGMMForeground_8u_C3R) vs BackgroundSubtractorMOG2::apply, 1080p"),
     ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
               "derivatives against OpenCV on 16S copies"),
 ])
@@ -86,6 +90,7 @@ TARGETS = {
     "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
+    "accumulate": [(r".*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -119,6 +124,8 @@ TARGET_NOTES = OrderedDict([
                    "memcpy"),
     ("reconstruct", "reconstruction reported against memcpy of one pass's bytes, no fixed target"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
+    ("accumulate", "accumulation, absolute differences, motion history and the background model at most "
+                   "1.0× OpenCV (aim 0.8×)"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])
 

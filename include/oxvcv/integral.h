@@ -179,6 +179,183 @@ OXV_API StatusCode oxviApplyMixedHaarClassifier_32s_C1RSfs(
     int32_t* pPositive, int32_t threshold, const HaarClassifierState* pState,
     int32_t scaleFactor);
 
+/* ---- accumulation ---------------------------------------------------------------
+ * A 32f accumulator D (srcDst) takes, per pixel, an 8u, 16u or 32f source S
+ * (S1, S2 for products) converted exactly to float; m is 1 where the mask
+ * byte is non-zero and 0 elsewhere (every pixel is computed and written back,
+ * so an infinite or NaN term turns an unselected pixel into NaN):
+ *   Add          D + S            masked: fma(m, S, D)
+ *   AddSquare    fma(S, S, D)     masked: fma(m*S, S, D); 32f masked:
+ *                                 fma(m, S*S rounded, D)
+ *   AddProduct   fma(S1, S2, D)   masked: fma(m*S1, S2, D)
+ *   AddWeighted  fma(alpha, S - D rounded, D)   masked: alpha replaced by m*alpha;
+ *                C1R form: dst = fma(alpha, S1 - S2 rounded, S2)
+ * Results follow pixel order: where the accumulator shares bytes with a
+ * source or the mask, each pixel reads its inputs after all earlier pixels
+ * were written. */
+OXV_API StatusCode oxviAdd_8u32f_C1IR(const uint8_t* pSrc, int32_t srcStep, float* pSrcDst,
+                                      int32_t srcDstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAdd_16u32f_C1IR(const uint16_t* pSrc, int32_t srcStep, float* pSrcDst,
+                                       int32_t srcDstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAdd_8u32f_C1IMR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                       int32_t maskStep, float* pSrcDst, int32_t srcDstStep,
+                                       ImageSize roiSize);
+OXV_API StatusCode oxviAdd_16u32f_C1IMR(const uint16_t* pSrc, int32_t srcStep,
+                                        const uint8_t* pMask, int32_t maskStep, float* pSrcDst,
+                                        int32_t srcDstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAdd_32f_C1IMR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                     int32_t maskStep, float* pSrcDst, int32_t srcDstStep,
+                                     ImageSize roiSize);
+OXV_API StatusCode oxviAddSquare_8u32f_C1IR(const uint8_t* pSrc, int32_t srcStep, float* pSrcDst,
+                                            int32_t srcDstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAddSquare_16u32f_C1IR(const uint16_t* pSrc, int32_t srcStep,
+                                             float* pSrcDst, int32_t srcDstStep,
+                                             ImageSize roiSize);
+OXV_API StatusCode oxviAddSquare_32f_C1IR(const float* pSrc, int32_t srcStep, float* pSrcDst,
+                                          int32_t srcDstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAddSquare_8u32f_C1IMR(const uint8_t* pSrc, int32_t srcStep,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             float* pSrcDst, int32_t srcDstStep,
+                                             ImageSize roiSize);
+OXV_API StatusCode oxviAddSquare_16u32f_C1IMR(const uint16_t* pSrc, int32_t srcStep,
+                                              const uint8_t* pMask, int32_t maskStep,
+                                              float* pSrcDst, int32_t srcDstStep,
+                                              ImageSize roiSize);
+OXV_API StatusCode oxviAddSquare_32f_C1IMR(const float* pSrc, int32_t srcStep,
+                                           const uint8_t* pMask, int32_t maskStep, float* pSrcDst,
+                                           int32_t srcDstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAddProduct_8u32f_C1IR(const uint8_t* pSrc1, int32_t src1Step,
+                                             const uint8_t* pSrc2, int32_t src2Step,
+                                             float* pSrcDst, int32_t srcDstStep,
+                                             ImageSize roiSize);
+OXV_API StatusCode oxviAddProduct_16u32f_C1IR(const uint16_t* pSrc1, int32_t src1Step,
+                                              const uint16_t* pSrc2, int32_t src2Step,
+                                              float* pSrcDst, int32_t srcDstStep,
+                                              ImageSize roiSize);
+OXV_API StatusCode oxviAddProduct_32f_C1IR(const float* pSrc1, int32_t src1Step,
+                                           const float* pSrc2, int32_t src2Step, float* pSrcDst,
+                                           int32_t srcDstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAddProduct_8u32f_C1IMR(const uint8_t* pSrc1, int32_t src1Step,
+                                              const uint8_t* pSrc2, int32_t src2Step,
+                                              const uint8_t* pMask, int32_t maskStep,
+                                              float* pSrcDst, int32_t srcDstStep,
+                                              ImageSize roiSize);
+OXV_API StatusCode oxviAddProduct_16u32f_C1IMR(const uint16_t* pSrc1, int32_t src1Step,
+                                               const uint16_t* pSrc2, int32_t src2Step,
+                                               const uint8_t* pMask, int32_t maskStep,
+                                               float* pSrcDst, int32_t srcDstStep,
+                                               ImageSize roiSize);
+OXV_API StatusCode oxviAddProduct_32f_C1IMR(const float* pSrc1, int32_t src1Step,
+                                            const float* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            float* pSrcDst, int32_t srcDstStep,
+                                            ImageSize roiSize);
+OXV_API StatusCode oxviAddWeighted_8u32f_C1IR(const uint8_t* pSrc, int32_t srcStep,
+                                              float* pSrcDst, int32_t srcDstStep,
+                                              ImageSize roiSize, float alpha);
+OXV_API StatusCode oxviAddWeighted_16u32f_C1IR(const uint16_t* pSrc, int32_t srcStep,
+                                               float* pSrcDst, int32_t srcDstStep,
+                                               ImageSize roiSize, float alpha);
+OXV_API StatusCode oxviAddWeighted_32f_C1IR(const float* pSrc, int32_t srcStep, float* pSrcDst,
+                                            int32_t srcDstStep, ImageSize roiSize, float alpha);
+OXV_API StatusCode oxviAddWeighted_8u32f_C1IMR(const uint8_t* pSrc, int32_t srcStep,
+                                               const uint8_t* pMask, int32_t maskStep,
+                                               float* pSrcDst, int32_t srcDstStep,
+                                               ImageSize roiSize, float alpha);
+OXV_API StatusCode oxviAddWeighted_16u32f_C1IMR(const uint16_t* pSrc, int32_t srcStep,
+                                                const uint8_t* pMask, int32_t maskStep,
+                                                float* pSrcDst, int32_t srcDstStep,
+                                                ImageSize roiSize, float alpha);
+OXV_API StatusCode oxviAddWeighted_32f_C1IMR(const float* pSrc, int32_t srcStep,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             float* pSrcDst, int32_t srcDstStep,
+                                             ImageSize roiSize, float alpha);
+OXV_API StatusCode oxviAddWeighted_32f_C1R(const float* pSrc1, int32_t src1Step,
+                                           const float* pSrc2, int32_t src2Step, float* pDst,
+                                           int32_t dstStep, ImageSize roiSize, float alpha);
+
+/* ---- absolute differences -------------------------------------------------------
+ * dst = |S1 - S2| (or |S - value|) in the source type: exact for 8u and 16u
+ * (the 8u and 16u constants clamped to the type's range), the float
+ * difference with its sign bit cleared for 32f.  The C3 form treats a row of
+ * three interleaved channels as one channel three times as wide.  The
+ * destination may be a source plane itself (same pointer and step); planes
+ * sharing bytes in any other way are refused (StatusInPlaceNotSupported). */
+OXV_API StatusCode oxviAbsDiff_8u_C1R(const uint8_t* pSrc1, int32_t src1Step,
+                                      const uint8_t* pSrc2, int32_t src2Step, uint8_t* pDst,
+                                      int32_t dstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAbsDiff_8u_C3R(const uint8_t* pSrc1, int32_t src1Step,
+                                      const uint8_t* pSrc2, int32_t src2Step, uint8_t* pDst,
+                                      int32_t dstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAbsDiff_16u_C1R(const uint16_t* pSrc1, int32_t src1Step,
+                                       const uint16_t* pSrc2, int32_t src2Step, uint16_t* pDst,
+                                       int32_t dstStep, ImageSize roiSize);
+OXV_API StatusCode oxviAbsDiff_32f_C1R(const float* pSrc1, int32_t src1Step, const float* pSrc2,
+                                       int32_t src2Step, float* pDst, int32_t dstStep,
+                                       ImageSize roiSize);
+OXV_API StatusCode oxviAbsDiffC_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                       int32_t dstStep, ImageSize roiSize, int32_t value);
+OXV_API StatusCode oxviAbsDiffC_16u_C1R(const uint16_t* pSrc, int32_t srcStep, uint16_t* pDst,
+                                        int32_t dstStep, ImageSize roiSize, int32_t value);
+OXV_API StatusCode oxviAbsDiffC_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                        int32_t dstStep, ImageSize roiSize, float value);
+
+/* ---- motion history -------------------------------------------------------------
+ * Where the silhouette is non-zero (for 32f: neither +0.0 nor -0.0) the
+ * history pixel becomes the timestamp; elsewhere a history value below
+ * timestamp - duration (one float subtraction) becomes +0.0 and any other
+ * value, NaN and -0.0 included, is kept.  A duration below zero is
+ * StatusOutOfRange (-0.0 and NaN pass). */
+OXV_API StatusCode oxviUpdateMotionHistory_8u32f_C1IR(const uint8_t* pSilhouette,
+                                                      int32_t silhStep, float* pMHI,
+                                                      int32_t mhiStep, ImageSize roiSize,
+                                                      float timestamp, float mhiDuration);
+OXV_API StatusCode oxviUpdateMotionHistory_16u32f_C1IR(const uint16_t* pSilhouette,
+                                                       int32_t silhStep, float* pMHI,
+                                                       int32_t mhiStep, ImageSize roiSize,
+                                                       float timestamp, float mhiDuration);
+OXV_API StatusCode oxviUpdateMotionHistory_32f_C1IR(const float* pSilhouette, int32_t silhStep,
+                                                    float* pMHI, int32_t mhiStep,
+                                                    ImageSize roiSize, float timestamp,
+                                                    float mhiDuration);
+
+/* ---- Gaussian-mixture background model ------------------------------------------
+ * A per-pixel mixture of up to maxComponents Gaussians (mean colour, one
+ * variance) of an 8u three-channel stream, kept in a caller buffer sized by
+ * GetBufferSize and laid out from its first 32-byte boundary by Init, which
+ * also records the region size: Foreground and Background with another size
+ * answer StatusSizeError.  Foreground updates the model with a frame and
+ * writes a one-channel mask (255 foreground, 0 background, shadowValue for a
+ * shadow); model may be null (the stored parameters serve) and a learning
+ * rate that is negative or NaN, and the first frame, use
+ * 1 / min(2 * frameCount, frameWindow).  Background writes the colour of the
+ * background components. */
+typedef struct FGMMModel {
+  uint32_t frameWindow;         /* history length of the automatic rate (at least 1) */
+  uint32_t componentCount;      /* components in use per pixel, 1 .. maxComponents */
+  float initialVariance;        /* variance of a new component */
+  float minVariance;            /* lower clamp of an updated variance */
+  float maxVariance;            /* upper clamp of an updated variance */
+  float backgroundThreshold;    /* squared distance, in variances, of background */
+  float backgroundRatio;        /* weight share of the background components */
+  float matchThreshold;         /* squared distance, in variances, of a match */
+  float complexityReduction;    /* weight lost per update, times the rate */
+  uint8_t shadowValue;          /* mask value of a shadow pixel */
+  uint8_t shadowDetection;      /* non-zero: test for shadows */
+  uint8_t reserved[2];          /* not read */
+  float shadowTau;              /* lowest brightness ratio of a shadow */
+} FGMMModel;
+
+OXV_API StatusCode oxviFGMMGetBufferSize_8u_C3R(ImageSize roiSize, int32_t maxComponents,
+                                                int32_t* pSize);
+OXV_API StatusCode oxviFGMMInit_8u_C3R(ImageSize roiSize, int32_t maxComponents,
+                                       const FGMMModel* pModel, uint8_t* pState);
+OXV_API StatusCode oxviFGMMForeground_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                             int32_t dstStep, ImageSize roiSize, uint8_t* pState,
+                                             const FGMMModel* pModel, double learningRate);
+OXV_API StatusCode oxviFGMMBackground_8u_C3R(uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                             uint8_t* pState);
+
 #ifdef __cplusplus
 }
 #endif
