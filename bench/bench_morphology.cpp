@@ -3,12 +3,14 @@
 // 8u with one, three and four channels (full rectangles, the stored cross,
 // diamond and disk, a 9x9 centred cross, a 9x9 ellipse and a random 7x7
 // mask), 16u, 16s and 32f one-channel and 32f three-channel images (full
-// 3x3, 5x5 and 15x15).  Gray-scale dilation and erosion (no peer) beside a
+// 3x3, 5x5 and 15x15); the 64-bit-size members (L_ cases) for 8u and 32f one-
+// channel images (3x3, 5x5, the cross) beside the same OpenCV calls.  Gray-scale dilation and erosion (no peer) beside a
 // memcpy of the source and destination bytes.  A spec and a work buffer are
 // made once per case, as a caller filtering many images would.
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,13 +96,81 @@ OXV_BENCH_FLAT_CN(float, 3, 32f_C3R)
 #undef OXV_BENCH_FLAT_C1
 #undef OXV_BENCH_FLAT_CN
 
-template <class T, int CH>
+// The 64-bit-size members (one spec for every type; the same driver and kernels).
+template <class T>
+struct FlatL;
+#define OXV_BENCH_FLAT_L(T, sfx)                                                                   \
+  template <>                                                                                     \
+  struct FlatL<T> {                                                                               \
+    static StatusCode run(bool dilate, const T* s, int64_t ss, T* d, int64_t ds, const ImageSizeL* roi, \
+                          const DilateErodeSpecL* spec, uint8_t* buffer) {                        \
+      return dilate ? oxviDilate_##sfx##_L(s, ss, d, ds, roi, BorderReplicate, nullptr, spec, buffer) \
+                    : oxviErode_##sfx##_L(s, ss, d, ds, roi, BorderReplicate, nullptr, spec, buffer); \
+    }                                                                                             \
+  };
+OXV_BENCH_FLAT_L(uint8_t, 8u_C1R)
+OXV_BENCH_FLAT_L(float, 32f_C1R)
+#undef OXV_BENCH_FLAT_L
+
+// Runs one oxv case: the 32-bit members, or with Sizes64 the _L members.
+template <class T, int CH, bool Sizes64>
+void runOxvFlat(benchmark::State& state, Resolution r, bool dilate, const std::vector<uint8_t>& bytes,
+                ImageSize maskSize, const std::string& key, const std::function<void(const cv::Mat&, cv::Mat&)>& runCv,
+                int type) {
+  const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
+  cv::Mat dst = makeDestination(r.width, r.height, type);
+  const int64_t pixels = int64_t(r.width) * r.height;
+  std::vector<uint8_t> specBytes, buffer;
+  std::function<StatusCode()> call;
+  if constexpr (Sizes64) {
+    static_assert(CH == 1);
+    const ImageSizeL roi{r.width, r.height}, mask{maskSize.width, maskSize.height};
+    int64_t specSize = 0, bufferSize = 0;
+    if (failed(state, oxviErodeGetSpecSize_L(&roi, &mask, &specSize), "oxviErodeGetSpecSize_L") ||
+        failed(state, oxviErodeGetBufferSize_L(&roi, &mask, Elem<T>::depth == CV_8U ? DataType8u : DataType32f, 1,
+                                               &bufferSize),
+               "oxviErodeGetBufferSize_L"))
+      return;
+    specBytes.resize(specSize);
+    buffer.resize(bufferSize);
+    auto* spec = reinterpret_cast<DilateErodeSpecL*>(specBytes.data());
+    if (failed(state, oxviErodeInit_L(&roi, bytes.data(), &mask, spec), "oxviErodeInit_L")) return;
+    call = [&, roi, spec] {
+      return FlatL<T>::run(dilate, src.ptr<T>(), static_cast<int64_t>(src.step[0]), dst.ptr<T>(),
+                           static_cast<int64_t>(dst.step[0]), &roi, spec, buffer.data());
+    };
+  } else {
+    const ImageSize roi{r.width, r.height};
+    int specSize = 0, bufferSize = 0;
+    if (failed(state, Flat<T, CH>::getSize()(roi, maskSize, &specSize, &bufferSize), "oxviMorphologyBorderGetSize"))
+      return;
+    specBytes.resize(specSize);
+    buffer.resize(bufferSize);
+    auto* spec = reinterpret_cast<MorphologyBorderSpec*>(specBytes.data());
+    if (failed(state, oxviMorphologyBorderInit_8u_C1R(roi, bytes.data(), maskSize, spec, buffer.data()),
+               "oxviMorphologyBorderInit"))
+      return;
+    call = [&, roi, spec] {
+      return Flat<T, CH>::run(dilate, src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, spec, buffer.data());
+    };
+  }
+  if (failed(state, call(), dilate ? "oxviDilate" : "oxviErode")) return;
+  reportDiff(state, cachedDiff(key, [&] {
+               cv::Mat ref;
+               runCv(src, ref);
+               return maxAbsDiff(dst, ref);
+             }));
+  timeLoop(state, call);
+  setPixels(state, pixels);
+}
+
+template <class T, int CH, bool Sizes64 = false>
 void registerFlat(const std::vector<MaskCase>& masks) {
   for (Resolution r : kResolutions)
     for (const MaskCase& m : masks)
       for (const bool dilate : {true, false}) {
-        const std::string name = std::string(dilate ? "dilate_" : "erode_") + Elem<T>::name + "_" +
-                                 channelName(CH) + "_" + m.name;
+        const std::string name = std::string(Sizes64 ? "L_" : "") + (dilate ? "dilate_" : "erode_") +
+                                 Elem<T>::name + "_" + channelName(CH) + "_" + m.name;
         const int type = CV_MAKETYPE(Elem<T>::depth, CH);
         const int64_t pixels = int64_t(r.width) * r.height;
         // A copy of its own: the mask list is gone by the time the cases run.
@@ -118,30 +188,7 @@ void registerFlat(const std::vector<MaskCase>& masks) {
         registerPair(
             "morphology", name, r,
             [=](benchmark::State& state) {
-              const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
-              cv::Mat dst = makeDestination(r.width, r.height, type);
-              const ImageSize roi{r.width, r.height};
-              int specSize = 0, bufferSize = 0;
-              if (failed(state, Flat<T, CH>::getSize()(roi, maskSize, &specSize, &bufferSize),
-                         "oxviMorphologyBorderGetSize"))
-                return;
-              std::vector<uint8_t> specBytes(specSize), buffer(bufferSize);
-              auto* spec = reinterpret_cast<MorphologyBorderSpec*>(specBytes.data());
-              if (failed(state, oxviMorphologyBorderInit_8u_C1R(roi, bytes.data(), maskSize, spec, buffer.data()),
-                         "oxviMorphologyBorderInit"))
-                return;
-              auto call = [&] {
-                return Flat<T, CH>::run(dilate, src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, spec,
-                                        buffer.data());
-              };
-              if (failed(state, call(), dilate ? "oxviDilateBorder" : "oxviErodeBorder")) return;
-              reportDiff(state, cachedDiff(key, [&] {
-                           cv::Mat ref;
-                           runCv(src, ref);
-                           return maxAbsDiff(dst, ref);
-                         }));
-              timeLoop(state, call);
-              setPixels(state, pixels);
+              runOxvFlat<T, CH, Sizes64>(state, r, dilate, bytes, maskSize, key, runCv, type);
             },
             [=](benchmark::State& state) {
               const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
@@ -217,6 +264,10 @@ void registerGray() {
   registerFlat<int16_t, 1>(maskCasesWide());
   registerFlat<float, 1>(maskCasesWide());
   registerFlat<float, 3>(maskCasesWide());
+  const std::vector<MaskCase> masksL = {full("3x3", 3, 3), full("5x5", 5, 5),
+                                        MaskCase{"cross3", 3, 3, {0, 1, 0, 1, 1, 1, 0, 1, 0}}};
+  registerFlat<uint8_t, 1, true>(masksL);
+  registerFlat<float, 1, true>(masksL);
   registerGray<uint8_t>();
   registerGray<float>();
   return true;
