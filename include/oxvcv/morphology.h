@@ -130,6 +130,76 @@ OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 32f_C1R, float)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C3R, float)
 OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C4R, float)
 
+/* ---- dilation and erosion with 64-bit sizes ------------------------------ *
+ * The same operations with 64-bit sizes and steps and one spec,
+ * DilateErodeSpecL, for every element type and both operations.  The Dilate
+ * and Erode names of each spec function are one function.  A mask with an
+ * even width or height is padded as above (a zero column at its left, a zero
+ * row at its top); masks are at most 65535 columns wide.
+ * GetBufferSize: -8 null pBufferSize; -232 a region width, then height,
+ * above 2^31 - 1; -6 a region, then mask width or height below 1; -232 a
+ * mask width or height above 2^31 - 1; -33 a mask wider than 65535; -59 a
+ * dataType other than DataType1u, 8u, 16u, 16s, 32f; -47 numChannels not 1,
+ * 3 or 4; -232 a size that does not fit.
+ * GetSpecSize: -8 null pSpecSize; then as GetBufferSize without the type and
+ * channel tests.
+ * Init: -8 null pMask or pSpec; -6 a region, then mask width or height below
+ * 1; -232 a region width or height above 2^31 - 1; -232 a mask extent above
+ * 2^31 - 1; -33 as above; -232 a spec size that does not fit.  The spec is
+ * at least the size GetSpecSize reports, used where it was initialised.
+ * Run functions, first failure returned, nothing written:
+ *   -8    null pSrc, pDst, pSpec or pBuffer; for three and four channels also
+ *         a null pBorderValue with BorderConst (one channel: after the range
+ *         tests below)
+ *   -6    a width or height below 1
+ *   -232  a width or height above 2^31 - 1
+ *   -16   a step below width x channels x element size
+ *   -108  a step that is not a multiple of the element size (16- and 32-bit)
+ *   -225  a border argument that is not accepted: exactly BorderInMem, or
+ *         kind 1, 3, 5 or 6 with any flags; bits 0x100 to 0x800 mark the top,
+ *         bottom, left and right side as in memory, higher bits are ignored
+ *   -9998 source and destination overlap (pSrc == pDst first)
+ *   then a width or height above 2^31 - 2: -6 (8u C1, 16u, 16s and 32f C1
+ *   dilation, 8u C1 and C3 erosion) or -232 (the others); a step above
+ *   2^31 - 2: -16 or -232 likewise; planes 64-bit offsets cannot reach: -232.
+ * The work buffer holds at least what GetBufferSize reports for the region,
+ * the mask, the type and the channel count. */
+typedef struct DilateErodeSpecL DilateErodeSpecL;
+
+#define OXV_MORPHOLOGY_SPEC_L_PROTOTYPES(op)                                               \
+  OXV_API StatusCode oxvi##op##GetBufferSize_L(const ImageSizeL* roiSize,                  \
+                                               const ImageSizeL* maskSize,                 \
+                                               DataType dataType, int32_t numChannels,     \
+                                               int64_t* pBufferSize);                      \
+  OXV_API StatusCode oxvi##op##GetSpecSize_L(const ImageSizeL* roiSize,                    \
+                                             const ImageSizeL* maskSize, int64_t* pSpecSize); \
+  OXV_API StatusCode oxvi##op##Init_L(const ImageSizeL* roiSize, const uint8_t* pMask,     \
+                                      const ImageSizeL* maskSize, DilateErodeSpecL* pSpec);
+OXV_MORPHOLOGY_SPEC_L_PROTOTYPES(Erode)
+OXV_MORPHOLOGY_SPEC_L_PROTOTYPES(Dilate)
+
+#define OXV_MORPHOLOGY_L_PROTOTYPE(op, suffix, T)                                           \
+  OXV_API StatusCode oxvi##op##_##suffix##_L(                                              \
+      const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, const ImageSizeL* roiSize, \
+      BorderType borderType, const T* pBorderValue, const DilateErodeSpecL* pSpec,         \
+      uint8_t* pBuffer);
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 8u_C1R, uint8_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 8u_C3R, uint8_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 8u_C4R, uint8_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 16u_C1R, uint16_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 16s_C1R, int16_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 32f_C1R, float)
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 32f_C3R, float)
+OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 32f_C4R, float)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 8u_C1R, uint8_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 8u_C3R, uint8_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 8u_C4R, uint8_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 16u_C1R, uint16_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 16s_C1R, int16_t)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C1R, float)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C3R, float)
+OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C4R, float)
+
 /* ---- one-bit morphology ----------------------------------------------------- *
  * Dilation and erosion of one-bit images: eight pixels a byte, the least
  * significant bit first.  Pixel x of a row whose first pixel has bit offset o

@@ -129,23 +129,12 @@ void analyzeMorphMask(const uint8_t* mask, ImageSize size, uint32_t* out) {
   *out = flags;
 }
 
-StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
-                                    MorphologyBorderSpec* pSpec, int32_t padSide) {
-  using O = MorphSpecOffsets;
+void buildMorphMaskData(const uint8_t* pMask, ImageSize maskSize, int32_t padSide, uint8_t* copy,
+                        MorphMaskAnalysis* out) {
   const int64_t mw = maskSize.width, mh = maskSize.height;
   const int64_t w1 = mw | 1, h1 = mh | 1;
-  uint8_t* record = reinterpret_cast<uint8_t*>(pSpec);
-  uint8_t* copy = record + kMorphSpecHeaderBytes;
   uint8_t* lists = copy + w1 * h1;
   uint8_t* pairs = lists + 2 * h1 * (w1 + 1);
-
-  storeField(record, O::maskCopy, copy);
-  storeField(record, O::paddedWidth, static_cast<int32_t>(w1));
-  storeField(record, O::paddedHeight, static_cast<int32_t>(h1));
-  storeField(record, O::anchorX, static_cast<int32_t>(mw >> 1));
-  storeField(record, O::anchorY, static_cast<int32_t>(mh >> 1));
-  storeField(record, O::columnLists, lists);
-  storeField(record, O::runPairs, pairs);
 
   // The padded copy: the caller's mask after the padding (padSide 0) or
   // before it.
@@ -184,7 +173,6 @@ StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
     storeU16(pairs, 2 * r, static_cast<uint16_t>(length));
     storeU16(pairs, 2 * r + 1, static_cast<uint16_t>(start));
   }
-  storeField(record, O::rowRuns, rowRuns);
 
   int64_t crossRow = 0, crossCol = 0;
   const int32_t cross = wholeMaskCross(copy, w1, h1, &crossRow, &crossCol) ? 1 : 0;
@@ -192,7 +180,6 @@ StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
     storeU16(pairs, 0, static_cast<uint16_t>(crossRow));
     storeU16(pairs, 1, static_cast<uint16_t>(crossCol));
   }
-  storeField(record, O::cross, cross);
 
   uint32_t patternBits = 0;
   if (w1 == 3 && h1 == 3 && equalsPattern(copy, 3, kMorphCross3x3))
@@ -201,14 +188,36 @@ StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
     patternBits = MorphMaskPattern | MorphMaskDiamond5x5;
   else if (w1 == 7 && h1 == 7 && equalsPattern(copy, 7, kMorphDisk7x7))
     patternBits = MorphMaskPattern | MorphMaskDisk7x7;
-  storeField(record, O::pattern, patternBits != 0 ? int32_t{1} : int32_t{0});
 
   uint32_t flags = 0;
   analyzeMorphMask(copy, ImageSize{static_cast<int32_t>(w1), static_cast<int32_t>(h1)}, &flags);
   if (rowRuns) flags |= MorphMaskRowRuns;
   if (cross) flags |= MorphMaskStartPair;
   flags |= patternBits;
-  storeField(record, O::flags, flags);
+  *out = MorphMaskAnalysis{rowRuns, cross, patternBits != 0 ? 1 : 0, flags};
+}
+
+StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
+                                    MorphologyBorderSpec* pSpec, int32_t padSide) {
+  using O = MorphSpecOffsets;
+  const int64_t mw = maskSize.width, mh = maskSize.height;
+  const int64_t w1 = mw | 1, h1 = mh | 1;
+  uint8_t* record = reinterpret_cast<uint8_t*>(pSpec);
+  uint8_t* copy = record + kMorphSpecHeaderBytes;
+  MorphMaskAnalysis a{};
+  buildMorphMaskData(pMask, maskSize, padSide, copy, &a);
+
+  storeField(record, O::maskCopy, copy);
+  storeField(record, O::paddedWidth, static_cast<int32_t>(w1));
+  storeField(record, O::paddedHeight, static_cast<int32_t>(h1));
+  storeField(record, O::anchorX, static_cast<int32_t>(mw >> 1));
+  storeField(record, O::anchorY, static_cast<int32_t>(mh >> 1));
+  storeField(record, O::columnLists, copy + w1 * h1);
+  storeField(record, O::runPairs, maskRunPairs(copy, w1, h1));
+  storeField(record, O::rowRuns, a.rowRuns);
+  storeField(record, O::cross, a.cross);
+  storeField(record, O::pattern, a.pattern);
+  storeField(record, O::flags, a.flags);
   return StatusNoError;
 }
 

@@ -148,6 +148,17 @@ constexpr StatusCode checkMorphMaskWidth(ImageSize maskSize) {
 // Flags 0x2, 0x4 and 0x8 of a mask of `size`, rows directly one after another.
 void analyzeMorphMask(const uint8_t* mask, ImageSize size, uint32_t* out);
 
+// The data area of a spec for the caller's mask at `copy`: the padded copy
+// (padSide as below), the column lists and the run pairs, one behind the
+// other, and their analysis.  Both flat specs (this record and the 64-bit
+// one) are built on it.
+struct MorphMaskAnalysis {
+  int32_t rowRuns, cross, pattern;
+  uint32_t flags;
+};
+void buildMorphMaskData(const uint8_t* pMask, ImageSize maskSize, int32_t padSide, uint8_t* copy,
+                        MorphMaskAnalysis* out);
+
 // Writes the whole record for the caller's mask.  padSide 0 pads an even
 // dimension before the mask (a zero first column or row), any other value
 // after it (a zero last column or row); odd dimensions are not padded.

@@ -16,18 +16,6 @@ StatusCode store(Checked size, int32_t* pSize) {
 
 }  // namespace
 
-int32_t morphElementSize(int32_t dataType) {
-  switch (dataType) {
-    case DataType16u:
-    case DataType16s:
-      return 2;
-    case DataType32f:
-      return 4;
-    default:
-      return 1;
-  }
-}
-
 StatusCode morphWorkBufferSize(ImageSize roiSize, ImageSize maskSize, int32_t dataType,
                                int32_t channels, int32_t* pSize) {
   if (!pSize) return StatusNullPointer;

@@ -11,12 +11,10 @@
 #pragma once
 #include <cstdint>
 
+#include "morphology/morph_element.h"
 #include "oxvcv.h"
 
 namespace oxv::morph {
-
-// Element size of a morphology data type: 2 for 16u and 16s, 4 for 32f, else 1.
-int32_t morphElementSize(int32_t dataType);
 
 // Checks, in order: pSize null -8; roi width or height below 1 -6; mask width
 // or height below 1 -33; channels not 1, 3 or 4 -53; dataType not 8u, 16u,

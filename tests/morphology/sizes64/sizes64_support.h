@@ -1,0 +1,85 @@
+// Plumbing of the 64-bit-size flat morphology tests: the sixteen members by
+// type and channel count, specs and work buffers of exactly the reported
+// sizes behind guard pages, and the record's fields read at their offsets.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "../morph_support.h"
+
+namespace mtest {
+
+// A field of a record at a byte offset (records lie at any alignment).
+template <typename V>
+V fieldAt(const void* base, int64_t offset) {
+  V v;
+  std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
+  return v;
+}
+
+template <typename T, int CH>
+struct MembersL;
+
+#define MTEST_MEMBERS_L(T, CH, sfx)                                                             \
+  template <>                                                                                   \
+  struct MembersL<T, CH> {                                                                      \
+    static StatusCode run(Op op, const T* s, int64_t ss, T* d, int64_t ds, const ImageSizeL* roi, \
+                          uint32_t border, const T* value, const DilateErodeSpecL* spec,        \
+                          uint8_t* buf) {                                                       \
+      const BorderType b = static_cast<BorderType>(border);                                     \
+      return op == kDilate ? oxviDilate_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf)       \
+                           : oxviErode_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);       \
+    }                                                                                           \
+  };
+MTEST_MEMBERS_L(uint8_t, 1, 8u_C1R)
+MTEST_MEMBERS_L(uint8_t, 3, 8u_C3R)
+MTEST_MEMBERS_L(uint8_t, 4, 8u_C4R)
+MTEST_MEMBERS_L(uint16_t, 1, 16u_C1R)
+MTEST_MEMBERS_L(int16_t, 1, 16s_C1R)
+MTEST_MEMBERS_L(float, 1, 32f_C1R)
+MTEST_MEMBERS_L(float, 3, 32f_C3R)
+MTEST_MEMBERS_L(float, 4, 32f_C4R)
+#undef MTEST_MEMBERS_L
+
+template <typename T>
+constexpr DataType dataTypeOf() {
+  return std::is_same_v<T, uint8_t>    ? DataType8u
+         : std::is_same_v<T, uint16_t> ? DataType16u
+         : std::is_same_v<T, int16_t>  ? DataType16s
+                                       : DataType32f;
+}
+
+// A spec of exactly the reported size behind a guard page, built by the
+// Erode or the Dilate Init.
+struct SpecL {
+  std::unique_ptr<GuardedBuffer> memory;
+  int64_t size = 0;
+  DilateErodeSpecL* spec() const { return reinterpret_cast<DilateErodeSpecL*>(memory->data()); }
+  const uint8_t* bytes() const { return memory->data(); }
+  const uint8_t* maskInfo() const { return fieldAt<const uint8_t*>(bytes(), 0); }
+  const uint8_t* kernelData() const { return fieldAt<const uint8_t*>(bytes(), 8); }
+};
+
+inline SpecL buildSpecL(ImageSizeL roi, const Mask& m, Op byName = kErode) {
+  SpecL s;
+  const ImageSizeL mask{m.w, m.h};
+  EXPECT_EQ((byName == kErode ? oxviErodeGetSpecSize_L : oxviDilateGetSpecSize_L)(&roi, &mask, &s.size),
+            StatusNoError);
+  s.memory = std::make_unique<GuardedBuffer>(static_cast<size_t>(s.size));
+  std::memset(s.memory->data(), 0xA5, static_cast<size_t>(s.size));
+  EXPECT_EQ((byName == kErode ? oxviErodeInit_L : oxviDilateInit_L)(&roi, m.bytes.data(), &mask, s.spec()),
+            StatusNoError);
+  return s;
+}
+
+inline int64_t bufferSizeL(ImageSizeL roi, const Mask& m, DataType type, int ch) {
+  const ImageSizeL mask{m.w, m.h};
+  int64_t n = -1;
+  EXPECT_EQ(oxviErodeGetBufferSize_L(&roi, &mask, type, ch, &n), StatusNoError);
+  return n;
+}
+
+}  // namespace mtest
