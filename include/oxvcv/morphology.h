@@ -274,6 +274,30 @@ OXV_API StatusCode oxviErodeBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
                                           BorderType borderType, uint8_t borderValue,
                                           const MorphologyBorder1uSpec* pSpec, uint8_t* pBuffer);
 
+/* The same with 64-bit sizes and steps, with the mask of a DilateErodeSpecL
+ * (its Init builds the one-bit mask data for every mask; the work buffer is
+ * what oxviErodeGetBufferSize_L reports for DataType1u and one channel).
+ * pBorderValue is read only for BorderConst.  Checks, in order:
+ *   -8    null pSrc, pDst, pRoiSize, pSpec or pBuffer
+ *   -6    a negative bit offset, then a width or height below 1
+ *   -232  a width or height above 2^31 - 1
+ *   -16   a step below (width + 7) >> 3 bytes
+ *   -225  a border argument that is not accepted
+ *   dilation: -9998 pSrc equal to pDst, then -8 BorderConst with a null
+ *   pBorderValue; erosion: those two the other way round
+ *   -232  planes 64-bit offsets cannot reach
+ *   -9998 source bytes read that share a byte with the destination rows */
+OXV_API StatusCode oxviDilate_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                                       uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                                       const ImageSizeL* pRoiSize, BorderType borderType,
+                                       const uint8_t* pBorderValue, const DilateErodeSpecL* pSpec,
+                                       uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                                      uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                                      const ImageSizeL* pRoiSize, BorderType borderType,
+                                      const uint8_t* pBorderValue, const DilateErodeSpecL* pSpec,
+                                      uint8_t* pBuffer);
+
 /* ---- gray-scale morphology ------------------------------------------------- *
  * Dilation and erosion of 8u and 32f one-channel images with a non-flat
  * structuring element: every mask element carries a value (i32 for 8u, f32

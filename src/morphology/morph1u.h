@@ -44,6 +44,8 @@ struct Mask1u {
 };
 
 Mask1u readSpec(const MorphologyBorder1uSpec* spec);
+// The kernel-data block of a DilateErodeSpecL (morph_l_spec.h).
+Mask1u readKernelDataL(const uint8_t* block);
 
 // 64-bit spec and buffer sizes of one one-bit dilation for a region of width
 // `roiWidth` and a mask; -232 when one exceeds 2^31 - 1.  No other checks.
@@ -150,6 +152,23 @@ void erodeEdgeColumnsInMem_1u_C1R(const uint8_t* src, int32_t srcStep, uint32_t 
                                   ImageSize roiSize, const MorphologyBorder1uSpec* spec,
                                   int32_t rows, uint32_t borderType, uint8_t borderValue);
 
+void dilateEdgeColumns_1u_C1R_L(const uint8_t* src, int64_t srcStep, uint32_t srcBitOffset,
+                                uint8_t* dst, int64_t dstStep, uint32_t dstBitOffset, int64_t width,
+                                const uint8_t* kernelData, int64_t rows, uint32_t borderType,
+                                uint8_t borderValue);
+void dilateEdgeColumnsInMem_1u_C1R_L(const uint8_t* src, int64_t srcStep, uint32_t srcBitOffset,
+                                     uint8_t* dst, int64_t dstStep, uint32_t dstBitOffset,
+                                     int64_t width, const uint8_t* kernelData, int64_t rows,
+                                     uint32_t borderType, uint8_t borderValue);
+void erodeEdgeColumns_1u_C1R_L(const uint8_t* src, int64_t srcStep, uint32_t srcBitOffset,
+                               uint8_t* dst, int64_t dstStep, uint32_t dstBitOffset, int64_t width,
+                               const uint8_t* kernelData, int64_t rows, uint32_t borderType,
+                               uint8_t borderValue);
+void erodeEdgeColumnsInMem_1u_C1R_L(const uint8_t* src, int64_t srcStep, uint32_t srcBitOffset,
+                                    uint8_t* dst, int64_t dstStep, uint32_t dstBitOffset,
+                                    int64_t width, const uint8_t* kernelData, int64_t rows,
+                                    uint32_t borderType, uint8_t borderValue);
+
 // ---- driver ---------------------------------------------------------------------
 // Bytes of one bordered row of a call: (width + maskWidth + 6) >> 3 rounded up
 // to 16.  The work buffer holds 2 x maskHeight - 1 of them.
@@ -173,5 +192,17 @@ StatusCode checkPlanes(const uint8_t* src, int64_t srcStep, uint32_t sb, const u
 void run(bool dilate, const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst,
          int64_t dstStep, uint32_t db, int64_t width, int64_t height, uint32_t borderType,
          uint8_t borderValue, const Mask1u& m, uint8_t* buffer);
+
+// The cores of the exports with 64-bit sizes (checks, then run).
+StatusCode dilateCore_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                               uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                               const ImageSizeL* pRoiSize, int32_t borderType,
+                               const uint8_t* pBorderValue, const DilateErodeSpecL* pSpec,
+                               uint8_t* pBuffer);
+StatusCode erodeCore_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                              uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                              const ImageSizeL* pRoiSize, int32_t borderType,
+                              const uint8_t* pBorderValue, const DilateErodeSpecL* pSpec,
+                              uint8_t* pBuffer);
 
 }  // namespace oxv::morph1u
