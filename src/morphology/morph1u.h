@@ -96,11 +96,8 @@ void copyBorderInMem_1u_C1R(const uint8_t* pSrc, int64_t srcStep, uint32_t srcBi
                             const ImageSizeL* pDstRoiSize, int32_t borderType,
                             uint8_t borderValue, int64_t topBorderHeight,
                             int64_t leftBorderWidth);
-void copyBorderInMem_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint32_t srcBitOffset,
-                              const ImageSizeL* pSrcRoiSize, uint8_t* pDst, int64_t dstStep,
-                              const ImageSizeL* pDstRoiSize, int32_t borderType,
-                              uint8_t borderValue, int64_t topBorderHeight,
-                              int64_t leftBorderWidth);
+// The same function under the name the 64-bit cores use.
+inline constexpr auto* copyBorderInMem_1u_C1R_L = &copyBorderInMem_1u_C1R;
 
 // ---- row kernels ----------------------------------------------------------------
 // One destination segment of `width` pixels from maskHeight source rows:

@@ -82,7 +82,7 @@ void run(bool dilate, const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t*
   const auto strip = [&](const uint8_t* first, int64_t hs, int64_t H, int64_t top) {
     const ImageSizeL from{w, hs}, to{W, H};
     if (inMem)
-      copyBorderInMem_1u_C1R_L(first, srcStep, sb, &from, buffer, S, &to, bt, borderValue, top, aX);
+      copyBorderInMem_1u_C1R(first, srcStep, sb, &from, buffer, S, &to, bt, borderValue, top, aX);
     else
       copyBorder_1u_C1R(first, srcStep, sb, &from, buffer, S, &to, bt, borderValue, top, aX);
   };

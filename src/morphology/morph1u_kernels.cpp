@@ -153,15 +153,6 @@ void copyBorderInMem_1u_C1R(const uint8_t* pSrc, int64_t srcStep, uint32_t srcBi
              borderType, borderValue, topBorderHeight, leftBorderWidth);
 }
 
-void copyBorderInMem_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint32_t srcBitOffset,
-                              const ImageSizeL* pSrcRoiSize, uint8_t* pDst, int64_t dstStep,
-                              const ImageSizeL* pDstRoiSize, int32_t borderType,
-                              uint8_t borderValue, int64_t topBorderHeight,
-                              int64_t leftBorderWidth) {
-  borderCopy(true, pSrc, srcStep, srcBitOffset, pSrcRoiSize, pDst, dstStep, pDstRoiSize,
-             borderType, borderValue, topBorderHeight, leftBorderWidth);
-}
-
 // ---- row kernels ---------------------------------------------------------------
 namespace {
 

@@ -159,13 +159,6 @@ TEST(OneBitBorderCopy, AgainstRule) {
       (inMemForm ? copyBorderInMem_1u_C1R : copyBorder_1u_C1R)(origin, step, c.sb, &from, buf.data(), dstStep,
                                                               &to, c.border, c.value, c.t, c.l);
       EXPECT_EQ(buf, want) << c.w << "x" << c.h << " border " << c.border << " in-memory form " << inMemForm;
-      if (inMemForm) {
-        std::vector<uint8_t> again = want;
-        std::vector<uint8_t> buf2 = buf;
-        copyBorderInMem_1u_C1R_L(origin, step, c.sb, &from, buf2.data(), dstStep, &to, c.border, c.value, c.t,
-                                 c.l);
-        EXPECT_EQ(buf2, again);
-      }
     }
 }
 
