@@ -132,6 +132,14 @@ void edgeColumns(const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst,
                  uint32_t db, int64_t width, const Mask1u& m, int64_t rows, uint32_t borderType,
                  uint8_t borderValue);
 
+// Pixels x0 .. x0 + n - 1 (0 <= x0, x0 + n <= width) of the same rows, by the
+// same rules: the edge columns are its two ranges, and the driver widens them
+// to the destination's byte boundaries.
+template <bool kDilate, bool kInMem>
+void edgePixels(const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst, int64_t dstStep,
+                uint32_t db, int64_t width, int64_t x0, int64_t n, const Mask1u& m, int64_t rows,
+                uint32_t borderType, uint8_t borderValue);
+
 void dilateEdgeColumns_1u_C1R(const uint8_t* src, int32_t srcStep, uint32_t srcBitOffset,
                               uint8_t* dst, int32_t dstStep, uint32_t dstBitOffset,
                               ImageSize roiSize, const MorphologyBorder1uSpec* spec, int32_t rows,

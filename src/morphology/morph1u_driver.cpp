@@ -118,18 +118,24 @@ void run(bool dilate, const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t*
     strip(src + (h - mH + 1) * srcStep, mH - 1, mH - 1 + bR, 0);
     fromStrip(bR, h - bR);
   }
-  if (inMem) {
-    (dilate ? &edgeColumns<true, true> : &edgeColumns<false, true>)(
-        src, srcStep, sb, dst, dstStep, db, w, m, h - mH + 1, borderType, borderValue);
-  } else {
-    (dilate ? &edgeColumns<true, false> : &edgeColumns<false, false>)(
-        src, srcStep, sb, dst, dstStep, db, w, m, h - mH + 1, borderType, borderValue);
+  // The edge columns, widened to the destination's byte boundaries (up to 7
+  // pixels each way), so that the interior is whole destination bytes.
+  const int64_t rR = m.rightReach, rows = h - mH + 1;
+  int64_t xl = aX + ((8 - ((db + aX) & 7)) & 7);
+  xl = std::min(xl, w - rR);
+  int64_t xr = (w - rR) - ((db + w - rR) & 7);
+  xr = std::max(xr, xl);
+  const auto edge = inMem ? (dilate ? &edgePixels<true, true> : &edgePixels<false, true>)
+                          : (dilate ? &edgePixels<true, false> : &edgePixels<false, false>);
+  edge(src, srcStep, sb, dst, dstStep, db, w, 0, xl, m, rows, borderType, borderValue);
+  edge(src, srcStep, sb, dst, dstStep, db, w, xr, w - xr, m, rows, borderType, borderValue);
+  if (xr > xl) {
+    const int64_t from = int64_t{sb} + xl - aX, to = int64_t{db} + xl;
+    for (int64_t r = 0; r < rows; ++r)
+      row(src + r * srcStep + (from >> 3), srcStep, static_cast<uint32_t>(from & 7),
+          dst + (r + aY) * dstStep + (to >> 3), static_cast<uint32_t>(to & 7), xr - xl, flags, mW,
+          mH);
   }
-  const int64_t iw = w - mW + 1;
-  const int64_t at = aX + db;
-  for (int64_t r = 0; r + mH <= h; ++r)
-    row(src + r * srcStep, srcStep, sb, dst + (r + aY) * dstStep + (at >> 3),
-        static_cast<uint32_t>(at & 7), iw, flags, mW, mH);
 }
 
 }  // namespace oxv::morph1u

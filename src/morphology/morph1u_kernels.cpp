@@ -240,12 +240,61 @@ void erodeRow_1u_C1R(const uint8_t* src, int64_t srcStep, uint32_t srcBitOffset,
 }
 
 // ---- edge columns --------------------------------------------------------------
+namespace {
+
+// Bytes of the stack tile the edge columns are computed from.
+constexpr int64_t kEdgeTileBytes = 16384;
+constexpr int64_t kEdgeOutBytes = 256;
+
+// Pixels x0 .. x0 + n - 1 of rows anchorY .. anchorY + rows - 1, whole
+// bytes at a time: the window rows of a chunk of destination rows, with the
+// border pixels the windows reach, are copied into a tile, the row-kernel
+// body runs on the tile into whole bytes, and the n pixels are copied into
+// place.  False when the tile does not fit the stack budget.
+bool edgeTile(bool dilate, bool inMem, const uint8_t* src, int64_t srcStep, uint32_t sb,
+              uint8_t* dst, int64_t dstStep, uint32_t db, int64_t width, int64_t x0, int64_t n,
+              const Mask1u& m, int64_t rows, uint32_t borderType, uint8_t borderValue) {
+  const int64_t mW = m.width, mH = m.height;
+  const int64_t outBytes = (n + 7) >> 3;
+  const int64_t tileBits = 8 * outBytes + mW - 1, used = n + mW - 1;
+  const int64_t tileStep = (tileBits + 7) >> 3;
+  if (outBytes > kEdgeOutBytes || tileStep * mH > kEdgeTileBytes) return false;
+  alignas(64) uint8_t tile[kEdgeTileBytes];
+  uint8_t out[kEdgeOutBytes];
+  // Source pixels lo .. hi, of which first .. last lie in the region.
+  const int64_t lo = x0 - m.anchorX, hi = x0 + n - 1 + m.rightReach;
+  const int64_t first = std::max<int64_t>(lo, 0), last = std::min(hi, width - 1);
+  const int64_t at = int64_t{sb} + first;
+  const uint8_t* part = src + (at >> 3);
+  const uint32_t partBit = static_cast<uint32_t>(at & 7);
+  const int64_t chunk = kEdgeTileBytes / tileStep - (mH - 1);
+  const auto body = chosenBody();
+  const uint8_t* flags = dilate ? m.setFlags : m.clearFlags;
+  for (int64_t i0 = 0; i0 < rows; i0 += chunk) {
+    const int64_t k = std::min(chunk, rows - i0), tileRows = k + mH - 1;
+    const ImageSizeL from{last - first + 1, tileRows}, to{used, tileRows};
+    borderCopy(inMem, part + i0 * srcStep, srcStep, partBit, &from, tile, tileStep, &to,
+               static_cast<int32_t>(borderType), borderValue, 0, first - lo);
+    for (int64_t r = 0; r < tileRows; ++r) fillBits(tile + r * tileStep, used, tileBits - used, false);
+    for (int64_t i = 0; i < k; ++i) {
+      body(dilate, tile + i * tileStep, tileStep, 0, out, outBytes, flags, mW, mH);
+      copyBits(out, 0, dst + (m.anchorY + i0 + i) * dstStep, int64_t{db} + x0, n);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 template <bool kDilate, bool kInMem>
-void edgeColumns(const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst, int64_t dstStep,
-                 uint32_t db, int64_t width, const Mask1u& m, int64_t rows, uint32_t borderType,
-                 uint8_t borderValue) {
-  const int64_t aX = m.anchorX, rR = m.rightReach, mW = m.width, mH = m.height;
-  if (rows <= 0 || (aX == 0 && rR == 0)) return;
+void edgePixels(const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst, int64_t dstStep,
+                uint32_t db, int64_t width, int64_t x0, int64_t n, const Mask1u& m, int64_t rows,
+                uint32_t borderType, uint8_t borderValue) {
+  if (rows <= 0 || n <= 0) return;
+  if (edgeTile(kDilate, kInMem, src, srcStep, sb, dst, dstStep, db, width, x0, n, m, rows,
+               borderType, borderValue))
+    return;
+  const int64_t aX = m.anchorX, mW = m.width, mH = m.height;
   const bool inLeft = kInMem && (borderType & BorderInMemLeft);
   const bool inRight = kInMem && (borderType & BorderInMemRight);
   const bool replicate = (borderType & 0xF) == BorderReplicate;
@@ -273,23 +322,31 @@ void edgeColumns(const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst,
       }
       return !kDilate;
     };
-    for (int64_t x = 0; x < aX; ++x) putBit(out, db + x, pixel(x));
-    for (int64_t x = width - 1; x >= width - rR; --x) putBit(out, db + x, pixel(x));
+    for (int64_t x = x0; x < x0 + n; ++x) putBit(out, db + x, pixel(x));
   }
 }
 
-template void edgeColumns<true, false>(const uint8_t*, int64_t, uint32_t, uint8_t*, int64_t,
-                                       uint32_t, int64_t, const Mask1u&, int64_t, uint32_t,
-                                       uint8_t);
-template void edgeColumns<true, true>(const uint8_t*, int64_t, uint32_t, uint8_t*, int64_t,
-                                      uint32_t, int64_t, const Mask1u&, int64_t, uint32_t,
-                                      uint8_t);
-template void edgeColumns<false, false>(const uint8_t*, int64_t, uint32_t, uint8_t*, int64_t,
-                                        uint32_t, int64_t, const Mask1u&, int64_t, uint32_t,
-                                        uint8_t);
-template void edgeColumns<false, true>(const uint8_t*, int64_t, uint32_t, uint8_t*, int64_t,
-                                       uint32_t, int64_t, const Mask1u&, int64_t, uint32_t,
-                                       uint8_t);
+template <bool kDilate, bool kInMem>
+void edgeColumns(const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst, int64_t dstStep,
+                 uint32_t db, int64_t width, const Mask1u& m, int64_t rows, uint32_t borderType,
+                 uint8_t borderValue) {
+  edgePixels<kDilate, kInMem>(src, srcStep, sb, dst, dstStep, db, width, 0, m.anchorX, m, rows,
+                              borderType, borderValue);
+  edgePixels<kDilate, kInMem>(src, srcStep, sb, dst, dstStep, db, width, width - m.rightReach,
+                              m.rightReach, m, rows, borderType, borderValue);
+}
+
+#define OXV_MORPH1U_EDGE_INSTANCES(d, i)                                                         \
+  template void edgeColumns<d, i>(const uint8_t*, int64_t, uint32_t, uint8_t*, int64_t, uint32_t, \
+                                  int64_t, const Mask1u&, int64_t, uint32_t, uint8_t);           \
+  template void edgePixels<d, i>(const uint8_t*, int64_t, uint32_t, uint8_t*, int64_t, uint32_t,  \
+                                 int64_t, int64_t, int64_t, const Mask1u&, int64_t, uint32_t,    \
+                                 uint8_t);
+OXV_MORPH1U_EDGE_INSTANCES(true, false)
+OXV_MORPH1U_EDGE_INSTANCES(true, true)
+OXV_MORPH1U_EDGE_INSTANCES(false, false)
+OXV_MORPH1U_EDGE_INSTANCES(false, true)
+#undef OXV_MORPH1U_EDGE_INSTANCES
 
 #define OXV_MORPH1U_EDGE_MEMBER(name, dilate, inMem)                                          \
   void name(const uint8_t* src, int32_t srcStep, uint32_t srcBitOffset, uint8_t* dst,        \

@@ -266,6 +266,19 @@ TEST(OneBitRun, WideRows) {
       }
 }
 
+// Masks whose edge pixels do not fit the edge columns' tile (more than 2048
+// pixels beside the anchor) take the pixel-by-pixel path.
+TEST(OneBitRun, WideMaskEdges) {
+  std::mt19937 rng(8);
+  for (bool dilate : {true, false})
+    for (int32_t mh : {1, 2})
+      for (uint32_t border : {uint32_t{BorderReplicate}, uint32_t{BorderConst}, uint32_t{BorderInMem}}) {
+        RunCase r{dilate, 4120, 3, 5, 2, 1, 0, randomMask(rng, 4115, mh, 0.3), border, 1,
+                  dilate ? 0.01 : 0.99, 4120};
+        checkRun(r, rng);
+      }
+}
+
 // Border rules spelled out: erosion of an all-ones image keeps it under
 // BorderDefault and BorderReplicate; BorderConst 0 clears the frame.
 TEST(OneBitRun, BorderRules) {
