@@ -52,7 +52,8 @@ FAMILIES = OrderedDict([
                 "the largest eigenvalue"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode; "
                    "gray-scale (oxviGrayDilateBorder, oxviGrayErodeBorder) vs memcpy of source and destination "
-                   "bytes, no peer"),
+                   "bytes, no peer; one-bit (oxviDilateBorder_1u_C1R, oxviErodeBorder_1u_C1R, onebit_) vs "
+                   "cv::dilate, cv::erode on the image unpacked to 8u, and vs memcpy of the packed bytes"),
     ("reconstruct", "Morphological reconstruction by dilation (oxviMorphReconstructDilate) vs memcpy of the "
                     "bytes one pass moves (the counter passes: passes run)"),
     ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
@@ -87,7 +88,8 @@ TARGETS = {
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
-    "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
+    "morphology": [(r"onebit_(dilate|erode)_(3x3|7x7)_off\d", "cv", 1.0, 0.8),
+                   (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
     "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
     "accumulate": [(r".*", "cv", 1.0, 0.8)],
@@ -121,7 +123,8 @@ TARGET_NOTES = OrderedDict([
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
-                   "memcpy"),
+                   "memcpy; one-bit with masks up to 7x7 at most 1.0× OpenCV on the unpacked image (aim 0.8×), "
+                   "larger masks reported"),
     ("reconstruct", "reconstruction reported against memcpy of one pass's bytes, no fixed target"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
     ("accumulate", "accumulation, absolute differences, motion history and the background model at most "

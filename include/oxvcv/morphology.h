@@ -200,6 +200,104 @@ OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C1R, float)
 OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C3R, float)
 OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C4R, float)
 
+/* ---- one-bit morphology ----------------------------------------------------- *
+ * Dilation and erosion of one-bit images: eight pixels a byte, the least
+ * significant bit first.  Pixel x of a row whose first pixel has bit offset o
+ * lies in byte (o + x) >> 3 of the row, in the bit of value 1 << ((o + x) & 7);
+ * a set bit is the value 1.  Bit offsets are 0 or above; an offset of 8 or
+ * more advances the row by whole bytes.  Writing a pixel leaves every other
+ * bit of its byte as it was, so regions may start and end inside a byte.
+ *
+ * The mask is a byte plane without a step, maskSize.width bytes a row; a
+ * nonzero byte is a set element.  Its anchor is ((width - 1) >> 1,
+ * (height - 1) >> 1), the centre for odd sizes.  Destination pixel (X, Y) of a
+ * dilation is the OR, of an erosion the AND, over the set elements (i, j) of
+ * the source pixel (X + i - anchor.x, Y + j - anchor.y); the mask is never
+ * reflected.  A mask without a set element copies the region.
+ *
+ * Border argument: exactly BorderInMem, or BorderReplicate, BorderDefault
+ * (the constant 0 for dilation, 1 for erosion) or BorderConst (1 for any
+ * nonzero borderValue byte, else 0) with any of the in-memory flags 0x10 to
+ * 0x80; bits 0x100 to 0x800 are ignored; BorderMirror and every other value
+ * are refused (-225).  A side in memory reads the pixels beyond the region
+ * there: anchor.x columns to the left, width - 1 - anchor.x to the right,
+ * anchor.y rows above, height - 1 - anchor.y below.
+ *
+ * oxviMorphologyBorderGetSize_1u_C1R reports the size of a
+ * MorphologyBorder1uSpec for the mask, 144 + 3 x ((w x h + 15) & ~15) bytes,
+ * and the work buffer one call for a region up to roiSize wide needs; the
+ * roi height is only checked.  Init writes the spec (at any address; it holds
+ * pointers into itself, so it stays where it was written).  A spec serves
+ * regions of any width and concurrent calls, each with its own work buffer
+ * sized for its region.
+ * oxviMorphAdvGetSize_1u_C1R and oxviMorphAdvInit_1u_C1R size and write the
+ * spec of the one-bit composite operations: two inner specs, A from the mask
+ * as given and B from the mask turned by 180 degrees with the mirrored
+ * anchor, and an intermediate image in the work buffer, 2 x b bytes in (b the
+ * work-buffer size of one dilation for roiSize), which Init zeroes; the
+ * buffer then belongs to the spec.
+ *
+ * Size queries and Init: -8 for a null output or pMask, pSpec, pBuffer;
+ * -6 for a width or height of roiSize or maskSize below 1; -232 when a size of
+ * the spec or the buffer exceeds 2^31 - 1.
+ * Run functions, first failure returned, nothing written:
+ *   -8    null pSrc, pDst, pSpec or pBuffer
+ *   -6    a negative bit offset, then a width or height below 1
+ *   -16   a step below (width + 7) >> 3 bytes (the bit offset does not count)
+ *   -225  a border argument that is not accepted
+ *   -9998 pSrc equal to pDst, whatever the bit offsets
+ *   -232  a work buffer above 2^31 - 1, or planes 64-bit offsets cannot reach
+ *   -9998 source bytes read (the region and its in-memory sides) that share a
+ *         byte with the destination rows */
+typedef struct MorphologyBorder1uSpec MorphologyBorder1uSpec;
+typedef struct MorphAdv1uSpec MorphAdv1uSpec;
+
+OXV_API StatusCode oxviMorphologyBorderGetSize_1u_C1R(ImageSize roiSize, ImageSize maskSize,
+                                                      int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                                   ImageSize maskSize,
+                                                   MorphologyBorder1uSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvGetSize_1u_C1R(ImageSize roiSize, ImageSize maskSize,
+                                              int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                           ImageSize maskSize, MorphAdv1uSpec* pSpec,
+                                           uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                           int32_t srcBitOffset, uint8_t* pDst, int32_t dstStep,
+                                           int32_t dstBitOffset, ImageSize roiSize,
+                                           BorderType borderType, uint8_t borderValue,
+                                           const MorphologyBorder1uSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                          int32_t srcBitOffset, uint8_t* pDst, int32_t dstStep,
+                                          int32_t dstBitOffset, ImageSize roiSize,
+                                          BorderType borderType, uint8_t borderValue,
+                                          const MorphologyBorder1uSpec* pSpec, uint8_t* pBuffer);
+
+/* The same with 64-bit sizes and steps, with the mask of a DilateErodeSpecL
+ * (its Init builds the one-bit mask data for every mask; the work buffer is
+ * what oxviErodeGetBufferSize_L reports for DataType1u and one channel).
+ * pBorderValue is read only for BorderConst.  Checks, in order:
+ *   -8    null pSrc, pDst, pRoiSize, pSpec or pBuffer
+ *   -6    a negative bit offset, then a width or height below 1
+ *   -232  a width or height above 2^31 - 1
+ *   -16   a step below (width + 7) >> 3 bytes
+ *   -225  a border argument that is not accepted
+ *   dilation: -9998 pSrc equal to pDst, then -8 BorderConst with a null
+ *   pBorderValue; erosion: those two the other way round
+ *   -232  planes 64-bit offsets cannot reach
+ *   -9998 source bytes read that share a byte with the destination rows */
+OXV_API StatusCode oxviDilate_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                                       uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                                       const ImageSizeL* pRoiSize, BorderType borderType,
+                                       const uint8_t* pBorderValue, const DilateErodeSpecL* pSpec,
+                                       uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                                      uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                                      const ImageSizeL* pRoiSize, BorderType borderType,
+                                      const uint8_t* pBorderValue, const DilateErodeSpecL* pSpec,
+                                      uint8_t* pBuffer);
+
 /* ---- gray-scale morphology ------------------------------------------------- *
  * Dilation and erosion of 8u and 32f one-channel images with a non-flat
  * structuring element: every mask element carries a value (i32 for 8u, f32

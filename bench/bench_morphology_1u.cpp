@@ -1,0 +1,119 @@
+// One-bit dilation and erosion (oxviDilateBorder_1u_C1R, oxviErodeBorder_1u_C1R)
+// of 4096x4096 images with full masks and a replicated border, at source and
+// destination bit offsets 0 and 3, against cv::dilate and cv::erode on the
+// same image unpacked to 8u (one byte a pixel, values 0 and 1) and against a
+// memcpy of the packed source bytes.  maxdiff counts the pixels that differ.
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+
+namespace oxvbench {
+namespace {
+
+constexpr Resolution kOneBit{4096, 4096};
+
+// A blobby binary image: the smooth test image thresholded at its middle.
+const cv::Mat& unpackedImage() {
+  static cv::Mat image;
+  if (image.empty()) {
+    const cv::Mat& gray = sourceImage<uint8_t>(kOneBit.width, kOneBit.height, 1);
+    cv::threshold(gray, image, 127, 1, cv::THRESH_BINARY);
+  }
+  return image;
+}
+
+// Rows of (bitOffset + width + 7) / 8 bytes rounded up to 64, pixels from the
+// bit offset on.
+struct Packed {
+  int step;
+  std::vector<uint8_t> bytes;
+};
+
+Packed pack(const cv::Mat& m, int bitOffset) {
+  Packed p{((bitOffset + m.cols + 7) / 8 + 63) & ~63, {}};
+  p.bytes.assign(static_cast<size_t>(p.step) * m.rows, 0);
+  for (int y = 0; y < m.rows; ++y)
+    for (int x = 0; x < m.cols; ++x)
+      if (m.at<uint8_t>(y, x)) p.bytes[size_t(y) * p.step + ((bitOffset + x) >> 3)] |= uint8_t(1u << ((bitOffset + x) & 7));
+  return p;
+}
+
+double differing(const Packed& p, int bitOffset, const cv::Mat& ref) {
+  double n = 0;
+  for (int y = 0; y < ref.rows; ++y)
+    for (int x = 0; x < ref.cols; ++x) {
+      const int b = (p.bytes[size_t(y) * p.step + ((bitOffset + x) >> 3)] >> ((bitOffset + x) & 7)) & 1;
+      n += b != ref.at<uint8_t>(y, x);
+    }
+  return n;
+}
+
+[[maybe_unused]] const bool registered = [] {
+  const int masks[][2] = {{3, 3}, {7, 7}, {15, 15}, {31, 1}, {1, 31}};
+  for (const auto& mk : masks)
+    for (const int offset : {0, 3})
+      for (const bool dilate : {true, false}) {
+        const int mw = mk[0], mh = mk[1];
+        const std::string name = std::string("onebit_") + (dilate ? "dilate_" : "erode_") + std::to_string(mw) +
+                                 "x" + std::to_string(mh) + "_off" + std::to_string(offset);
+        const int64_t pixels = int64_t(kOneBit.width) * kOneBit.height;
+        const cv::Mat kernel = cv::Mat::ones(mh, mw, CV_8U);
+        const cv::Point anchor((mw - 1) / 2, (mh - 1) / 2);
+        auto runCv = [=](const cv::Mat& src, cv::Mat& dst) {
+          if (dilate)
+            cv::dilate(src, dst, kernel, anchor, 1, cv::BORDER_REPLICATE);
+          else
+            cv::erode(src, dst, kernel, anchor, 1, cv::BORDER_REPLICATE);
+        };
+        const std::string key = name;
+        registerSide("morphology", name, kOneBit, "oxv", [=](benchmark::State& state) {
+          const Packed src = pack(unpackedImage(), offset);
+          Packed dst{src.step, std::vector<uint8_t>(src.bytes.size())};
+          const ImageSize roi{kOneBit.width, kOneBit.height}, maskSize{mw, mh};
+          int32_t specSize = 0, bufferSize = 0;
+          if (failed(state, oxviMorphologyBorderGetSize_1u_C1R(roi, maskSize, &specSize, &bufferSize),
+                     "oxviMorphologyBorderGetSize_1u_C1R"))
+            return;
+          std::vector<uint8_t> specBytes(specSize), buffer(bufferSize), mask(size_t(mw) * mh, 1);
+          auto* spec = reinterpret_cast<MorphologyBorder1uSpec*>(specBytes.data());
+          if (failed(state, oxviMorphologyBorderInit_1u_C1R(roi, mask.data(), maskSize, spec, buffer.data()),
+                     "oxviMorphologyBorderInit_1u_C1R"))
+            return;
+          auto call = [&] {
+            return dilate ? oxviDilateBorder_1u_C1R(src.bytes.data(), src.step, offset, dst.bytes.data(), dst.step,
+                                                    offset, roi, BorderReplicate, 0, spec, buffer.data())
+                          : oxviErodeBorder_1u_C1R(src.bytes.data(), src.step, offset, dst.bytes.data(), dst.step,
+                                                   offset, roi, BorderReplicate, 0, spec, buffer.data());
+          };
+          if (failed(state, call(), dilate ? "oxviDilateBorder_1u_C1R" : "oxviErodeBorder_1u_C1R")) return;
+          reportDiff(state, cachedDiff(key, [&] {
+                       cv::Mat ref;
+                       runCv(unpackedImage(), ref);
+                       return differing(dst, offset, ref);
+                     }));
+          timeLoop(state, call);
+          setPixels(state, pixels);
+        });
+        registerSide("morphology", name, kOneBit, "cv", [=](benchmark::State& state) {
+          const cv::Mat& src = unpackedImage();
+          cv::Mat dst(src.rows, src.cols, CV_8U);
+          timeLoop(state, [&] { runCv(src, dst); });
+          setPixels(state, pixels);
+        });
+        registerSide("morphology", name, kOneBit, "memcpy", [=](benchmark::State& state) {
+          const Packed src = pack(unpackedImage(), offset);
+          std::vector<uint8_t> dst(src.bytes.size());
+          timeLoop(state, [&] { std::memcpy(dst.data(), src.bytes.data(), dst.size()); });
+          setPixels(state, pixels);
+        });
+      }
+  return true;
+}();
+
+}  // namespace
+}  // namespace oxvbench
