@@ -135,6 +135,7 @@ StatusCode harrisBufferBytes(ImageSize roi, int32_t mask, int64_t w, int32_t dat
     return StatusNoError;
   };
   auto strip = [&](int32_t sw, int32_t sh) -> StatusCode {
+    if (sw <= 0 || sh <= 0) return StatusNoError;
     int64_t bytes = 0;
     OXV_CHECK(harrisBorderedBufferSize(ImageSize{sw, sh}, mask, w, dataType, &bytes));
     most = std::max(most, bytes);
@@ -148,6 +149,27 @@ StatusCode harrisBufferBytes(ImageSize roi, int32_t mask, int64_t w, int32_t dat
   OXV_CHECK(strip(rb, roi.height));
   OXV_CHECK(strip(ra, roi.height));
   OXV_CHECK(strip(roi.width, ra));
+  // The rule above plans the whole roi while a run plans its interior, and
+  // the sizes of the inner queries are not monotone in the region: take the
+  // regions a run hands out too, for every set of in-memory sides.
+  for (uint32_t flags = 0; flags <= BorderInMem; flags += BorderInMemTop) {
+    const int32_t left = (flags & BorderInMemLeft) ? 0 : rb;
+    const int32_t top = (flags & BorderInMemTop) ? 0 : rb;
+    const int32_t right = (flags & BorderInMemRight) ? 0 : ra;
+    const int32_t bottom = (flags & BorderInMemBottom) ? 0 : ra;
+    const int32_t innerW = roi.width - left - right, innerH = roi.height - top - bottom;
+    OXV_CHECK(strip(roi.width, top));
+    OXV_CHECK(strip(left, innerH));
+    OXV_CHECK(strip(right, innerH));
+    OXV_CHECK(strip(roi.width, bottom));
+    if (innerW <= 0 || innerH <= 0) continue;
+    const TilePlan q = harrisTilePlanSize(ImageSize{innerW, innerH}, w, dataType);
+    const int32_t qW = innerW % q.tileW, qH = innerH % q.tileH;
+    OXV_CHECK(tile(q.tileW, q.tileH));
+    OXV_CHECK(tile(q.tileW, qH));
+    OXV_CHECK(tile(qW, q.tileH));
+    OXV_CHECK(tile(qW, qH));
+  }
   *pBytes = most;
   return StatusNoError;
 }

@@ -1,7 +1,7 @@
 // Harris response and line suppression: the final-step rows across many
 // pixels at once, compiled once per target.  Every lane computes the plain
-// row's steps in the same order (the two fused steps as MulAdd / MulSub,
-// the others unfused); the pixels after the last full vector go through the
+// row's steps in the same order (the fused steps as MulAdd of the negated
+// subtrahend, as the plain row writes them; the others unfused); the pixels after the last full vector go through the
 // plain row, so nothing past a row's last pixel is read or written.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "feature/harris_simd.cpp"
@@ -30,7 +30,7 @@ void ResponseRowV(const float* a, const float* b, const float* c, float* dst, in
     const V A = hn::LoadU(d, a + x), B = hn::LoadU(d, b + x), C = hn::LoadU(d, c + x);
     const V t = hn::Add(A, C);
     const V u = hn::MulAdd(vk, hn::Mul(t, t), hn::Mul(B, B));
-    hn::StoreU(hn::Mul(hn::MulSub(C, A, u), vs), d, dst + x);
+    hn::StoreU(hn::Mul(hn::MulAdd(C, A, hn::Neg(u)), vs), d, dst + x);
   }
   plain::responseRow(a + x, b + x, c + x, dst + x, n - x, k, s);
 }
@@ -50,7 +50,7 @@ void SuppressionRowV(const float* a, const float* b, const float* c, const uint8
   for (; x + N <= n; x += N) {
     const V A = hn::LoadU(d, a + x), B = hn::LoadU(d, b + x), C = hn::LoadU(d, c + x);
     const V t = hn::Add(A, C);
-    const V det = hn::MulSub(A, C, hn::Mul(B, B));
+    const V det = hn::MulAdd(A, C, hn::Neg(hn::Mul(B, B)));
     const auto drop = hn::RebindMask(di, hn::Lt(hn::Mul(vt, det), hn::Mul(t, t)));
     const auto keep = hn::DemoteTo(d8, hn::IfThenZeroElse(drop, ones));
     hn::StoreU(hn::And(keep, hn::LoadU(d8, feature + x)), d8, dst + x);
