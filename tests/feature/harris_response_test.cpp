@@ -47,15 +47,21 @@ const KindCase kKinds[] = {{DerivativeFilterSobel, MaskSize3x3},
 
 // Sizes around the strip and tile boundaries: whole-roi runs (reach covers
 // the roi), one-tile interiors, remainders of 0 and 1.
+#ifdef OXV_SANITIZE_BUILD
+const ImageSize kSizes[] = {{1, 1}, {1, 9}, {7, 1}, {4, 4}, {5, 5}, {13, 7}, {33, 21}};
+const int32_t kWindows[] = {1, 3, 4};
+#else
 const ImageSize kSizes[] = {{1, 1}, {1, 9}, {7, 1}, {2, 3}, {4, 4},  {5, 5},
                             {6, 9}, {13, 7}, {33, 21}, {40, 97}, {103, 30}};
+const int32_t kWindows[] = {1, 2, 3, 4, 5};
+#endif
 
 template <class T>
 void sweep(bool vector) {
   oxv::simd::ScopedKernelChoice choice(vector);
   uint32_t seed = 1;
   for (const KindCase& kc : kKinds)
-    for (int32_t w : {1, 2, 3, 4, 5})
+    for (int32_t w : kWindows)
       for (uint32_t border : kBorders)
         for (const ImageSize& size : kSizes) {
           Call c;
