@@ -322,3 +322,81 @@ TEST(HarrisKernels, ResponseFusesTheTwoStepsOnly) {
 
 }  // namespace
 }  // namespace harristest
+
+namespace harristest {
+namespace {
+
+// The derivative step's own central differences, worked by hand on the
+// row 10 40 70 (and the column 10 40 70): gx at the edges by the border
+// rule, gy = above - below.
+TEST(HarrisDerivatives, CentralDifferencesAtTheEdges) {
+  using oxv::harris::harrisDerivatives_32f;
+  using oxv::harris::harrisDerivatives_8u16s;
+  struct Case {
+    const char* what;
+    uint32_t border;
+    ImageSize size;
+    int16_t gx[3];  // gx of the row's pixels (gy of the column's, negated)
+  };
+  // Source: 3 x 3 with every row 10 40 70 (memory around: 90).
+  const Case cases[] = {
+      {"replicate", BorderReplicate, {3, 1}, {30, 60, 30}},
+      {"mirror", BorderMirror, {3, 1}, {0, 60, 0}},
+      {"constant 5", BorderConst, {3, 1}, {35, 60, -35}},
+      {"memory left and right", BorderReplicate | 0xC0, {3, 1}, {-50, 60, 50}},
+      {"memory left, mirror", BorderMirror | BorderInMemLeft, {3, 1}, {-50, 60, 0}},
+      {"one pixel, replicate", BorderReplicate, {1, 1}, {0, 0, 0}},
+      {"one pixel, mirror", BorderMirror, {1, 1}, {0, 0, 0}},
+      {"one pixel, mirror, right in memory", BorderMirror | BorderInMemRight, {1, 1}, {0, 0, 0}},
+      {"one pixel, constant 5", BorderConst, {1, 1}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    // A 5 x 5 plane of 90 with the 3-pixel run 10 40 70 at (1, 1).
+    uint8_t src8[5][5];
+    float src32[5][5];
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x) src8[y][x] = 90;
+    src8[1][1] = 10;
+    src8[1][2] = 40;
+    src8[1][3] = 70;
+    // The transposed run for gy: column 10 40 70 at (1, 1) going down.
+    uint8_t col8[5][5];
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x) col8[y][x] = src8[x][y];
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x) src32[y][x] = src8[y][x];
+    int16_t gx[3] = {}, gy[3] = {};
+    float fx[3] = {}, fy[3] = {};
+    ASSERT_EQ(harrisDerivatives_8u16s(&src8[1][1], 5, gx, 6, gy, 6, c.size, 8, 33, c.border, 5,
+                                      nullptr),
+              StatusNoError);
+    ASSERT_EQ(harrisDerivatives_32f(&src32[1][1], 20, fx, 12, fy, 12, c.size, 8, 33, c.border,
+                                    5.0f, nullptr),
+              StatusNoError);
+    for (int i = 0; i < c.size.width; ++i) {
+      EXPECT_EQ(gx[i], c.gx[i]) << c.what << " 8u x " << i;
+      EXPECT_EQ(fx[i], c.gx[i]) << c.what << " 32f x " << i;
+    }
+    // The same rule down a column: gy = above - below = -(the row's gx).
+    const ImageSize tall{c.size.height, c.size.width};
+    int16_t cx[3] = {}, cy[3] = {};
+    uint32_t border = c.border & 15;
+    if (c.border & BorderInMemLeft) border |= BorderInMemTop;
+    if (c.border & BorderInMemRight) border |= BorderInMemBottom;
+    ASSERT_EQ(harrisDerivatives_8u16s(&col8[1][1], 5, cx, 2, cy, 2, tall, 8, 33, border, 5,
+                                      nullptr),
+              StatusNoError);
+    for (int i = 0; i < c.size.width; ++i)
+      EXPECT_EQ(cy[i], -c.gx[i]) << c.what << " 8u y " << i;
+  }
+  // Other kinds compute nothing and answer 0.
+  int16_t untouched = 123;
+  const uint8_t one = 1;
+  EXPECT_EQ(harrisDerivatives_8u16s(&one, 1, &untouched, 2, &untouched, 2, {1, 1}, 3, 33,
+                                    BorderReplicate, 0, nullptr),
+            StatusNoError);
+  EXPECT_EQ(untouched, 123);
+}
+
+}  // namespace
+}  // namespace harristest
