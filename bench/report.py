@@ -50,6 +50,9 @@ FAMILIES = OrderedDict([
                 "difference in keypoints. Eigenvalue maps (oxviEigenValsVecsBorder, oxviMinEigenValBorder; "
                 "Sobel, mirror) vs cv::cornerEigenValsAndVecs, cv::cornerMinEigenVal; maxdiff relative to "
                 "the largest eigenvalue"),
+    ("harris", "Harris response (oxviHarrisCorner_8u32f_C1R, oxviHarrisCorner_32f_C1R; Sobel, replicate) vs "
+               "cv::cornerHarris, scale = OpenCV's derivative factor to the fourth; maxdiff relative to the "
+               "largest |R|. Line suppression (oxviLineSuppression_8u_C1R) on the same engine, no peer"),
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode; "
                    "gray-scale (oxviGrayDilateBorder, oxviGrayErodeBorder) vs memcpy of source and destination "
                    "bytes, no peer; one-bit (oxviDilateBorder_1u_C1R, oxviErodeBorder_1u_C1R, onebit_) vs "
@@ -93,6 +96,7 @@ TARGETS = {
     "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
     "accumulate": [(r".*", "cv", 1.0, 0.8)],
+    "harris": [(r"harris_.*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -103,6 +107,7 @@ TARGET_NOTES = OrderedDict([
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the row-border pipeline has no target"),
     ("feature", "keypoints and eigenvalue maps at most 1.0× OpenCV (aim 0.8×)"),
+    ("harris", "Harris response at most 1.0× OpenCV (aim 0.8×); line suppression has no peer"),
     ("hough", "Hough lines and segments at most 1.0× OpenCV (aim 0.8×); 3x3 peaks within 1.5× of memcpy"),
     ("undistort", "lens undistortion at most 1.0× OpenCV (aim 0.8×)"),
     ("haar", "Haar stages reported against memcpy (no target; sparse masks must cost less than dense ones)"),

@@ -167,6 +167,68 @@ OXV_API StatusCode oxviMinEigenVal_8u32f_C1R(const uint8_t* pSrc, int32_t srcSte
                                              int32_t dstStep, ImageSize roiSize,
                                              DerivKernelType kernelType, int32_t apertureSize,
                                              int32_t blockSize, uint8_t* pBuffer);
+/* ---- Harris response and line suppression ----------------------------------------------
+ * Derivatives gx, gy by DerivativeFilterKind: DerivativeFilterSobel (mask
+ * 33 or 55), DerivativeFilterScharr (33), DerivativeFilterCentral (33:
+ * gx = s(x+1) - s(x-1), gy = s(y-1) - s(y+1), no smoothing).  A, B, C are the
+ * means of gx*gx, gx*gy, gy*gy over a windowSize x windowSize window
+ * covering columns x - (w-1)/2 .. x + w/2 and the same rows (no means for
+ * w = 1).  Beyond the roi the derivatives see the border type (replicate,
+ * mirror, constant borderValue, any in-memory flags, or exactly
+ * BorderInMem), the window means see the products replicated, mirrored or,
+ * for a constant border, 0.  A side flagged in memory must hold (w-1)/2 + d
+ * readable pixels left and above, w/2 + d right and below (d = 1 for mask
+ * 33, 2 for 55).
+ *
+ * oxviHarrisCorner*: dst = (A*C - B*B - k*(A + C)^2) * s, s = scale * w^4
+ * rounded to float (the products fused as fma(C, A, -fma(k, t*t, B*B))).
+ * oxviLineSuppression_8u_C1R: dst = feature unless threshold * (A*C - B*B)
+ * < (A + C)^2, else 0 (mirror borders are not accepted).
+ *
+ * The work buffer holds oxviHarrisCornerGetBufferSize bytes for the roi,
+ * mask, window and data type (1 for 8u sources, 13 for 32f; one function
+ * under both names).  Checks, in order: -8 a null pointer; -6 an empty roi;
+ * -108 a step not a multiple of 4 (32f: both; 8u32f: the destination); -230
+ * a kind other than 2, 5, 8; -33 a mask other than 33, 55 or 55 with a kind
+ * other than 2; -225 a border type not accepted; -6 windowSize <= 0; -16 a
+ * step below 1; -232 a work buffer above 2^31 - 1 bytes or planes 64-bit
+ * offsets cannot reach; -9998 a destination sharing bytes with the source
+ * pixels read or the feature plane, or a work buffer sharing bytes with any
+ * plane.  The query: -8, -6, -33, -59 data type, -53 channels, -6 a window
+ * size of 0 or above 2^31 - 1, -232. */
+typedef int32_t DerivativeFilterKind;
+enum {
+  DerivativeFilterSobel = 2,
+  DerivativeFilterScharr = 5,
+  DerivativeFilterCentral = 8
+};
+
+OXV_API StatusCode oxviHarrisCornerGetBufferSize(ImageSize roiSize, MaskSize mask,
+                                                 uint32_t windowSize, DataType dataType,
+                                                 int32_t channels, int32_t* pBufferSize);
+OXV_API StatusCode oxviLineSuppressionGetBufferSize(ImageSize roiSize, MaskSize mask,
+                                                    uint32_t windowSize, DataType dataType,
+                                                    int32_t channels, int32_t* pBufferSize);
+OXV_API StatusCode oxviHarrisCorner_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                            int32_t dstStep, ImageSize roiSize,
+                                            DerivativeFilterKind filterKind, MaskSize mask,
+                                            int32_t windowSize, float k, float scale,
+                                            BorderType borderType, float borderValue,
+                                            uint8_t* pBuffer);
+OXV_API StatusCode oxviHarrisCorner_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              DerivativeFilterKind filterKind, MaskSize mask,
+                                              int32_t windowSize, float k, float scale,
+                                              BorderType borderType, uint8_t borderValue,
+                                              uint8_t* pBuffer);
+OXV_API StatusCode oxviLineSuppression_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                              const uint8_t* pFeature, int32_t featureStep,
+                                              uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                              DerivativeFilterKind filterKind, MaskSize mask,
+                                              int32_t windowSize, float threshold,
+                                              BorderType borderType, uint8_t borderValue,
+                                              uint8_t* pBuffer);
+
 /* ---- Hough lines ---------------------------------------------------------------------------
  * A polar line rho = x cos(theta) + y sin(theta); the step pair (deltaRho,
  * deltaTheta) is passed as one PolarPoint.  oxviHoughLine_8u32f_C1R reports
