@@ -56,6 +56,9 @@ FAMILIES = OrderedDict([
     ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
                     "on the same levels (maxdiff: median distance of the points both track); 16u and 32f "
                     "without a peer"),
+    ("watershed", "Watershed of 8u sources (oxviSegmentWatershed_8u16u_C1IR), queue and distance modes, "
+                  "vs memcpy of source and marker bytes (the bandwidth bound); cv::watershed on a "
+                  "three-channel copy with the same markers for scale only"),
     ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
               "derivatives against OpenCV on 16S copies"),
 ])
@@ -83,6 +86,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
+    "watershed": [],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -115,6 +119,8 @@ TARGET_NOTES = OrderedDict([
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
+    ("watershed", "the watershed has no peer doing its work: reported against memcpy of source and "
+                  "markers, cv::watershed for scale (no target)"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])
 
