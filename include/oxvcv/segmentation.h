@@ -229,6 +229,70 @@ OXV_API StatusCode oxviBoundSegments_16u_C1IR(uint16_t* pMarker, int32_t markerS
                                               ImageSize roiSize, uint16_t borderVal,
                                               NormKind norm);
 
+/* ---- watershed -------------------------------------------------------------------
+ * The flag bits of the watershed and gradient-segmentation exports (other
+ * bits are ignored), and the norm code they accept beyond NormKind. */
+enum {
+  WatershedFlagQueue = 0x1,    /* queue mode: priority flood by source level */
+  WatershedFlagDistance = 0x2, /* distance mode: raster relaxation of a cost */
+  WatershedFlagBorder4 = 0x40, /* mark borders judged over the 4 edge neighbours */
+  WatershedFlagBorder8 = 0x80  /* mark borders judged over all 8 neighbours */
+};
+enum { WatershedNormThree = 3 };
+
+/* Marker-driven watershed of an 8u source, in place on 16u markers
+ * (labels 1 to 65534, border value 65535) or 8u markers (labels 1 to 254,
+ * border value 255); 0 is unlabelled.  Every pixel joined to a marker
+ * through unlabelled pixels ends with a label or, where asked, the border
+ * value.
+ *
+ *   flag with WatershedFlagQueue (tested first): a priority flood, lowest
+ *     source level first, first in first out within a level; a pixel is
+ *     labelled when it is first reached.  norm NormKindL1 grows over the 4
+ *     edge neighbours, NormKindInf over all 8.  Without border bits a pixel
+ *     takes the value of the pixel that reached it; with WatershedFlagBorder4
+ *     (winning over 0x80) it takes the one label among its 4 edge
+ *     neighbours, with WatershedFlagBorder8 among its 8, and the border value
+ *     where there are none or several.  With either border bit, a marker
+ *     touching another label (diagonally too whenever 0x80 is set) before
+ *     the flooding becomes the border value, the first in raster order of
+ *     two touching markers.
+ *   flag with WatershedFlagDistance: passes over a cost of level << 23 plus
+ *     the distance walked on that level, until nothing changes: norm
+ *     NormKindInf (8 neighbours, steps 1), NormKindL1 (4, steps 1),
+ *     NormKindL2 (8, steps 11 and 15) or WatershedNormThree (4, steps 64
+ *     and two close neighbours combined to a rounded Euclidean step); a
+ *     width of 1 always steps 1 vertically.  Then the border value is set
+ *     on one pixel of every differing pair of neighbours (the later reached
+ *     one): over 4 neighbours for WatershedFlagBorder4, else over 8 for
+ *     WatershedFlagBorder8 (the last column's vertical pair is not judged).
+ *
+ * Work buffer: oxviSegmentWatershedGetBufferSize_*, any alignment, no
+ * initialisation; StatusSizeTooLarge above 2^31 - 1 bytes.
+ *
+ * Checks, in this order: null pointers (-8); width or height below 1 (-6);
+ * srcStep below the width or markerStep below the marker row's bytes (-16);
+ * 16u: an odd markerStep (-108); queue mode with a norm other than 0 and 1,
+ * neither mode bit, or distance mode with a norm above 3 (-5); a region too
+ * large for a buffer, or a plane that would run past the end of the address
+ * space (-232); a work buffer sharing bytes with the source or the markers,
+ * or in distance mode source rows sharing bytes with marker rows (-9998).
+ * Queue mode on a source that shares bytes with the markers reads the
+ * source as it was before the call.  Nothing is written when a check
+ * fails. */
+OXV_API StatusCode oxviSegmentWatershedGetBufferSize_8u16u_C1R(ImageSize roiSize,
+                                                               int32_t* pBufferSize);
+OXV_API StatusCode oxviSegmentWatershedGetBufferSize_8u_C1R(ImageSize roiSize,
+                                                            int32_t* pBufferSize);
+OXV_API StatusCode oxviSegmentWatershed_8u16u_C1IR(const uint8_t* pSrc, int32_t srcStep,
+                                                   uint16_t* pMarker, int32_t markerStep,
+                                                   ImageSize roiSize, NormKind norm,
+                                                   int32_t flag, uint8_t* pBuffer);
+OXV_API StatusCode oxviSegmentWatershed_8u_C1IR(const uint8_t* pSrc, int32_t srcStep,
+                                                uint8_t* pMarker, int32_t markerStep,
+                                                ImageSize roiSize, NormKind norm, int32_t flag,
+                                                uint8_t* pBuffer);
+
 #ifdef __cplusplus
 }
 #endif

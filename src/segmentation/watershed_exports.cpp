@@ -1,0 +1,21 @@
+// Watershed of 8u sources: the exported functions, from the label table.
+#include "segmentation/watershed.h"
+
+using namespace oxv;
+
+#define OXV_WATERSHED_EXPORTS(tn, L)                                                          \
+  extern "C" OXV_API StatusCode oxviSegmentWatershedGetBufferSize_##tn##_C1R(                 \
+      ImageSize roiSize, int32_t* pBufferSize) {                                              \
+    if (pBufferSize == nullptr) return StatusNullPointer;                                     \
+    int64_t bytes = 0;                                                                        \
+    const StatusCode status = watershed::bufferSize(roiSize, sizeof(L), &bytes);              \
+    if (status == StatusNoError) *pBufferSize = static_cast<int32_t>(bytes);                  \
+    return status;                                                                            \
+  }                                                                                           \
+  extern "C" OXV_API StatusCode oxviSegmentWatershed_##tn##_C1IR(                             \
+      const uint8_t* pSrc, int32_t srcStep, L* pMarker, int32_t markerStep, ImageSize roiSize, \
+      NormKind norm, int32_t flag, uint8_t* pBuffer) {                                        \
+    return watershed::segmentWatershed_##tn##_C1IR(pSrc, srcStep, pMarker, markerStep,        \
+                                                   roiSize, norm, flag, pBuffer);             \
+  }
+OXV_WATERSHED_LABELS(OXV_WATERSHED_EXPORTS)
