@@ -160,13 +160,26 @@ struct Chain16u {
   }
 };
 
+// 8u source, 16s output: the exact sum in i32 lanes (the caller keeps sums
+// that can leave 32 bits on the plain path), f32 of it times r.
+struct RoundedSum8u16s {
+  template <class DF>
+  HWY_INLINE void operator()(DF df, const Coefficients& k, const uint8_t* p, int64_t stride,
+                             int16_t* out) const {
+    const hn::RebindToSigned<DF> di;
+    auto acc = hn::Set(di, k.k16s[0]) * loadWide(di, p);
+    for (int64_t t = 1; t < k.taps; ++t) acc = acc + hn::Set(di, k.k16s[t]) * loadWide(di, p + t * stride);
+    storeRounded(df, hn::ConvertTo(df, acc) * hn::Set(df, k.r), -32768.0f, 32767.0f, out);
+  }
+};
+
 // ---- the interior loop ---------------------------------------------------------
 // Whole blocks, then one block ending at the last output (it recomputes a
 // few outputs with the same bits) so that no load passes the row; a row
 // shorter than one block goes element by element.
 template <Formula F, class DF, class Block>
-HWY_INLINE void interior(DF df, const Coefficients& k, const typename Eval<F>::T* src,
-                         typename Eval<F>::T* dst, int64_t count, int64_t stride, Block block) {
+HWY_INLINE void interior(DF df, const Coefficients& k, const EvalSrc<F>* src, EvalDst<F>* dst,
+                         int64_t count, int64_t stride, Block block) {
   const int64_t n = static_cast<int64_t>(hn::Lanes(df));
   if (count < n) {
     for (int64_t i = 0; i < count; ++i) dst[i] = Eval<F>::at(k, src + i, stride);
@@ -216,6 +229,14 @@ void Interior16u(Formula f, const Coefficients& k, const uint16_t* src, uint16_t
   }
 }
 
+void Interior8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int64_t count,
+                   int64_t stride) {
+  constexpr Formula F = Formula::RoundedSum8u16s;
+  if (k.wideGroups) return interiorPlain<F>(k, src, dst, count, stride);
+  const hn::ScalableTag<float> df;
+  return interior<F>(df, k, src, dst, count, stride, RoundedSum8u16s());
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pipeline
 HWY_AFTER_NAMESPACE();
@@ -225,6 +246,7 @@ namespace oxv::pipeline {
 
 HWY_EXPORT(Interior16s);
 HWY_EXPORT(Interior16u);
+HWY_EXPORT(Interior8u16s);
 
 void interiorVector_16s(Formula f, const Coefficients& k, const int16_t* src, int16_t* dst,
                         int64_t count, int64_t stride) {
@@ -234,6 +256,11 @@ void interiorVector_16s(Formula f, const Coefficients& k, const int16_t* src, in
 void interiorVector_16u(Formula f, const Coefficients& k, const uint16_t* src, uint16_t* dst,
                         int64_t count, int64_t stride) {
   HWY_DYNAMIC_DISPATCH(Interior16u)(f, k, src, dst, count, stride);
+}
+
+void interiorVector_8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int64_t count,
+                          int64_t stride) {
+  HWY_DYNAMIC_DISPATCH(Interior8u16s)(k, src, dst, count, stride);
 }
 
 }  // namespace oxv::pipeline
