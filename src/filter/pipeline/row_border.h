@@ -9,6 +9,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -96,11 +97,14 @@ void buildEdgeRow(const T* src, int64_t channels, const EdgeRowPlan& plan, const
     for (int64_t c = 0; c < channels; ++c) out[c] = p[c];
   };
   if (plan.hasInterior()) {
+    // The borders pixel by pixel, the row's own pixels as they stand.
     const int64_t left = plan.a + plan.K - 1;
-    for (int64_t i = 0; i < left; ++i) put(i - plan.a, edge + i * channels);
+    for (int64_t i = 0; i < plan.a; ++i) put(i - plan.a, edge + i * channels);
+    std::memcpy(edge + plan.a * channels, src, static_cast<size_t>((plan.K - 1) * channels) * sizeof(T));
     const int64_t start = plan.w - plan.K + 1;
-    const int64_t right = plan.K - 1 + plan.rR;
-    for (int64_t i = 0; i < right; ++i) put(start + i, edge + (left + i) * channels);
+    std::memcpy(edge + left * channels, src + start * channels,
+                static_cast<size_t>((plan.K - 1) * channels) * sizeof(T));
+    for (int64_t i = 0; i < plan.rR; ++i) put(plan.w + i, edge + (left + plan.K - 1 + i) * channels);
   } else {
     for (int64_t i = 0; i < plan.w + plan.K - 1; ++i) put(i - plan.a, edge + i * channels);
   }

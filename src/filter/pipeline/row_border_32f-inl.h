@@ -128,8 +128,8 @@ inline void outputsOneByOne(Order32 o, const float* table, int64_t taps, const f
   for (int64_t i = 0; i < count; ++i) dst[i] = evalAt<0>(o, ScalarWindow{src + i, stride, table}, taps);
 }
 
-// Every row: the edge row, then each segment of the plan.  `interior` runs
-// a source segment: (order, src, dst, element count, stride).
+// Every row: the edge row, then each segment of the plan.  `run` takes a
+// segment's outputs: (order, first window, dst, element count, stride).
 template <class Interior>
 inline void runRows32f(const Rows32f& p, Interior interior) {
   const EdgeRowPlan plan(p.width, p.kernelSize, p.anchor);
@@ -139,14 +139,12 @@ inline void runRows32f(const Rows32f& p, Interior interior) {
     const float* src = p.pSrc + y * p.srcStep;
     float* dst = p.ppDst[y];
     buildEdgeRow(src, C, plan, rule, p.constPixel, p.edge);
+    // The windows of a segment's outputs start one pixel apart, in the
+    // source row or in the edge row alike.
     for (int s = 0; s < p.plan.count; ++s) {
       const Segment32& g = p.plan.seg[s];
-      if (g.fromSource) {
-        interior(g.order, src + (g.x0 - p.anchor) * C, dst + g.x0 * C, (g.x1 - g.x0) * C, C);
-        continue;
-      }
-      for (int64_t x = g.x0; x < g.x1; ++x)
-        outputsOneByOne(g.order, p.table, p.kernelSize, p.edge + plan.windowStart(x) * C, dst + x * C, C, C);
+      const float* win = g.fromSource ? src + (g.x0 - p.anchor) * C : p.edge + plan.windowStart(g.x0) * C;
+      interior(g.order, win, dst + g.x0 * C, (g.x1 - g.x0) * C, C);
     }
   }
 }

@@ -1,6 +1,6 @@
 // The vector 32f row-border driver: the summation orders of
 // row_border_32f-inl.h over Lanes(d) consecutive output elements at once
-// (lane i takes the window at src + i), edge outputs and short runs one by
+// (lane i takes the window at src + i), runs shorter than a vector one by
 // one; the same bits as the plain driver.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/pipeline/row_border_32f_simd.cpp"
@@ -65,15 +65,17 @@ void interiorRun(Order32 o, const float* table, int64_t taps, const float* src, 
     case Order32::ProductChain: return runTaps<Order32::ProductChain>(table, taps, src, dst, count, stride);
     case Order32::MiddleFirst: return runTaps<Order32::MiddleFirst>(table, taps, src, dst, count, stride);
     case Order32::Split5: return run<Order32::Split5, 5>(table, taps, src, dst, count, stride);
+    case Order32::Quad5: return run<Order32::Quad5, 5>(table, taps, src, dst, count, stride);
     case Order32::Chain: return runTaps<Order32::Chain>(table, taps, src, dst, count, stride);
+    case Order32::Pair: return run<Order32::Pair, 0>(table, taps, src, dst, count, stride);
     case Order32::BlockTree: return run<Order32::BlockTree, 0>(table, taps, src, dst, count, stride);
     case Order32::Groups5: return run<Order32::Groups5, 0>(table, taps, src, dst, count, stride);
     case Order32::Groups6: return run<Order32::Groups6, 0>(table, taps, src, dst, count, stride);
     case Order32::Groups3: return run<Order32::Groups3, 0>(table, taps, src, dst, count, stride);
-    default: break;
+    case Order32::LaneTree8: return run<Order32::LaneTree8, 0>(table, taps, src, dst, count, stride);
+    case Order32::LaneTree7: break;
   }
-  // Orders of single outputs: a few per row.
-  outputsOneByOne(o, table, taps, src, dst, count, stride);
+  run<Order32::LaneTree7, 0>(table, taps, src, dst, count, stride);
 }
 
 }  // namespace rows32f_vector
