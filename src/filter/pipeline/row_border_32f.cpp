@@ -64,11 +64,7 @@ SegmentPlan32 planN_C1(int64_t w, int64_t K, int64_t a) {
   if (w >= K) {
     const int64_t n = w - K + 1;
     if (w >= 33 && w > K) {
-      const int64_t steps = 16 * ((n - 1) / 16);
-      const int64_t eight = n - steps > 8 ? 8 : 0;
-      plan.add(a, a + steps, K >= 6 ? Order32::Groups5 : Order32::Chain, true);
-      plan.add(a + steps, a + steps + eight, K >= 7 ? Order32::Groups6 : Order32::Chain, true);
-      plan.add(a + steps + eight, a + n, K >= 4 ? Order32::Groups3 : Order32::Chain, true);
+      addConvolveRowSegments(plan, a, n, K);
     } else {
       plan.add(a, a + n / 8 * 8, Order32::BlockTree, true);
       plan.add(a + n / 8 * 8, a + n, Order32::Pair, true);
@@ -135,6 +131,28 @@ Rows32f rows32f(const float* pSrc, int32_t srcStep, float* const* ppDst, ImageSi
 }
 
 }  // namespace
+
+void addConvolveRowSegments(SegmentPlan32& plan, int64_t x0, int64_t n, int64_t K) {
+  const int64_t steps = 16 * ((n - 1) / 16);
+  const int64_t eight = n - steps > 8 ? 8 : 0;
+  plan.add(x0, x0 + steps, K >= 6 ? Order32::Groups5 : Order32::Chain, true);
+  plan.add(x0 + steps, x0 + steps + eight, K >= 7 ? Order32::Groups6 : Order32::Chain, true);
+  plan.add(x0 + steps + eight, x0 + n, K >= 4 ? Order32::Groups3 : Order32::Chain, true);
+}
+
+void rowBorderPipelineConvolveRowN_32f(const float* pSrc, float* pDst, int32_t count,
+                                       const float* pCoefficients, int32_t kernelSize) {
+  SegmentPlan32 plan;
+  addConvolveRowSegments(plan, 0, count, kernelSize);
+  const bool vector = simd::enabled();
+  for (int s = 0; s < plan.count; ++s) {
+    const Segment32& g = plan.seg[s];
+    if (vector)
+      outputs32fVector(g.order, pCoefficients, kernelSize, pSrc + g.x0, pDst + g.x0, g.x1 - g.x0, 1);
+    else
+      rows32f_plain::outputsOneByOne(g.order, pCoefficients, kernelSize, pSrc + g.x0, pDst + g.x0, g.x1 - g.x0, 1);
+  }
+}
 
 void rows32fPlain(const Rows32f& p) {
   rows32f_plain::runRows32f(p, [&](Order32 o, const float* src, float* dst, int64_t count, int64_t stride) {

@@ -64,5 +64,20 @@ struct Rows32f {
 // when oxv::simd::enabled()); the same bits.
 void rows32fPlain(const Rows32f& p);
 void rows32fVector(const Rows32f& p);
+// One run of `count` output elements of order o, element i from the window
+// at src + i with taps `stride` floats apart (coefficient k at table[8k]).
+void outputs32fVector(Order32 o, const float* table, int64_t taps, const float* src, float* dst,
+                      int64_t count, int64_t stride);
+
+// The orders of a run of n interior outputs convolved straight from a row
+// (one channel, any length, rows of 33 pixels or more wider than the
+// kernel), outputs x0 .. x0 + n - 1.
+void addConvolveRowSegments(SegmentPlan32& plan, int64_t x0, int64_t n, int64_t kernelSize);
+
+// pDst[i] = sum over k of c_k pSrc[i + k], i < count, in the orders of
+// addConvolveRowSegments; reads pSrc[0 .. count + kernelSize - 2] and the
+// coefficient table (coefficient k at pCoefficients[8k]).
+void rowBorderPipelineConvolveRowN_32f(const float* pSrc, float* pDst, int32_t count,
+                                       const float* pCoefficients, int32_t kernelSize);
 
 }  // namespace oxv::pipeline

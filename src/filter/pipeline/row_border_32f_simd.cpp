@@ -20,33 +20,71 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #include "filter/pipeline/row_border_32f-inl.h"
 
-template <class D>
+// U vectors of consecutive outputs at once: independent sums side by side,
+// so that the long dependency chains of the orders overlap.
+template <class D, int U>
 struct VectorWindow {
-  using V = hn::Vec<D>;
+  struct V {
+    hn::Vec<D> v[U];
+  };
   D d;
   const float* win;
   int64_t stride;
   const float* table;
-  V zero() const { return hn::Zero(d); }
-  V tap(int64_t k) const { return hn::LoadU(d, win + k * stride); }
-  V coef(int64_t k) const { return hn::Set(d, table[8 * k]); }
-  static V mul(V a, V b) { return hn::Mul(a, b); }
-  static V fma(V c, V x, V t) { return hn::MulAdd(c, x, t); }
-  static V add(V a, V b) { return hn::Add(a, b); }
+  V zero() const {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::Zero(d);
+    return r;
+  }
+  V tap(int64_t k) const {
+    const int64_t n = static_cast<int64_t>(hn::Lanes(d));
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::LoadU(d, win + k * stride + u * n);
+    return r;
+  }
+  V coef(int64_t k) const {
+    V r;
+    const auto c = hn::Set(d, table[8 * k]);
+    for (int u = 0; u < U; ++u) r.v[u] = c;
+    return r;
+  }
+  static V mul(const V& a, const V& b) {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::Mul(a.v[u], b.v[u]);
+    return r;
+  }
+  static V fma(const V& c, const V& x, const V& t) {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::MulAdd(c.v[u], x.v[u], t.v[u]);
+    return r;
+  }
+  static V add(const V& a, const V& b) {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::Add(a.v[u], b.v[u]);
+    return r;
+  }
 };
 
-// Whole vectors, then one vector ending at the last element (it recomputes
-// a few outputs with the same bits), so that no load passes the window of
-// the run's last output; runs shorter than a vector go one by one.
+// Groups of U vectors, then single vectors, then one vector ending at the
+// last element (it recomputes a few outputs with the same bits), so that no
+// load passes the window of the run's last output; runs shorter than a
+// vector go one by one.
 template <Order32 O, int kTaps>
 void run(const float* table, int64_t taps, const float* src, float* dst, int64_t count, int64_t stride) {
   const hn::ScalableTag<float> d;
+  using D = decltype(d);
+  // The tree orders keep eight or sixteen sums per output already.
+  constexpr int kU = O == Order32::BlockTree || O == Order32::LaneTree8 || O == Order32::LaneTree7 ? 1 : 4;
   const int64_t n = static_cast<int64_t>(hn::Lanes(d));
   if (count < n) return outputsOneByOne(O, table, taps, src, dst, count, stride);
-  auto block = [&](int64_t i) {
-    hn::StoreU(evalOrder<O, kTaps>(VectorWindow<decltype(d)>{d, src + i, stride, table}, taps), d, dst + i);
-  };
   int64_t i = 0;
+  for (; i + kU * n <= count; i += kU * n) {
+    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU>{d, src + i, stride, table}, taps);
+    for (int u = 0; u < kU; ++u) hn::StoreU(r.v[u], d, dst + i + u * n);
+  }
+  auto block = [&](int64_t at) {
+    hn::StoreU(evalOrder<O, kTaps>(VectorWindow<D, 1>{d, src + at, stride, table}, taps).v[0], d, dst + at);
+  };
   for (; i + n <= count; i += n) block(i);
   if (i < count) block(count - n);
 }
@@ -86,6 +124,11 @@ void Rows32fVector(const Rows32f& p) {
   });
 }
 
+void Outputs32fVector(Order32 o, const float* table, int64_t taps, const float* src, float* dst,
+                      int64_t count, int64_t stride) {
+  rows32f_vector::interiorRun(o, table, taps, src, dst, count, stride);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pipeline
 HWY_AFTER_NAMESPACE();
@@ -94,8 +137,14 @@ HWY_AFTER_NAMESPACE();
 namespace oxv::pipeline {
 
 HWY_EXPORT(Rows32fVector);
+HWY_EXPORT(Outputs32fVector);
 
 void rows32fVector(const Rows32f& p) { HWY_DYNAMIC_DISPATCH(Rows32fVector)(p); }
+
+void outputs32fVector(Order32 o, const float* table, int64_t taps, const float* src, float* dst,
+                      int64_t count, int64_t stride) {
+  HWY_DYNAMIC_DISPATCH(Outputs32fVector)(o, table, taps, src, dst, count, stride);
+}
 
 }  // namespace oxv::pipeline
 #endif  // HWY_ONCE

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "filter/pipeline/pipeline.h"
+#include "filter/pipeline/row_border_32f.h"
 #include "frame/simd.h"
 #include "guarded.h"
 #include "mxcsr.h"
@@ -118,6 +119,15 @@ float evalRef(Ord o, const float* c, const float* x, int K) {
   return t;
 }
 
+// The order of output j of n convolved straight from a row (one channel,
+// any length): 16-output steps, then eight outputs, then the last 1 .. 8.
+Ord convolveRowOrder(int n, int K, int j) {
+  const int B = (n - 1) / 16;
+  if (j < 16 * B) return K >= 6 ? Ord::G5 : Ord::Chain;
+  if (n - 16 * B > 8 && j < 16 * B + 8) return K >= 7 ? Ord::G6 : Ord::Chain;
+  return K >= 4 ? Ord::G3 : Ord::Chain;
+}
+
 // The order output x of a row takes.
 Ord orderOf(int C, int w, int K, int a, int x) {
   const int n = w - K + 1;  // interior outputs when w >= K
@@ -133,12 +143,7 @@ Ord orderOf(int C, int w, int K, int a, int x) {
     const int left = std::min(w, a);
     if (x < left) return x < left / 8 * 8 ? Ord::BlockTree : Ord::Pair;
     if (!interior) return Ord::Pair;
-    if (w >= 33 && w > K) {
-      const int B = (n - 1) / 16;
-      if (j < 16 * B) return K >= 6 ? Ord::G5 : Ord::Chain;
-      if (n - 16 * B > 8 && j < 16 * B + 8) return K >= 7 ? Ord::G6 : Ord::Chain;
-      return K >= 4 ? Ord::G3 : Ord::Chain;
-    }
+    if (w >= 33 && w > K) return convolveRowOrder(n, K, j);
     return j < n / 8 * 8 ? Ord::BlockTree : Ord::Pair;
   }
   // Three channels: blocks of 16 while 17 remain, one of 8 if 9 remain.
@@ -426,6 +431,32 @@ TEST(RowBorder32f, WorkedValues) {
     for (size_t i = 0; i < cs.want.size(); ++i)
       EXPECT_EQ(out[i], cs.want[i]) << "C" << cs.C << " K" << cs.K << " a" << cs.a << " w" << cs.w << " element " << i;
   }
+}
+
+// The row convolution by itself: every count from 2, plain and vector.
+TEST(RowBorder32f, ConvolveRowOrders) {
+  std::mt19937 rng(29);
+  for (int K : {1, 2, 4, 6, 7, 9, 16, 23})
+    for (int count = 2; count <= 42; ++count) {
+      const std::vector<float> kernel = mixedKernel(K, rng);
+      std::vector<float> table;
+      for (float c : kernel) table.insert(table.end(), 8, c);
+      // The source ends at a guard page: nothing past its last tap is read.
+      GuardedBuffer srcMem(static_cast<size_t>(count + K - 1) * 4);
+      float* src = reinterpret_cast<float*>(srcMem.data());
+      for (int i = 0; i < count + K - 1; ++i) src[i] = mixed(rng);
+      std::vector<bool> paths = {false};
+      if (oxv::simd::enabled()) paths.push_back(true);
+      for (bool vector : paths) {
+        oxv::simd::ScopedKernelChoice choice(vector);
+        GuardedBuffer out(static_cast<size_t>(count) * 4);
+        float* dst = reinterpret_cast<float*>(out.data());
+        oxv::pipeline::rowBorderPipelineConvolveRowN_32f(src, dst, count, table.data(), K);
+        for (int j = 0; j < count; ++j)
+          ASSERT_EQ(bits(dst[j]), bits(evalRef(convolveRowOrder(count, K, j), kernel.data(), src + j, K)))
+              << "K" << K << " count " << count << " j" << j << (vector ? " vector" : " plain");
+      }
+    }
 }
 
 // Signs of zero: orders that start from a product keep -0, those that start
