@@ -806,50 +806,63 @@ TEST(RowBorderPipelineRows, ArgumentChecksInOrder) {
 }
 
 // In place: an output row over source rows already filtered is allowed and
-// gives the out-of-place bytes; over its own row or a later one (borders in
+// gives the out-of-place values; over its own row or a later one (borders in
 // memory included) it is refused and nothing is written.
-TEST(RowBorderPipelineRows, OutputRowsOverTheSource) {
-  const int w = 40, h = 4, K = 5;
-  std::vector<float> k(K, 0.25f);
+template <typename S>
+void outputsOverSource(int C) {
+  using Out = typename CallT<S>::Out;
+  CallT<S> c;
+  c.C = C; c.w = 40; c.h = 4; c.K = 5; c.a = 2; c.divisor = 5;
+  c.kernel.assign(5, static_cast<typename CallT<S>::Coef>(std::is_same_v<S, float> ? 0.25 : 1));
+  c.constPixel[0] = c.constPixel[1] = c.constPixel[2] = 9;
+  const int64_t px = int64_t{C} * static_cast<int64_t>(sizeof(S));
+  const int64_t step = (3 * c.w * C + 16) * static_cast<int64_t>(sizeof(S));
+  const int64_t outBytes = int64_t{c.w} * C * static_cast<int64_t>(sizeof(Out));
   for (int32_t border : {int32_t{BorderReplicate}, int32_t{0xC1}}) {
-    const int stepF = w + 8;
-    std::vector<float> plane(static_cast<size_t>(stepF * (h + 2)));
-    for (size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<float>((i * 7) % 13);
-    float* src = plane.data() + stepF + 4;
-    std::vector<uint8_t> buf(static_cast<size_t>(bufferSize(1, K)));
-    // Reference out of place.
-    std::vector<float> ref(static_cast<size_t>(w * h));
-    std::vector<float*> refRows;
-    for (int y = 0; y < h; ++y) refRows.push_back(ref.data() + y * w);
-    ASSERT_EQ(oxviFilterRowBorderPipeline_32f_C1R(src, stepF * 4, refRows.data(), {w, h}, k.data(), K, 2, border, 0,
-                                                  buf.data()),
+    c.border = border;
+    std::vector<S> planeElems(static_cast<size_t>(step * (c.h + 2)) / sizeof(S));
+    for (size_t i = 0; i < planeElems.size(); ++i) planeElems[i] = static_cast<S>((i * 7) % 13);
+    const std::vector<uint8_t> plane(reinterpret_cast<const uint8_t*>(planeElems.data()),
+                                     reinterpret_cast<const uint8_t*>(planeElems.data()) + step * (c.h + 2));
+    const int64_t origin = step + 8 * px;
+    std::vector<uint8_t> buf(static_cast<size_t>(bufferSize<S>(C, c.K)));
+    std::vector<Out> ref(static_cast<size_t>(c.w * C * c.h));
+    std::vector<Out*> refRows;
+    for (int y = 0; y < c.h; ++y) refRows.push_back(ref.data() + y * c.w * C);
+    std::vector<uint8_t> copy = plane;
+    ASSERT_EQ(exportCall(c, reinterpret_cast<const S*>(copy.data() + origin), static_cast<int32_t>(step),
+                         refRows.data(), buf.data()),
               StatusNoError);
-    // Row y's output over source row y - 1: allowed.
-    {
-      std::vector<float> copy = plane;
-      float* s = copy.data() + stepF + 4;
-      std::vector<float*> rows;
-      for (int y = 0; y < h; ++y) rows.push_back(s + (y - 1) * stepF);
-      ASSERT_EQ(oxviFilterRowBorderPipeline_32f_C1R(s, stepF * 4, rows.data(), {w, h}, k.data(), K, 2, border, 0,
-                                                    buf.data()),
-                StatusNoError);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          ASSERT_EQ(rows[static_cast<size_t>(y)][x], ref[static_cast<size_t>(y * w + x)]) << y << " " << x;
+    // (first output byte relative to row y's start, allowed): over row
+    // y - 1; over row y; ending right at row y + 1, over its left border.
+    const std::vector<std::pair<int64_t, bool>> places = {
+        {-step, true}, {0, false}, {step - outBytes, border != 0xC1}};
+    for (const auto& [shift, allowed] : places) {
+      copy = plane;
+      uint8_t* s = copy.data() + origin;
+      std::vector<Out*> rows;
+      for (int y = 0; y < c.h; ++y) rows.push_back(reinterpret_cast<Out*>(s + y * step + shift));
+      const StatusCode got = exportCall(c, reinterpret_cast<const S*>(s), static_cast<int32_t>(step), rows.data(),
+                                        buf.data());
+      if (!allowed) {
+        EXPECT_EQ(got, StatusInPlaceNotSupported) << c.describe() << " shift " << shift;
+        EXPECT_EQ(copy, plane) << c.describe() << " shift " << shift;
+        continue;
+      }
+      ASSERT_EQ(got, StatusNoError) << c.describe() << " shift " << shift;
+      for (int y = 0; y < c.h; ++y)
+        ASSERT_EQ(std::memcmp(rows[static_cast<size_t>(y)], refRows[static_cast<size_t>(y)],
+                              static_cast<size_t>(c.w * C) * sizeof(Out)),
+                  0)
+            << c.describe() << " shift " << shift << " row " << y;
     }
-    // Over its own row, or (borders in memory) two pixels into the next row's border.
-    std::vector<int> shifts = {0};
-    if (border == 0xC1) shifts.push_back(stepF - 2);
-    for (int shift : shifts) {
-      std::vector<float> copy = plane;
-      float* s = copy.data() + stepF + 4;
-      std::vector<float*> rows;
-      for (int y = 0; y < h; ++y) rows.push_back(s + y * stepF + shift);
-      ASSERT_EQ(oxviFilterRowBorderPipeline_32f_C1R(s, stepF * 4, rows.data(), {w, h}, k.data(), K, 2, border, 0,
-                                                    buf.data()),
-                StatusInPlaceNotSupported);
-      EXPECT_EQ(copy, plane);
-    }
+  }
+}
+
+TEST(RowBorderPipelineRows, OutputRowsOverTheSource) {
+  for (int C : {1, 3}) {
+    outputsOverSource<float>(C);
+    outputsOverSource<uint8_t>(C);
   }
 }
 
