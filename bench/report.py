@@ -91,6 +91,7 @@ TARGETS = {
     "pyramid": [(r"up_.*_rate2", "cv", 1.0, 0.8), (r"down_\w+_C[13]_k5", "cv", 1.0, 0.8),
                 (r"down_32f_\w+_k\d+", "cv", 1.0, 0.8)],
     "fixed": [(r".*", "cv", 1.0, 0.8)],
+    "pipeline": [(r"(32f|8u16s)_C[13]_k\d+", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
@@ -109,7 +110,8 @@ TARGET_NOTES = OrderedDict([
     ("gaussian", "Gaussian at most 1.0× OpenCV (aim 0.8×)"),
     ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
-    ("pipeline", "the row-border pipeline has no target"),
+    ("pipeline", "the 32f and 8u16s row-border pipelines at most 1.0× cv::filter2D (aim 0.8×); the 16s one "
+                 "has no target"),
     ("feature", "keypoints and eigenvalue maps at most 1.0× OpenCV (aim 0.8×)"),
     ("harris", "Harris response at most 1.0× OpenCV (aim 0.8×); line suppression has no peer"),
     ("hough", "Hough lines and segments at most 1.0× OpenCV (aim 0.8×); 3x3 peaks within 1.5× of memcpy"),

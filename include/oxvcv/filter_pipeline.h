@@ -56,6 +56,32 @@ OXV_API StatusCode oxviFilterRowBorderPipeline_16u_C3R(
     const uint16_t* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
     const uint16_t* pBorderValue, int32_t divisor, uint8_t* pBuffer);
 
+/* 32-bit float rows: each output's products are formed and added in an order
+ * fixed by its place in the row (edge outputs, vector blocks of the interior,
+ * single interior outputs), the same whatever the processor. */
+OXV_API StatusCode oxviFilterRowBorderPipeline_32f_C1R(
+    const float* pSrc, int32_t srcStep, float** ppDst, ImageSize roiSize,
+    const float* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    float borderValue, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterRowBorderPipeline_32f_C3R(
+    const float* pSrc, int32_t srcStep, float** ppDst, ImageSize roiSize,
+    const float* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    const float* pBorderValue, uint8_t* pBuffer);
+
+/* 8-bit unsigned rows filtered into 16-bit signed rows: every output is the
+ * exact integer sum of its window times the f32 reciprocal of the divisor
+ * (not 0; a negative one changes the sign), rounded under the caller's MXCSR
+ * and saturated.  The one-channel divisor test follows the border test, the
+ * three-channel one precedes it. */
+OXV_API StatusCode oxviFilterRowBorderPipeline_8u16s_C1R(
+    const uint8_t* pSrc, int32_t srcStep, int16_t** ppDst, ImageSize roiSize,
+    const int16_t* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    uint8_t borderValue, int32_t divisor, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterRowBorderPipeline_8u16s_C3R(
+    const uint8_t* pSrc, int32_t srcStep, int16_t** ppDst, ImageSize roiSize,
+    const int16_t* pKernel, int32_t kernelSize, int32_t xAnchor, BorderType borderType,
+    const uint8_t* pBorderValue, int32_t divisor, uint8_t* pBuffer);
+
 /* Work-buffer sizes of the row-border pass (they depend on kernelSize). */
 OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_16s_C1R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);
 OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_16s_C3R(ImageSize roiSize, int32_t kernelSize, int32_t* pBufferSize);

@@ -266,4 +266,31 @@ StatusCode rowBorderPipelineDispatch_16u_C3R(const uint16_t* pSrc, int32_t srcSt
                                              const uint16_t* pBorderValue, int32_t divisor,
                                              uint8_t* pBuffer, KernelPath path = KernelPath::Auto);
 
+// The 8u -> 16s row-border pass, after the export's checks; srcStep in bytes.
+// The one-channel dispatcher refuses a divisor of 0 (-5) itself.
+StatusCode rowBorderPipelineDispatch_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* const* ppDst,
+                                               ImageSize roiSize, const int16_t* pKernel,
+                                               int32_t kernelSize, int32_t xAnchor, int32_t borderType,
+                                               uint8_t borderValue, int32_t divisor, uint8_t* pBuffer,
+                                               KernelPath path = KernelPath::Auto);
+StatusCode rowBorderPipelineDispatch_8u16s_C3R(const uint8_t* pSrc, int32_t srcStep, int16_t* const* ppDst,
+                                               ImageSize roiSize, const int16_t* pKernel,
+                                               int32_t kernelSize, int32_t xAnchor, int32_t borderType,
+                                               const uint8_t* pBorderValue, int32_t divisor,
+                                               uint8_t* pBuffer, KernelPath path = KernelPath::Auto);
+
+// The 32f row-border pass, after the export's checks and its coefficient
+// table (layRowBorderCoefficients_32f): pCoefficients is that table, pScratch
+// the work area behind it; srcStep in bytes (a positive multiple of 4).
+StatusCode rowBorderPipelineDispatch_32f_C1R(const float* pSrc, int32_t srcStep, float* const* ppDst,
+                                             ImageSize roiSize, const float* pCoefficients,
+                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
+                                             float borderValue, uint8_t* pScratch,
+                                             KernelPath path = KernelPath::Auto);
+StatusCode rowBorderPipelineDispatch_32f_C3R(const float* pSrc, int32_t srcStep, float* const* ppDst,
+                                             ImageSize roiSize, const float* pCoefficients,
+                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
+                                             const float* pBorderValue, uint8_t* pScratch,
+                                             KernelPath path = KernelPath::Auto);
+
 }  // namespace oxv::pipeline

@@ -6,38 +6,58 @@
 namespace oxv::pipeline {
 namespace {
 
-// A 16-bit row-border export: its checks in its order, then its dispatcher.
-template <typename T, typename BorderArg, typename Dispatch>
-StatusCode rowBorderPipeline16(const RowBorderVariant& v, Dispatch dispatch, const T* pSrc,
-                               int32_t srcStep, T** ppDst, ImageSize roiSize, const T* pKernel,
-                               int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                               BorderArg borderValue, int32_t divisor, uint8_t* pBuffer) {
+// A row-border export: its checks in its order, then its dispatcher (for
+// 32f sources after laying the coefficient table, with the work area behind
+// it).
+template <typename T, typename D, typename Coef, typename BorderArg, typename Dispatch>
+StatusCode rowBorderPipeline(const RowBorderVariant& v, Dispatch dispatch, const T* pSrc,
+                             int32_t srcStep, D** ppDst, ImageSize roiSize, const Coef* pKernel,
+                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
+                             BorderArg borderValue, int32_t divisor, uint8_t* pBuffer) {
   const void* pBorderValue = nullptr;
   if constexpr (std::is_pointer_v<BorderArg>) pBorderValue = borderValue;
   OXV_CHECK(checkRowBorderArgs(v, pSrc, srcStep, ppDst, roiSize, pKernel, kernelSize, xAnchor,
                                borderType, pBorderValue, divisor, pBuffer));
-  return dispatch(pSrc, srcStep, ppDst, roiSize, pKernel, kernelSize, xAnchor, borderType, borderValue,
-                  divisor, pBuffer, KernelPath::Auto);
+  if constexpr (std::is_same_v<T, float>) {
+    float* table = layRowBorderCoefficients_32f(pKernel, kernelSize, pBuffer);
+    uint8_t* scratch = reinterpret_cast<uint8_t*>(table) + int64_t{32} * v.channels * kernelSize;
+    return dispatch(pSrc, srcStep, ppDst, roiSize, table, kernelSize, xAnchor, borderType, borderValue,
+                    scratch, KernelPath::Auto);
+  } else {
+    return dispatch(pSrc, srcStep, ppDst, roiSize, pKernel, kernelSize, xAnchor, borderType, borderValue,
+                    divisor, pBuffer, KernelPath::Auto);
+  }
 }
 
 }  // namespace
 }  // namespace oxv::pipeline
 
-// (suffix, element type, border-value argument, variant constants)
-#define OXV_ROW_BORDER_RUN_VARIANTS(X)                   \
-  X(16s_C1R, int16_t, int16_t, kRowBorder16sC1)          \
-  X(16s_C3R, int16_t, const int16_t*, kRowBorder16sC3)   \
-  X(16u_C1R, uint16_t, uint16_t, kRowBorder16uC1)        \
-  X(16u_C3R, uint16_t, const uint16_t*, kRowBorder16uC3)
+// (suffix, source, output and coefficient types, border-value argument,
+// variant constants, divisor argument: Divisor or NoDivisor)
+#define OXV_ROW_BORDER_RUN_VARIANTS(X)                                                   \
+  X(16s_C1R, int16_t, int16_t, int16_t, int16_t, kRowBorder16sC1, Divisor)               \
+  X(16s_C3R, int16_t, int16_t, int16_t, const int16_t*, kRowBorder16sC3, Divisor)        \
+  X(16u_C1R, uint16_t, uint16_t, uint16_t, uint16_t, kRowBorder16uC1, Divisor)           \
+  X(16u_C3R, uint16_t, uint16_t, uint16_t, const uint16_t*, kRowBorder16uC3, Divisor)    \
+  X(32f_C1R, float, float, float, float, kRowBorder32fC1, NoDivisor)                     \
+  X(32f_C3R, float, float, float, const float*, kRowBorder32fC3, NoDivisor)              \
+  X(8u16s_C1R, uint8_t, int16_t, int16_t, uint8_t, kRowBorder8u16sC1, Divisor)           \
+  X(8u16s_C3R, uint8_t, int16_t, int16_t, const uint8_t*, kRowBorder8u16sC3, Divisor)
 
-#define OXV_DEFINE_ROW_BORDER_RUN(suffix, T, BorderArg, variant)                                   \
+#define OXV_ROW_BORDER_DIVISOR_PARAM_Divisor , int32_t divisor
+#define OXV_ROW_BORDER_DIVISOR_PARAM_NoDivisor
+#define OXV_ROW_BORDER_DIVISOR_ARG_Divisor divisor
+#define OXV_ROW_BORDER_DIVISOR_ARG_NoDivisor 0
+
+#define OXV_DEFINE_ROW_BORDER_RUN(suffix, T, D, Coef, BorderArg, variant, div)                    \
   extern "C" OXV_API StatusCode oxviFilterRowBorderPipeline_##suffix(                              \
-      const T* pSrc, int32_t srcStep, T** ppDst, ImageSize roiSize, const T* pKernel,              \
-      int32_t kernelSize, int32_t xAnchor, BorderType borderType, BorderArg borderValue,           \
-      int32_t divisor, uint8_t* pBuffer) {                                                         \
-    return oxv::pipeline::rowBorderPipeline16<T, BorderArg>(                                       \
+      const T* pSrc, int32_t srcStep, D** ppDst, ImageSize roiSize, const Coef* pKernel,           \
+      int32_t kernelSize, int32_t xAnchor, BorderType borderType,                                  \
+      BorderArg borderValue OXV_ROW_BORDER_DIVISOR_PARAM_##div, uint8_t* pBuffer) {                \
+    return oxv::pipeline::rowBorderPipeline<T, D, Coef, BorderArg>(                                \
         oxv::pipeline::variant, oxv::pipeline::rowBorderPipelineDispatch_##suffix, pSrc, srcStep,  \
-        ppDst, roiSize, pKernel, kernelSize, xAnchor, borderType, borderValue, divisor, pBuffer);  \
+        ppDst, roiSize, pKernel, kernelSize, xAnchor, borderType, borderValue,                     \
+        OXV_ROW_BORDER_DIVISOR_ARG_##div, pBuffer);                                                \
   }
 
 OXV_ROW_BORDER_RUN_VARIANTS(OXV_DEFINE_ROW_BORDER_RUN)

@@ -9,7 +9,9 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "border/border_index.h"
 #include "frame/convert.h"
@@ -95,11 +97,14 @@ void buildEdgeRow(const T* src, int64_t channels, const EdgeRowPlan& plan, const
     for (int64_t c = 0; c < channels; ++c) out[c] = p[c];
   };
   if (plan.hasInterior()) {
+    // The borders pixel by pixel, the row's own pixels as they stand.
     const int64_t left = plan.a + plan.K - 1;
-    for (int64_t i = 0; i < left; ++i) put(i - plan.a, edge + i * channels);
+    for (int64_t i = 0; i < plan.a; ++i) put(i - plan.a, edge + i * channels);
+    std::memcpy(edge + plan.a * channels, src, static_cast<size_t>((plan.K - 1) * channels) * sizeof(T));
     const int64_t start = plan.w - plan.K + 1;
-    const int64_t right = plan.K - 1 + plan.rR;
-    for (int64_t i = 0; i < right; ++i) put(start + i, edge + (left + i) * channels);
+    std::memcpy(edge + left * channels, src + start * channels,
+                static_cast<size_t>((plan.K - 1) * channels) * sizeof(T));
+    for (int64_t i = 0; i < plan.rR; ++i) put(plan.w + i, edge + (left + plan.K - 1 + i) * channels);
   } else {
     for (int64_t i = 0; i < plan.w + plan.K - 1; ++i) put(i - plan.a, edge + i * channels);
   }
@@ -130,6 +135,10 @@ enum class Formula : uint8_t {
   Groups6_16u,
   // 16u, other lengths, three channels: a fused chain from 0 over all taps.
   Chain16u,
+  // 8u source, 16s output, every length and channel count: the exact integer
+  // sum S (64 bits where it can leave 32), then f32(S) times r, clamped and
+  // rounded.
+  RoundedSum8u16s,
 };
 
 struct Coefficients {
@@ -139,7 +148,7 @@ struct Coefficients {
   int64_t groupSize = 0;          // IntGroups16s: taps of one exact group
   int64_t groupedTaps = 0;        // IntGroups16s: taps summed in groups
   float r = 0.0f;                 // 1 / f32(divisor)
-  bool wideGroups = false;        // IntGroups16s: a group sum can leave 32 bits
+  bool wideGroups = false;        // IntGroups16s, RoundedSum8u16s: a sum can leave 32 bits
 };
 
 template <typename T>
@@ -244,12 +253,29 @@ struct Eval<Formula::Chain16u> {
   }
 };
 
+template <>
+struct Eval<Formula::RoundedSum8u16s> {
+  using T = uint8_t;
+  static int16_t at(const Coefficients& k, const uint8_t* win, int64_t stride) {
+    int64_t s = 0;
+    for (int64_t t = 0; t < k.taps; ++t) s += int64_t{k.k16s[t]} * win[t * stride];
+    return roundSaturate<int16_t>(static_cast<float>(s) * k.r);
+  }
+};
+
+// The source type of a formula (Eval<F>::T) and the type it stores.
+template <Formula F>
+using EvalSrc = typename Eval<F>::T;
+template <Formula F>
+using EvalDst = decltype(Eval<F>::at(std::declval<const Coefficients&>(),
+                                     std::declval<const EvalSrc<F>*>(), int64_t{}));
+
 // ---------------------------------------------------------------------------
 // Interiors: `count` consecutive output elements, element i from the window
 // at src + i with taps `stride` elements apart.
 template <Formula F>
-void interiorPlain(const Coefficients& k, const typename Eval<F>::T* src, typename Eval<F>::T* dst,
-                   int64_t count, int64_t stride) {
+void interiorPlain(const Coefficients& k, const EvalSrc<F>* src, EvalDst<F>* dst, int64_t count,
+                   int64_t stride) {
   for (int64_t i = 0; i < count; ++i) dst[i] = Eval<F>::at(k, src + i, stride);
 }
 
@@ -259,6 +285,8 @@ void interiorVector_16s(Formula f, const Coefficients& k, const int16_t* src, in
                         int64_t count, int64_t stride);
 void interiorVector_16u(Formula f, const Coefficients& k, const uint16_t* src, uint16_t* dst,
                         int64_t count, int64_t stride);
+void interiorVector_8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int64_t count,
+                          int64_t stride);
 
 // ---------------------------------------------------------------------------
 // Work-buffer layout of the 16-bit row-border kernels: the edge row from the
@@ -284,12 +312,13 @@ inline RowBorderBuffer rowBorderBuffer(uint8_t* pBuffer, int64_t kernelSize, int
 }
 
 // ---------------------------------------------------------------------------
-// The row driver: every row through the edge row and the interior.
-template <typename T>
+// The row driver: every row through the edge row and the interior.  T is
+// the source type, D the output type.
+template <typename T, typename D = T>
 struct RowPass {
   const T* pSrc;
   int64_t srcStep;       // elements
-  T* const* ppDst;
+  D* const* ppDst;
   int64_t width, height, kernelSize, anchor;
   int64_t channels;
   int32_t borderType;
@@ -298,14 +327,15 @@ struct RowPass {
 };
 
 template <Formula F>
-void runRows(const RowPass<typename Eval<F>::T>& p, const Coefficients& k, bool vector) {
-  using T = typename Eval<F>::T;
+void runRows(const RowPass<EvalSrc<F>, EvalDst<F>>& p, const Coefficients& k, bool vector) {
+  using T = EvalSrc<F>;
+  using D = EvalDst<F>;
   const EdgeRowPlan plan(p.width, p.kernelSize, p.anchor);
   const BorderRule rule(p.width, p.kernelSize, p.anchor, p.borderType);
   const int64_t C = p.channels;
   for (int64_t y = 0; y < p.height; ++y) {
     const T* src = p.pSrc + y * p.srcStep;
-    T* dst = p.ppDst[y];
+    D* dst = p.ppDst[y];
     buildEdgeRow(src, C, plan, rule, p.constPixel, p.edge);
     auto edgeOutputs = [&](int64_t x0, int64_t x1) {
       for (int64_t x = x0; x < x1; ++x) {
@@ -319,9 +349,11 @@ void runRows(const RowPass<typename Eval<F>::T>& p, const Coefficients& k, bool 
     }
     edgeOutputs(0, plan.a);
     const int64_t count = plan.interiorCount() * C;
-    T* out = dst + plan.a * C;
+    D* out = dst + plan.a * C;
     if (vector) {
-      if constexpr (sizeof(T) == 2 && std::is_signed_v<T>)
+      if constexpr (sizeof(T) == 1)
+        interiorVector_8u16s(k, src, out, count, C);
+      else if constexpr (sizeof(T) == 2 && std::is_signed_v<T>)
         interiorVector_16s(F, k, src, out, count, C);
       else
         interiorVector_16u(F, k, src, out, count, C);

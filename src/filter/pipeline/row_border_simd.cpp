@@ -8,6 +8,7 @@
 #include <hwy/highway.h>
 
 #include "filter/pipeline/row_border.h"
+#include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pipeline {
@@ -160,13 +161,57 @@ struct Chain16u {
   }
 };
 
+#if OXV_SIMD_FMA_TARGET
+// 8u source, 16s output: sixteen outputs at once.  The taps go in pairs
+// (t, t + 1): the two sample rows interleaved as 16-bit words against the
+// coefficient pair, multiplied and added pairwise into exact i32 sums (an
+// odd last tap pairs with a zero coefficient); f32 of each sum times r.
+// The interleave and the pack both work per 128-bit block, so the packed
+// words come out in output order.
+struct RoundedSum8u16s {
+  static constexpr int64_t kOutputs = 16;
+  HWY_INLINE void operator()(const Coefficients& k, const uint8_t* p, int64_t stride, int16_t* out) const {
+    const hn::FixedTag<uint8_t, 16> d8;
+    const hn::FixedTag<int16_t, 16> d16;
+    const hn::FixedTag<int32_t, 8> d32;
+    const hn::FixedTag<float, 8> df;
+    auto samples = [&](int64_t t) { return hn::PromoteTo(d16, hn::LoadU(d8, p + t * stride)); };
+    auto pair = [&](int16_t c0, int16_t c1) {
+      const uint32_t word = static_cast<uint16_t>(c0) | (uint32_t{static_cast<uint16_t>(c1)} << 16);
+      return hn::BitCast(d16, hn::Set(d32, static_cast<int32_t>(word)));
+    };
+    auto lo0 = hn::Zero(d32), lo1 = hn::Zero(d32), hi0 = hn::Zero(d32), hi1 = hn::Zero(d32);
+    int64_t t = 0;
+    for (; t + 1 < k.taps; t += 2) {
+      const auto a = samples(t), b = samples(t + 1);
+      const auto c = pair(k.k16s[t], k.k16s[t + 1]);
+      lo0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, a, b), c, lo0, lo1);
+      hi0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, a, b), c, hi0, hi1);
+    }
+    if (t < k.taps) {
+      const auto a = samples(t), z = hn::Zero(d16);
+      const auto c = pair(k.k16s[t], 0);
+      lo0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, a, z), c, lo0, lo1);
+      hi0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, a, z), c, hi0, hi1);
+    }
+    const auto r = hn::Set(df, k.r);
+    const auto lo = hn::ConvertTo(df, hn::RearrangeToOddPlusEven(lo0, lo1)) * r;
+    const auto hi = hn::ConvertTo(df, hn::RearrangeToOddPlusEven(hi0, hi1)) * r;
+    const auto lower = hn::Set(df, -32768.0f), upper = hn::Set(df, 32767.0f);
+    const auto rlo = hn::NearestInt(hn::Min(hn::Max(lo, lower), upper));
+    const auto rhi = hn::NearestInt(hn::Min(hn::Max(hi, lower), upper));
+    hn::StoreU(hn::ReorderDemote2To(d16, rlo, rhi), d16, out);
+  }
+};
+#endif  // OXV_SIMD_FMA_TARGET
+
 // ---- the interior loop ---------------------------------------------------------
 // Whole blocks, then one block ending at the last output (it recomputes a
 // few outputs with the same bits) so that no load passes the row; a row
 // shorter than one block goes element by element.
 template <Formula F, class DF, class Block>
-HWY_INLINE void interior(DF df, const Coefficients& k, const typename Eval<F>::T* src,
-                         typename Eval<F>::T* dst, int64_t count, int64_t stride, Block block) {
+HWY_INLINE void interior(DF df, const Coefficients& k, const EvalSrc<F>* src, EvalDst<F>* dst,
+                         int64_t count, int64_t stride, Block block) {
   const int64_t n = static_cast<int64_t>(hn::Lanes(df));
   if (count < n) {
     for (int64_t i = 0; i < count; ++i) dst[i] = Eval<F>::at(k, src + i, stride);
@@ -216,6 +261,21 @@ void Interior16u(Formula f, const Coefficients& k, const uint16_t* src, uint16_t
   }
 }
 
+void Interior8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int64_t count,
+                   int64_t stride) {
+  constexpr Formula F = Formula::RoundedSum8u16s;
+#if OXV_SIMD_FMA_TARGET
+  constexpr int64_t n = RoundedSum8u16s::kOutputs;
+  if (k.wideGroups || count < n) return interiorPlain<F>(k, src, dst, count, stride);
+  const RoundedSum8u16s block;
+  int64_t i = 0;
+  for (; i + n <= count; i += n) block(k, src + i, stride, dst + i);
+  if (i < count) block(k, src + count - n, stride, dst + count - n);
+#else
+  interiorPlain<F>(k, src, dst, count, stride);
+#endif
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pipeline
 HWY_AFTER_NAMESPACE();
@@ -225,6 +285,7 @@ namespace oxv::pipeline {
 
 HWY_EXPORT(Interior16s);
 HWY_EXPORT(Interior16u);
+HWY_EXPORT(Interior8u16s);
 
 void interiorVector_16s(Formula f, const Coefficients& k, const int16_t* src, int16_t* dst,
                         int64_t count, int64_t stride) {
@@ -234,6 +295,11 @@ void interiorVector_16s(Formula f, const Coefficients& k, const int16_t* src, in
 void interiorVector_16u(Formula f, const Coefficients& k, const uint16_t* src, uint16_t* dst,
                         int64_t count, int64_t stride) {
   HWY_DYNAMIC_DISPATCH(Interior16u)(f, k, src, dst, count, stride);
+}
+
+void interiorVector_8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int64_t count,
+                          int64_t stride) {
+  HWY_DYNAMIC_DISPATCH(Interior8u16s)(k, src, dst, count, stride);
 }
 
 }  // namespace oxv::pipeline

@@ -1,0 +1,150 @@
+// The vector 32f row-border driver: the summation orders of
+// row_border_32f-inl.h over Lanes(d) consecutive output elements at once
+// (lane i takes the window at src + i), runs shorter than a vector one by
+// one; the same bits as the plain driver.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "filter/pipeline/row_border_32f_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <cmath>
+
+#include "filter/pipeline/row_border_32f.h"
+#include "frame/simd.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::pipeline {
+namespace HWY_NAMESPACE {
+namespace rows32f_vector {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#include "filter/pipeline/row_border_32f-inl.h"
+
+// U vectors of consecutive outputs at once: independent sums side by side,
+// so that the long dependency chains of the orders overlap.
+template <class D, int U>
+struct VectorWindow {
+  struct V {
+    hn::Vec<D> v[U];
+  };
+  D d;
+  const float* win;
+  int64_t stride;
+  const float* table;
+  V zero() const {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::Zero(d);
+    return r;
+  }
+  V tap(int64_t k) const {
+    const int64_t n = static_cast<int64_t>(hn::Lanes(d));
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::LoadU(d, win + k * stride + u * n);
+    return r;
+  }
+  V coef(int64_t k) const {
+    V r;
+    const auto c = hn::Set(d, table[8 * k]);
+    for (int u = 0; u < U; ++u) r.v[u] = c;
+    return r;
+  }
+  static V mul(const V& a, const V& b) {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::Mul(a.v[u], b.v[u]);
+    return r;
+  }
+  static V fma(const V& c, const V& x, const V& t) {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::MulAdd(c.v[u], x.v[u], t.v[u]);
+    return r;
+  }
+  static V add(const V& a, const V& b) {
+    V r;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::Add(a.v[u], b.v[u]);
+    return r;
+  }
+};
+
+// Groups of U vectors, then single vectors, then one vector ending at the
+// last element (it recomputes a few outputs with the same bits), so that no
+// load passes the window of the run's last output; runs shorter than a
+// vector go one by one.
+template <Order32 O, int kTaps>
+void run(const float* table, int64_t taps, const float* src, float* dst, int64_t count, int64_t stride) {
+  const hn::ScalableTag<float> d;
+  using D = decltype(d);
+  // The tree orders keep eight or sixteen sums per output already.
+  constexpr int kU = O == Order32::BlockTree || O == Order32::LaneTree8 || O == Order32::LaneTree7 ? 1 : 4;
+  const int64_t n = static_cast<int64_t>(hn::Lanes(d));
+  if (count < n) return outputsOneByOne(O, table, taps, src, dst, count, stride);
+  int64_t i = 0;
+  for (; i + kU * n <= count; i += kU * n) {
+    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU>{d, src + i, stride, table}, taps);
+    for (int u = 0; u < kU; ++u) hn::StoreU(r.v[u], d, dst + i + u * n);
+  }
+  auto block = [&](int64_t at) {
+    hn::StoreU(evalOrder<O, kTaps>(VectorWindow<D, 1>{d, src + at, stride, table}, taps).v[0], d, dst + at);
+  };
+  for (; i + n <= count; i += n) block(i);
+  if (i < count) block(count - n);
+}
+
+template <Order32 O>
+void runTaps(const float* table, int64_t taps, const float* src, float* dst, int64_t count,
+             int64_t stride) {
+  if (taps == 3) return run<O, 3>(table, taps, src, dst, count, stride);
+  if (taps == 5) return run<O, 5>(table, taps, src, dst, count, stride);
+  return run<O, 0>(table, taps, src, dst, count, stride);
+}
+
+void interiorRun(Order32 o, const float* table, int64_t taps, const float* src, float* dst, int64_t count,
+                 int64_t stride) {
+  switch (o) {
+    case Order32::ProductChain: return runTaps<Order32::ProductChain>(table, taps, src, dst, count, stride);
+    case Order32::MiddleFirst: return runTaps<Order32::MiddleFirst>(table, taps, src, dst, count, stride);
+    case Order32::Split5: return run<Order32::Split5, 5>(table, taps, src, dst, count, stride);
+    case Order32::Quad5: return run<Order32::Quad5, 5>(table, taps, src, dst, count, stride);
+    case Order32::Chain: return runTaps<Order32::Chain>(table, taps, src, dst, count, stride);
+    case Order32::Pair: return run<Order32::Pair, 0>(table, taps, src, dst, count, stride);
+    case Order32::BlockTree: return run<Order32::BlockTree, 0>(table, taps, src, dst, count, stride);
+    case Order32::Groups5: return run<Order32::Groups5, 0>(table, taps, src, dst, count, stride);
+    case Order32::Groups6: return run<Order32::Groups6, 0>(table, taps, src, dst, count, stride);
+    case Order32::Groups3: return run<Order32::Groups3, 0>(table, taps, src, dst, count, stride);
+    case Order32::LaneTree8: return run<Order32::LaneTree8, 0>(table, taps, src, dst, count, stride);
+    case Order32::LaneTree7: break;
+  }
+  run<Order32::LaneTree7, 0>(table, taps, src, dst, count, stride);
+}
+
+}  // namespace rows32f_vector
+
+void Rows32fVector(const Rows32f& p) {
+  rows32f_vector::runRows32f(p, [&](Order32 o, const float* src, float* dst, int64_t count, int64_t stride) {
+    rows32f_vector::interiorRun(o, p.table, p.kernelSize, src, dst, count, stride);
+  });
+}
+
+void Outputs32fVector(Order32 o, const float* table, int64_t taps, const float* src, float* dst,
+                      int64_t count, int64_t stride) {
+  rows32f_vector::interiorRun(o, table, taps, src, dst, count, stride);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::pipeline
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::pipeline {
+
+HWY_EXPORT(Rows32fVector);
+HWY_EXPORT(Outputs32fVector);
+
+void rows32fVector(const Rows32f& p) { HWY_DYNAMIC_DISPATCH(Rows32fVector)(p); }
+
+void outputs32fVector(Order32 o, const float* table, int64_t taps, const float* src, float* dst,
+                      int64_t count, int64_t stride) {
+  HWY_DYNAMIC_DISPATCH(Outputs32fVector)(o, table, taps, src, dst, count, stride);
+}
+
+}  // namespace oxv::pipeline
+#endif  // HWY_ONCE
