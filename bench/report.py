@@ -15,6 +15,9 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("pipelinecolumns", "Column pipeline (oxviFilterColumnPipeline) vs cv::filter2D with the kx1 kernel on the "
+                        "stacked rows (16s8u, 16s8s against the 16s call); Low_16s vs memcpy of the bytes "
+                        "read and written, no peer"),
     ("gradient", "Gradient filters with border (Sobel, Scharr, gradient vectors, box; internal) vs "
                  "cv::Sobel, cv::Scharr, cv::spatialGradient, cv::boxFilter"),
     ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
@@ -83,6 +86,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
+    "pipelinecolumns": [(r"low_.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -115,6 +119,7 @@ TARGET_NOTES = OrderedDict([
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
+    ("pipelinecolumns", "column pipelines at most 1.0× OpenCV (aim 0.8×), Low_16s within 1.5× of memcpy"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])
 

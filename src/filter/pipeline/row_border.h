@@ -130,6 +130,9 @@ enum class Formula : uint8_t {
   Groups6_16u,
   // 16u, other lengths, three channels: a fused chain from 0 over all taps.
   Chain16u,
+  // Reduced precision, 16s: the wrapped 16-bit sum times the scale q,
+  // shifted right by 14 and saturated (pipeline_columns.h).
+  Low16s,
 };
 
 struct Coefficients {
@@ -140,6 +143,7 @@ struct Coefficients {
   int64_t groupedTaps = 0;        // IntGroups16s: taps summed in groups
   float r = 0.0f;                 // 1 / f32(divisor)
   bool wideGroups = false;        // IntGroups16s: a group sum can leave 32 bits
+  int32_t q = 0;                  // Low16s: the scale
 };
 
 template <typename T>
@@ -259,6 +263,8 @@ void interiorVector_16s(Formula f, const Coefficients& k, const int16_t* src, in
                         int64_t count, int64_t stride);
 void interiorVector_16u(Formula f, const Coefficients& k, const uint16_t* src, uint16_t* dst,
                         int64_t count, int64_t stride);
+void interiorVectorLow_16s(const Coefficients& k, const int16_t* src, int16_t* dst, int64_t count,
+                           int64_t stride);
 
 // ---------------------------------------------------------------------------
 // Work-buffer layout of the 16-bit row-border kernels: the edge row from the
@@ -321,7 +327,9 @@ void runRows(const RowPass<typename Eval<F>::T>& p, const Coefficients& k, bool 
     const int64_t count = plan.interiorCount() * C;
     T* out = dst + plan.a * C;
     if (vector) {
-      if constexpr (sizeof(T) == 2 && std::is_signed_v<T>)
+      if constexpr (F == Formula::Low16s)
+        interiorVectorLow_16s(k, src, out, count, C);
+      else if constexpr (sizeof(T) == 2 && std::is_signed_v<T>)
         interiorVector_16s(F, k, src, out, count, C);
       else
         interiorVector_16u(F, k, src, out, count, C);

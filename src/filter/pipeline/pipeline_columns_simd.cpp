@@ -1,0 +1,163 @@
+// Vector rows of the float column formulas (pipeline_columns.h): many
+// consecutive elements of one output row at once, the same bits as the plain
+// rows.  A row is cut into ranges of one order (the 32f exception columns
+// are a range of their own); each range runs whole blocks, then one block
+// ending at its last element, or element by element when it is shorter than
+// a block, so no load or store passes the row.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "filter/pipeline/pipeline_columns_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "filter/pipeline/pipeline_columns.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::pipeline {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <class DF, typename Src>
+HWY_INLINE hn::Vec<DF> loadTap(DF df, const Src* p) {
+  if constexpr (std::is_same_v<Src, float>) {
+    return hn::LoadU(df, p);
+  } else {
+    const hn::RebindToSigned<DF> di;
+    const hn::Rebind<Src, DF> d16;
+    return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p)));
+  }
+}
+
+// Coefficients of a block: kTaps of them copied once per range, or (any
+// length) read through the column's accessor.
+template <int kTaps>
+struct BlockCoefficients {
+  float c[kTaps > 0 ? kTaps : 1];
+  const FloatColumn* f;
+  explicit BlockCoefficients(const FloatColumn& column) : f(&column) {
+    for (int t = 0; t < kTaps; ++t) c[t] = column.coef(t);
+  }
+  float operator()(int64_t t) const { return kTaps > 0 ? c[t] : f->coef(t); }
+};
+
+template <ColumnOrder kOrder, int kTaps, class DF, typename Src>
+HWY_INLINE hn::Vec<DF> blockSum(DF df, const BlockCoefficients<kTaps>& coef, int64_t K,
+                                const Src* const* rows, int64_t x) {
+  auto v = [&](int64_t t) { return loadTap(df, rows[t] + x); };
+  auto k = [&](int64_t t) { return hn::Set(df, coef(t)); };
+  if constexpr (kOrder == ColumnOrder::Mid3) {
+    auto s = k(1) * v(1);
+    s = hn::MulAdd(k(0), v(0), s);
+    return hn::MulAdd(k(2), v(2), s);
+  } else if constexpr (kOrder == ColumnOrder::Split5) {
+    auto a = k(1) * v(1);
+    a = hn::MulAdd(k(0), v(0), a);
+    a = hn::MulAdd(k(4), v(4), a);
+    auto b = k(3) * v(3);
+    b = hn::MulAdd(k(2), v(2), b);
+    return b + a;
+  } else if constexpr (kOrder == ColumnOrder::Split5Alt) {
+    auto a = k(0) * v(0);
+    a = hn::MulAdd(k(1), v(1), a);
+    a = hn::MulAdd(k(4), v(4), a);
+    auto b = k(2) * v(2);
+    b = hn::MulAdd(k(3), v(3), b);
+    return b + a;
+  } else {
+    const int64_t taps = kTaps > 0 ? kTaps : K;
+    auto s = k(0) * v(0);
+    for (int64_t t = 1; t < taps; ++t) s = hn::MulAdd(k(t), v(t), s);
+    return s;
+  }
+}
+
+template <class DF, typename Src, typename Dst>
+HWY_INLINE void storeBlock(DF df, const FloatColumn& f, hn::Vec<DF> s, Dst* out) {
+  if constexpr (std::is_same_v<Dst, float>) {
+    hn::StoreU(s, df, out);
+  } else {
+    using L = std::numeric_limits<Dst>;
+    if constexpr (std::is_same_v<Src, uint16_t>) s = s * hn::Set(df, f.scale);
+    s = hn::Min(hn::Max(s, hn::Set(df, float(L::min()))), hn::Set(df, float(L::max())));
+    const hn::Rebind<Dst, DF> dd;
+    hn::StoreU(hn::DemoteTo(dd, hn::NearestInt(s)), dd, out);
+  }
+}
+
+template <ColumnOrder kOrder, int kTaps, typename Src, typename Dst>
+HWY_INLINE void range(const FloatColumn& f, const Src* const* rows, Dst* dst, int64_t x0, int64_t x1) {
+  const hn::ScalableTag<float> df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  if (x1 - x0 < N) {
+    floatColumnRowPlain<Src, Dst>(f, TapsByPointer<Src>{rows}, dst, x0, x1);
+    return;
+  }
+  const BlockCoefficients<kTaps> coef(f);
+  auto block = [&](int64_t x) {
+    storeBlock<decltype(df), Src>(df, f, blockSum<kOrder, kTaps>(df, coef, f.taps, rows, x), dst + x);
+  };
+  int64_t x = x0;
+  for (; x + N <= x1; x += N) block(x);
+  if (x < x1) block(x1 - N);
+}
+
+template <typename Src, typename Dst>
+HWY_INLINE void rangeOf(ColumnOrder order, const FloatColumn& f, const Src* const* rows, Dst* dst,
+                        int64_t x0, int64_t x1) {
+  if (x0 >= x1) return;
+  switch (order) {
+    case ColumnOrder::Mid3: return range<ColumnOrder::Mid3, 3>(f, rows, dst, x0, x1);
+    case ColumnOrder::Split5: return range<ColumnOrder::Split5, 5>(f, rows, dst, x0, x1);
+    case ColumnOrder::Split5Alt: return range<ColumnOrder::Split5Alt, 5>(f, rows, dst, x0, x1);
+    case ColumnOrder::Chain: break;
+  }
+  if (f.taps == 3) return range<ColumnOrder::Chain, 3>(f, rows, dst, x0, x1);
+  if (f.taps == 5) return range<ColumnOrder::Chain, 5>(f, rows, dst, x0, x1);
+  return range<ColumnOrder::Chain, 0>(f, rows, dst, x0, x1);
+}
+
+template <typename Src, typename Dst>
+HWY_INLINE void row(const FloatColumn& f, const Src* const* rows, Dst* dst, int64_t n) {
+  if (f.exceptionBegin < 0) return rangeOf(f.order, f, rows, dst, 0, n);
+  const int64_t e = f.exceptionBegin;
+  rangeOf(f.order, f, rows, dst, 0, e);
+  rangeOf(f.exceptionOrder, f, rows, dst, e, e + 8);
+  rangeOf(f.order, f, rows, dst, e + 8, n);
+}
+
+void Row8s(const FloatColumn& f, const int16_t* const* rows, int8_t* dst, int64_t n) { row(f, rows, dst, n); }
+void Row8u(const FloatColumn& f, const int16_t* const* rows, uint8_t* dst, int64_t n) { row(f, rows, dst, n); }
+void Row16s(const FloatColumn& f, const int16_t* const* rows, int16_t* dst, int64_t n) { row(f, rows, dst, n); }
+void Row16u(const FloatColumn& f, const uint16_t* const* rows, uint16_t* dst, int64_t n) { row(f, rows, dst, n); }
+void Row32f(const FloatColumn& f, const float* const* rows, float* dst, int64_t n) { row(f, rows, dst, n); }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::pipeline
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::pipeline {
+
+HWY_EXPORT(Row8s);
+HWY_EXPORT(Row8u);
+HWY_EXPORT(Row16s);
+HWY_EXPORT(Row16u);
+HWY_EXPORT(Row32f);
+
+void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int8_t* dst, int64_t n) {
+  HWY_DYNAMIC_DISPATCH(Row8s)(f, rows, dst, n);
+}
+void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, uint8_t* dst, int64_t n) {
+  HWY_DYNAMIC_DISPATCH(Row8u)(f, rows, dst, n);
+}
+void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int16_t* dst, int64_t n) {
+  HWY_DYNAMIC_DISPATCH(Row16s)(f, rows, dst, n);
+}
+void floatColumnRowVector(const FloatColumn& f, const uint16_t* const* rows, uint16_t* dst, int64_t n) {
+  HWY_DYNAMIC_DISPATCH(Row16u)(f, rows, dst, n);
+}
+void floatColumnRowVector(const FloatColumn& f, const float* const* rows, float* dst, int64_t n) {
+  HWY_DYNAMIC_DISPATCH(Row32f)(f, rows, dst, n);
+}
+
+}  // namespace oxv::pipeline
+#endif  // HWY_ONCE

@@ -1,0 +1,98 @@
+// Vector rows of the reduced-precision formula (pipeline_columns.h): the
+// wrapped 16-bit sum in 16-bit lanes, the product with the scale in 32-bit
+// lanes, the arithmetic shift by 14 and a saturating narrowing; the same bits
+// as the plain rows.  Whole blocks, then one block ending at the last
+// element, or element by element below one block.  Streaming rows store
+// their blocks non-temporally where the destination is block-aligned.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "filter/pipeline/pipeline_low_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <xmmintrin.h>
+
+#include "filter/pipeline/pipeline_columns.h"
+#include "frame/simd.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::pipeline {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if OXV_SIMD_FMA_TARGET
+
+template <int kTaps, class D, class Taps>
+HWY_INLINE hn::Vec<D> lowBlock(D d, const LowColumn& f, const Taps& taps, int64_t x) {
+  const int64_t K = kTaps > 0 ? kTaps : f.taps;
+  auto s = hn::Set(d, f.k[0]) * hn::LoadU(d, taps.row(0) + x);
+  for (int64_t t = 1; t < K; ++t) s = s + hn::Set(d, f.k[t]) * hn::LoadU(d, taps.row(t) + x);
+  const hn::Half<D> dh;
+  const hn::Rebind<int32_t, hn::Half<D>> d32;
+  const auto q = hn::Set(d32, f.q);
+  const auto lo = hn::ShiftRight<14>(hn::PromoteTo(d32, hn::LowerHalf(dh, s)) * q);
+  const auto hi = hn::ShiftRight<14>(hn::PromoteTo(d32, hn::UpperHalf(dh, s)) * q);
+  return hn::Combine(d, hn::DemoteTo(dh, hi), hn::DemoteTo(dh, lo));
+}
+
+template <int kTaps, class Taps>
+HWY_INLINE void lowRow(const LowColumn& f, const Taps& taps, int16_t* dst, int64_t n) {
+  const hn::ScalableTag<int16_t> d;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(d));
+  if (n < N) {
+    lowColumnRowPlain(f, taps, dst, 0, n);
+    return;
+  }
+  const bool stream = f.stream && reinterpret_cast<uintptr_t>(dst) % (N * 2) == 0;
+  int64_t x = 0;
+  if (stream) {
+    for (; x + N <= n; x += N) hn::Stream(lowBlock<kTaps>(d, f, taps, x), d, dst + x);
+  } else {
+    for (; x + N <= n; x += N) hn::StoreU(lowBlock<kTaps>(d, f, taps, x), d, dst + x);
+  }
+  if (x < n) hn::StoreU(lowBlock<kTaps>(d, f, taps, n - N), d, dst + n - N);
+}
+
+#else
+// Targets that never serve (see frame/simd.h) keep the plain rows.
+template <int kTaps, class Taps>
+HWY_INLINE void lowRow(const LowColumn& f, const Taps& taps, int16_t* dst, int64_t n) {
+  lowColumnRowPlain(f, taps, dst, 0, n);
+}
+#endif  // OXV_SIMD_FMA_TARGET
+
+template <class Taps>
+HWY_INLINE void lowRowOf(const LowColumn& f, const Taps& taps, int16_t* dst, int64_t n) {
+  if (f.taps == 3) return lowRow<3>(f, taps, dst, n);
+  if (f.taps == 5) return lowRow<5>(f, taps, dst, n);
+  return lowRow<0>(f, taps, dst, n);
+}
+
+void LowColumnRow(const LowColumn& f, const int16_t* const* rows, int16_t* dst, int64_t n) {
+  lowRowOf(f, TapsByPointer<int16_t>{rows}, dst, n);
+}
+
+void LowStridedRow(const LowColumn& f, const int16_t* base, int64_t stride, int16_t* dst, int64_t n) {
+  lowRowOf(f, TapsByStride<int16_t>{base, stride}, dst, n);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace oxv::pipeline
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace oxv::pipeline {
+
+HWY_EXPORT(LowColumnRow);
+HWY_EXPORT(LowStridedRow);
+
+void lowColumnRowVector(const LowColumn& f, const int16_t* const* rows, int16_t* dst, int64_t n) {
+  HWY_DYNAMIC_DISPATCH(LowColumnRow)(f, rows, dst, n);
+}
+void lowStridedRowVector(const LowColumn& f, const int16_t* base, int64_t stride, int16_t* dst,
+                         int64_t n) {
+  HWY_DYNAMIC_DISPATCH(LowStridedRow)(f, base, stride, dst, n);
+}
+void lowStreamFence() { _mm_sfence(); }
+
+}  // namespace oxv::pipeline
+#endif  // HWY_ONCE
