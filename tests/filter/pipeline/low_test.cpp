@@ -258,6 +258,39 @@ TEST(LowPipeline, RowBorderMatchesModel) {
   }
 }
 
+// The symmetric five-tap replicated rows with divisor 16 and their
+// neighbours, one condition off at a time, on full-range values where the
+// wrapped and the 32-bit sums part: every output follows the model.
+TEST(LowPipeline, RowBorderFiveTapConditions) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> kernel;
+    int64_t anchor;
+    int32_t border, divisor;
+    int64_t width, height;
+  };
+  const Case kCases[] = {
+      {"all hold", {3, -9, 20, -9, 3}, 2, BorderReplicate, 16, 11, 3},
+      {"width 10", {3, -9, 20, -9, 3}, 2, BorderReplicate, 16, 10, 3},
+      {"divisor 15", {3, -9, 20, -9, 3}, 2, BorderReplicate, 15, 11, 3},
+      {"anchor 1", {3, -9, 20, -9, 3}, 1, BorderReplicate, 16, 11, 3},
+      {"not symmetric", {3, -9, 20, -9, 4}, 2, BorderReplicate, 16, 11, 3},
+      {"border 0x11", {3, -9, 20, -9, 3}, 2, 0x11, 16, 11, 3},
+      {"border 0x41", {3, -9, 20, -9, 3}, 2, 0x41, 16, 11, 3},
+      {"wide row", {1, 4, 6, 4, 1}, 2, BorderReplicate, 16, 1000, 2},
+      {"w x h = 524289", {1, 4, 6, 4, 1}, 2, BorderReplicate, 16, 174763, 3},
+  };
+  for (bool vector : {false, true}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Case& c : kCases) {
+#ifdef OXV_SANITIZE_BUILD
+      if (c.width * c.height > 100000) continue;
+#endif
+      ASSERT_TRUE(checkLowRows(1, c.width, c.height, c.kernel, c.anchor, c.border, c.divisor, 17, true)) << c.name;
+    }
+  }
+}
+
 // Worked rows: the same value at border and interior outputs alike.
 TEST(LowPipeline, RowBorderWorkedValues) {
   struct Case {
