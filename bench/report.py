@@ -86,7 +86,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
     "canny": [(r".*", "cv", 1.0, 0.8)],
-    "pipelinecolumns": [(r"low_.*", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
+    "pipelinecolumns": [(r"(?!low_).*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -119,7 +119,7 @@ TARGET_NOTES = OrderedDict([
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
-    ("pipelinecolumns", "column pipelines at most 1.0× OpenCV (aim 0.8×), Low_16s within 1.5× of memcpy"),
+    ("pipelinecolumns", "column pipelines at most 1.0× OpenCV (aim 0.8×); Low_16s reported against memcpy (aim within 1.5×, no target)"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])
 

@@ -27,17 +27,35 @@ HWY_INLINE hn::Vec<DF> loadTap(DF df, const Src* p) {
   }
 }
 
-// Coefficients of a block: kTaps of them copied once per range, or (any
-// length) read through the column's accessor.
+// Coefficients of a block, copied once per range: kTaps of them, or (any
+// length) the first kCached, the rest read through the column's accessor.
+inline constexpr int kCached = 32;
 template <int kTaps>
 struct BlockCoefficients {
-  float c[kTaps > 0 ? kTaps : 1];
+  float c[kTaps > 0 ? kTaps : kCached];
   const FloatColumn* f;
   explicit BlockCoefficients(const FloatColumn& column) : f(&column) {
-    for (int t = 0; t < kTaps; ++t) c[t] = column.coef(t);
+    const int64_t n = kTaps > 0 ? kTaps : (column.taps < kCached ? column.taps : kCached);
+    for (int64_t t = 0; t < n; ++t) c[t] = column.coef(t);
   }
-  float operator()(int64_t t) const { return kTaps > 0 ? c[t] : f->coef(t); }
+  float operator()(int64_t t) const { return kTaps > 0 || t < kCached ? c[t] : f->coef(t); }
 };
+
+// Two blocks of the any-length chain at once (x and x + N), tap by tap.
+template <int kTaps, class DF, typename Src>
+HWY_INLINE void chainPair(DF df, const BlockCoefficients<kTaps>& coef, int64_t K, const Src* const* rows,
+                          int64_t x, hn::Vec<DF>& a, hn::Vec<DF>& b) {
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  const int64_t taps = kTaps > 0 ? kTaps : K;
+  auto k = hn::Set(df, coef(0));
+  a = k * loadTap(df, rows[0] + x);
+  b = k * loadTap(df, rows[0] + x + N);
+  for (int64_t t = 1; t < taps; ++t) {
+    k = hn::Set(df, coef(t));
+    a = hn::MulAdd(k, loadTap(df, rows[t] + x), a);
+    b = hn::MulAdd(k, loadTap(df, rows[t] + x + N), b);
+  }
+}
 
 template <ColumnOrder kOrder, int kTaps, class DF, typename Src>
 HWY_INLINE hn::Vec<DF> blockSum(DF df, const BlockCoefficients<kTaps>& coef, int64_t K,
@@ -96,6 +114,14 @@ HWY_INLINE void range(const FloatColumn& f, const Src* const* rows, Dst* dst, in
     storeBlock<decltype(df), Src>(df, f, blockSum<kOrder, kTaps>(df, coef, f.taps, rows, x), dst + x);
   };
   int64_t x = x0;
+  if constexpr (kOrder == ColumnOrder::Chain) {
+    for (; x + 2 * N <= x1; x += 2 * N) {
+      hn::Vec<decltype(df)> a, b;
+      chainPair<kTaps>(df, coef, f.taps, rows, x, a, b);
+      storeBlock<decltype(df), Src>(df, f, a, dst + x);
+      storeBlock<decltype(df), Src>(df, f, b, dst + x + N);
+    }
+  }
   for (; x + N <= x1; x += N) block(x);
   if (x < x1) block(x1 - N);
 }

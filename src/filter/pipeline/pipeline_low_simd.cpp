@@ -21,11 +21,28 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if OXV_SIMD_FMA_TARGET
 
+// Coefficient vectors made once per row: kTaps of them, or (any length)
+// the first kCached, the rest broadcast where used.
+inline constexpr int kCached = 16;
+template <int kTaps, class D>
+struct LowCoefficients {
+  hn::Vec<D> v[kTaps > 0 ? kTaps : kCached];
+  const int16_t* k;
+  LowCoefficients(D d, const LowColumn& f) : k(f.k) {
+    const int64_t n = kTaps > 0 ? kTaps : (f.taps < kCached ? f.taps : kCached);
+    for (int64_t t = 0; t < n; ++t) v[t] = hn::Set(d, f.k[t]);
+  }
+  HWY_INLINE hn::Vec<D> operator()(D d, int64_t t) const {
+    return kTaps > 0 || t < kCached ? v[t] : hn::Set(d, k[t]);
+  }
+};
+
 template <int kTaps, class D, class Taps>
-HWY_INLINE hn::Vec<D> lowBlock(D d, const LowColumn& f, const Taps& taps, int64_t x) {
+HWY_INLINE hn::Vec<D> lowBlock(D d, const LowColumn& f, const LowCoefficients<kTaps, D>& kv,
+                               const Taps& taps, int64_t x) {
   const int64_t K = kTaps > 0 ? kTaps : f.taps;
-  auto s = hn::Set(d, f.k[0]) * hn::LoadU(d, taps.row(0) + x);
-  for (int64_t t = 1; t < K; ++t) s = s + hn::Set(d, f.k[t]) * hn::LoadU(d, taps.row(t) + x);
+  auto s = kv(d, 0) * hn::LoadU(d, taps.row(0) + x);
+  for (int64_t t = 1; t < K; ++t) s = s + kv(d, t) * hn::LoadU(d, taps.row(t) + x);
   const hn::Half<D> dh;
   const hn::Rebind<int32_t, hn::Half<D>> d32;
   const auto q = hn::Set(d32, f.q);
@@ -42,14 +59,15 @@ HWY_INLINE void lowRow(const LowColumn& f, const Taps& taps, int16_t* dst, int64
     lowColumnRowPlain(f, taps, dst, 0, n);
     return;
   }
+  const LowCoefficients<kTaps, hn::ScalableTag<int16_t>> kv(d, f);
   const bool stream = f.stream && reinterpret_cast<uintptr_t>(dst) % (N * 2) == 0;
   int64_t x = 0;
   if (stream) {
-    for (; x + N <= n; x += N) hn::Stream(lowBlock<kTaps>(d, f, taps, x), d, dst + x);
+    for (; x + N <= n; x += N) hn::Stream(lowBlock<kTaps>(d, f, kv, taps, x), d, dst + x);
   } else {
-    for (; x + N <= n; x += N) hn::StoreU(lowBlock<kTaps>(d, f, taps, x), d, dst + x);
+    for (; x + N <= n; x += N) hn::StoreU(lowBlock<kTaps>(d, f, kv, taps, x), d, dst + x);
   }
-  if (x < n) hn::StoreU(lowBlock<kTaps>(d, f, taps, n - N), d, dst + n - N);
+  if (x < n) hn::StoreU(lowBlock<kTaps>(d, f, kv, taps, n - N), d, dst + n - N);
 }
 
 #else
