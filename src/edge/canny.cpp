@@ -92,7 +92,7 @@ void cannyHysteresis(uint8_t* map, int64_t mapStride, Pair* stack, int64_t count
     uint8_t* cell = cellOf(y, x);
     // Bit k: neighbour k is a candidate not yet taken (frame cells are 0).
     uint32_t todo = 0;
-    for (int k = 0; k < 8; ++k) todo |= uint32_t{cell[cellOffset[k]] >> 7} << k;
+    for (int k = 0; k < 8; ++k) todo |= static_cast<uint32_t>(cell[cellOffset[k]] >> 7) << k;
     uint8_t* d = pDst + y * dstStep + x;
     while (todo != 0) {
       const int k = __builtin_ctz(todo);

@@ -13,32 +13,8 @@
 
 namespace fftest {
 
-#define FFTEST_GRAD_C1(con, tn, T)                                                             \
-  FillCase{"FloodFill_Grad" #con "Con_" #tn "_C1IR",                                           \
-           elemOf<T>(),                                                                        \
-           int(sizeof(T)),                                                                     \
-           1,                                                                                  \
-           con,                                                                                \
-           true,                                                                               \
-           [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void* lo, \
-              const void* up, ConnectedComponent* reg, uint8_t* b) {                           \
-             return oxviFloodFill_Grad##con##Con_##tn##_C1IR(                                  \
-                 static_cast<T*>(im), st, r, s, *static_cast<const T*>(nv),                    \
-                 *static_cast<const T*>(lo), *static_cast<const T*>(up), reg, b);              \
-           }},
-#define FFTEST_GRAD_C3(con, tn, T)                                                             \
-  FillCase{"FloodFill_Grad" #con "Con_" #tn "_C3IR",                                           \
-           elemOf<T>(),                                                                        \
-           int(sizeof(T)),                                                                     \
-           3,                                                                                  \
-           con,                                                                                \
-           true,                                                                               \
-           [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void* lo, \
-              const void* up, ConnectedComponent* reg, uint8_t* b) {                           \
-             return oxviFloodFill_Grad##con##Con_##tn##_C3IR(                                  \
-                 static_cast<T*>(im), st, r, s, static_cast<const T*>(nv),                     \
-                 static_cast<const T*>(lo), static_cast<const T*>(up), reg, b);                \
-           }},
+#define FFTEST_GRAD_C1(con, tn, T) FFTEST_BOUNDED_C1(Grad, con, tn, T)
+#define FFTEST_GRAD_C3(con, tn, T) FFTEST_BOUNDED_C3(Grad, con, tn, T)
 
 // clang-format off
 inline const std::vector<FillCase>& gradFills() {
@@ -103,28 +79,8 @@ Expected<T> gradReference(const std::vector<T>& image, int w, int h, ImagePoint 
   take(seed.x, seed.y);
   for (int x = seed.x + 1; x < w && step(x - 1, seed.y, x, seed.y, true); ++x) take(x, seed.y);
   for (int x = seed.x - 1; x >= 0 && step(x + 1, seed.y, x, seed.y, true); --x) take(x, seed.y);
-  int minX = seed.x, maxX = seed.x, minY = seed.y, maxY = seed.y;
-  while (!queue.empty()) {
-    const auto [x, y] = queue.front();
-    queue.pop_front();
-    ++e.area;
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        if ((dx == 0 && dy == 0) || (conn == 4 && dx != 0 && dy != 0)) continue;
-        const int nx = x + dx, ny = y + dy;
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h || in[size_t(ny) * w + nx]) continue;
-        if (step(x, y, nx, ny, false)) take(nx, ny);
-      }
-  }
-  for (size_t i = 0; i < in.size(); ++i)
-    if (in[i])
-      for (int c = 0; c < CH; ++c) e.image[i * CH + c] = newVal[c];
-  e.filled = true;
-  e.rect = ImageRect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+  spreadRegion<T, CH>(e, w, h, conn, in, queue, newVal,
+                      [&](int x, int y, int nx, int ny) { return step(x, y, nx, ny, false); });
   return e;
 }
 

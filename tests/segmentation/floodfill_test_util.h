@@ -76,8 +76,10 @@ constexpr Elem elemOf() {
              return oxviFloodFill_##con##Con_##tn##_C3IR(static_cast<T*>(im), st, r, s,      \
                                                          static_cast<const T*>(nv), reg, b); \
            }},
-#define FFTEST_RANGE_C1(con, tn, T)                                                            \
-  FillCase{"FloodFill_Range" #con "Con_" #tn "_C1IR",                                          \
+// The bounded fills (Range and Grad) share one signature: a new value and the
+// lower and upper differences, by value for one channel, by pointer for three.
+#define FFTEST_BOUNDED_C1(kind, con, tn, T)                                                    \
+  FillCase{"FloodFill_" #kind #con "Con_" #tn "_C1IR",                                         \
            elemOf<T>(),                                                                        \
            int(sizeof(T)),                                                                     \
            1,                                                                                  \
@@ -85,12 +87,12 @@ constexpr Elem elemOf() {
            true,                                                                               \
            [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void* lo, \
               const void* up, ConnectedComponent* reg, uint8_t* b) {                           \
-             return oxviFloodFill_Range##con##Con_##tn##_C1IR(                                 \
+             return oxviFloodFill_##kind##con##Con_##tn##_C1IR(                                \
                  static_cast<T*>(im), st, r, s, *static_cast<const T*>(nv),                    \
                  *static_cast<const T*>(lo), *static_cast<const T*>(up), reg, b);              \
            }},
-#define FFTEST_RANGE_C3(con, tn, T)                                                            \
-  FillCase{"FloodFill_Range" #con "Con_" #tn "_C3IR",                                          \
+#define FFTEST_BOUNDED_C3(kind, con, tn, T)                                                    \
+  FillCase{"FloodFill_" #kind #con "Con_" #tn "_C3IR",                                         \
            elemOf<T>(),                                                                        \
            int(sizeof(T)),                                                                     \
            3,                                                                                  \
@@ -98,10 +100,12 @@ constexpr Elem elemOf() {
            true,                                                                               \
            [](void* im, int32_t st, ImageSize r, ImagePoint s, const void* nv, const void* lo, \
               const void* up, ConnectedComponent* reg, uint8_t* b) {                           \
-             return oxviFloodFill_Range##con##Con_##tn##_C3IR(                                 \
+             return oxviFloodFill_##kind##con##Con_##tn##_C3IR(                                \
                  static_cast<T*>(im), st, r, s, static_cast<const T*>(nv),                     \
                  static_cast<const T*>(lo), static_cast<const T*>(up), reg, b);                \
            }},
+#define FFTEST_RANGE_C1(con, tn, T) FFTEST_BOUNDED_C1(Range, con, tn, T)
+#define FFTEST_RANGE_C3(con, tn, T) FFTEST_BOUNDED_C3(Range, con, tn, T)
 
 inline const std::vector<FillCase>& allFills() {
   static const std::vector<FillCase> fills = {
@@ -166,6 +170,38 @@ void referenceBounds(T s, T lower, T upper, T* lo, T* hi) {
   }
 }
 
+// Breadth-first search from the pixels already marked in `in` and queued, to
+// the 4 or 8 neighbours that `allowed(x, y, nx, ny)` admits; writes newVal into
+// every reached pixel of e.image and the area and bounding rectangle into e.
+template <typename T, int CH, typename Allowed>
+void spreadRegion(Expected<T>& e, int w, int h, int conn, std::vector<uint8_t>& in,
+                  std::deque<std::pair<int, int>>& queue, const T* newVal, Allowed allowed) {
+  int minX = w, maxX = -1, minY = h, maxY = -1;
+  while (!queue.empty()) {
+    const auto [x, y] = queue.front();
+    queue.pop_front();
+    ++e.area;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0 && dy == 0) || (conn == 4 && dx != 0 && dy != 0)) continue;
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || in[size_t(ny) * w + nx]) continue;
+        if (!allowed(x, y, nx, ny)) continue;
+        in[size_t(ny) * w + nx] = 1;
+        queue.emplace_back(nx, ny);
+      }
+  }
+  for (size_t i = 0; i < in.size(); ++i)
+    if (in[i])
+      for (int c = 0; c < CH; ++c) e.image[i * CH + c] = newVal[c];
+  e.filled = true;
+  e.rect = ImageRect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
 // Breadth-first search from the seed over pixels that pass the fill's test,
 // on the values before the fill.  The seed is always taken.
 template <typename T, int CH>
@@ -192,30 +228,8 @@ Expected<T> referenceFill(const std::vector<T>& image, int w, int h, ImagePoint 
   std::vector<uint8_t> in(size_t(w) * h, 0);
   std::deque<std::pair<int, int>> queue{{seed.x, seed.y}};
   in[size_t(seed.y) * w + seed.x] = 1;
-  int minX = seed.x, maxX = seed.x, minY = seed.y, maxY = seed.y;
-  while (!queue.empty()) {
-    const auto [x, y] = queue.front();
-    queue.pop_front();
-    ++e.area;
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        if ((dx == 0 && dy == 0) || (conn == 4 && dx != 0 && dy != 0)) continue;
-        const int nx = x + dx, ny = y + dy;
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h || in[size_t(ny) * w + nx]) continue;
-        if (!passes(nx, ny)) continue;
-        in[size_t(ny) * w + nx] = 1;
-        queue.emplace_back(nx, ny);
-      }
-  }
-  for (size_t i = 0; i < in.size(); ++i)
-    if (in[i])
-      for (int c = 0; c < CH; ++c) e.image[i * CH + c] = newVal[c];
-  e.filled = true;
-  e.rect = ImageRect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+  spreadRegion<T, CH>(e, w, h, conn, in, queue, newVal,
+                      [&](int, int, int nx, int ny) { return passes(nx, ny); });
   return e;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fixed_check_calls.h"
 #include "fixed_8u_support.h"
 
 namespace {
@@ -114,15 +115,7 @@ TEST(Fixed8uChecks, SizeLimits) {
 }
 
 // ---- run functions --------------------------------------------------------------------
-struct Call {
-  const char* what;
-  StatusCode want;
-  int32_t w = 20, h = 6;
-  int32_t srcStep = 0, dstStep = 0;  // 0: the row's bytes
-  int32_t mask = 33;
-  uint32_t border = BorderReplicate;
-  bool nullSrc = false, nullDst = false, nullBuf = false;
-};
+using fxcalls::Call;
 
 StatusCode runCall(Export e, const Call& c) {
   const int32_t w = std::max(c.w, 1);
@@ -146,26 +139,9 @@ StatusCode runCall(Export e, const Call& c) {
 
 TEST(Fixed8uChecks, RunFunctionCodesAndOrder) {
   std::vector<Call> t;
+  fxcalls::addCommonCalls(t, 55);
   auto add = [&](Call c) { t.push_back(c); };
-  add({"valid", 0});
-  add({"valid 5x5", 0, 20, 6, 0, 0, 55});
-  add({"null src", -8, 20, 6, 0, 0, 33, 1, true});
-  add({"null dst", -8, 20, 6, 0, 0, 33, 1, false, true});
-  add({"null buffer", -8, 20, 6, 0, 0, 33, 1, false, false, true});
-  add({"null buffer and width 0", -8, 0, 6, 0, 0, 33, 1, false, false, true});
-  add({"null src and bad border", -8, 20, 6, 0, 0, 33, 0x05, true});
-  add({"width 0", -6, 0, 6, 4, 4});
-  add({"height 0", -6, 20, 0});
-  add({"height -1 before a bad step", -6, 20, -1, 4});
   add({"negative src step", -16, 20, 6, -80});
-  add({"bad border and mask 44", -225, 20, 6, 0, 0, 44, 0x05});
-  add({"mask 44", -33, 20, 6, 0, 0, 44});
-  add({"mask 35", -33, 20, 6, 0, 0, 35});
-  for (uint32_t b : {0x10u, 0x20u, 0x70u, 0x05u, 0x02u, 0x04u, 0x00u, 0x07u, 0x0Fu, 0x101u, 0x106u,
-                     0xFFFFFFFFu, 0x80000001u})
-    add({"refused border", -225, 20, 6, 0, 0, 33, b});
-  for (uint32_t b : {0xF0u, 0x13u, 0x96u, 0xF1u, 0x01u, 0x03u, 0x06u, 0xF3u, 0xF6u, 0x41u, 0x83u})
-    add({"accepted border", 0, 20, 6, 0, 0, 55, b});
   for (Export e : kExports)
     for (const auto& c : t)
       EXPECT_EQ(runCall(e, c), c.want)

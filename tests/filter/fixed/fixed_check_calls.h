@@ -1,0 +1,45 @@
+// The argument cases every fixed filter's run function answers alike: the
+// codes of null pointers, sizes, masks and border words, and their order.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "oxvcv.h"
+
+namespace fxcalls {
+
+struct Call {
+  const char* what;
+  StatusCode want;
+  int32_t w = 20, h = 6;
+  int32_t srcStep = 0, dstStep = 0;  // 0: the row's bytes
+  int32_t mask = 33;
+  uint32_t border = BorderReplicate;
+  bool nullSrc = false, nullDst = false, nullBuf = false;
+};
+
+// Appends the shared cases; accepted border words run with `acceptedMask`.
+inline void addCommonCalls(std::vector<Call>& t, int32_t acceptedMask) {
+  auto add = [&](Call c) { t.push_back(c); };
+  add({"valid", StatusNoError});
+  add({"valid 5x5", StatusNoError, 20, 6, 0, 0, 55});
+  add({"null src", StatusNullPointer, 20, 6, 0, 0, 33, 1, true});
+  add({"null dst", StatusNullPointer, 20, 6, 0, 0, 33, 1, false, true});
+  add({"null buffer", StatusNullPointer, 20, 6, 0, 0, 33, 1, false, false, true});
+  add({"null buffer and width 0", StatusNullPointer, 0, 6, 0, 0, 33, 1, false, false, true});
+  add({"null src and bad border", StatusNullPointer, 20, 6, 0, 0, 33, 0x05, true});
+  add({"width 0", StatusSizeError, 0, 6, 4, 4});
+  add({"height 0", StatusSizeError, 20, 0});
+  add({"height -1 before a bad step", StatusSizeError, 20, -1, 4});
+  add({"bad border and mask 44", StatusBorderError, 20, 6, 0, 0, 44, 0x05});
+  add({"mask 44", StatusMaskSizeError, 20, 6, 0, 0, 44});
+  add({"mask 35", StatusMaskSizeError, 20, 6, 0, 0, 35});
+  // Border types: kind 0 only as 0xF0; kinds 1, 3, 6 with any flags.
+  for (uint32_t b : {0x10u, 0x20u, 0x70u, 0x05u, 0x02u, 0x04u, 0x00u, 0x07u, 0x0Fu, 0x101u, 0x106u,
+                     0xFFFFFFFFu, 0x80000001u})
+    add({"refused border", StatusBorderError, 20, 6, 0, 0, 33, b});
+  for (uint32_t b : {0xF0u, 0x13u, 0x96u, 0xF1u, 0x01u, 0x03u, 0x06u, 0xF3u, 0xF6u, 0x41u, 0x83u})
+    add({"accepted border", StatusNoError, 20, 6, 0, 0, acceptedMask, b});
+}
+
+}  // namespace fxcalls
