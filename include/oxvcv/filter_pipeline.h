@@ -98,8 +98,8 @@ OXV_API StatusCode oxviFilterRowBorderPipelineGetBufferSize_Low_16s_C3R(ImageSiz
  * (StatusStepAlignmentError); a null pBuffer (StatusNullPointer); divisor 0
  * (StatusBadArgument); then StatusSizeTooLarge for a destination 64-bit
  * offsets cannot reach, and last StatusInPlaceNotSupported when a
- * destination row y shares a byte with ppSrc[j] for some j >= y (rows are
- * written top down; nothing is written then).
+ * destination row y shares a byte with ppSrc[j] for some j >= y - 1 (rows
+ * are written top down, two at a time; nothing is written then).
  *
  * 16s8s, 16s8u, 16s: the sum of (pKernel[t] * (1 / divisor)) * row value in
  * f32 with fused steps, rounded under the caller's MXCSR and saturated to

@@ -50,10 +50,14 @@ void floatColumnRows(FloatColumn f, const Src* const* ppSrc, Dst* pDst, int64_t 
   for (int64_t y = 0; y < size.height; ++y) {
     const Src* const* rows = ppSrc + y;
     Dst* dst = pDst + y * dstStep;
-    if (vector)
-      floatColumnRowVector(f, rows, dst, size.width);
-    else
+    if (!vector) {
       floatColumnRowPlain<Src, Dst>(f, TapsByPointer<Src>{rows}, dst, 0, size.width);
+    } else if (y + 1 < size.height) {
+      floatColumnRowVector(f, rows, dst, dst + dstStep, size.width);
+      ++y;
+    } else {
+      floatColumnRowVector(f, rows, dst, static_cast<Dst*>(nullptr), size.width);
+    }
   }
 }
 

@@ -173,11 +173,15 @@ void lowColumnRowPlain(const LowColumn& f, const Taps& taps, int16_t* dst, int64
 // Vector rows (pipeline_columns_simd.cpp, pipeline_low_simd.cpp), callable
 // only when oxv::simd::enabled(): the same bits as the plain rows, elements
 // [0, n).  The Low rows that stream end with lowStreamFence().
-void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int8_t* dst, int64_t n);
-void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, uint8_t* dst, int64_t n);
-void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int16_t* dst, int64_t n);
-void floatColumnRowVector(const FloatColumn& f, const uint16_t* const* rows, uint16_t* dst, int64_t n);
-void floatColumnRowVector(const FloatColumn& f, const float* const* rows, float* dst, int64_t n);
+// next: nullptr, or the output row below dst, computed in the same pass.
+void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int8_t* dst, int8_t* next, int64_t n);
+void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, uint8_t* dst, uint8_t* next,
+                          int64_t n);
+void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int16_t* dst, int16_t* next,
+                          int64_t n);
+void floatColumnRowVector(const FloatColumn& f, const uint16_t* const* rows, uint16_t* dst, uint16_t* next,
+                          int64_t n);
+void floatColumnRowVector(const FloatColumn& f, const float* const* rows, float* dst, float* next, int64_t n);
 void lowColumnRowVector(const LowColumn& f, const int16_t* const* rows, int16_t* dst, int64_t n);
 void lowStridedRowVector(const LowColumn& f, const int16_t* base, int64_t stride, int16_t* dst,
                          int64_t n);
@@ -186,10 +190,11 @@ void lowStreamFence();
 // ---------------------------------------------------------------------------
 // The checks of a column export after checkColumnArgs: destination rows that
 // 64-bit offsets cannot reach (-232), then the in-place rule (-9998).  Rows
-// are written top down, output row y after every read of rows y .. y + K - 1:
-// a destination row y that shares a byte with a row-array entry j >= y would
-// be written before (or while) that entry is read, and is refused; entries
-// below y are read for the last time before row y is written.
+// are written top down, in pairs: output rows y and y + 1 are written while
+// entries y .. y + K are read.  A destination row y that shares a byte with a
+// row-array entry j >= y - 1 could be written before (or while) that entry
+// is read, and is refused; entries below y - 1 are read for the last time
+// before row y is written.
 template <typename Src, typename Dst>
 StatusCode checkColumnOutputs(const ColumnVariant& v, const Src* const* ppSrc, const Dst* pDst,
                               int32_t dstStep, ImageSize dstRoiSize, int32_t kernelSize) {
@@ -201,7 +206,7 @@ StatusCode checkColumnOutputs(const ColumnVariant& v, const Src* const* ppSrc, c
   for (int64_t j = 0; j < rows; ++j) {
     const RowSpan read{ppSrc[j], 0, 0, 1, 0, n * static_cast<int64_t>(sizeof(Src))};
     RowSpan out = written;
-    out.rows = (j < H - 1 ? j : H - 1) + 1;
+    out.rows = (j + 1 < H - 1 ? j + 1 : H - 1) + 1;
     if (rowSpansOverlap(read, out)) return StatusInPlaceNotSupported;
   }
   return StatusNoError;

@@ -457,9 +457,10 @@ TEST(ColumnPipeline, OrdersAreKeptEverywhere) {
 }
 
 // ---- in place ---------------------------------------------------------------
-// Destination rows laid over row-array entries: over an entry at or below
-// its own index (still to be read) -9998 and nothing written; over entries
-// above it only, the out-of-place bytes.
+// Destination rows laid over row-array entries: over an entry from one
+// above its own index on (read while rows y - 1 and y are written, or
+// later) -9998 and nothing written; over entries further up, the
+// out-of-place bytes.
 TEST(ColumnPipeline, InPlace) {
   struct Case {
     const char* name;
@@ -472,23 +473,24 @@ TEST(ColumnPipeline, InPlace) {
       {"dst row y on entry y", 0, StatusInPlaceNotSupported},
       {"dst row y on entry y + 2", 2, StatusInPlaceNotSupported},
       {"dst row y on entry y - 2", -2, StatusNoError},
-      {"dst row y on entry y - 1", -1, StatusNoError},
+      {"dst row y on entry y - 1", -1, StatusInPlaceNotSupported},
+      {"dst row y on entry y - 3", -3, StatusNoError},
   };
   const int64_t n = 19, H = 4, K = 3, entries = H + K - 1;
   for (Type type : {Type::S16, Type::Low, Type::F32, Type::U16}) {
     const size_t eb = coltest::srcBytes(type);
     const int64_t step = n * static_cast<int64_t>(eb);
     for (const Case& c : kCases) {
-      std::vector<uint8_t> plane(static_cast<size_t>((entries + 4) * step));
-      uint8_t* origin = plane.data() + 2 * step;
-      for (int64_t i = -2; i < entries + 2; ++i)
+      std::vector<uint8_t> plane(static_cast<size_t>((entries + 6) * step));
+      uint8_t* origin = plane.data() + 3 * step;
+      for (int64_t i = -3; i < entries + 3; ++i)
         for (int64_t x = 0; x < n; ++x) coltest::writeSrc(type, origin + i * step, x, double((x * 7 + i * 3) % 50));
       std::vector<const void*> ptrs;
       for (int64_t i = 0; i < entries; ++i) ptrs.push_back(origin + i * step);
       // The out-of-place result on a copy of the rows.
       std::vector<uint8_t> copy = plane;
       std::vector<const void*> copyPtrs;
-      for (int64_t i = 0; i < entries; ++i) copyPtrs.push_back(copy.data() + 2 * step + i * step);
+      for (int64_t i = 0; i < entries; ++i) copyPtrs.push_back(copy.data() + 3 * step + i * step);
       const int16_t k16[3] = {1, 2, 1};
       const uint16_t k16u[3] = {1, 2, 1};
       const float k32[3] = {0.25f, 0.5f, 0.25f};
