@@ -144,10 +144,14 @@ StatusCode columnPipelineDispatch_Low_16s(const int16_t* const* ppSrc, int16_t* 
   for (int64_t y = 0; y < size.height; ++y) {
     const int16_t* const* rows = ppSrc + y;
     int16_t* dst = pDst + y * dstStep;
-    if (vector)
-      lowColumnRowVector(f, rows, dst, size.width);
-    else
+    if (!vector) {
       lowColumnRowPlain(f, TapsByPointer<int16_t>{rows}, dst, 0, size.width);
+    } else if (y + 1 < size.height) {
+      lowColumnRowVector(f, rows, dst, dst + dstStep, size.width);
+      ++y;
+    } else {
+      lowColumnRowVector(f, rows, dst, nullptr, size.width);
+    }
   }
   if (vector && f.stream) lowStreamFence();
   return StatusNoError;

@@ -182,7 +182,8 @@ void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int1
 void floatColumnRowVector(const FloatColumn& f, const uint16_t* const* rows, uint16_t* dst, uint16_t* next,
                           int64_t n);
 void floatColumnRowVector(const FloatColumn& f, const float* const* rows, float* dst, float* next, int64_t n);
-void lowColumnRowVector(const LowColumn& f, const int16_t* const* rows, int16_t* dst, int64_t n);
+void lowColumnRowVector(const LowColumn& f, const int16_t* const* rows, int16_t* dst, int16_t* next,
+                        int64_t n);
 void lowStridedRowVector(const LowColumn& f, const int16_t* base, int64_t stride, int16_t* dst,
                          int64_t n);
 void lowStreamFence();
