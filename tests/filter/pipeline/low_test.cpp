@@ -177,6 +177,24 @@ TEST(LowPipeline, FiveTapPathsAgree) {
   }
 }
 
+// The symmetric divisor-16 five-tap columns at widths 1 to 17, odd and even
+// heights, rows and destination at every alignment pairing.
+TEST(LowPipeline, FiveTapSymmetricSweep) {
+  for (bool vector : {false, true}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (int64_t width = 1; width <= 17; ++width)
+      for (int64_t height = 3; height <= 6; ++height)
+        for (int64_t rowShift : {0, 3})
+          for (int64_t dstShift : {0, 1, 8})
+            for (int64_t dstGap : {0, 5}) {
+              ::testing::AssertionResult ok = ::testing::AssertionSuccess();
+              runLowColumn({{7, -3, 30, -3, 7}, 16, width, height, rowShift, dstShift, dstGap, 0, true}, &ok);
+              ASSERT_TRUE(ok) << "w=" << width << " h=" << height << " rows+" << rowShift << " dst+" << dstShift
+                              << " gap " << dstGap;
+            }
+  }
+}
+
 // ---- row-border pass ------------------------------------------------------------
 
 // The model: the extended row by the test's own border rule, then the Low
