@@ -56,6 +56,8 @@ FAMILIES = OrderedDict([
     ("morphology", "Flat dilation and erosion (oxviDilateBorder, oxviErodeBorder) vs cv::dilate, cv::erode; "
                    "gray-scale (oxviGrayDilateBorder, oxviGrayErodeBorder) vs memcpy of source and destination "
                    "bytes, no peer"),
+    ("reconstruct", "Morphological reconstruction by dilation (oxviMorphReconstructDilate) vs memcpy of the "
+                    "bytes one pass moves (the counter passes: passes run)"),
     ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
                     "on the same levels (maxdiff: median distance of the points both track); 16u and 32f "
                     "without a peer"),
@@ -85,6 +87,7 @@ TARGETS = {
     "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"(?!gray_).*", "cv", 1.0, 0.8)],
+    "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
     "pipelinecolumns": [(r"(?!low_).*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
@@ -118,6 +121,7 @@ TARGET_NOTES = OrderedDict([
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy"),
+    ("reconstruct", "reconstruction reported against memcpy of one pass's bytes, no fixed target"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
     ("pipelinecolumns", "column pipelines at most 1.0× OpenCV (aim 0.8×); Low_16s reported against memcpy (aim within 1.5×, no target)"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),

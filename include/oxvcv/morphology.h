@@ -189,6 +189,67 @@ OXV_API StatusCode oxviGrayErodeBorder_32f_C1R(const float* pSrc, int32_t srcSte
                                                BorderType borderType,
                                                const MorphGraySpec* pState);
 
+/* ---- Morphological reconstruction ----------------------------------------
+ * Reconstruction of a marker image under a limiting image, in place:
+ * by dilation, every marker pixel is first limited from above by the limit
+ * pixel, then repeatedly replaced by the largest value among itself and its
+ * neighbours, limited by the limit pixel, until nothing changes; by erosion
+ * the same with smallest values, limited from below.  norm NormKindL1 (1)
+ * gives the 4-connected, NormKindInf (0) the 8-connected neighbourhood.
+ * Float maxima and minima keep their operand order (the marker's value
+ * wins ties of signed zeros; a NaN limit pixel limits nothing).  A NaN
+ * marker pixel that starts a run along a row spreads along it; a NaN
+ * written over a NaN is no change, so every call ends.
+ *
+ * oxviMorphReconstructGetBufferSize: -8 null pBufferSize; -6 a width or
+ * height below 1; -59 a data type other than DataType8u, DataType16u,
+ * DataType32f, DataType64f; -53 numChannels other than 1; -232 a size above
+ * 2^31 - 1.  Reports 4w + h + 161 (8u), 8w + 2h + 322 (16u), 16w + h + 164
+ * (32f), 32w + h + 168 (64f) bytes.
+ *
+ * Run functions (pSrc the limiting image, pSrcDst the marker and result,
+ * steps in bytes, pBuffer at least the reported size), first failure
+ * returned, nothing written: -8 a null pointer; -6 a width, then a height,
+ * below 1; -16 the limit's, then the marker's step below the row's bytes;
+ * -108 (16u, 32f, 64f) a step that is not a multiple of the element size;
+ * -5 a norm other than 0 and 1; -232 planes 64-bit offsets cannot reach;
+ * -9998 a limiting plane or work buffer that shares a byte with the marker
+ * plane, or a work buffer sharing one with the limiting plane. */
+OXV_API StatusCode oxviMorphReconstructGetBufferSize(ImageSize roiSize, int32_t dataType,
+                                                     int32_t numChannels, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphReconstructDilate_8u_C1IR(const uint8_t* pSrc, int32_t srcStep,
+                                                      uint8_t* pSrcDst, int32_t srcDstStep,
+                                                      ImageSize roiSize, uint8_t* pBuffer,
+                                                      NormKind norm);
+OXV_API StatusCode oxviMorphReconstructDilate_16u_C1IR(const uint16_t* pSrc, int32_t srcStep,
+                                                       uint16_t* pSrcDst, int32_t srcDstStep,
+                                                       ImageSize roiSize, uint8_t* pBuffer,
+                                                       NormKind norm);
+OXV_API StatusCode oxviMorphReconstructDilate_32f_C1IR(const float* pSrc, int32_t srcStep,
+                                                       float* pSrcDst, int32_t srcDstStep,
+                                                       ImageSize roiSize, uint8_t* pBuffer,
+                                                       NormKind norm);
+OXV_API StatusCode oxviMorphReconstructDilate_64f_C1IR(const double* pSrc, int32_t srcStep,
+                                                       double* pSrcDst, int32_t srcDstStep,
+                                                       ImageSize roiSize, uint8_t* pBuffer,
+                                                       NormKind norm);
+OXV_API StatusCode oxviMorphReconstructErode_8u_C1IR(const uint8_t* pSrc, int32_t srcStep,
+                                                     uint8_t* pSrcDst, int32_t srcDstStep,
+                                                     ImageSize roiSize, uint8_t* pBuffer,
+                                                     NormKind norm);
+OXV_API StatusCode oxviMorphReconstructErode_16u_C1IR(const uint16_t* pSrc, int32_t srcStep,
+                                                      uint16_t* pSrcDst, int32_t srcDstStep,
+                                                      ImageSize roiSize, uint8_t* pBuffer,
+                                                      NormKind norm);
+OXV_API StatusCode oxviMorphReconstructErode_32f_C1IR(const float* pSrc, int32_t srcStep,
+                                                      float* pSrcDst, int32_t srcDstStep,
+                                                      ImageSize roiSize, uint8_t* pBuffer,
+                                                      NormKind norm);
+OXV_API StatusCode oxviMorphReconstructErode_64f_C1IR(const double* pSrc, int32_t srcStep,
+                                                      double* pSrcDst, int32_t srcDstStep,
+                                                      ImageSize roiSize, uint8_t* pBuffer,
+                                                      NormKind norm);
+
 #ifdef __cplusplus
 }
 #endif

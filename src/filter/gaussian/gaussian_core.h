@@ -110,6 +110,7 @@ inline P* alignUp(P* p, uintptr_t alignment) {
 // kernelSize is the first field of both records.
 inline int32_t specKernelSize(const void* spec) { return loadI32(spec, 0); }
 inline uint32_t prefixBorderType(const FilterGaussianSpec* spec) { return loadU32(spec, 12); }
+inline int32_t prefixDataType(const FilterGaussianSpec* spec) { return loadI32(spec, 8); }
 // The half kernel of a FilterGaussianSpecL: first 64-byte boundary at or
 // above the record's start plus 20.
 inline const float* halfKernelOf(const FilterGaussianSpecL* spec) {
@@ -283,6 +284,11 @@ StatusCode filterGaussianBody(const T* pSrc, int32_t srcStep, T* pDst, int32_t d
   OXV_CHECK(check::notNull(pSrc, pDst, pSpec, pBuffer));
   OXV_CHECK(check::stepPositive(srcStep));
   OXV_CHECK(check::stepPositive(dstStep));
+  // The prefix is longer for 32f than for the integer types: a spec whose
+  // prefix has another length than this type's would be read past its end.
+  const int32_t specType = prefixDataType(pSpec);
+  if (!isGaussianDataType(specType) || (specType == DataType32f) != (kDataTypeOf<T> == DataType32f))
+    return StatusBadArgument;
   int64_t prefix = 0, area = 0;
   OXV_CHECK(gaussianSpecPrefixSizes64(roiSize, specKernelSize(pSpec), kDataTypeOf<T>, Ch,
                                       &prefix, &area));

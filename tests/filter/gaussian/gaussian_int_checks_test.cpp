@@ -224,3 +224,69 @@ TEST(GaussianIntChecks, SpecDataTypeIsNotCompared) {
 }
 
 }  // namespace
+
+// A 32-bit spec keeps its prefix (type-dependent length) before the part the
+// run reads: a spec made for an integer type run as 32f, or the other way
+// round, is refused, and nothing beyond the spec is read (exact size, guard
+// page behind it).  Integer types share the prefix layout and are accepted.
+TEST(GaussianIntChecks, SpecOfAnotherPrefixLengthIsRefused) {
+  struct Case {
+    DataType specType, runType;
+    StatusCode expect;
+  };
+  const Case cases[] = {
+      {DataType8u, DataType32f, StatusBadArgument}, {DataType16s, DataType32f, StatusBadArgument},
+      {DataType32f, DataType8u, StatusBadArgument}, {DataType32f, DataType16u, StatusBadArgument},
+      {DataType16s, DataType8u, StatusNoError},     {DataType8u, DataType16s, StatusNoError},
+  };
+  const ImageSize roi{8, 6};
+  for (const Case& c : cases) {
+    for (int32_t ch : {1, 3}) {
+      int32_t specSize = 0, bufSize = 0;
+      ASSERT_EQ(oxviFilterGaussianGetBufferSize(roi, 5, c.specType, ch, &specSize, &bufSize), 0);
+      int32_t runSpec = 0, runBuf = 0;
+      ASSERT_EQ(oxviFilterGaussianGetBufferSize(roi, 5, c.runType, ch, &runSpec, &runBuf), 0);
+      oxvtest::GuardedBuffer spec(static_cast<size_t>(specSize));
+      std::vector<uint8_t> initBuf(static_cast<size_t>(bufSize));
+      ASSERT_EQ(oxviFilterGaussianInit(roi, 5, 1.0f, BorderReplicate, c.specType, ch,
+                                       reinterpret_cast<FilterGaussianSpec*>(spec.data()),
+                                       initBuf.data()),
+                0);
+      const auto* sp = reinterpret_cast<const FilterGaussianSpec*>(spec.data());
+      oxvtest::GuardedBuffer buf(static_cast<size_t>(runBuf));
+      StatusCode st = 0;
+      if (c.runType == DataType32f) {
+        std::vector<float> src(size_t(8 * 6 * ch), 2.0f), dst(src.size(), -1.0f);
+        const int32_t step = 8 * ch * 4;
+        st = ch == 1 ? oxviFilterGaussian_32f_C1R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                  nullptr, sp, buf.data())
+                     : oxviFilterGaussian_32f_C3R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                  nullptr, sp, buf.data());
+        if (st != 0) for (float v : dst) EXPECT_EQ(v, -1.0f);
+      } else if (c.runType == DataType16u) {
+        std::vector<uint16_t> src(size_t(8 * 6 * ch), 2), dst(src.size(), 7);
+        const int32_t step = 8 * ch * 2;
+        st = ch == 1 ? oxviFilterGaussian_16u_C1R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                  nullptr, sp, buf.data())
+                     : oxviFilterGaussian_16u_C3R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                  nullptr, sp, buf.data());
+        if (st != 0) for (uint16_t v : dst) EXPECT_EQ(v, 7);
+      } else if (c.runType == DataType16s) {
+        std::vector<int16_t> src(size_t(8 * 6 * ch), 2), dst(src.size(), 7);
+        const int32_t step = 8 * ch * 2;
+        st = ch == 1 ? oxviFilterGaussian_16s_C1R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                  nullptr, sp, buf.data())
+                     : oxviFilterGaussian_16s_C3R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                  nullptr, sp, buf.data());
+      } else {
+        std::vector<uint8_t> src(size_t(8 * 6 * ch), 2), dst(src.size(), 7);
+        const int32_t step = 8 * ch;
+        st = ch == 1 ? oxviFilterGaussian_8u_C1R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                 nullptr, sp, buf.data())
+                     : oxviFilterGaussian_8u_C3R(src.data(), step, dst.data(), step, roi, BorderReplicate,
+                                                 nullptr, sp, buf.data());
+      }
+      EXPECT_EQ(st, c.expect) << "spec type " << c.specType << " run type " << c.runType << " ch " << ch;
+    }
+  }
+}
