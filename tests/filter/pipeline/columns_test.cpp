@@ -43,6 +43,22 @@ struct ColumnRun {
   std::function<double(int64_t, int64_t)> value;
 };
 
+// The coefficients in the export's type (only that one is formed).
+struct KernelArg {
+  std::vector<int16_t> k16;
+  std::vector<uint16_t> k16u;
+  std::vector<float> k32;
+  const void* ptr = nullptr;
+  KernelArg(Type type, const std::vector<double>& k) {
+    for (double c : k) {
+      if (type == Type::F32) k32.push_back(static_cast<float>(c));
+      else if (type == Type::U16) k16u.push_back(static_cast<uint16_t>(c));
+      else k16.push_back(static_cast<int16_t>(c));
+    }
+    ptr = type == Type::F32 ? (const void*)k32.data() : (type == Type::U16 ? (const void*)k16u.data() : (const void*)k16.data());
+  }
+};
+
 ::testing::AssertionResult runAndCompare(const ColumnRun& run) {
   const int64_t K = static_cast<int64_t>(run.kernel.size());
   const int64_t n = run.width * run.channels;
@@ -52,20 +68,8 @@ struct ColumnRun {
     if (run.repeat && i == 1) continue;
     for (int64_t x = 0; x < n; ++x) coltest::writeSrc(run.type, rows.row<void>(i), x, run.value(i, x));
   }
-  std::vector<int16_t> k16;
-  std::vector<uint16_t> k16u;
-  std::vector<float> k32;
-  const void* kernel = nullptr;
-  if (run.type == Type::F32) {
-    for (double c : run.kernel) k32.push_back(static_cast<float>(c));
-    kernel = k32.data();
-  } else if (run.type == Type::U16) {
-    for (double c : run.kernel) k16u.push_back(static_cast<uint16_t>(c));
-    kernel = k16u.data();
-  } else {
-    for (double c : run.kernel) k16.push_back(static_cast<int16_t>(c));
-    kernel = k16.data();
-  }
+  const KernelArg kernelArg(run.type, run.kernel);
+  const void* kernel = kernelArg.ptr;
   const ImageSize roi{static_cast<int32_t>(run.width), static_cast<int32_t>(run.height)};
   int32_t bufferSize = 0;
   if (coltest::columnBufferSize(run.type, run.channels, roi, static_cast<int32_t>(K), &bufferSize) != 0)
@@ -214,11 +218,8 @@ TEST(ColumnPipeline, WorkedValues) {
       ASSERT_TRUE(runAndCompare(run)) << c.name;
       // runAndCompare holds the reference; pin the value itself too.
       std::vector<double> v = c.column;
-      std::vector<int16_t> k16(c.kernel.begin(), c.kernel.end());
-      std::vector<uint16_t> k16u(c.kernel.begin(), c.kernel.end());
-      std::vector<float> k32(c.kernel.begin(), c.kernel.end());
-      const void* kernel = c.type == Type::F32 ? (const void*)k32.data()
-                                               : (c.type == Type::U16 ? (const void*)k16u.data() : (const void*)k16.data());
+      const KernelArg kernelArg(c.type, c.kernel);
+      const void* kernel = kernelArg.ptr;
       EXPECT_EQ(coltest::expected(c.type, kernel, static_cast<int64_t>(c.kernel.size()), c.divisor, v, 0,
                                   c.width),
                 c.want)
@@ -420,11 +421,8 @@ TEST(ColumnPipeline, OrdersAreKeptEverywhere) {
         column.push_back(c.type == Type::F32 ? static_cast<float>(value) / 9.0f : value);
         vf.push_back(static_cast<float>(column.back()));
       }
-      std::vector<int16_t> k16(kernel.begin(), kernel.end());
-      std::vector<uint16_t> k16u(kernel.begin(), kernel.end());
-      std::vector<float> k32(kernel.begin(), kernel.end());
-      const void* kp = c.type == Type::F32 ? (const void*)k32.data()
-                                           : (c.type == Type::U16 ? (const void*)k16u.data() : (const void*)k16.data());
+      const KernelArg kernelArg(c.type, kernel);
+      const void* kp = kernelArg.ptr;
       // The column discriminates when the order at column 0 and the other
       // order store different values; the run then checks every column.
       {
