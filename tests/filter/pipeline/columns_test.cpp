@@ -328,7 +328,7 @@ TEST(ColumnPipeline, RowAlignmentDoesNotChangeValues) {
           const void* kernel = type == Type::F32 ? (const void*)k32.data()
                                                  : (type == Type::U16 ? (const void*)k16u.data() : (const void*)k16.data());
           std::vector<uint8_t> out(static_cast<size_t>(2 * n * 4 + 64));
-          uint8_t* dst = out.data() + shift * 2;
+          uint8_t* dst = out.data() + shift * coltest::dstBytes(type);
           uint8_t buffer[4096];
           const int32_t step = static_cast<int32_t>(n * coltest::dstBytes(type));
           ASSERT_EQ(coltest::callColumn(type, 1, ptrs.data(), dst, step, {static_cast<int32_t>(n), 2}, kernel,
