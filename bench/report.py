@@ -15,6 +15,9 @@ FAMILIES = OrderedDict([
     ("separable", "Separable filter (oxviFilterSeparable) vs cv::sepFilter2D"),
     ("gaussian", "Gaussian filter (oxviFilterGaussian) vs cv::GaussianBlur"),
     ("pipeline", "Row-border pipeline (oxviFilterRowBorderPipeline) vs cv::filter2D, 1xk kernel"),
+    ("pipelinecolumns", "Column pipeline (oxviFilterColumnPipeline) vs cv::filter2D with the kx1 kernel on the "
+                        "stacked rows (16s8u, 16s8s against the 16s call); Low_16s vs memcpy of the bytes "
+                        "read and written, no peer"),
     ("gradient", "Gradient filters with border (Sobel, Scharr, gradient vectors, box; internal) vs "
                  "cv::Sobel, cv::Scharr, cv::spatialGradient, cv::boxFilter"),
     ("colourgradient", "Colour-to-gray gradient (oxviGradientColorToGray) vs memcpy of source and "
@@ -102,6 +105,7 @@ TARGETS = {
     "accumulate": [(r".*", "cv", 1.0, 0.8)],
     "harris": [(r"harris_.*", "cv", 1.0, 0.8)],
     "watershed": [],
+    "pipelinecolumns": [(r"(?!low_).*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
@@ -142,6 +146,7 @@ TARGET_NOTES = OrderedDict([
                    "1.0× OpenCV (aim 0.8×)"),
     ("watershed", "the watershed has no peer doing its work: reported against memcpy of source and "
                   "markers, cv::watershed for scale (no target)"),
+    ("pipelinecolumns", "column pipelines at most 1.0× OpenCV (aim 0.8×); Low_16s reported against memcpy (aim within 1.5×, no target)"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])
 

@@ -2,6 +2,7 @@
 #include <type_traits>
 
 #include "filter/pipeline/pipeline.h"
+#include "filter/pipeline/pipeline_columns.h"
 
 namespace oxv::pipeline {
 namespace {
@@ -29,6 +30,19 @@ StatusCode rowBorderPipeline(const RowBorderVariant& v, Dispatch dispatch, const
   }
 }
 
+// A column export: its checks in its order, then its dispatcher with the
+// row's element count and dstStep in elements.
+template <typename Src, typename Dst, typename Coef, typename Dispatch>
+StatusCode columnPipeline(const ColumnVariant& v, Dispatch dispatch, const Src* const* ppSrc, Dst* pDst,
+                          int32_t dstStep, ImageSize dstRoiSize, const Coef* pKernel, int32_t kernelSize,
+                          int32_t divisor, uint8_t* pBuffer) {
+  OXV_CHECK(checkColumnArgs(v, ppSrc, pDst, dstStep, dstRoiSize, pKernel, kernelSize, divisor, pBuffer));
+  OXV_CHECK(checkColumnOutputs(v, ppSrc, pDst, dstStep, dstRoiSize, kernelSize));
+  const ImageSizeL size{int64_t{dstRoiSize.width} * v.channels, dstRoiSize.height};
+  return dispatch(ppSrc, pDst, dstStep / v.dstElementBytes, size, pKernel, kernelSize, divisor, pBuffer,
+                  KernelPath::Auto);
+}
+
 }  // namespace
 }  // namespace oxv::pipeline
 
@@ -42,7 +56,9 @@ StatusCode rowBorderPipeline(const RowBorderVariant& v, Dispatch dispatch, const
   X(32f_C1R, float, float, float, float, kRowBorder32fC1, NoDivisor)                     \
   X(32f_C3R, float, float, float, const float*, kRowBorder32fC3, NoDivisor)              \
   X(8u16s_C1R, uint8_t, int16_t, int16_t, uint8_t, kRowBorder8u16sC1, Divisor)           \
-  X(8u16s_C3R, uint8_t, int16_t, int16_t, const uint8_t*, kRowBorder8u16sC3, Divisor)
+  X(8u16s_C3R, uint8_t, int16_t, int16_t, const uint8_t*, kRowBorder8u16sC3, Divisor)    \
+  X(Low_16s_C1R, int16_t, int16_t, int16_t, int16_t, kRowBorderLow16sC1, Divisor)        \
+  X(Low_16s_C3R, int16_t, int16_t, int16_t, const int16_t*, kRowBorderLow16sC3, Divisor)
 
 #define OXV_ROW_BORDER_DIVISOR_PARAM_Divisor , int32_t divisor
 #define OXV_ROW_BORDER_DIVISOR_PARAM_NoDivisor
@@ -61,6 +77,44 @@ StatusCode rowBorderPipeline(const RowBorderVariant& v, Dispatch dispatch, const
   }
 
 OXV_ROW_BORDER_RUN_VARIANTS(OXV_DEFINE_ROW_BORDER_RUN)
+
+// (suffix, row type, destination type, variant constants, dispatcher); the
+// coefficients have the row type.
+#define OXV_COLUMN_RUN_VARIANTS(X)                                                  \
+  X(16s8s_C1R, int16_t, int8_t, kColumn16s8sC1, columnPipelineDispatch_16s8s)       \
+  X(16s8s_C3R, int16_t, int8_t, kColumn16s8sC3, columnPipelineDispatch_16s8s)       \
+  X(16s8u_C1R, int16_t, uint8_t, kColumn16s8uC1, columnPipelineDispatch_16s8u)      \
+  X(16s8u_C3R, int16_t, uint8_t, kColumn16s8uC3, columnPipelineDispatch_16s8u)      \
+  X(16s_C1R, int16_t, int16_t, kColumn16sC1, columnPipelineDispatch_16s)            \
+  X(16s_C3R, int16_t, int16_t, kColumn16sC3, columnPipelineDispatch_16s)            \
+  X(16u_C1R, uint16_t, uint16_t, kColumn16uC1, columnPipelineDispatch_16u)          \
+  X(16u_C3R, uint16_t, uint16_t, kColumn16uC3, columnPipelineDispatch_16u)          \
+  X(Low_16s_C1R, int16_t, int16_t, kColumnLow16sC1, columnPipelineDispatch_Low_16s) \
+  X(Low_16s_C3R, int16_t, int16_t, kColumnLow16sC3, columnPipelineDispatch_Low_16s)
+
+#define OXV_DEFINE_COLUMN_RUN(suffix, Src, Dst, variant, dispatcher)                              \
+  extern "C" OXV_API StatusCode oxviFilterColumnPipeline_##suffix(                                \
+      const Src** ppSrc, Dst* pDst, int32_t dstStep, ImageSize dstRoiSize, const Src* pKernel,    \
+      int32_t kernelSize, int32_t divisor, uint8_t* pBuffer) {                                    \
+    return oxv::pipeline::columnPipeline(oxv::pipeline::variant, oxv::pipeline::dispatcher, ppSrc, \
+                                         pDst, dstStep, dstRoiSize, pKernel, kernelSize, divisor,  \
+                                         pBuffer);                                                 \
+  }
+
+OXV_COLUMN_RUN_VARIANTS(OXV_DEFINE_COLUMN_RUN)
+
+// The 32f column exports take no divisor.
+#define OXV_DEFINE_COLUMN_RUN_32F(suffix, variant)                                                 \
+  extern "C" OXV_API StatusCode oxviFilterColumnPipeline_##suffix(                                \
+      const float** ppSrc, float* pDst, int32_t dstStep, ImageSize dstRoiSize, const float* pKernel, \
+      int32_t kernelSize, uint8_t* pBuffer) {                                                     \
+    return oxv::pipeline::columnPipeline(oxv::pipeline::variant,                                   \
+                                         oxv::pipeline::columnPipelineDispatch_32f, ppSrc, pDst,   \
+                                         dstStep, dstRoiSize, pKernel, kernelSize, 1, pBuffer);    \
+  }
+
+OXV_DEFINE_COLUMN_RUN_32F(32f_C1R, kColumn32fC1)
+OXV_DEFINE_COLUMN_RUN_32F(32f_C3R, kColumn32fC3)
 
 // (export, internal size function)
 #define OXV_PIPELINE_SIZE_QUERIES(X)                                                         \

@@ -139,6 +139,9 @@ enum class Formula : uint8_t {
   // sum S (64 bits where it can leave 32), then f32(S) times r, clamped and
   // rounded.
   RoundedSum8u16s,
+  // Reduced precision, 16s: the wrapped 16-bit sum times the scale q,
+  // shifted right by 14 and saturated (pipeline_columns.h).
+  Low16s,
 };
 
 struct Coefficients {
@@ -149,6 +152,7 @@ struct Coefficients {
   int64_t groupedTaps = 0;        // IntGroups16s: taps summed in groups
   float r = 0.0f;                 // 1 / f32(divisor)
   bool wideGroups = false;        // IntGroups16s, RoundedSum8u16s: a sum can leave 32 bits
+  int32_t q = 0;                  // Low16s: the scale
 };
 
 template <typename T>
@@ -287,6 +291,8 @@ void interiorVector_16u(Formula f, const Coefficients& k, const uint16_t* src, u
                         int64_t count, int64_t stride);
 void interiorVector_8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int64_t count,
                           int64_t stride);
+void interiorVectorLow_16s(const Coefficients& k, const int16_t* src, int16_t* dst, int64_t count,
+                           int64_t stride);
 
 // ---------------------------------------------------------------------------
 // Work-buffer layout of the 16-bit row-border kernels: the edge row from the
@@ -353,6 +359,8 @@ void runRows(const RowPass<EvalSrc<F>, EvalDst<F>>& p, const Coefficients& k, bo
     if (vector) {
       if constexpr (sizeof(T) == 1)
         interiorVector_8u16s(k, src, out, count, C);
+      else if constexpr (F == Formula::Low16s)
+        interiorVectorLow_16s(k, src, out, count, C);
       else if constexpr (sizeof(T) == 2 && std::is_signed_v<T>)
         interiorVector_16s(F, k, src, out, count, C);
       else
