@@ -76,7 +76,7 @@ const Variant kVariants[] = {
     {DataType32f, 4, 3, GAUSS_RUN(32f, C3, float), GAUSS_RUN_L(32f, C3, float), nullptr},
 };
 
-// The spec's type and channels: mostly the run's own, sometimes another.
+// The record's type and channels: mostly the run's own, sometimes another.
 void specArguments(FuzzInput& in, const Variant& v, DataType* type, int32_t* channels) {
   static const DataType types[] = {DataType8u, DataType16s, DataType16u, DataType32f, DataType1u, DataType64f, 99};
   static const int32_t channelCounts[] = {1, 3, 4, 0, -1, 2};
@@ -112,7 +112,7 @@ void fuzz32(FuzzInput& in, const Variant& v, bool borderForm) {
     const StatusCode st = oxviFilterGaussianInit(
         roi, k, sigma, border, type, channels,
         nullSpec ? nullptr : reinterpret_cast<FilterGaussianSpec*>(spec.data()), initBuffer.data());
-    if (st < 0) FUZZ_CHECK(spec.same(before), "Init refused with %d but wrote the spec", st);
+    if (st < 0) FUZZ_CHECK(spec.same(before), "Init refused with %d but wrote the record", st);
     if (nullSpec) FUZZ_CHECK(st == StatusNullPointer, "Init with a null spec gave %d", st);
     if (std::isnan(sigma)) FUZZ_CHECK(st < 0, "Init took a NaN sigma (%d)", st);
     return st;
@@ -191,7 +191,7 @@ void fuzzL(FuzzInput& in, const Variant& v) {
     const StatusCode st = oxviFilterGaussianInit_L(
         roi, k, sigma, border, type, channels, reinterpret_cast<FilterGaussianSpecL*>(spec.data()),
         initBuffer.data());
-    if (st < 0) FUZZ_CHECK(spec.same(before), "Init_L refused with %d but wrote the spec", st);
+    if (st < 0) FUZZ_CHECK(spec.same(before), "Init_L refused with %d but wrote the record", st);
     if (std::isnan(sigma)) FUZZ_CHECK(st < 0, "Init_L took a NaN sigma (%d)", st);
     return st;
   };

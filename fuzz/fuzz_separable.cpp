@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       st = wide ? oxviFilterSeparableInit_16s_L(row, col, kernel, divisor, scaleFactor, type, channels, sp)
                 : oxviFilterSeparableInit_16s(row, col, kernel, divisor, scaleFactor, type, channels, sp);
     }
-    if (st < 0) FUZZ_CHECK(spec.same(before), "Init refused with %d but wrote the spec", st);
+    if (st < 0) FUZZ_CHECK(spec.same(before), "Init refused with %d but wrote the record", st);
     if (nullKernel) FUZZ_CHECK(st == StatusNullPointer, "a null kernel gave %d", st);
     return st;
   };

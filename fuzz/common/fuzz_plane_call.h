@@ -4,7 +4,7 @@
 // own query and says how to call; checkPlaneCall then
 //   - runs the call on planes whose row gaps are poisoned, with a buffer of
 //     exactly the reported size, under an MXCSR of the input's choice;
-//   - checks that MXCSR came back, the source and the spec are unchanged,
+//   - checks that MXCSR came back, the source and the record are unchanged,
 //     a refused call wrote nothing, and no byte of the destination outside
 //     its rows changed;
 //   - on success runs the same call again on copies at other addresses and
@@ -74,7 +74,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     mx.check("an empty-region call");
     r.ran = true;
     FUZZ_CHECK(r.status < 0, "an empty region gave status %d", r.status);
-    if (spec) FUZZ_CHECK(spec->same(specBefore), "an empty-region call changed the spec");
+    if (spec) FUZZ_CHECK(spec->same(specBefore), "an empty-region call changed the record");
     return r;
   }
   // One rounding mode for every call of this input: the results are compared.
@@ -105,7 +105,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
   src.unpoisonGaps();
   dst.unpoisonGaps();
   FUZZ_CHECK(src.block().same(srcBefore), "the source changed (status %d)", r.status);
-  if (spec) FUZZ_CHECK(spec->same(specBefore), "the spec changed (status %d)", r.status);
+  if (spec) FUZZ_CHECK(spec->same(specBefore), "the record changed (status %d)", r.status);
   if (r.status < 0) {
     FUZZ_CHECK(dst.block().same(dstBefore), "refused with %d but wrote the destination", r.status);
     return r;

@@ -145,7 +145,7 @@ OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C4R, float)
  * channel tests.
  * Init: -8 null pMask or pSpec; -6 a region, then mask width or height below
  * 1; -232 a region width or height above 2^31 - 1; -232 a mask extent above
- * 2^31 - 1; -33 as above; -232 a spec size that does not fit.  The spec is
+ * 2^31 - 1; -33 as above; -232 a spec size that does not fit.  The record is
  * at least the size GetSpecSize reports, used where it was initialised.
  * Run functions, first failure returned, nothing written:
  *   -8    null pSrc, pDst, pSpec or pBuffer; for three and four channels also
@@ -226,7 +226,7 @@ OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C4R, float)
  * oxviMorphologyBorderGetSize_1u_C1R reports the size of a
  * MorphologyBorder1uSpec for the mask, 144 + 3 x ((w x h + 15) & ~15) bytes,
  * and the work buffer one call for a region up to roiSize wide needs; the
- * roi height is only checked.  Init writes the spec (at any address; it holds
+ * roi height is only checked.  Init writes the record (at any address; it holds
  * pointers into itself, so it stays where it was written).  A spec serves
  * regions of any width and concurrent calls, each with its own work buffer
  * sized for its region.
@@ -235,11 +235,11 @@ OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C4R, float)
  * as given and B from the mask turned by 180 degrees with the mirrored
  * anchor, and an intermediate image in the work buffer, 2 x b bytes in (b the
  * work-buffer size of one dilation for roiSize), which Init zeroes; the
- * buffer then belongs to the spec.
+ * buffer then belongs to the record.
  *
  * Size queries and Init: -8 for a null output or pMask, pSpec, pBuffer;
  * -6 for a width or height of roiSize or maskSize below 1; -232 when a size of
- * the spec or the buffer exceeds 2^31 - 1.
+ * the record or the buffer exceeds 2^31 - 1.
  * Run functions, first failure returned, nothing written:
  *   -8    null pSrc, pDst, pSpec or pBuffer
  *   -6    a negative bit offset, then a width or height below 1

@@ -44,7 +44,7 @@ struct Mask1u {
 };
 
 Mask1u readSpec(const MorphologyBorder1uSpec* spec);
-// The kernel-data block of a DilateErodeSpecL (morph_l_spec.h).
+// The kernel-data block of a DilateErodeSpecL (morph_l_record.h).
 Mask1u readKernelDataL(const uint8_t* block);
 
 // 64-bit spec and buffer sizes of one one-bit dilation for a region of width
@@ -55,7 +55,7 @@ struct Sizes1u {
 StatusCode borderSizes(int64_t roiWidth, ImageSize maskSize, Sizes1u* out);
 StatusCode advSizes(ImageSize roiSize, ImageSize maskSize, Sizes1u* out);
 
-// The fill step: writes the spec for `roiWidth` from the mask with the anchor
+// The fill step: writes the record for `roiWidth` from the mask with the anchor
 // as given (inside the mask).  No checks of its own; always StatusNoError.
 StatusCode morphologyBorderSpecInit_1u(int32_t roiWidth, const uint8_t* pMask, ImageSize maskSize,
                                        ImagePoint anchor, MorphologyBorder1uSpec* pSpec,

@@ -3,7 +3,7 @@
 #include "frame/check.h"
 #include "morphology/morph1u.h"
 #include "morphology/morph_element.h"
-#include "morphology/morph_l_spec.h"
+#include "morphology/morph_l_record.h"
 
 namespace oxv::morph1u {
 

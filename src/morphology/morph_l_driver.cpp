@@ -4,7 +4,7 @@
 
 #include "border/border.h"
 #include "morphology/morph_driver.h"
-#include "morphology/morph_l_spec.h"
+#include "morphology/morph_l_record.h"
 
 namespace oxv::morph {
 namespace {

@@ -26,7 +26,7 @@
 
 #include "frame/check.h"
 #include "morphology/morph_l_engine.h"
-#include "morphology/morph_l_spec.h"
+#include "morphology/morph_l_record.h"
 #include "morphology/morph_member.h"
 
 namespace oxv::morph {

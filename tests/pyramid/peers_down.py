@@ -8,7 +8,7 @@ for 1-4-6-4-1), or scipy.ndimage.map_coordinates (linear, edge repeated) at
 j * rate for other rates.
 
 Usage: peers_down.py <library> <type>, the type 8u, 16u or 32f.
-  8u   taps as the spec holds them (normalised to 8192), rate 2, within one level;
+  8u   taps as the record holds them (normalised to 8192), rate 2, within one level;
   16u  taps normalised to 4096, several rates, photographs x 257, within one level;
   32f  exact normalised taps, 32- and 64-bit sizes, within a few float ulp per
        tap of the value range.

@@ -227,7 +227,7 @@ TEST(GaussianIntChecks, SpecDataTypeIsNotCompared) {
 
 // A 32-bit spec keeps its prefix (type-dependent length) before the part the
 // run reads: a spec made for an integer type run as 32f, or the other way
-// round, is refused, and nothing beyond the spec is read (exact size, guard
+// round, is refused, and nothing beyond the record is read (exact size, guard
 // page behind it).  Integer types share the prefix layout and are accepted.
 TEST(GaussianIntChecks, SpecOfAnotherPrefixLengthIsRefused) {
   struct Case {

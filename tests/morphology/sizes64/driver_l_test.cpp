@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "morphology/morph_l_engine.h"
-#include "morphology/morph_l_spec.h"
+#include "morphology/morph_l_record.h"
 #include "sizes64_support.h"
 
 #ifdef OXV_HAVE_OPENCV

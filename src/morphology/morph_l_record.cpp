@@ -1,6 +1,6 @@
 // DilateErodeSpecL: sizes, the three spec functions and the two block
-// builders (layout in morph_l_spec.h).
-#include "morphology/morph_l_spec.h"
+// builders (layout in morph_l_record.h).
+#include "morphology/morph_l_record.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ StatusCode checkSpecArguments(const ImageSizeL* roiSize, const ImageSizeL* maskS
   return checkMorphMaskWidth(size32(maskSize));
 }
 
-// The spec and kernel-block sizes of checked arguments.
+// The record and kernel-block sizes of checked arguments.
 StatusCode specSizes(const ImageSizeL* roiSize, const ImageSizeL* maskSize, int64_t* pSpec,
                      int64_t* pKernelBlock, int64_t* pKernelData) {
   int64_t info = 0, block = 0, data = 0;

@@ -1,4 +1,4 @@
-// One-bit morphology records: the spec of one dilation or erosion, the spec of
+// One-bit morphology records: the record of one dilation or erosion, the record of
 // the composite operations, and their sizes.
 #include <algorithm>
 
