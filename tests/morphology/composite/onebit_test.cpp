@@ -200,3 +200,14 @@ TEST(CompositeOneBit, WideRows) {
   for (int64_t w : {255, 513})
     for (Kind k : kAll) compare(k, onebit::fullMask(3, 3), w, 3, 6, 1, BorderReplicate, 0, rng);
 }
+
+// The gradient's eroded image lies at the destination's offset within its
+// byte (dstBitOffset & 7): destination offsets of several bytes keep the
+// eroded rows inside the work buffer (exactly the reported size, guarded).
+TEST(CompositeOneBit, GradientLargeDestinationOffsets) {
+  std::mt19937 rng(13);
+  for (int32_t dOff : {8, 9, 15, 64, 517, 1000})
+    for (const Mask& m : {onebit::fullMask(1, 1), onebit::fullMask(3, 3)})
+      for (ImageSize r : {ImageSize{10, 3}, ImageSize{1, 1}, ImageSize{33, 2}})
+        compare(kGradient, m, r.width, r.height, 3, dOff, BorderReplicate, 0, rng);
+}
