@@ -75,7 +75,7 @@ constexpr uint32_t secondPassBorder(uint32_t borderType) {
 }
 
 // The difference step: dst = b - a, by type (8u and 16u saturate at 0, 16s
-// keeps negative values, 32f is raised to 0 below 0).
+// keeps negative values, 32f is raised to 0 below 0, NaN and -0.0 kept).
 template <typename T, int Ch>
 StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t stepB, T* dst,
                                int32_t dstStep, ImageSize roi) {
@@ -87,10 +87,10 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
   } else if constexpr (std::is_same_v<T, int16_t>) {
     return subtractScaled_16s_C1R(a, stepA, b, stepB, dst, dstStep, roi, 0);
   } else {
-    constexpr auto sub = Ch == 1 ? subtract_32f_C1R : Ch == 3 ? subtract_32f_C3R : subtract_32f_C4R;
-    OXV_CHECK(sub(a, stepA, b, stepB, dst, dstStep, roi));
-    return thresholdLess_32f_C1R(dst, dstStep, dst, dstStep, ImageSize{roi.width * Ch, roi.height},
-                                 0.0f);
+    // subtract_32f_C<Ch>R, then thresholdLess_32f_C1R at 0 over width x Ch
+    // floats, in one pass (the same bits; neither can fail on checked arguments).
+    subtractClamp_32f(a, stepA, b, stepB, dst, dstStep, int64_t{roi.width} * Ch, roi.height);
+    return StatusNoError;
   }
 }
 
