@@ -39,7 +39,7 @@ void fuzzColour(FuzzInput& in) {
   g.nullSrc = in.byte() < 6;
   g.nullDst = in.byte() < 6;
   if (g.srcStep != static_cast<int32_t>(g.srcStep) || g.dstStep != static_cast<int32_t>(g.dstStep)) return;
-  if (w > 0 && h > 0 && w * h > (int64_t{1} << 20)) return;
+  if (w > 0 && h > 0 && w * h > (int64_t{1} << 16)) return;
   const int64_t ss = g.srcStep, ds = g.dstStep;
   StatusCode expect = StatusNoError;
   if (g.nullSrc || g.nullDst) expect = StatusNullPointer;
@@ -110,7 +110,7 @@ void fuzzDeriv8u(FuzzInput& in) {
   g.nullDst = in.byte() < 6;
   g.nullBuffer = in.byte() < 6;
   g.margin = (border & 0xF0u) ? 3 : 0;
-  if (w > 0 && h > 0 && w * h > (int64_t{1} << 20)) return;
+  if (w > 0 && h > 0 && w * h > (int64_t{1} << 16)) return;
   if (g.srcStep > INT32_MAX || g.dstStep > INT32_MAX) return;
   const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
   int32_t bufferSize = 0;
@@ -203,7 +203,7 @@ void fuzzDeriv32f(FuzzInput& in) {
   g.nullDst = in.byte() < 6;
   g.nullBuffer = in.byte() < 6;
   g.margin = (border & 0xF0u) ? 3 : 0;
-  if (w > 0 && h > 0 && w * h > (int64_t{1} << 20)) return;
+  if (w > 0 && h > 0 && w * h > (int64_t{1} << 16)) return;
   if (g.srcStep > INT32_MAX || g.dstStep > INT32_MAX) return;
   const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
   int32_t bufferSize = 0;

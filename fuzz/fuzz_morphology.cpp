@@ -22,6 +22,10 @@ using namespace oxvfuzz;
 
 namespace {
 
+// Regions of more pixels run only through their checks: each input makes
+// several calls and compares them, and must stay fast.
+constexpr int64_t kMaxPixels = int64_t{1} << 16;
+
 // ---- masks --------------------------------------------------------------------------
 struct MaskArg {
   int32_t w = 0, h = 0;
@@ -287,7 +291,8 @@ void fuzzFlat(FuzzInput& in) {
   in.fill(value, sizeof(value));
   const uint32_t b = static_cast<uint32_t>(border);
   const uint32_t kind = b & 0xFu;
-  if (g.width <= kMaxBytes && g.height <= kMaxBytes && filterWorkTooLarge(g.width, g.height, mask.w, mask.h))
+  if (g.width > 0 && g.height > 0 && g.width <= kMaxBytes && g.height <= kMaxBytes &&
+      (filterWorkTooLarge(g.width, g.height, mask.w, mask.h) || g.width * g.height > kMaxPixels))
     return;
 
   if (!longForm) {
@@ -439,7 +444,8 @@ void fuzzBits(FuzzInput& in) {
   const uint8_t borderValue = in.byte() & 1 ? 0 : in.byte();
   const bool nullSrc = in.byte() < 6, nullDst = in.byte() < 6, nullBuf = in.byte() < 6, nullSpec = in.byte() < 6;
   const bool nullValue = in.byte() < 10;
-  if (w <= kMaxBytes && h <= kMaxBytes && filterWorkTooLarge(w, h, mask.w, mask.h)) return;
+  if (w > 0 && h > 0 && w <= kMaxBytes && h <= kMaxBytes && (filterWorkTooLarge(w, h, mask.w, mask.h) || w * h > 8 * kMaxPixels))
+    return;
   if (!longForm && (w != static_cast<int32_t>(w) || h != static_cast<int32_t>(h) ||
                     ss != static_cast<int32_t>(ss) || ds != static_cast<int32_t>(ds)))
     return;
@@ -719,7 +725,7 @@ void fuzzGray(FuzzInput& in, bool dilate,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
-  switch (in.below(6)) {
+  switch (in.below(10)) {
     case 0:
       fuzzBits(in);
       break;

@@ -385,7 +385,9 @@ void fuzzColumn(FuzzInput& in, const ColumnVariant<R, D, K>& v) {
     if (d3.make(roi.height, dstRow, ds, 0, 0, 0)) {
       std::vector<const R*> over = ptrs;
       const int64_t y = in.below(static_cast<uint32_t>(roi.height));
-      const int64_t j = in.below(static_cast<uint32_t>(rowCount));
+      // Mostly near the edge of the rule: rows y - 2, y - 1 and y.
+      const int64_t near = std::clamp<int64_t>(y - 2 + in.below(3), 0, rowCount - 1);
+      const int64_t j = in.byte() < 192 ? near : in.below(static_cast<uint32_t>(rowCount));
       std::memcpy(d3.row(y), ptrs[static_cast<size_t>(j)], static_cast<size_t>(rowBytes));
       over[static_cast<size_t>(j)] = reinterpret_cast<const R*>(d3.row(y));
       const std::vector<uint8_t> before = d3.block().snapshot();
