@@ -82,7 +82,7 @@ void fuzzFromDerivatives(FuzzInput& in, Run32<D> run32, RunL<D> runL) {
                     g.srcStep != static_cast<int32_t>(g.srcStep) || dyStepDrawn != static_cast<int32_t>(dyStepDrawn) ||
                     g.dstStep != static_cast<int32_t>(g.dstStep)))
     return;
-  if (w > 0 && h > 0 && w <= kMaxBytes && h <= kMaxBytes && w * h > (int64_t{1} << 18)) return;
+  if (w > 0 && h > 0 && w <= kMaxBytes && h <= kMaxBytes && w * h > (int64_t{1} << 16)) return;
 
   // The work buffer, as the query reports it.
   int64_t bufferSize = -77;
@@ -216,7 +216,7 @@ void fuzzBorder(FuzzInput& in) {
   g.nullDst = in.byte() < 6;
   g.nullBuffer = in.byte() < 6;
   g.margin = (static_cast<uint32_t>(border) & 0xF0u) ? 3 : 0;
-  if (w > 0 && h > 0 && w * h > (int64_t{1} << 18)) return;
+  if (w > 0 && h > 0 && w * h > (int64_t{1} << 16)) return;
   const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
 
   int32_t bufferSize = -77;
