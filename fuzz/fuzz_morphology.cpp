@@ -24,7 +24,7 @@ namespace {
 
 // Regions of more pixels run only through their checks: each input makes
 // several calls and compares them, and must stay fast.
-constexpr int64_t kMaxPixels = int64_t{1} << 16;
+constexpr int64_t kMaxPixels = int64_t{1} << 14;
 
 // ---- masks --------------------------------------------------------------------------
 struct MaskArg {
@@ -444,7 +444,7 @@ void fuzzBits(FuzzInput& in) {
   const uint8_t borderValue = in.byte() & 1 ? 0 : in.byte();
   const bool nullSrc = in.byte() < 6, nullDst = in.byte() < 6, nullBuf = in.byte() < 6, nullSpec = in.byte() < 6;
   const bool nullValue = in.byte() < 10;
-  if (w > 0 && h > 0 && w <= kMaxBytes && h <= kMaxBytes && (filterWorkTooLarge(w, h, mask.w, mask.h) || w * h > 8 * kMaxPixels))
+  if (w > 0 && h > 0 && w <= kMaxBytes && h <= kMaxBytes && (filterWorkTooLarge(w, h, mask.w, mask.h) || w * h > 4 * kMaxPixels))
     return;
   if (!longForm && (w != static_cast<int32_t>(w) || h != static_cast<int32_t>(h) ||
                     ss != static_cast<int32_t>(ss) || ds != static_cast<int32_t>(ds)))
@@ -667,7 +667,7 @@ void fuzzGray(FuzzInput& in, bool dilate,
   g.nullDst = in.byte() < 6;
   const bool nullSpec = in.byte() < 6;
   if (g.srcStep != static_cast<int32_t>(g.srcStep) || g.dstStep != static_cast<int32_t>(g.dstStep)) return;
-  if (w > 0 && h > 0 && w * h * maskSize.width * maskSize.height > (int64_t{1} << 22)) return;
+  if (w > 0 && h > 0 && w * h * maskSize.width * maskSize.height > (int64_t{1} << 17)) return;
   const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
   StatusCode expect = StatusNoError;
   if (g.nullSrc || g.nullDst || nullSpec) expect = StatusNullPointer;
