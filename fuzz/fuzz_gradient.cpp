@@ -61,23 +61,19 @@ void fuzzColour(FuzzInput& in) {
 // ---- derivatives with border -------------------------------------------------------------
 enum Kind : uint8_t { SobelX, SobelNegX, SobelY, ScharrX, ScharrY };
 
-struct Filter8u {
+template <typename S, typename D, typename V>
+struct Filter {
   const char* name;
   Kind kind;
-  StatusCode (*run)(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, int32_t, uint32_t, uint8_t, uint8_t*);
-};
-struct Filter32f {
-  const char* name;
-  Kind kind;
-  StatusCode (*run)(const float*, int32_t, float*, int32_t, ImageSize, int32_t, uint32_t, float, uint8_t*);
+  StatusCode (*run)(const S*, int32_t, D*, int32_t, ImageSize, int32_t, uint32_t, V, uint8_t*);
 };
 namespace gr = oxv::gradient;
-const Filter8u kFilters8u[] = {
+const Filter<uint8_t, int16_t, uint8_t> kFilters8u[] = {
     {"sobelX_8u16s", SobelX, gr::sobelXBorder_8u16s_C1R},       {"sobelNegX_8u16s", SobelNegX, gr::sobelNegXBorder_8u16s_C1R},
     {"sobelY_8u16s", SobelY, gr::sobelYBorder_8u16s_C1R},       {"scharrX_8u16s", ScharrX, gr::scharrXBorder_8u16s_C1R},
     {"scharrY_8u16s", ScharrY, gr::scharrYBorder_8u16s_C1R},
 };
-const Filter32f kFilters32f[] = {
+const Filter<float, float, float> kFilters32f[] = {
     {"sobelX_32f", SobelX, gr::sobelXBorder_32f_C1R},       {"sobelNegX_32f", SobelNegX, gr::sobelNegXBorder_32f_C1R},
     {"sobelY_32f", SobelY, gr::sobelYBorder_32f_C1R},       {"scharrX_32f", ScharrX, gr::scharrXBorder_32f_C1R},
     {"scharrY_32f", ScharrY, gr::scharrYBorder_32f_C1R},
@@ -90,22 +86,68 @@ bool derivBorderAccepted(uint32_t b) {
   return k == BorderReplicate || k == BorderMirror || k == BorderConst;
 }
 
-void fuzzDeriv8u(FuzzInput& in) {
-  const Filter8u& f = in.pick(kFilters8u);
+// 8u interior pixels: the exact window sums, with one sign for the whole
+// filter; the negated x filter is the x filter negated everywhere.
+void checkDeriv8u(const Filter<uint8_t, int16_t, uint8_t>& f, const uint8_t* s, int64_t ss, const uint8_t* d,
+                  int64_t ds, ImageSize roi, int32_t mask, uint32_t border, uint8_t value, int32_t bufferSize) {
+  const int64_t w = roi.width, h = roi.height;
+  const bool scharr = f.kind == ScharrX || f.kind == ScharrY;
+  const int rad = mask == 55 ? 2 : 1;
+  static const int32_t d3[] = {-1, 0, 1}, s3[] = {1, 2, 1}, d5[] = {-1, -2, 0, 2, 1}, s5[] = {1, 4, 6, 4, 1},
+                       sc[] = {3, 10, 3};
+  const int32_t* diff = rad == 2 ? d5 : d3;
+  const int32_t* smooth = scharr ? sc : (rad == 2 ? s5 : s3);
+  const bool alongX = f.kind == SobelX || f.kind == SobelNegX || f.kind == ScharrX;
+  int sign = 0;
+  for (int64_t y = rad; y + rad < h; ++y)
+    for (int64_t x = rad; x + rad < w; ++x) {
+      int32_t sum = 0;
+      for (int j = -rad; j <= rad; ++j)
+        for (int i = -rad; i <= rad; ++i)
+          sum += s[(y + j) * ss + x + i] * (alongX ? diff[i + rad] * smooth[j + rad] : smooth[i + rad] * diff[j + rad]);
+      int16_t got;
+      std::memcpy(&got, d + y * ds + 2 * x, 2);
+      if (sum != 0 && sign == 0) sign = got == sum ? 1 : -1;
+      const int32_t want = sign < 0 ? -sum : sum;
+      FUZZ_CHECK(got == want, "%s %dx%d mask %d border %#x: interior (%lld, %lld) is %d, the window sum %d", f.name,
+                 roi.width, roi.height, mask, border, (long long)x, (long long)y, got, sum);
+    }
+  if (f.kind != SobelX && f.kind != SobelNegX) return;
+  std::vector<uint8_t> other(static_cast<size_t>((h - 1) * ds + 2 * w));
+  Block b2(bufferSize, 0x19, 3);
+  const auto twin = f.kind == SobelX ? gr::sobelNegXBorder_8u16s_C1R : gr::sobelXBorder_8u16s_C1R;
+  FUZZ_CHECK(twin(s, static_cast<int32_t>(ss), reinterpret_cast<int16_t*>(other.data()), static_cast<int32_t>(ds),
+                  roi, mask, border, value, b2.data()) == StatusNoError,
+             "the negated twin refused");
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x) {
+      int16_t a, c;
+      std::memcpy(&a, d + y * ds + 2 * x, 2);
+      std::memcpy(&c, other.data() + y * ds + 2 * x, 2);
+      FUZZ_CHECK(a == -c, "%s %dx%d mask %d border %#x: (%lld, %lld) is %d, its negated twin %d", f.name, roi.width,
+                 roi.height, mask, border, (long long)x, (long long)y, a, c);
+    }
+}
+
+// A derivative filter: steps cover the row (the callers have checked them).
+template <typename S, typename D, typename V>
+void fuzzDeriv(FuzzInput& in, const Filter<S, D, V>& f, int32_t srcType) {
+  constexpr int64_t se = sizeof(S), de = sizeof(D);
   static const int32_t masks[] = {33, 55, 33, 55, 35, 0, 53};
   const int32_t mask = in.pick(masks);
   PlaneGeometry g;
   g.width = dimension(in);
   g.height = dimension(in);
-  g.srcElem = 1;
-  g.dstElem = 2;
+  g.srcElem = se;
+  g.dstElem = de;
   const int64_t w = g.width, h = g.height;
   if (w < 0 || h < 0) return;
-  const int64_t srcRow = w, dstRow = 2 * w;
-  g.srcStep = srcRow + in.below(40);
-  g.dstStep = dstRow + in.below(40);
+  g.srcStep = w * se + in.below(40);
+  g.dstStep = se == de && in.byte() < 128 ? g.srcStep : w * de + in.below(40);
   const uint32_t border = static_cast<uint32_t>(borderWord(in));
-  const uint8_t value = in.byte();
+  V value;
+  if constexpr (sizeof(V) == 4) value = specialFloat(in);
+  else value = in.byte();
   g.nullSrc = in.byte() < 6;
   g.nullDst = in.byte() < 6;
   g.nullBuffer = in.byte() < 6;
@@ -114,114 +156,29 @@ void fuzzDeriv8u(FuzzInput& in) {
   if (g.srcStep > INT32_MAX || g.dstStep > INT32_MAX) return;
   const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
   int32_t bufferSize = 0;
-  if (gr::derivBorderGetBufferSize(roi.width < 1 ? ImageSize{1, 1} : roi, mask == 55 ? 55 : 33, DataType8u,
-                                   DataType16s, 1, &bufferSize) != StatusNoError)
+  if (gr::derivBorderGetBufferSize(roi.width < 1 ? ImageSize{1, 1} : roi, mask == 55 ? 55 : 33, srcType,
+                                   de == 2 ? DataType16s : DataType32f, 1, &bufferSize) != StatusNoError)
     return;
   const bool scharr = f.kind == ScharrX || f.kind == ScharrY;
   StatusCode expect = StatusNoError;
   if (g.nullSrc || g.nullDst || g.nullBuffer) expect = StatusNullPointer;
   else if (w < 1 || h < 1) expect = StatusSizeError;
-  else if (g.dstStep % 2) expect = StatusStepAlignmentError;
+  else if (g.srcStep % se || g.dstStep % de) expect = StatusStepAlignmentError;
   else if (!(mask == 33 || (mask == 55 && !scharr))) expect = StatusMaskSizeError;
   else if (!derivBorderAccepted(border)) expect = StatusBorderError;
   bool checked = false;
   const PlaneResult r = checkPlaneCall(
       in, g, nullptr, SpecMaker{}, bufferSize,
       [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, const uint8_t*, uint8_t* b) {
-        const StatusCode st = f.run(s, static_cast<int32_t>(ss), reinterpret_cast<int16_t*>(d),
+        const StatusCode st = f.run(reinterpret_cast<const S*>(s), static_cast<int32_t>(ss), reinterpret_cast<D*>(d),
                                     static_cast<int32_t>(ds), roi, mask, border, value, b);
-        if (st != StatusNoError || checked || s == d) return st;
-        checked = true;
-        // Interior pixels: the exact sums, with one sign for the whole filter.
-        const int rad = mask == 55 ? 2 : 1;
-        int sign = 0;
-        for (int64_t y = rad; y + rad < h; ++y)
-          for (int64_t x = rad; x + rad < w; ++x) {
-            int32_t sum = 0;
-            {
-              static const int32_t d3[] = {-1, 0, 1}, s3[] = {1, 2, 1}, d5[] = {-1, -2, 0, 2, 1},
-                                   s5[] = {1, 4, 6, 4, 1}, sc[] = {3, 10, 3};
-              const int32_t* diff = rad == 2 ? d5 : d3;
-              const int32_t* smooth = scharr ? sc : (rad == 2 ? s5 : s3);
-              const bool alongX = f.kind == SobelX || f.kind == SobelNegX || f.kind == ScharrX;
-              for (int j = -rad; j <= rad; ++j)
-                for (int i = -rad; i <= rad; ++i) {
-                  const int32_t v = s[(y + j) * ss + x + i];
-                  sum += v * (alongX ? diff[i + rad] * smooth[j + rad] : smooth[i + rad] * diff[j + rad]);
-                }
-            }
-            int16_t got;
-            std::memcpy(&got, d + y * ds + 2 * x, 2);
-            if (sum != 0 && sign == 0) sign = got == sum ? 1 : -1;
-            const int32_t want = sign < 0 ? -sum : sum;
-            FUZZ_CHECK(got == want, "%s %dx%d mask %d border %#x: interior (%lld, %lld) is %d, the window sum %d",
-                       f.name, roi.width, roi.height, mask, border, (long long)x, (long long)y, got, sum);
+        if constexpr (se == 1) {
+          if (st == StatusNoError && !checked && s != d) {
+            checked = true;
+            checkDeriv8u(f, s, ss, d, ds, roi, mask, border, value, bufferSize);
           }
-        // Negated x: the x filter negated.
-        if (f.kind == SobelX || f.kind == SobelNegX) {
-          std::vector<uint8_t> other(static_cast<size_t>((h - 1) * ds + dstRow));
-          Block b2(bufferSize, 0x19, 3);
-          const auto twin = f.kind == SobelX ? gr::sobelNegXBorder_8u16s_C1R : gr::sobelXBorder_8u16s_C1R;
-          FUZZ_CHECK(twin(s, static_cast<int32_t>(ss), reinterpret_cast<int16_t*>(other.data()),
-                          static_cast<int32_t>(ds), roi, mask, border, value, b2.data()) == StatusNoError,
-                     "the negated twin refused");
-          for (int64_t y = 0; y < h; ++y)
-            for (int64_t x = 0; x < w; ++x) {
-              int16_t a, c;
-              std::memcpy(&a, d + y * ds + 2 * x, 2);
-              std::memcpy(&c, other.data() + y * ds + 2 * x, 2);
-              FUZZ_CHECK(a == -c, "%s %dx%d mask %d border %#x: (%lld, %lld) is %d, its negated twin %d", f.name,
-                         roi.width, roi.height, mask, border, (long long)x, (long long)y, a, c);
-            }
         }
         return st;
-      });
-  if (!r.ran) return;
-  if (expect != StatusNoError)
-    FUZZ_CHECK(r.status == expect, "%s %dx%d steps %lld %lld mask %d border %#x: %d, the order gives %d", f.name,
-               roi.width, roi.height, (long long)g.srcStep, (long long)g.dstStep, mask, border, r.status, expect);
-  else
-    FUZZ_CHECK(r.status == StatusNoError, "%s: %d on valid arguments", f.name, r.status);
-}
-
-void fuzzDeriv32f(FuzzInput& in) {
-  const Filter32f& f = in.pick(kFilters32f);
-  static const int32_t masks[] = {33, 55, 33, 55, 35, 0, 53};
-  const int32_t mask = in.pick(masks);
-  PlaneGeometry g;
-  g.width = dimension(in);
-  g.height = dimension(in);
-  g.srcElem = g.dstElem = 4;
-  const int64_t w = g.width, h = g.height;
-  if (w < 0 || h < 0) return;
-  const int64_t row = 4 * w;
-  g.srcStep = row + in.below(40);
-  g.dstStep = in.byte() < 128 ? g.srcStep : row + in.below(40);
-  const uint32_t border = static_cast<uint32_t>(borderWord(in));
-  const float value = specialFloat(in);
-  g.nullSrc = in.byte() < 6;
-  g.nullDst = in.byte() < 6;
-  g.nullBuffer = in.byte() < 6;
-  g.margin = (border & 0xF0u) ? 3 : 0;
-  if (w > 0 && h > 0 && w * h > (int64_t{1} << 16)) return;
-  if (g.srcStep > INT32_MAX || g.dstStep > INT32_MAX) return;
-  const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
-  int32_t bufferSize = 0;
-  if (gr::derivBorderGetBufferSize(roi.width < 1 ? ImageSize{1, 1} : roi, mask == 55 ? 55 : 33, DataType32f,
-                                   DataType32f, 1, &bufferSize) != StatusNoError)
-    return;
-  const bool scharr = f.kind == ScharrX || f.kind == ScharrY;
-  StatusCode expect = StatusNoError;
-  if (g.nullSrc || g.nullDst || g.nullBuffer) expect = StatusNullPointer;
-  else if (w < 1 || h < 1) expect = StatusSizeError;
-  else if (g.srcStep % 4 || g.dstStep % 4) expect = StatusStepAlignmentError;
-  else if (!(mask == 33 || (mask == 55 && !scharr))) expect = StatusMaskSizeError;
-  else if (!derivBorderAccepted(border)) expect = StatusBorderError;
-  const PlaneResult r = checkPlaneCall(
-      in, g, nullptr, SpecMaker{}, bufferSize,
-      [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, const uint8_t*, uint8_t* b) {
-        return f.run(reinterpret_cast<const float*>(s), static_cast<int32_t>(ss), reinterpret_cast<float*>(d),
-                     static_cast<int32_t>(ds), roi, mask, border, value, b);
       });
   if (!r.ran) return;
   if (expect != StatusNoError)
@@ -246,10 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzColour<float, oxviGradientColorToGray_32f_C3C1R>(in);
       break;
     case 3:
-      fuzzDeriv8u(in);
+      fuzzDeriv(in, in.pick(kFilters8u), DataType8u);
       break;
     default:
-      fuzzDeriv32f(in);
+      fuzzDeriv(in, in.pick(kFilters32f), DataType32f);
       break;
   }
   return 0;
