@@ -667,7 +667,7 @@ void fuzzGray(FuzzInput& in, bool dilate,
   g.nullDst = in.byte() < 6;
   const bool nullSpec = in.byte() < 6;
   if (g.srcStep != static_cast<int32_t>(g.srcStep) || g.dstStep != static_cast<int32_t>(g.dstStep)) return;
-  if (w > 0 && h > 0 && w * h * maskSize.width * maskSize.height > (int64_t{1} << 17)) return;
+  if (w > 0 && h > 0 && double(w) * double(h) * maskSize.width * maskSize.height > double(1 << 17)) return;
   const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
   StatusCode expect = StatusNoError;
   if (g.nullSrc || g.nullDst || nullSpec) expect = StatusNullPointer;
