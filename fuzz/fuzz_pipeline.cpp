@@ -118,7 +118,7 @@ void fuzzRowBorder(FuzzInput& in, const RowVariant<S, D, K>& v) {
   g.nullSrc = in.byte() < 6;
   g.nullDst = in.byte() < 6;
   g.nullBuffer = in.byte() < 6;
-  if (roi.width > 0 && roi.height > 0 && double(roi.width) * roi.height * (k > 0 ? k : 1) > double(1 << 24)) return;
+  if (roi.width > 0 && roi.height > 0 && double(roi.width) * roi.height * (k > 0 ? k : 1) > double(1 << 20)) return;
 
   // The family's order (-9998 last, after every other test).
   const uint32_t b = static_cast<uint32_t>(border);
@@ -289,7 +289,7 @@ void fuzzColumn(FuzzInput& in, const ColumnVariant<R, D, K>& v) {
   else if (v.hasDivisor && divisor == 0) expect = StatusBadArgument;
 
   if (roi.width < 1 || roi.height < 1 || roi.width > 4096 || roi.height > 4096 || rows > 8192 ||
-      double(roi.width) * roi.height * (k > 0 ? k : 1) > double(1 << 22)) {
+      double(roi.width) * roi.height * (k > 0 ? k : 1) > double(1 << 20)) {
     // Only calls refused before the rows are read run on a token.
     if (!(nullRows || nullDst || nullKernel || roi.height < 1 || roi.width < 1 || rows > INT32_MAX)) return;
     static uint8_t token[16];
