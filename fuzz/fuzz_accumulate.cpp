@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/fuzz_planes.h"
+#include "common/fuzz_thunk.h"
 #include "oxvcv.h"
 
 using namespace oxvfuzz;
@@ -34,22 +35,6 @@ struct AccExport {
   void* fn;
 };
 
-#define ACC(name, op, e, m) {#name, Acc::op, e, m, (void*)oxvi##name},
-const AccExport kAcc[] = {
-    ACC(Add_8u32f_C1IR, Add, 1, false) ACC(Add_16u32f_C1IR, Add, 2, false)
-    ACC(Add_8u32f_C1IMR, Add, 1, true) ACC(Add_16u32f_C1IMR, Add, 2, true) ACC(Add_32f_C1IMR, Add, 4, true)
-    ACC(AddSquare_8u32f_C1IR, Square, 1, false) ACC(AddSquare_16u32f_C1IR, Square, 2, false)
-    ACC(AddSquare_32f_C1IR, Square, 4, false) ACC(AddSquare_8u32f_C1IMR, Square, 1, true)
-    ACC(AddSquare_16u32f_C1IMR, Square, 2, true) ACC(AddSquare_32f_C1IMR, Square, 4, true)
-    ACC(AddProduct_8u32f_C1IR, Product, 1, false) ACC(AddProduct_16u32f_C1IR, Product, 2, false)
-    ACC(AddProduct_32f_C1IR, Product, 4, false) ACC(AddProduct_8u32f_C1IMR, Product, 1, true)
-    ACC(AddProduct_16u32f_C1IMR, Product, 2, true) ACC(AddProduct_32f_C1IMR, Product, 4, true)
-    ACC(AddWeighted_8u32f_C1IR, Weighted, 1, false) ACC(AddWeighted_16u32f_C1IR, Weighted, 2, false)
-    ACC(AddWeighted_32f_C1IR, Weighted, 4, false) ACC(AddWeighted_8u32f_C1IMR, Weighted, 1, true)
-    ACC(AddWeighted_16u32f_C1IMR, Weighted, 2, true) ACC(AddWeighted_32f_C1IMR, Weighted, 4, true)
-    ACC(AddWeighted_32f_C1R, WeightedC1R, 4, false)};
-#undef ACC
-
 using AccIR = StatusCode (*)(const void*, int32_t, float*, int32_t, ImageSize);
 using AccIMR = StatusCode (*)(const void*, int32_t, const uint8_t*, int32_t, float*, int32_t, ImageSize);
 using Acc2IR = StatusCode (*)(const void*, int32_t, const void*, int32_t, float*, int32_t, ImageSize);
@@ -58,6 +43,22 @@ using Acc2IMR = StatusCode (*)(const void*, int32_t, const void*, int32_t, const
 using AccWIR = StatusCode (*)(const void*, int32_t, float*, int32_t, ImageSize, float);
 using AccWIMR = StatusCode (*)(const void*, int32_t, const uint8_t*, int32_t, float*, int32_t, ImageSize, float);
 using AccW2 = StatusCode (*)(const void*, int32_t, const void*, int32_t, float*, int32_t, ImageSize, float);
+
+#define ACC(name, op, e, m, sig) {#name, Acc::op, e, m, OXV_FUZZ_THUNK(sig, oxvi##name)},
+const AccExport kAcc[] = {
+    ACC(Add_8u32f_C1IR, Add, 1, false, AccIR) ACC(Add_16u32f_C1IR, Add, 2, false, AccIR)
+    ACC(Add_8u32f_C1IMR, Add, 1, true, AccIMR) ACC(Add_16u32f_C1IMR, Add, 2, true, AccIMR) ACC(Add_32f_C1IMR, Add, 4, true, AccIMR)
+    ACC(AddSquare_8u32f_C1IR, Square, 1, false, AccIR) ACC(AddSquare_16u32f_C1IR, Square, 2, false, AccIR)
+    ACC(AddSquare_32f_C1IR, Square, 4, false, AccIR) ACC(AddSquare_8u32f_C1IMR, Square, 1, true, AccIMR)
+    ACC(AddSquare_16u32f_C1IMR, Square, 2, true, AccIMR) ACC(AddSquare_32f_C1IMR, Square, 4, true, AccIMR)
+    ACC(AddProduct_8u32f_C1IR, Product, 1, false, Acc2IR) ACC(AddProduct_16u32f_C1IR, Product, 2, false, Acc2IR)
+    ACC(AddProduct_32f_C1IR, Product, 4, false, Acc2IR) ACC(AddProduct_8u32f_C1IMR, Product, 1, true, Acc2IMR)
+    ACC(AddProduct_16u32f_C1IMR, Product, 2, true, Acc2IMR) ACC(AddProduct_32f_C1IMR, Product, 4, true, Acc2IMR)
+    ACC(AddWeighted_8u32f_C1IR, Weighted, 1, false, AccWIR) ACC(AddWeighted_16u32f_C1IR, Weighted, 2, false, AccWIR)
+    ACC(AddWeighted_32f_C1IR, Weighted, 4, false, AccWIR) ACC(AddWeighted_8u32f_C1IMR, Weighted, 1, true, AccWIMR)
+    ACC(AddWeighted_16u32f_C1IMR, Weighted, 2, true, AccWIMR) ACC(AddWeighted_32f_C1IMR, Weighted, 4, true, AccWIMR)
+    ACC(AddWeighted_32f_C1R, WeightedC1R, 4, false, AccW2)};
+#undef ACC
 
 void fuzzAccumulate(FuzzInput& in) {
   const AccExport& e = in.pick(kAcc);
@@ -132,19 +133,19 @@ struct DiffExport {
   void* fn;
 };
 
-const DiffExport kDiff[] = {
-    {"AbsDiff_8u_C1R", 1, 1, false, (void*)oxviAbsDiff_8u_C1R},
-    {"AbsDiff_8u_C3R", 1, 3, false, (void*)oxviAbsDiff_8u_C3R},
-    {"AbsDiff_16u_C1R", 2, 1, false, (void*)oxviAbsDiff_16u_C1R},
-    {"AbsDiff_32f_C1R", 4, 1, false, (void*)oxviAbsDiff_32f_C1R},
-    {"AbsDiffC_8u_C1R", 1, 1, true, (void*)oxviAbsDiffC_8u_C1R},
-    {"AbsDiffC_16u_C1R", 2, 1, true, (void*)oxviAbsDiffC_16u_C1R},
-    {"AbsDiffC_32f_C1R", 4, 1, true, (void*)oxviAbsDiffC_32f_C1R},
-};
-
 using Diff = StatusCode (*)(const void*, int32_t, const void*, int32_t, void*, int32_t, ImageSize);
 using DiffCi = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize, int32_t);
 using DiffCf = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize, float);
+
+const DiffExport kDiff[] = {
+    {"AbsDiff_8u_C1R", 1, 1, false, OXV_FUZZ_THUNK(Diff, oxviAbsDiff_8u_C1R)},
+    {"AbsDiff_8u_C3R", 1, 3, false, OXV_FUZZ_THUNK(Diff, oxviAbsDiff_8u_C3R)},
+    {"AbsDiff_16u_C1R", 2, 1, false, OXV_FUZZ_THUNK(Diff, oxviAbsDiff_16u_C1R)},
+    {"AbsDiff_32f_C1R", 4, 1, false, OXV_FUZZ_THUNK(Diff, oxviAbsDiff_32f_C1R)},
+    {"AbsDiffC_8u_C1R", 1, 1, true, OXV_FUZZ_THUNK(DiffCi, oxviAbsDiffC_8u_C1R)},
+    {"AbsDiffC_16u_C1R", 2, 1, true, OXV_FUZZ_THUNK(DiffCi, oxviAbsDiffC_16u_C1R)},
+    {"AbsDiffC_32f_C1R", 4, 1, true, OXV_FUZZ_THUNK(DiffCf, oxviAbsDiffC_32f_C1R)},
+};
 
 void fuzzAbsDiff(FuzzInput& in) {
   const DiffExport& e = in.pick(kDiff);
@@ -190,9 +191,9 @@ void fuzzMotion(FuzzInput& in) {
     int32_t elem;
     Motion fn;
   } kMotion[] = {
-      {"UpdateMotionHistory_8u32f", 1, reinterpret_cast<Motion>(oxviUpdateMotionHistory_8u32f_C1IR)},
-      {"UpdateMotionHistory_16u32f", 2, reinterpret_cast<Motion>(oxviUpdateMotionHistory_16u32f_C1IR)},
-      {"UpdateMotionHistory_32f", 4, reinterpret_cast<Motion>(oxviUpdateMotionHistory_32f_C1IR)},
+      {"UpdateMotionHistory_8u32f", 1, reinterpret_cast<Motion>(OXV_FUZZ_THUNK(Motion, oxviUpdateMotionHistory_8u32f_C1IR))},
+      {"UpdateMotionHistory_16u32f", 2, reinterpret_cast<Motion>(OXV_FUZZ_THUNK(Motion, oxviUpdateMotionHistory_16u32f_C1IR))},
+      {"UpdateMotionHistory_32f", 4, reinterpret_cast<Motion>(OXV_FUZZ_THUNK(Motion, oxviUpdateMotionHistory_32f_C1IR))},
   };
   const auto& e = in.pick(kMotion);
   const Region32 roi = region32(in);
@@ -253,13 +254,13 @@ void fuzzFgmm(FuzzInput& in) {
   else if (components < 1 || components > 255) qExpect = StatusBadArgument;
   if (qExpect != StatusNoError || q != StatusSizeTooLarge)
     FUZZ_CHECK(q == qExpect, "FGMM GetBufferSize: status %d, the order gives %d", q, qExpect);
+  if (q == StatusNullPointer) return;  // the size pointer was null: nothing known
   if (q != StatusNoError) {
     // Init refuses alike (after its own checks); nothing written.
     Block state(64);
     const std::vector<uint8_t> before = state.snapshot();
     const StatusCode st = oxviFGMMInit_8u_C3R(roi, components, &model, state.data());
-    StatusCode iExpect = q == StatusNullPointer ? StatusNoError : q;
-    if (iExpect == StatusNoError) return;  // the size pointer was null: nothing known
+    StatusCode iExpect = q;
     if (iExpect != StatusSizeError && model.frameWindow == 0 && components >= 1 && components <= 255)
       iExpect = StatusBadArgument;
     if (iExpect == StatusSizeTooLarge && model.frameWindow == 0) iExpect = StatusBadArgument;

@@ -225,12 +225,12 @@ void fuzzHaar(FuzzInput& in) {
     return {h + r.maxY - r.minY, (w + r.maxX - r.minX) * 4, step, 4, false, null};
   };
   std::vector<PlaneArg> planes = {planeOf(srcRange, ss, nSrc), planeOf(tiltRange, ts, nTilt || !mixed),
-                                  {h, w * 4, ns, 4, false, nNorm}, {h, w, ms, 1, true, nMask}};
+                                  {h, w * 4, ns, 4, false, nNorm}, {h, w, ms, 1, true, nMask},
+                                  {1, 4, 4, 4, true, nPos}};  // the count: a hint in, the survivors out
   if (!mixed) planes[1] = {1, 4, 4, 4, false, true};
   const int64_t stateShift = in.below(16);
-  const int32_t hint = static_cast<int32_t>(in.below(static_cast<uint32_t>(std::max<int64_t>(1, std::min<int64_t>(w * h, 1 << 16)) + 1)));
-  checkPlanesCall(in, mixed ? "ApplyMixedHaarClassifier" : "ApplyHaarClassifier", planes, 4, expect,
-                  [&](uint8_t* const* p, uint8_t* out) -> StatusCode {
+  checkPlanesCall(in, mixed ? "ApplyMixedHaarClassifier" : "ApplyHaarClassifier", planes, 0, expect,
+                  [&](uint8_t* const* p, uint8_t*) -> StatusCode {
                     Block st(size, 0x11, stateShift);
                     StatusCode a, b;
                     makeState(st, &a, &b);
@@ -242,8 +242,7 @@ void fuzzHaar(FuzzInput& in) {
                     };
                     const uint8_t* src = origin(p[0], srcRange, ss, 0);
                     const uint8_t* tl = origin(p[1], tiltRange, ts, 1);
-                    int32_t* pos = nPos ? nullptr : reinterpret_cast<int32_t*>(out);
-                    if (pos) std::memcpy(pos, &hint, 4);
+                    int32_t* pos = reinterpret_cast<int32_t*>(p[4]);
                     switch (form) {
                       case 0:
                         return mixed ? oxviApplyMixedHaarClassifier_32f_C1R(

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/fuzz_planes.h"
+#include "common/fuzz_thunk.h"
 #include "oxvcv.h"
 
 using namespace oxvfuzz;
@@ -27,26 +28,26 @@ struct IntegralExport {
   void* fn;
 };
 
-const IntegralExport kIntegrals[] = {
-    {"Integral_8u32s", 1, 4, 0, 1, 0, (void*)oxviIntegral_8u32s_C1R},
-    {"Integral_8u32f", 1, 4, 0, 1, 1, (void*)oxviIntegral_8u32f_C1R},
-    {"Integral_32f", 4, 4, 0, 1, 2, (void*)oxviIntegral_32f_C1R},
-    {"SqrIntegral_8u32s", 1, 4, 4, 1, 3, (void*)oxviSqrIntegral_8u32s_C1R},
-    {"SqrIntegral_8u32s64f", 1, 4, 8, 1, 4, (void*)oxviSqrIntegral_8u32s64f_C1R},
-    {"SqrIntegral_8u32f64f", 1, 4, 8, 1, 5, (void*)oxviSqrIntegral_8u32f64f_C1R},
-    {"TiltedIntegral_8u32s", 1, 4, 0, 2, 0, (void*)oxviTiltedIntegral_8u32s_C1R},
-    {"TiltedIntegral_8u32f", 1, 4, 0, 2, 1, (void*)oxviTiltedIntegral_8u32f_C1R},
-    {"TiltedSqrIntegral_8u32f64f", 1, 4, 8, 2, 5, (void*)oxviTiltedSqrIntegral_8u32f64f_C1R},
-    {"TiltedSqrIntegral_8u32s64f", 1, 4, 8, 2, 4, (void*)oxviTiltedSqrIntegral_8u32s64f_C1R},
-    {"TiltedSqrIntegral_8u32s", 1, 4, 4, 2, 3, (void*)oxviTiltedSqrIntegral_8u32s_C1R},
-};
-
 using I32s = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize, int32_t);
 using I32f = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize, float);
 using I32 = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize);
 using Sq32s = StatusCode (*)(const void*, int32_t, void*, int32_t, void*, int32_t, ImageSize, int32_t, int32_t);
 using Sq64 = StatusCode (*)(const void*, int32_t, void*, int32_t, void*, int32_t, ImageSize, int32_t, double);
 using Sq64f = StatusCode (*)(const void*, int32_t, void*, int32_t, void*, int32_t, ImageSize, float, double);
+
+const IntegralExport kIntegrals[] = {
+    {"Integral_8u32s", 1, 4, 0, 1, 0, OXV_FUZZ_THUNK(I32s, oxviIntegral_8u32s_C1R)},
+    {"Integral_8u32f", 1, 4, 0, 1, 1, OXV_FUZZ_THUNK(I32f, oxviIntegral_8u32f_C1R)},
+    {"Integral_32f", 4, 4, 0, 1, 2, OXV_FUZZ_THUNK(I32, oxviIntegral_32f_C1R)},
+    {"SqrIntegral_8u32s", 1, 4, 4, 1, 3, OXV_FUZZ_THUNK(Sq32s, oxviSqrIntegral_8u32s_C1R)},
+    {"SqrIntegral_8u32s64f", 1, 4, 8, 1, 4, OXV_FUZZ_THUNK(Sq64, oxviSqrIntegral_8u32s64f_C1R)},
+    {"SqrIntegral_8u32f64f", 1, 4, 8, 1, 5, OXV_FUZZ_THUNK(Sq64f, oxviSqrIntegral_8u32f64f_C1R)},
+    {"TiltedIntegral_8u32s", 1, 4, 0, 2, 0, OXV_FUZZ_THUNK(I32s, oxviTiltedIntegral_8u32s_C1R)},
+    {"TiltedIntegral_8u32f", 1, 4, 0, 2, 1, OXV_FUZZ_THUNK(I32f, oxviTiltedIntegral_8u32f_C1R)},
+    {"TiltedSqrIntegral_8u32f64f", 1, 4, 8, 2, 5, OXV_FUZZ_THUNK(Sq64f, oxviTiltedSqrIntegral_8u32f64f_C1R)},
+    {"TiltedSqrIntegral_8u32s64f", 1, 4, 8, 2, 4, OXV_FUZZ_THUNK(Sq64, oxviTiltedSqrIntegral_8u32s64f_C1R)},
+    {"TiltedSqrIntegral_8u32s", 1, 4, 4, 2, 3, OXV_FUZZ_THUNK(Sq32s, oxviTiltedSqrIntegral_8u32s_C1R)},
+};
 
 void fuzzIntegral(FuzzInput& in) {
   const IntegralExport& e = in.pick(kIntegrals);
@@ -93,18 +94,18 @@ struct RectExport {
   void* fn;
 };
 
-const RectExport kRects[] = {
-    {"RectStdDev_32f", 8, false, false, (void*)oxviRectStdDev_32f_C1R},
-    {"RectStdDev_32s32f", 8, false, false, (void*)oxviRectStdDev_32s32f_C1R},
-    {"RectStdDev_32s", 4, false, true, (void*)oxviRectStdDev_32s_C1RSfs},
-    {"TiltedRectStdDev_32f", 8, true, false, (void*)oxviTiltedRectStdDev_32f_C1R},
-    {"TiltedRectStdDev_32s32f", 8, true, false, (void*)oxviTiltedRectStdDev_32s32f_C1R},
-    {"TiltedRectStdDev_32s", 4, true, true, (void*)oxviTiltedRectStdDev_32s_C1RSfs},
-};
-
 using Rect = StatusCode (*)(const void*, int32_t, const void*, int32_t, void*, int32_t, ImageSize, ImageRect);
 using RectSfs = StatusCode (*)(const void*, int32_t, const void*, int32_t, void*, int32_t, ImageSize, ImageRect,
                                int32_t);
+
+const RectExport kRects[] = {
+    {"RectStdDev_32f", 8, false, false, OXV_FUZZ_THUNK(Rect, oxviRectStdDev_32f_C1R)},
+    {"RectStdDev_32s32f", 8, false, false, OXV_FUZZ_THUNK(Rect, oxviRectStdDev_32s32f_C1R)},
+    {"RectStdDev_32s", 4, false, true, OXV_FUZZ_THUNK(RectSfs, oxviRectStdDev_32s_C1RSfs)},
+    {"TiltedRectStdDev_32f", 8, true, false, OXV_FUZZ_THUNK(Rect, oxviTiltedRectStdDev_32f_C1R)},
+    {"TiltedRectStdDev_32s32f", 8, true, false, OXV_FUZZ_THUNK(Rect, oxviTiltedRectStdDev_32s32f_C1R)},
+    {"TiltedRectStdDev_32s", 4, true, true, OXV_FUZZ_THUNK(RectSfs, oxviTiltedRectStdDev_32s_C1RSfs)},
+};
 
 int32_t rectValue(FuzzInput& in, int32_t lo) {
   static const int32_t special[] = {-1, 0, INT32_MAX, INT32_MIN, 1 << 20, 46341};

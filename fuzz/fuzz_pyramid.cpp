@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/fuzz_planes.h"
+#include "common/fuzz_thunk.h"
 #include "oxvcv.h"
 
 using namespace oxvfuzz;
@@ -83,7 +84,9 @@ void fuzzSizes(FuzzInput& in) {
     else FUZZ_CHECK(st == StatusNoError || st == StatusSizeTooLarge, "UpROI: %d", st);
     if (st != StatusNoError) {
       FUZZ_CHECK(lo.width == -77 && lo.height == -77 && hi.width == -77 && hi.height == -77, "UpROI refused but wrote");
-    } else {
+    } else if (src.width <= (1 << 24) && src.height <= (1 << 24)) {
+      // (Above 2^24, f32(n - 1) may equal f32(n): the range of such a side
+      // is empty by its formula, and no destination lies in it.)
       FUZZ_CHECK(lo.width <= hi.width && lo.height <= hi.height && lo.width >= src.width && lo.height >= src.height,
                  "UpROI of %dx%d gave %dx%d .. %dx%d", src.width, src.height, lo.width, lo.height, hi.width, hi.height);
       // Every size of the up range reduces to the source.
@@ -150,7 +153,7 @@ void fuzzSizes(FuzzInput& in) {
     if (st != StatusNoError)
       FUZZ_CHECK(lo.width == -77 && lo.height == -77 && hi.width == -77 && hi.height == -77,
                  "UpROI_L refused but wrote");
-    else
+    else if (src.width <= (1 << 24) && src.height <= (1 << 24))
       FUZZ_CHECK(lo.width <= hi.width && lo.height <= hi.height, "UpROI_L gave an empty range");
     const int32_t levels = in.byte() < 220 ? static_cast<int32_t>(in.below(8)) : static_cast<int32_t>(in.u32());
     int64_t pyrSize = -77, bufSize = -77;
@@ -179,19 +182,6 @@ struct Member {
   void *downSize, *downInit, *down, *upSize, *upInit, *up;
 };
 
-#define MEMBER(tc, e, c, f)                                                                              \
-  {#tc, e, c, f, false, (void*)oxviPyramidLayerDownGetSize_##tc, (void*)oxviPyramidLayerDownInit_##tc,        \
-   (void*)oxviPyramidLayerDown_##tc, (void*)oxviPyramidLayerUpGetSize_##tc, (void*)oxviPyramidLayerUpInit_##tc, \
-   (void*)oxviPyramidLayerUp_##tc},
-const Member kMembers[] = {
-    MEMBER(8u_C1R, 1, 1, false) MEMBER(8u_C3R, 1, 3, false) MEMBER(16u_C1R, 2, 1, false)
-    MEMBER(16u_C3R, 2, 3, false) MEMBER(32f_C1R, 4, 1, true) MEMBER(32f_C3R, 4, 3, true)
-    {"32f_C1R_L", 4, 1, true, true, (void*)oxviPyramidLayerDownGetSize_32f_C1R_L,
-     (void*)oxviPyramidLayerDownInit_32f_C1R_L, (void*)oxviPyramidLayerDown_32f_C1R_L,
-     (void*)oxviPyramidLayerUpGetSize_32f_C1R_L, (void*)oxviPyramidLayerUpInit_32f_C1R_L,
-     (void*)oxviPyramidLayerUp_32f_C1R_L}};
-#undef MEMBER
-
 using DownSize = StatusCode (*)(ImageSize, float, int32_t, int32_t*, int32_t*);
 using DownSizeL = StatusCode (*)(const ImageSizeL*, float, int32_t, int64_t*, int64_t*);
 using DownInit = StatusCode (*)(void**, ImageSize, float, const void*, int32_t, int32_t, uint8_t*, uint8_t*);
@@ -202,6 +192,20 @@ using UpSize = StatusCode (*)(ImageSize, float, int32_t, int32_t*);
 using UpSizeL = StatusCode (*)(const ImageSizeL*, float, int32_t, int64_t*);
 using UpInit = StatusCode (*)(void**, ImageSize, float, const void*, int32_t, int32_t, uint8_t*);
 using UpInitL = StatusCode (*)(void**, const ImageSizeL*, float, const void*, int32_t, int32_t, uint8_t*);
+
+#define MEMBER(tc, e, c, f)                                                                          \
+  {#tc, e, c, f, false, OXV_FUZZ_THUNK(DownSize, oxviPyramidLayerDownGetSize_##tc),                     \
+   OXV_FUZZ_THUNK(DownInit, oxviPyramidLayerDownInit_##tc), OXV_FUZZ_THUNK(Run, oxviPyramidLayerDown_##tc), \
+   OXV_FUZZ_THUNK(UpSize, oxviPyramidLayerUpGetSize_##tc), OXV_FUZZ_THUNK(UpInit, oxviPyramidLayerUpInit_##tc), \
+   OXV_FUZZ_THUNK(Run, oxviPyramidLayerUp_##tc)},
+const Member kMembers[] = {
+    MEMBER(8u_C1R, 1, 1, false) MEMBER(8u_C3R, 1, 3, false) MEMBER(16u_C1R, 2, 1, false)
+    MEMBER(16u_C3R, 2, 3, false) MEMBER(32f_C1R, 4, 1, true) MEMBER(32f_C3R, 4, 3, true)
+    {"32f_C1R_L", 4, 1, true, true, OXV_FUZZ_THUNK(DownSizeL, oxviPyramidLayerDownGetSize_32f_C1R_L),
+     OXV_FUZZ_THUNK(DownInitL, oxviPyramidLayerDownInit_32f_C1R_L), OXV_FUZZ_THUNK(RunL, oxviPyramidLayerDown_32f_C1R_L),
+     OXV_FUZZ_THUNK(UpSizeL, oxviPyramidLayerUpGetSize_32f_C1R_L), OXV_FUZZ_THUNK(UpInitL, oxviPyramidLayerUpInit_32f_C1R_L),
+     OXV_FUZZ_THUNK(RunL, oxviPyramidLayerUp_32f_C1R_L)}};
+#undef MEMBER
 
 struct SpecSizes {
   StatusCode status = StatusNoError;

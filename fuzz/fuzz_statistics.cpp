@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/fuzz_planes.h"
+#include "common/fuzz_thunk.h"
 #include "oxvcv.h"
 
 using namespace oxvfuzz;
@@ -28,32 +29,7 @@ struct Export {
   void* fn;
 };
 
-// Every export as one untyped entry; the call casts back by op and layout.
-#define S_MEAN(tn, T, e)                                                               \
-  {"Mean_" #tn "_C1MR", Op::Mean, e, false, true, (void*)oxviMean_##tn##_C1MR},        \
-  {"Mean_" #tn "_C3CMR", Op::Mean, e, true, true, (void*)oxviMean_##tn##_C3CMR},       \
-  {"Mean_StdDev_" #tn "_C1R", Op::MeanStdDev, e, false, false, (void*)oxviMean_StdDev_##tn##_C1R},  \
-  {"Mean_StdDev_" #tn "_C3CR", Op::MeanStdDev, e, true, false, (void*)oxviMean_StdDev_##tn##_C3CR}, \
-  {"Mean_StdDev_" #tn "_C1MR", Op::MeanStdDev, e, false, true, (void*)oxviMean_StdDev_##tn##_C1MR}, \
-  {"Mean_StdDev_" #tn "_C3CMR", Op::MeanStdDev, e, true, true, (void*)oxviMean_StdDev_##tn##_C3CMR}, \
-  {"MinMaxIndx_" #tn "_C1R", Op::MinMax, e, false, false, (void*)oxviMinMaxIndx_##tn##_C1R},       \
-  {"MinMaxIndx_" #tn "_C3CR", Op::MinMax, e, true, false, (void*)oxviMinMaxIndx_##tn##_C3CR},      \
-  {"MinMaxIndx_" #tn "_C1MR", Op::MinMax, e, false, true, (void*)oxviMinMaxIndx_##tn##_C1MR},      \
-  {"MinMaxIndx_" #tn "_C3CMR", Op::MinMax, e, true, true, (void*)oxviMinMaxIndx_##tn##_C3CMR},
-
-#define S_NORM(n, tn, e)                                                                          \
-  {"Norm_" #n "_" #tn "_C1MR", Op::Norm, e, false, true, (void*)oxviNorm_##n##_##tn##_C1MR},        \
-  {"Norm_" #n "_" #tn "_C3CMR", Op::Norm, e, true, true, (void*)oxviNorm_##n##_##tn##_C3CMR},       \
-  {"NormDiff_" #n "_" #tn "_C1MR", Op::NormDiff, e, false, true, (void*)oxviNormDiff_##n##_##tn##_C1MR},  \
-  {"NormDiff_" #n "_" #tn "_C3CMR", Op::NormDiff, e, true, true, (void*)oxviNormDiff_##n##_##tn##_C3CMR}, \
-  {"NormRel_" #n "_" #tn "_C1MR", Op::NormRel, e, false, true, (void*)oxviNormRel_##n##_##tn##_C1MR},    \
-  {"NormRel_" #n "_" #tn "_C3CMR", Op::NormRel, e, true, true, (void*)oxviNormRel_##n##_##tn##_C3CMR},
-#define S_NORMS(n) S_NORM(n, 8u, 1) S_NORM(n, 16u, 2) S_NORM(n, 32f, 4)
-
-const Export kExports[] = {S_MEAN(8u, uint8_t, 1) S_MEAN(16u, uint16_t, 2) S_MEAN(32f, float, 4)
-                               S_NORMS(Inf) S_NORMS(L1) S_NORMS(L2)};
-
-// Untyped signatures (pixel pointers as void*: the ABI is the same).
+// One signature per layout (pixel pointers as void*), called through thunks.
 using MeanC1 = StatusCode (*)(const void*, int32_t, const uint8_t*, int32_t, ImageSize, double*);
 using MeanC3 = StatusCode (*)(const void*, int32_t, const uint8_t*, int32_t, ImageSize, int32_t, double*);
 using SdC1 = StatusCode (*)(const void*, int32_t, ImageSize, double*, double*);
@@ -72,6 +48,31 @@ using MmC1M = StatusCode (*)(const void*, int32_t, const uint8_t*, int32_t, Imag
                              ImagePoint*, ImagePoint*);
 using MmC3M = StatusCode (*)(const void*, int32_t, const uint8_t*, int32_t, ImageSize, int32_t, float*, float*,
                              ImagePoint*, ImagePoint*);
+
+// Every export as one untyped entry; the call casts back by op and layout.
+#define S_MEAN(tn, T, e)                                                               \
+  {"Mean_" #tn "_C1MR", Op::Mean, e, false, true, OXV_FUZZ_THUNK(MeanC1, oxviMean_##tn##_C1MR)},        \
+  {"Mean_" #tn "_C3CMR", Op::Mean, e, true, true, OXV_FUZZ_THUNK(MeanC3, oxviMean_##tn##_C3CMR)},       \
+  {"Mean_StdDev_" #tn "_C1R", Op::MeanStdDev, e, false, false, OXV_FUZZ_THUNK(SdC1, oxviMean_StdDev_##tn##_C1R)},  \
+  {"Mean_StdDev_" #tn "_C3CR", Op::MeanStdDev, e, true, false, OXV_FUZZ_THUNK(SdC3, oxviMean_StdDev_##tn##_C3CR)}, \
+  {"Mean_StdDev_" #tn "_C1MR", Op::MeanStdDev, e, false, true, OXV_FUZZ_THUNK(SdC1M, oxviMean_StdDev_##tn##_C1MR)}, \
+  {"Mean_StdDev_" #tn "_C3CMR", Op::MeanStdDev, e, true, true, OXV_FUZZ_THUNK(SdC3M, oxviMean_StdDev_##tn##_C3CMR)}, \
+  {"MinMaxIndx_" #tn "_C1R", Op::MinMax, e, false, false, OXV_FUZZ_THUNK(MmC1, oxviMinMaxIndx_##tn##_C1R)},       \
+  {"MinMaxIndx_" #tn "_C3CR", Op::MinMax, e, true, false, OXV_FUZZ_THUNK(MmC3, oxviMinMaxIndx_##tn##_C3CR)},      \
+  {"MinMaxIndx_" #tn "_C1MR", Op::MinMax, e, false, true, OXV_FUZZ_THUNK(MmC1M, oxviMinMaxIndx_##tn##_C1MR)},      \
+  {"MinMaxIndx_" #tn "_C3CMR", Op::MinMax, e, true, true, OXV_FUZZ_THUNK(MmC3M, oxviMinMaxIndx_##tn##_C3CMR)},
+
+#define S_NORM(n, tn, e)                                                                          \
+  {"Norm_" #n "_" #tn "_C1MR", Op::Norm, e, false, true, OXV_FUZZ_THUNK(MeanC1, oxviNorm_##n##_##tn##_C1MR)},        \
+  {"Norm_" #n "_" #tn "_C3CMR", Op::Norm, e, true, true, OXV_FUZZ_THUNK(MeanC3, oxviNorm_##n##_##tn##_C3CMR)},       \
+  {"NormDiff_" #n "_" #tn "_C1MR", Op::NormDiff, e, false, true, OXV_FUZZ_THUNK(DiffC1, oxviNormDiff_##n##_##tn##_C1MR)},  \
+  {"NormDiff_" #n "_" #tn "_C3CMR", Op::NormDiff, e, true, true, OXV_FUZZ_THUNK(DiffC3, oxviNormDiff_##n##_##tn##_C3CMR)}, \
+  {"NormRel_" #n "_" #tn "_C1MR", Op::NormRel, e, false, true, OXV_FUZZ_THUNK(DiffC1, oxviNormRel_##n##_##tn##_C1MR)},    \
+  {"NormRel_" #n "_" #tn "_C3CMR", Op::NormRel, e, true, true, OXV_FUZZ_THUNK(DiffC3, oxviNormRel_##n##_##tn##_C3CMR)},
+#define S_NORMS(n) S_NORM(n, 8u, 1) S_NORM(n, 16u, 2) S_NORM(n, 32f, 4)
+
+const Export kExports[] = {S_MEAN(8u, uint8_t, 1) S_MEAN(16u, uint16_t, 2) S_MEAN(32f, float, 4)
+                               S_NORMS(Inf) S_NORMS(L1) S_NORMS(L2)};
 
 int32_t channelOfInterest(FuzzInput& in) {
   static const int32_t bad[] = {0, 4, -1, INT32_MIN, INT32_MAX};

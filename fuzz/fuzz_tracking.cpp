@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/fuzz_planes.h"
+#include "common/fuzz_thunk.h"
 #include "oxvcv.h"
 
 using namespace oxvfuzz;
@@ -32,24 +33,27 @@ struct SubpixExport {
   void* intersect;
 };
 
-const SubpixExport kSubpix[] = {
-    {"8u", 1, 1, false, false, true, false, (void*)oxviCopySubpix_8u_C1R, (void*)oxviCopySubpixIntersect_8u_C1R},
-    {"16u", 2, 2, true, true, true, false, (void*)oxviCopySubpix_16u_C1R, (void*)oxviCopySubpixIntersect_16u_C1R},
-    {"32f", 4, 4, true, true, false, false, (void*)oxviCopySubpix_32f_C1R, (void*)oxviCopySubpixIntersect_32f_C1R},
-    {"8u32f", 1, 4, false, true, false, false, (void*)oxviCopySubpix_8u32f_C1R,
-     (void*)oxviCopySubpixIntersect_8u32f_C1R},
-    {"16u32f", 2, 4, true, true, false, false, (void*)oxviCopySubpix_16u32f_C1R,
-     (void*)oxviCopySubpixIntersect_16u32f_C1R},
-    {"8u16u", 1, 2, false, true, true, true, (void*)oxviCopySubpix_8u16u_C1R_Sfs,
-     (void*)oxviCopySubpixIntersect_8u16u_C1R_Sfs},
-};
-
 using Copy = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize, float, float);
 using CopySfs = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize, float, float, int32_t);
 using Cut = StatusCode (*)(const void*, int32_t, ImageSize, void*, int32_t, ImageSize, ImagePointF, ImagePoint*,
                            ImagePoint*);
 using CutSfs = StatusCode (*)(const void*, int32_t, ImageSize, void*, int32_t, ImageSize, ImagePointF, ImagePoint*,
                               ImagePoint*, int32_t);
+
+const SubpixExport kSubpix[] = {
+    {"8u", 1, 1, false, false, true, false, OXV_FUZZ_THUNK(Copy, oxviCopySubpix_8u_C1R),
+     OXV_FUZZ_THUNK(Cut, oxviCopySubpixIntersect_8u_C1R)},
+    {"16u", 2, 2, true, true, true, false, OXV_FUZZ_THUNK(Copy, oxviCopySubpix_16u_C1R),
+     OXV_FUZZ_THUNK(Cut, oxviCopySubpixIntersect_16u_C1R)},
+    {"32f", 4, 4, true, true, false, false, OXV_FUZZ_THUNK(Copy, oxviCopySubpix_32f_C1R),
+     OXV_FUZZ_THUNK(Cut, oxviCopySubpixIntersect_32f_C1R)},
+    {"8u32f", 1, 4, false, true, false, false, OXV_FUZZ_THUNK(Copy, oxviCopySubpix_8u32f_C1R),
+     OXV_FUZZ_THUNK(Cut, oxviCopySubpixIntersect_8u32f_C1R)},
+    {"16u32f", 2, 4, true, true, false, false, OXV_FUZZ_THUNK(Copy, oxviCopySubpix_16u32f_C1R),
+     OXV_FUZZ_THUNK(Cut, oxviCopySubpixIntersect_16u32f_C1R)},
+    {"8u16u", 1, 2, false, true, true, true, OXV_FUZZ_THUNK(CopySfs, oxviCopySubpix_8u16u_C1R_Sfs),
+     OXV_FUZZ_THUNK(CutSfs, oxviCopySubpixIntersect_8u16u_C1R_Sfs)},
+};
 
 int32_t scaleFactor(FuzzInput& in) {
   return in.byte() < 220 ? static_cast<int32_t>(in.below(40)) - 20 : static_cast<int32_t>(in.u32());
@@ -123,13 +127,13 @@ struct LineExport {
   int32_t elem, channels;
   void* fn;
 };
-const LineExport kLines[] = {
-    {"SampleLine_8u_C1R", 1, 1, (void*)oxviSampleLine_8u_C1R},   {"SampleLine_8u_C3R", 1, 3, (void*)oxviSampleLine_8u_C3R},
-    {"SampleLine_16u_C1R", 2, 1, (void*)oxviSampleLine_16u_C1R}, {"SampleLine_16u_C3R", 2, 3, (void*)oxviSampleLine_16u_C3R},
-    {"SampleLine_32f_C1R", 4, 1, (void*)oxviSampleLine_32f_C1R}, {"SampleLine_32f_C3R", 4, 3, (void*)oxviSampleLine_32f_C3R},
-};
 using Line = StatusCode (*)(const void*, int32_t, ImageSize, void*, ImagePoint, ImagePoint);
 
+const LineExport kLines[] = {
+    {"SampleLine_8u_C1R", 1, 1, OXV_FUZZ_THUNK(Line, oxviSampleLine_8u_C1R)},   {"SampleLine_8u_C3R", 1, 3, OXV_FUZZ_THUNK(Line, oxviSampleLine_8u_C3R)},
+    {"SampleLine_16u_C1R", 2, 1, OXV_FUZZ_THUNK(Line, oxviSampleLine_16u_C1R)}, {"SampleLine_16u_C3R", 2, 3, OXV_FUZZ_THUNK(Line, oxviSampleLine_16u_C3R)},
+    {"SampleLine_32f_C1R", 4, 1, OXV_FUZZ_THUNK(Line, oxviSampleLine_32f_C1R)}, {"SampleLine_32f_C3R", 4, 3, OXV_FUZZ_THUNK(Line, oxviSampleLine_32f_C3R)},
+};
 int32_t linePoint(FuzzInput& in, int32_t side) {
   static const int32_t special[] = {-1, INT32_MIN, INT32_MAX, 0};
   if (in.byte() < 230) return side > 0 ? static_cast<int32_t>(in.below(static_cast<uint32_t>(std::min(side, 1 << 20)))) : 0;
@@ -171,17 +175,17 @@ struct UndistortExport {
   int32_t elem, channels;
   void* fn;
 };
-const UndistortExport kUndistort[] = {
-    {"UndistortRadial_8u_C1R", 1, 1, (void*)oxviUndistortRadial_8u_C1R},
-    {"UndistortRadial_8u_C3R", 1, 3, (void*)oxviUndistortRadial_8u_C3R},
-    {"UndistortRadial_16u_C1R", 2, 1, (void*)oxviUndistortRadial_16u_C1R},
-    {"UndistortRadial_16u_C3R", 2, 3, (void*)oxviUndistortRadial_16u_C3R},
-    {"UndistortRadial_32f_C1R", 4, 1, (void*)oxviUndistortRadial_32f_C1R},
-    {"UndistortRadial_32f_C3R", 4, 3, (void*)oxviUndistortRadial_32f_C3R},
-};
 using Undistort = StatusCode (*)(const void*, int32_t, void*, int32_t, ImageSize, float, float, float, float, float,
                                  float, uint8_t*);
 
+const UndistortExport kUndistort[] = {
+    {"UndistortRadial_8u_C1R", 1, 1, OXV_FUZZ_THUNK(Undistort, oxviUndistortRadial_8u_C1R)},
+    {"UndistortRadial_8u_C3R", 1, 3, OXV_FUZZ_THUNK(Undistort, oxviUndistortRadial_8u_C3R)},
+    {"UndistortRadial_16u_C1R", 2, 1, OXV_FUZZ_THUNK(Undistort, oxviUndistortRadial_16u_C1R)},
+    {"UndistortRadial_16u_C3R", 2, 3, OXV_FUZZ_THUNK(Undistort, oxviUndistortRadial_16u_C3R)},
+    {"UndistortRadial_32f_C1R", 4, 1, OXV_FUZZ_THUNK(Undistort, oxviUndistortRadial_32f_C1R)},
+    {"UndistortRadial_32f_C3R", 4, 3, OXV_FUZZ_THUNK(Undistort, oxviUndistortRadial_32f_C3R)},
+};
 // Camera constants: mostly plausible for the region, sometimes anything.
 float cameraValue(FuzzInput& in, float usual) {
   if (in.byte() < 200) return usual * (static_cast<float>(in.below(17)) - 8.0f) * 0.25f;
