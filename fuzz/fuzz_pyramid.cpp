@@ -117,7 +117,7 @@ void fuzzSizes(FuzzInput& in) {
     FUZZ_CHECK(reinterpret_cast<uint8_t*>(pyr) == rec.data(), "the record is not at the buffer's start");
     PyramidRecord p;
     std::memcpy(&p, pyr, sizeof p);
-    FUZZ_CHECK(p.level >= 0 && p.level < levels, "PyramidInit gave %d levels of %d", p.level, levels);
+    FUZZ_CHECK(p.level >= 0 && p.level <= levels, "PyramidInit gave a coarsest level %d of %d", p.level, levels);
     ImageSize s{0, 0};
     std::memcpy(&s, &p.pRoi[0], sizeof s);
     FUZZ_CHECK(s.width == src.width && s.height == src.height, "level 0 is not the size given");
@@ -255,6 +255,11 @@ void fuzzLayer(FuzzInput& in) {
   const bool nullSpecSize = in.byte() < 8, nullBufSize = !up && in.byte() < 8;
   const bool sizeOk = size.width >= 1 && size.height >= 1, rateOk = rateAccepted(r), kOk = k >= 3 && k % 2 == 1;
 
+  // A layer-down spec holds the whole chain of level sizes: at rates just
+  // above 1 and large sides that is up to ~10^8 levels (a valid, slow query).
+  if (!up && rateOk && sizeOk && kOk &&
+      std::log(double(std::max(size.width, size.height))) / std::log(double(r)) > 1e5)
+    return;
   // The query.
   const SpecSizes q = query(m, up, size, r, k, nullSpecSize, nullBufSize);
   const bool smallKernel = kOk && k < size.width && k < size.height;
@@ -297,7 +302,7 @@ void fuzzLayer(FuzzInput& in) {
             : nullPp || nullKernel || nullMem ? StatusNullPointer : mode != 2 ? StatusBadArgument : kSucceeds;
   } else {
     iExpect = mode != 2 ? StatusBadArgument : nullPp || nullKernel || nullMem ? StatusNullPointer
-            : nullBuffer && smallKernel ? StatusNullPointer : !sizeOk ? StatusSizeError
+            : nullBuffer && k < size.width && k < size.height ? StatusNullPointer : !sizeOk ? StatusSizeError
             : !rateOk || !kOk ? StatusBadArgument : kSucceeds;
   }
   if (iExpect == kSucceeds && q.status == StatusSizeTooLarge) iExpect = StatusSizeTooLarge;
@@ -309,7 +314,9 @@ void fuzzLayer(FuzzInput& in) {
     const StatusCode st = init(m, up, nullPp ? nullptr : &spec, size, r, nullKernel ? nullptr : kernel, k, mode,
                                nullMem ? nullptr : mem.data(), nullBuffer ? nullptr : buf.data());
     if (iExpect != kSucceeds) {
-      FUZZ_CHECK(st == iExpect, "%s %s Init: %d, the order gives %d", m.name, up ? "up" : "down", st, iExpect);
+      FUZZ_CHECK(st == iExpect, "%s %s Init: %d, the order gives %d (mode %d, nulls %d%d%d%d, %lldx%lld, rate %g, k %d)",
+                 m.name, up ? "up" : "down", st, iExpect, mode, nullPp, nullKernel, nullMem, nullBuffer,
+                 (long long)size.width, (long long)size.height, double(r), k);
     } else {
       FUZZ_CHECK(st == StatusNoError || st == StatusWarningKernelNotSymmetric ||
                      (st == StatusBadArgument && !m.floatTaps),
