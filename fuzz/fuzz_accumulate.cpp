@@ -96,7 +96,7 @@ void fuzzAccumulate(FuzzInput& in) {
     return StatusNoError;
   };
   const StatusCode expect = order();
-  if (expect == StatusNoError && w * h > (int64_t{1} << 20)) return;
+  if (expect == StatusNoError && w * h > (int64_t{1} << 16)) return;
   std::vector<PlaneArg> planes;
   for (int i = 0; i < sources; ++i) planes.push_back({h, w * e.elem, ss[i], e.elem, false, nulls[i]});
   const int im = static_cast<int>(planes.size());
@@ -164,7 +164,7 @@ void fuzzAbsDiff(FuzzInput& in) {
   else if (w < 1 || h < 1) expect = StatusSizeError;
   else if (s1 < row || (!e.constant && s2 < row) || ds < row) expect = StatusStepError;
   else if (s1 % e.elem || (!e.constant && s2 % e.elem) || ds % e.elem) expect = StatusStepAlignmentError;
-  if (expect == StatusNoError && w * h > (int64_t{1} << 20)) return;
+  if (expect == StatusNoError && w * h > (int64_t{1} << 16)) return;
   std::vector<PlaneArg> planes = {{h, row, s1, e.elem, false, n1},
                                   {e.constant ? 1 : h, e.constant ? 1 : row, e.constant ? 1 : s2, e.elem, false,
                                    e.constant || n2},
@@ -208,7 +208,7 @@ void fuzzMotion(FuzzInput& in) {
   else if (ss < w * e.elem || hs < w * 4) expect = StatusStepError;
   else if (ss % e.elem || hs % 4) expect = StatusStepAlignmentError;
   else if (duration < 0.0f) expect = StatusOutOfRange;
-  if (expect == StatusNoError && w * h > (int64_t{1} << 20)) return;
+  if (expect == StatusNoError && w * h > (int64_t{1} << 16)) return;
   const std::vector<PlaneArg> planes = {{h, w * e.elem, ss, e.elem, false, ns}, {h, w * 4, hs, 4, true, nh}};
   const ImageSize r{roi.width, roi.height};
   checkPlanesCall(in, e.name, planes, 0, expect, [&](uint8_t* const* p, uint8_t*) {

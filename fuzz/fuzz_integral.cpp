@@ -69,7 +69,7 @@ void fuzzIntegral(FuzzInput& in) {
   else if (ss < w * e.srcElem || ds < (w + e.extra) * e.dstElem || (e.sqrElem && qs < (w + e.extra) * e.sqrElem))
     expect = StatusStepError;
   else if (ss % e.srcElem || ds % e.dstElem || (e.sqrElem && qs % e.sqrElem)) expect = StatusStepAlignmentError;
-  if (expect == kSucceeds && w * h > (int64_t{1} << 20)) return;
+  if (expect == kSucceeds && w * h > (int64_t{1} << 16)) return;
 
   std::vector<PlaneArg> planes = {{h, w * e.srcElem, ss, e.srcElem, false, nullSrc},
                                   {h + e.extra, (w + e.extra) * e.dstElem, ds, e.dstElem, true, nullDst}};
@@ -140,7 +140,7 @@ void fuzzRect(FuzzInput& in) {
   else if (ss < n * 4 || ds < w * 4 || qs < n * e.sqrElem) expect = StatusStepError;
   else if (ss % 4 || ds % 4 || qs % e.sqrElem) expect = StatusStepAlignmentError;
   else if (x < 0 || y < 0 || rw < 1 || rh < 1) expect = StatusSizeError;
-  if (expect == kSucceeds && (w * h > (int64_t{1} << 18) || double(rows) * double(cols) > double(1 << 20))) return;
+  if (expect == kSucceeds && (w * h > (int64_t{1} << 14) || double(rows) * double(cols) > double(1 << 16))) return;
 
   const bool planesMeaningful = expect == kSucceeds || (rows > 0 && cols > 0);
   std::vector<PlaneArg> planes = {

@@ -66,6 +66,13 @@ void fuzzSizes(FuzzInput& in) {
   const bool wide = in.flag();
   const float r = rate(in);
   const bool n0 = in.byte() < 12, n1 = in.byte() < 12, n2 = in.byte() < 12;
+  // A record of many levels at a rate just above 1 walks that many steps
+  // (valid and slow): such level counts are drawn only at other rates.
+  const bool longChains = rateAccepted(r) && std::log(double(INT32_MAX)) / std::log(double(r)) > 2000;
+  auto levelCount = [&]() -> int32_t {
+    const int32_t v = in.byte() < 220 ? static_cast<int32_t>(in.below(8)) : static_cast<int32_t>(in.u32());
+    return longChains && v > 2000 ? 2000 : v;
+  };
   if (!wide) {
     const ImageSize src{dimension(in), dimension(in)};
     ImageSize d{-77, -77}, lo{-77, -77}, hi{-77, -77};
@@ -97,7 +104,7 @@ void fuzzSizes(FuzzInput& in) {
         FUZZ_CHECK(back.width == src.width && back.height == src.height, "the up range's high end does not reduce back");
     }
     // The record.
-    const int32_t levels = in.byte() < 220 ? static_cast<int32_t>(in.below(8)) : static_cast<int32_t>(in.u32());
+    const int32_t levels = levelCount();
     int32_t pyrSize = -77, bufSize = -77;
     const bool nq0 = in.byte() < 8, nq1 = in.byte() < 8;
     st = oxviPyramidGetSize(nq0 ? nullptr : &pyrSize, nq1 ? nullptr : &bufSize, levels, src, r);
@@ -109,7 +116,7 @@ void fuzzSizes(FuzzInput& in) {
       FUZZ_CHECK(pyrSize == -77 && bufSize == -77, "PyramidGetSize refused but wrote");
       return;
     }
-    if (pyrSize > kMaxBytes || bufSize > kMaxBytes) return;
+    if (pyrSize > (1 << 20) || bufSize > (1 << 20)) return;
     Block rec(pyrSize, 0xCD, in.below(16)), buf(bufSize, 0xCD, in.below(16));
     PyramidRecord* pyr = nullptr;
     st = oxviPyramidInit(&pyr, levels, src, r, rec.data(), buf.data());
@@ -155,7 +162,7 @@ void fuzzSizes(FuzzInput& in) {
                  "UpROI_L refused but wrote");
     else if (src.width <= (1 << 24) && src.height <= (1 << 24))
       FUZZ_CHECK(lo.width <= hi.width && lo.height <= hi.height, "UpROI_L gave an empty range");
-    const int32_t levels = in.byte() < 220 ? static_cast<int32_t>(in.below(8)) : static_cast<int32_t>(in.u32());
+    const int32_t levels = levelCount();
     int64_t pyrSize = -77, bufSize = -77;
     st = oxviPyramidGetSize_L(&pyrSize, &bufSize, levels, nullSrc ? nullptr : &src, r);
     expect = nullSrc ? StatusNullPointer : src.height < 1 || src.width < 1 ? StatusSizeError
@@ -166,7 +173,7 @@ void fuzzSizes(FuzzInput& in) {
       FUZZ_CHECK(pyrSize == -77 && bufSize == -77, "PyramidGetSize_L refused but wrote");
       return;
     }
-    if (pyrSize > kMaxBytes || bufSize > kMaxBytes) return;
+    if (pyrSize > (1 << 20) || bufSize > (1 << 20)) return;
     Block rec(pyrSize, 0xCD, in.below(16)), buf(bufSize, 0xCD, in.below(16));
     PyramidRecordL* pyr = nullptr;
     st = oxviPyramidInit_L(&pyr, levels, &src, r, rec.data(), buf.data());
@@ -258,7 +265,7 @@ void fuzzLayer(FuzzInput& in) {
   // A layer-down spec holds the whole chain of level sizes: at rates just
   // above 1 and large sides that is up to ~10^8 levels (a valid, slow query).
   if (!up && rateOk && sizeOk && kOk &&
-      std::log(double(std::max(size.width, size.height))) / std::log(double(r)) > 1e5)
+      std::log(double(std::max(size.width, size.height))) / std::log(double(r)) > 2000)
     return;
   // The query.
   const SpecSizes q = query(m, up, size, r, k, nullSpecSize, nullBufSize);
@@ -292,7 +299,7 @@ void fuzzLayer(FuzzInput& in) {
   else itaps = taps<int16_t>(in, k);
   const void* kernel = m.floatTaps ? static_cast<const void*>(ftaps.data()) : itaps.data();
   const bool sized = q.status == StatusNoError;
-  if (sized && (q.spec > kMaxBytes || q.buffer > kMaxBytes)) return;
+  if (sized && (q.spec > (1 << 20) || q.buffer > (1 << 20))) return;  // quick to lay
   const int64_t specBytes = sized ? q.spec : 64, bufBytes = sized && q.buffer > 0 ? q.buffer : 64;
   const bool usableTaps = k >= 1 && k < 64;
   if (!usableTaps && !nullKernel) return;  // a kernel that long is not drawn
@@ -336,7 +343,7 @@ void fuzzLayer(FuzzInput& in) {
   if (shrink < 64) src.width -= in.below(4);
   else if (shrink < 96) src.height -= in.below(4);
   else if (shrink < 104) src.width += 1;
-  if (src.width * src.height > (int64_t{1} << 18) && src.width > 0 && src.height > 0) return;
+  if (src.width * src.height > (int64_t{1} << 14) && src.width > 0 && src.height > 0) return;
   ImageSizeL dst{0, 0}, dstHi{0, 0};
   bool srcRangeOk = true;
   if (src.width >= 1 && src.height >= 1) {

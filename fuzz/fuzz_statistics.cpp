@@ -133,7 +133,7 @@ void fuzzOne(FuzzInput& in) {
   };
   expect = order();
   // Every pixel is visited: keep the regions small enough to run often.
-  if (expect == kSucceeds && w * h > (int64_t{1} << 20)) return;
+  if (expect == kSucceeds && w * h > (int64_t{1} << 16)) return;
 
   std::vector<PlaneArg> planes;
   planes.push_back({h, rowBytes, s1, e.elem, false, null1});

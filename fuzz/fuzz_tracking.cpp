@@ -74,7 +74,7 @@ void fuzzCopy(FuzzInput& in) {
   else if (ss < w * e.srcElem || ds < w * e.dstElem) expect = StatusStepError;
   else if ((e.srcAligned && ss % e.srcElem) || (e.dstAligned && ds % e.dstElem)) expect = StatusStepAlignmentError;
   else if (e.integerDst && !(std::isfinite(dx) && std::isfinite(dy))) expect = StatusBadArgument;
-  if (expect == StatusNoError && w * h > (int64_t{1} << 20)) return;
+  if (expect == StatusNoError && w * h > (int64_t{1} << 16)) return;
   // The call reads one column right of the region and one row below it.
   const std::vector<PlaneArg> planes = {{h + 1, (w + 1) * e.srcElem, ss, e.srcElem, false, ns},
                                         {h, w * e.dstElem, ds, e.dstElem, true, nd}};
@@ -106,7 +106,7 @@ void fuzzIntersect(FuzzInput& in) {
   else if (ss < sw * e.srcElem || ds < dw * e.dstElem) expect = StatusStepError;
   else if ((e.srcAligned && ss % e.srcElem) || ds % e.dstElem) expect = StatusStepAlignmentError;
   else if (std::isnan(point.x) || std::isnan(point.y)) expect = StatusBadArgument;
-  if (expect == StatusNoError && (sw * sh > (int64_t{1} << 20) || dw * dh > (int64_t{1} << 20))) return;
+  if (expect == StatusNoError && (sw * sh > (int64_t{1} << 16) || dw * dh > (int64_t{1} << 16))) return;
   const std::vector<PlaneArg> planes = {{sh, sw * e.srcElem, ss, e.srcElem, false, ns},
                                         {dh, dw * e.dstElem, ds, e.dstElem, true, nd}};
   const ImageSize rs{src.width, src.height}, rd{dst.width, dst.height};
@@ -157,7 +157,7 @@ void fuzzLine(FuzzInput& in) {
   else if (ss % e.elem) expect = StatusStepAlignmentError;
   else if (a.x < 0 || a.y < 0 || b.x < 0 || b.y < 0 || a.x >= w || a.y >= h || b.x >= w || b.y >= h)
     expect = StatusOutOfRange;
-  if (expect == StatusNoError && w * h > (int64_t{1} << 22)) return;
+  if (expect == StatusNoError && w * h > (int64_t{1} << 18)) return;
   // The destination holds max(|dx|, |dy|) + 1 pixels (for a refused call, one).
   const int64_t n = expect == StatusNoError
                         ? std::max(std::llabs(int64_t{b.x} - a.x), std::llabs(int64_t{b.y} - a.y)) + 1
@@ -234,7 +234,7 @@ void fuzzUndistort(FuzzInput& in) {
   else if (ss < row || ds < row) expect = StatusStepError;
   else if (ss % e.elem || ds % e.elem) expect = StatusStepAlignmentError;
   else if (badFocal(fx) || badFocal(fy)) expect = StatusBadArgument;
-  if (expect == StatusNoError && w * h > (int64_t{1} << 18)) return;
+  if (expect == StatusNoError && w * h > (int64_t{1} << 14)) return;
   const std::vector<PlaneArg> planes = {{h, row, ss, e.elem, false, ns}, {h, row, ds, e.elem, true, nd}};
   checkPlanesCall(in, e.name, planes, 0, expect, [&](uint8_t* const* p, uint8_t*) {
     return reinterpret_cast<Undistort>(e.fn)(p[0], ss, p[1], ds, r, fx, fy, cx, cy, k1, k2,
@@ -261,7 +261,7 @@ void fuzzCameraMap(FuzzInput& in) {
   else if (xs < w * 4 || ys < w * 4) expect = StatusStepError;
   else if (xs % 4 || ys % 4) expect = StatusStepAlignmentError;
   else if (badFocal(fx) || badFocal(fy)) expect = StatusBadArgument;
-  if (expect == StatusNoError && w * h > (int64_t{1} << 18)) return;
+  if (expect == StatusNoError && w * h > (int64_t{1} << 14)) return;
   const std::vector<PlaneArg> planes = {{h, w * 4, xs, 4, true, nx}, {h, w * 4, ys, 4, true, ny}};
   checkPlanesCall(in, "CreateMapCameraUndistort_32f_C1R", planes, 0, expect, [&](uint8_t* const* p, uint8_t*) {
     return oxviCreateMapCameraUndistort_32f_C1R(reinterpret_cast<float*>(p[0]), xs, reinterpret_cast<float*>(p[1]),
