@@ -12,8 +12,8 @@
 //   LayerUpGetSize: -6, -5 rate, -5 kernel, -8, -232.  Init: -6, -5 rate,
 //     -5 kernel, -8 spec pointer, kernel, memory, -5 mode, -232, -5 taps.
 //   Runs: -8, -6 source height, width, -16 source, destination step, -108,
-//     then the spec's rules: -6 for a destination outside the sizes the rate
-//     gives, -6 for a source larger than the spec's.
+//     then this spec's rules: -6 for a destination outside the sizes the rate
+//     gives, -6 for a source larger than its spec's.
 // Specs and records are sized by the library's queries and allocated exactly;
 // every run lays its spec afresh at another address.
 #include <cmath>
@@ -219,7 +219,7 @@ struct SpecSizes {
   int64_t spec = -77, buffer = -77;
 };
 
-// The spec query of a member and direction.
+// A member's spec size query, down or up.
 SpecSizes query(const Member& m, bool up, ImageSizeL size, float r, int32_t k, bool nullSpec, bool nullBuf) {
   SpecSizes q;
   if (m.wide) {
@@ -337,7 +337,7 @@ void fuzzLayer(FuzzInput& in) {
     FUZZ_CHECK(spec != nullptr, "%s Init stored no spec", m.name);
   }
 
-  // A run on a source no larger than the spec's, or larger (refused).
+  // A run on a source no larger than its spec's, or larger (refused).
   ImageSizeL src = size;
   const uint8_t shrink = in.byte();
   if (shrink < 64) src.width -= in.below(4);
