@@ -451,7 +451,7 @@ void fuzzBits(FuzzInput& in) {
     return;
   if (!maskAllocated(mask)) return;
 
-  // The spec and buffer, for the region or (where it is refused) a usable one.
+  // The record and buffer, for the region or (where it is refused) a usable one.
   Block spec;
   int64_t bufferSize = 0;
   const int64_t sw = usable(w), sh = usable(h);
