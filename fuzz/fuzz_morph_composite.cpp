@@ -116,7 +116,10 @@ void fuzzMultiByte(FuzzInput& in) {
     FUZZ_CHECK(specSize == -77 && bufSize == -77, "%s: a refused query wrote a size", f.name);
     return;
   }
-  if (filterWorkTooLarge(g.width, g.height, mask.width, mask.height) || specSize > (1 << 22)) return;
+  // Each input makes several calls of two passes each: keep the regions small.
+  if (filterWorkTooLarge(g.width, g.height, mask.width, mask.height) || specSize > (1 << 22) ||
+      int64_t{specRoi.width} * specRoi.height > (int64_t{1} << 16))
+    return;
   std::vector<uint8_t> maskBytes(static_cast<size_t>(mask.width) * mask.height);
   in.fill(maskBytes.data(), maskBytes.size());
   for (auto& b : maskBytes) b = b < 96 ? 0 : b;
