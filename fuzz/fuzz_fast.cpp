@@ -1,4 +1,4 @@
-// FAST-N keypoints on fuzzed arguments: the spec size query, Init, the
+// FAST-N keypoints on fuzzed arguments: the size query of this spec, Init, the
 // work-buffer query, detection of one tile and the corner list, against
 // the family's check orders.
 //   GetSize: -8, -6, -59 data type, -53 channels, -5 options, -11 bins
@@ -95,7 +95,7 @@ bool makeSpec(FuzzInput& in, const Config& c, Block* spec) {
                                 .status;
   FUZZ_CHECK(st == expect, "FastNInit radius %d N %d bins %d options %#x threshold %g: %d, the order gives %d",
              c.radius, c.N, c.bins, c.options, double(c.threshold), st, expect);
-  if (st != StatusNoError) FUZZ_CHECK(spec->same(before), "a refused Init wrote the spec");
+  if (st != StatusNoError) FUZZ_CHECK(spec->same(before), "a refused Init wrote its spec");
   return st == StatusNoError;
 }
 
