@@ -191,6 +191,10 @@ TEST(Watershed32fRun, FlatCounts) {
     EXPECT_EQ(r.counts, c.want) << "norm " << c.norm;
     EXPECT_EQ(r.labels, std::vector<int>(9, 7));
   }
+  // Weighted steps settle to the shortest paths: the mirror image for a
+  // marker in the top-right corner (its diagonals come from up-right).
+  const Sweep r = run32f(3, 3, flat(9), {0, 0, 7, 0, 0, 0, 0, 0, 0}, 2, 2);
+  EXPECT_EQ(r.counts, (std::vector<int32_t>{22, 11, 0, 26, 15, 11, 30, 26, 22}));
 }
 
 TEST(Watershed32fRun, BufferAlignmentDoesNotMatter) {
