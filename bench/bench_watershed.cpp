@@ -7,7 +7,8 @@
 // region before every call.
 //
 // The 32f watershed (oxviSegmentWatershed_32f16u_C1IR, norms 0 to 3) runs
-// on the same scenes as floats against the same memcpy bound.  Gradient
+// on the same scenes as floats against the same memcpy bound, up to
+// 1920x1080.  Gradient
 // segmentation (oxviSegmentGradient_8u_C3IR, norm 1, flag 0x40) runs on a
 // smooth colour image (a colour map of the smooth scene) with the same 50
 // markers against cv::watershed on the same 8UC3 image and CV_32S markers:
@@ -143,6 +144,8 @@ void registerCase(Scene scene, bool queue, int norm) {
 
 void registerCase32f(Scene scene, int norm) {
   for (Resolution r : kResolutions) {
+    // Seconds a call at 3840x2160: the two smaller sizes tell the ratio.
+    if (r.width > 1920) continue;
     const std::string name = "w32f_n" + std::to_string(norm) + "_32f16u_" + sceneName(scene);
     const int64_t pixels = int64_t(r.width) * r.height;
     registerSide("watershed", name, r, "oxv", [=](benchmark::State& state) {
