@@ -353,7 +353,7 @@ inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytes
 }
 
 // ---- vertical strips ---------------------------------------------------------------------------
-// A wide region whose ring would not stay in the first-level cache is
+// A wide region whose ring would not stay in the second-level cache is
 // filtered in vertical strips, each with a ring of its own width: every
 // strip makes exactly the ring values of its pixels that the whole-row
 // scheme makes (the same kernel calls, or for position-dependent kernels the
@@ -361,8 +361,21 @@ inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytes
 // for integer sources with the vector kernels, any-size kernels up to 31 taps
 // (below 9 taps the ring traffic is small and strips only cost), and planes
 // that do not overlap (a strip re-reads source columns its neighbour has
-// already filtered).
-inline constexpr int64_t kStripRingBytes = 20 * 1024;
+// already filtered).  A strip's ring takes about a quarter of the
+// second-level cache: strips narrow enough for the first level walk the
+// source and destination a few cache lines per row, which the prefetchers do
+// not follow on planes larger than the last-level cache.
+inline constexpr int64_t kStripRingBytes = 128 * 1024;
+
+// Three-channel rows of 8u and 16s sources are widened to float once per
+// strip row and filtered by the float kernel: its pair sums of
+// integer-valued floats are the exact integer pair sums, so the values are
+// the integer kernel's, without converting every pixel once per tap.
+template <typename T, int Ch>
+inline constexpr bool kStripWidensRows =
+    Ch == 3 && (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t>);
+void widenRowToFloat(const uint8_t* p, int64_t n, float* out);
+void widenRowToFloat(const int16_t* p, int64_t n, float* out);
 
 template <typename T, int Ch>
 struct GaussianStrip {
@@ -375,7 +388,9 @@ struct GaussianStrip {
   int64_t r, W, H;
   int64_t p0, p1;  // the strip's pixels
   T* pad;
-  float* endRow;  // r * Ch floats
+  float* endRow;         // r * Ch floats
+  RowKernel wideKernel;  // non-null: rows are widened into `wide` first
+  float* wide;           // (p1 - p0 + 2r) * Ch floats
 
   // The part in this strip of one call whose output 0 is pixel o, L pixels.
   void callPart(const T* row, int64_t o, int64_t L, float* dst) const {
@@ -384,6 +399,11 @@ struct GaussianStrip {
     if (q0 >= q1) return;
     if (range != nullptr) {
       range(row + o * Ch, dst + (o - p0) * Ch, L * Ch, (q0 - o) * Ch, (q1 - o) * Ch, h, k);
+    } else if (wideKernel != nullptr) {
+      // Exactly the pixels q0 - r ... q1 + r - 1 the row kernel reads.
+      if constexpr (kStripWidensRows<T, Ch>)
+        widenRowToFloat(row + (q0 - r) * Ch, (q1 - q0 + 2 * r) * Ch, wide);
+      wideKernel(wide + r * Ch, dst + (q0 - p0) * Ch, q1 - q0, h, k);
     } else {
       rowKernel(row + q0 * Ch, dst + (q0 - p0) * Ch, q1 - q0, h, k);
     }
@@ -488,6 +508,13 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     uint8_t* base = alignUp(a.pBuffer, 64);
     const int64_t stripStep = (ws * Ch * 4 + 63) / 64 * 64;
     T* pad = reinterpret_cast<T*>(base + (k + 1) * stripStep);
+    // The widened row one strip step behind the pad (3r pixels): k + 3 strip
+    // steps and 2r pixels in all, inside the whole-row buffer since W >= 2 ws.
+    RowKernel wideKernel = nullptr;
+    float* wide = reinterpret_cast<float*>(base + (k + 2) * stripStep);
+    if (kStripWidensRows<T, Ch> &&
+        (k + 3) * stripStep + 2 * r * Ch * 4 + 64 <= lBufferSize(W, k, Ch))
+      wideKernel = kernels.row[4 * kRowGroup32fC3 + t];
     float endRow[16 * 3];
     const uint32_t bt = a.borderType;
     const bool sidesInMem =
@@ -497,7 +524,8 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     for (int64_t p0 = 0; p0 < W; p0 += ws) {
       const int64_t p1 = p0 + ws < W ? p0 + ws : W;
       const int64_t n = (p1 - p0) * Ch;
-      const GaussianStrip<T, Ch> st{a, rowKernel, range, h, k, r, W, H, p0, p1, pad, endRow};
+      const GaussianStrip<T, Ch> st{a, rowKernel, range, h, k, r, W, H, p0, p1, pad, endRow,
+                                    wideKernel, wide};
       auto ring = [&](int64_t i) { return reinterpret_cast<float*>(base + i * stripStep); };
       auto columnPass = [&](int32_t centre, int64_t y) {
         column(base, stripStep, centre, rowAt(a.pDst, a.dstStep, y) + p0 * Ch, n, h, k, exceeds);
