@@ -31,6 +31,7 @@ inline bool filterWorkTooLarge(int64_t w, int64_t h, int64_t kw, int64_t kh) {
 struct PlaneGeometry {
   int64_t width = 0, height = 0;  // as the call gets them (may be absurd)
   int32_t channels = 1;
+  int32_t dstChannels = 0;  // destination channels where they differ from the source's (0: the same)
   int32_t srcElem = 1, dstElem = 1;  // bytes per channel value
   int64_t srcStep = 0, dstStep = 0;
   int64_t margin = 0;  // rows and pixels around the source a call may read (in-memory borders)
@@ -80,7 +81,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
   // One rounding mode for every call of this input: the results are compared.
   const uint32_t rounding = in.byte() & 3u;
   const int64_t srcRow = g.width * g.channels * g.srcElem;
-  const int64_t dstRow = g.width * g.channels * g.dstElem;
+  const int64_t dstRow = g.width * (g.dstChannels ? g.dstChannels : g.channels) * g.dstElem;
   const int64_t side = g.margin * g.channels * g.srcElem;
   Plane src, dst;
   if (!src.make(g.height, srcRow, g.srcStep, g.margin, side, g.srcElem * in.below(8)) ||
@@ -162,7 +163,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
         FUZZ_CHECK(shared.block().same(before), "refused in place but wrote");
       } else {
         FUZZ_CHECK(st3 == r.status, "in place gave %d, out of place %d", st3, r.status);
-        FUZZ_CHECK(shared.image() == result, "in place gave other bytes than out of place");
+        FUZZ_CHECK(shared.image(dstRow) == result, "in place gave other bytes than out of place");
       }
     }
   }
