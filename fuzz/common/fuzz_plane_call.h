@@ -36,6 +36,7 @@ struct PlaneGeometry {
   int64_t srcStep = 0, dstStep = 0;
   int64_t margin = 0;  // rows and pixels around the source a call may read (in-memory borders)
   bool nullSrc = false, nullDst = false, nullBuffer = false;
+  bool shortSteps = false;  // the family accepts positive steps below the row (rows may overlap)
 };
 
 // Calls the export: (src, srcStep, dst, dstStep, spec, buffer) -> status.
@@ -112,7 +113,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     return r;
   }
   // Steps shorter than a row, or not whole elements, are refused everywhere.
-  FUZZ_CHECK(g.srcStep >= srcRow && g.dstStep >= dstRow, "took steps %lld %lld for rows of %lld %lld bytes",
+  FUZZ_CHECK(g.shortSteps || (g.srcStep >= srcRow && g.dstStep >= dstRow), "took steps %lld %lld for rows of %lld %lld bytes",
              (long long)g.srcStep, (long long)g.dstStep, (long long)srcRow, (long long)dstRow);
   FUZZ_CHECK(g.srcStep % g.srcElem == 0 && g.dstStep % g.dstElem == 0, "took misaligned steps %lld %lld",
              (long long)g.srcStep, (long long)g.dstStep);
@@ -149,7 +150,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     }
   }
   // In place.
-  if (g.srcElem == g.dstElem && g.margin == 0 && g.srcStep == g.dstStep) {
+  if (g.srcElem == g.dstElem && dstRow <= srcRow && g.margin == 0 && g.srcStep == g.dstStep) {
     Plane shared;
     if (shared.make(g.height, srcRow, g.srcStep, 0, 0, g.srcElem * in.below(4))) {
       shared.copyFrom(src);
