@@ -36,8 +36,12 @@ void fillPixel(const RunContext& rc, int32_t x, int32_t y) {
   const int64_t mp = y * mis + x, dp = y * dElems + x, gp = y * gElems + int64_t{2} * C * x;
   uint8_t* Ip = rc.dst + y * rc.dstStep + int64_t{x} * C;
   const float Tp = h.distanceImage[dp];
-  const int16_t* Dp = h.distanceGradientImage + y * (h.distanceGradientStep / 2) + 2 * int64_t{x};
-  const int32_t Dx = kMethod == 0 ? Dp[0] : 0, Dy = kMethod == 0 ? Dp[1] : 0;
+  int32_t Dx = 0, Dy = 0;  // method 0: p's distance-gradient pair
+  if constexpr (kMethod == 0) {
+    const int16_t* Dp = h.distanceGradientImage + y * (h.distanceGradientStep / 2) + 2 * int64_t{x};
+    Dx = Dp[0];
+    Dy = Dp[1];
+  }
 
   float S[C] = {}, Jx[C] = {}, Jy[C] = {};
   float Wsum[kMethod == 0 ? 1 : C];
