@@ -83,8 +83,8 @@ FAMILIES = OrderedDict([
 # A family or case without a rule is reported without a target.
 TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
-    "separable": [(r".*", "cv", 1.0, 0.8)],
-    "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "separable": [(r"8u_C1_.*", "cv", 0.9, 0.8), (r".*", "cv", 1.0, 0.8)],
+    "gaussian": [(r"8u_C[13]_.*", "cv", 0.9, 0.8), (r".*", "cv", 1.0, 0.8)],
     "feature": [(r".*", "cv", 1.0, 0.8)],
     "hough": [(r"peaks", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "undistort": [(r".*", "cv", 1.0, 0.8)],
@@ -114,8 +114,8 @@ TARGETS = {
 
 # family -> how its targets read in the report's introduction.
 TARGET_NOTES = OrderedDict([
-    ("gaussian", "Gaussian at most 1.0× OpenCV (aim 0.8×)"),
-    ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
+    ("gaussian", "Gaussian at most 1.0× OpenCV, 8u one- and three-channel at most 0.9× (aim 0.8×)"),
+    ("separable", "separable at most 1.0× OpenCV, 8u one-channel at most 0.9× (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the 32f and 8u16s row-border pipelines at most 1.0× cv::filter2D (aim 0.8×); the 16s one "
                  "has no target"),
