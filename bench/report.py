@@ -43,6 +43,8 @@ FAMILIES = OrderedDict([
                  "(oxviTrueDistanceTransform_8u32f_C1R) vs cv::distanceTransform DIST_L2 "
                  "DIST_MASK_PRECISE; fast marching (oxviFastMarching_8u32f_C1R) vs memcpy of its mask "
                  "and destination, no peer"),
+    ("inpaint", "Inpainting (oxviFastMarching_8u32f_C1R, oxviInpaintGetSize, oxviInpaintInit_8u_C1R/_C3R and "
+                "oxviInpaint_8u_C1R/_C3R, method 0, radius 3) vs cv::inpaint INPAINT_TELEA, masks of 1 % and 5 %"),
     ("labels", "Marker labelling (oxviLabelMarkers_8u32s_C1R) vs cv::connectedComponents, speckle marking "
                "(oxviMarkSpeckles) vs cv::filterSpeckles; segment boundaries (oxviBoundSegments) vs memcpy "
                "of the marker plane, no peer"),
@@ -98,6 +100,7 @@ TARGETS = {
     "pipeline": [(r"(32f|8u16s)_C[13]_k\d+", "cv", 1.0, 0.8)],
     "floodfill": [(r".*", "cv", 1.0, 0.8)],
     "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
+    "inpaint": [(r".*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"onebit_(dilate|erode)_(3x3|7x7)_off\d", "cv", 1.0, 0.8),
                    (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
@@ -136,6 +139,7 @@ TARGET_NOTES = OrderedDict([
     ("floodfill", "flood fill at most 1.0× OpenCV (aim 0.8×)"),
     ("distance", "chamfer and exact Euclidean distance transforms at most 1.0× OpenCV (aim 0.8×), "
                  "16u reported; fast marching reported against memcpy (no target)"),
+    ("inpaint", "fast marching, Init and run together at most 1.0× cv::inpaint (aim 0.8×)"),
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
