@@ -133,6 +133,65 @@ OXV_API StatusCode oxviFastMarching_8u32f_C1R(const uint8_t* pMask, int32_t mask
                                               int32_t dstStep, ImageSize roiSize, float radius,
                                               uint8_t* pBuffer);
 
+
+/* ---- inpainting ---------------------------------------------------------------
+ * Fills the masked pixels of an 8u image of one or three interleaved channels
+ * from the known pixels within a radius, one pixel at a time in ascending
+ * order of a caller's distance map (positive exactly at the mask's non-zero
+ * pixels, as the fast-marching distance of the same mask is; equal distances
+ * go in raster order).  Method 0 weighs a neighbour by its alignment with the
+ * map's gradient, its distance and the map's level difference, then nudges
+ * the mean by the neighbours' image gradients; method 1 weighs neighbours
+ * lying across their image gradient, by 1 / (d^4 + 1).
+ *
+ * All work is confined to the grid: the mask's bounding rectangle grown by
+ * trunc(radius) + 1 pixels on every side and clipped to the image.
+ * oxviInpaintGetSize reports the state and work-buffer sizes (192 and 0 for
+ * an empty mask); an Init builds the InpaintState in the state buffer (its
+ * pointers point into that buffer, so it is used where it was built; no
+ * alignment needed) and stores the buffer's address through ppState; a run
+ * copies the source and fills the masked pixels.  One state serves any number
+ * of runs on images of its size, one run at a time.
+ *
+ * Size query checks, in order: null pMask (-8); mask step below the width
+ * (-16); width or height below 1 (-6); null pStateSize or pBufferSize (-8);
+ * radius below 1 or NaN, then method other than 0 and 1 (-5); channels other
+ * than 1 and 3 (-47); a size, the window (2r + 1)^2 or a grid offset above
+ * 2^31 - 1, or a grid of 2^28 pixels or more (-232).
+ * Init checks, in order: null pMask (-8); width or height below 1 (-6); mask
+ * step below the width (-16); null pDist, then null ppState (-8); distStep
+ * below 4 * width (-16), not a multiple of 4 (-108); null pStateBuffer, then
+ * a null pBuffer with a non-empty mask (-8); radius, then method (-5); sizes
+ * as the query (-232).  Init records how many positive map pixels it found
+ * in the grid (at most the mask's count) and the run fills only those.
+ * Run checks, in order: null pSrc, pDst, pState (-8); width, then height
+ * below 1 (-6); a size other than the state's (-6); srcStep, then dstStep
+ * below channels * width (-16); a non-empty state and a null pBuffer (-8); a
+ * state built for the other channel count (-47); an image offset of the
+ * window above 2^31 - 1 (-232); source and destination sharing bytes other
+ * than the same plane at the same step (-9998).  In place runs as out of
+ * place.
+ */
+typedef struct InpaintState InpaintState;
+
+OXV_API StatusCode oxviInpaintGetSize(const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                      float radius, int32_t method, int32_t channels,
+                                      int32_t* pStateSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviInpaintInit_8u_C1R(InpaintState** ppState, const float* pDist,
+                                          int32_t distStep, const uint8_t* pMask, int32_t maskStep,
+                                          ImageSize roiSize, float radius, int32_t method,
+                                          uint8_t* pStateBuffer, uint8_t* pBuffer);
+OXV_API StatusCode oxviInpaintInit_8u_C3R(InpaintState** ppState, const float* pDist,
+                                          int32_t distStep, const uint8_t* pMask, int32_t maskStep,
+                                          ImageSize roiSize, float radius, int32_t method,
+                                          uint8_t* pStateBuffer, uint8_t* pBuffer);
+OXV_API StatusCode oxviInpaint_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                      int32_t dstStep, ImageSize roiSize, InpaintState* pState,
+                                      uint8_t* pBuffer);
+OXV_API StatusCode oxviInpaint_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                      int32_t dstStep, ImageSize roiSize, InpaintState* pState,
+                                      uint8_t* pBuffer);
+
 #ifdef __cplusplus
 }
 #endif
