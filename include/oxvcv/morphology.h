@@ -390,6 +390,9 @@ OXV_API StatusCode oxviMorphSetMode_L(int32_t mode, MorphSpecL* pSpec);
   OXV_MORPH_COMPOSITE_L_PROTOTYPE_1U(op)
 OXV_MORPH_COMPOSITE_L_PROTOTYPES(Open)
 OXV_MORPH_COMPOSITE_L_PROTOTYPES(Close)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Tophat)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Blackhat)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Gradient)
 
 /* ---- gray-scale morphology ------------------------------------------------- *
  * Dilation and erosion of 8u and 32f one-channel images with a non-flat

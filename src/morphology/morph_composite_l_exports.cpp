@@ -6,17 +6,6 @@
 using namespace oxv;
 using namespace oxv::morph;
 
-// One row per type: (suffix, element type, type code, channels).
-#define OXV_MORPH_COMPOSITE_L_TYPES(X)  \
-  X(8u_C1R, uint8_t, DataType8u, 1)     \
-  X(8u_C3R, uint8_t, DataType8u, 3)     \
-  X(8u_C4R, uint8_t, DataType8u, 4)     \
-  X(16u_C1R, uint16_t, DataType16u, 1)  \
-  X(16s_C1R, int16_t, DataType16s, 1)   \
-  X(32f_C1R, float, DataType32f, 1)     \
-  X(32f_C3R, float, DataType32f, 3)     \
-  X(32f_C4R, float, DataType32f, 4)
-
 // Opening: erosion, then dilation; closing: dilation, then erosion.
 #define OXV_MORPH_COMPOSE_L_EXPORT(name, firstOp, secondOp, suffix, T, type, ch)               \
   extern "C" OXV_API StatusCode oxviMorph##name##_##suffix##_L(                                \

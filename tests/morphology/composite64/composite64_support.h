@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -88,10 +90,19 @@ inline Composite makeComposite(ImageSizeL roi, const Mask& m, DataType type, int
 }
 
 // ---- members ------------------------------------------------------------------------------
-enum Composition { kOpen = 0, kClose = 1 };
-inline const char* compositionName(Composition c) { return c == kOpen ? "open" : "close"; }
-inline Op firstOp(Composition c) { return c == kOpen ? kErode : kDilate; }
-inline Op secondOp(Composition c) { return c == kOpen ? kDilate : kErode; }
+enum Composition { kOpen = 0, kClose = 1, kTophat = 2, kBlackhat = 3, kGradient = 4 };
+inline const char* compositionName(Composition c) {
+  static const char* const names[] = {"open", "close", "tophat", "blackhat", "gradient"};
+  return names[c];
+}
+// The opening or closing a composition runs (the gradient: its passes).
+inline Composition basisOf(Composition c) {
+  return c == kTophat ? kOpen : c == kBlackhat ? kClose : c;
+}
+inline Op firstOp(Composition c) {
+  return basisOf(c) == kOpen ? kErode : kDilate;
+}
+inline Op secondOp(Composition c) { return firstOp(c) == kErode ? kDilate : kErode; }
 
 template <typename T, int CH>
 struct Composites;
@@ -103,8 +114,13 @@ struct Composites;
                           const ImageSizeL* roi, uint32_t border, const T* value,                  \
                           const MorphSpecL* spec, uint8_t* buf) {                                  \
       const BorderType b = static_cast<BorderType>(border);                                        \
-      return c == kOpen ? oxviMorphOpen_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf)          \
-                        : oxviMorphClose_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);        \
+      switch (c) {                                                                                 \
+        case kOpen: return oxviMorphOpen_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);        \
+        case kClose: return oxviMorphClose_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);      \
+        case kTophat: return oxviMorphTophat_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);    \
+        case kBlackhat: return oxviMorphBlackhat_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf); \
+        default: return oxviMorphGradient_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);       \
+      }                                                                                            \
     }                                                                                              \
   };
 CTEST_COMPOSITES(uint8_t, 1, 8u_C1R)
@@ -164,8 +180,8 @@ T defaultFor(Op op) {
 // margins cover sourceMargins; `value` one per channel (kind 6).
 template <typename T>
 std::vector<T> twoPassReference(const Window<T>& src, const Mask& m, Composition c, int kind,
-                                Sides s, const T* value) {
-  const Mask a = paddedMask(m), b = turnedMask(m);
+                                Sides s, const T* value, bool secondAsGiven = false) {
+  const Mask a = paddedMask(m), b = secondAsGiven ? paddedMask(m) : turnedMask(m);
   const int ch = src.channels();
   const int64_t W = src.width(), H = src.height();
   const int64_t rx = a.w >> 1, ry = a.h >> 1;
@@ -198,6 +214,57 @@ std::vector<T> twoPassReference(const Window<T>& src, const Mask& m, Composition
       for (int k = 0; k < ch; ++k)
         i.at(x, y, k) = mid[static_cast<size_t>(((y + t) * We + (x + l)) * ch + k)];
   return mtest::reference(i, b, secondOp(c), refKind, s.memory, v2.data());
+}
+
+// b - a as the composites form it: 8u and 16u (and one-bit pixels 0/1)
+// saturate at 0, 16s saturates to its range, 32f subtracts; `clamp` raises
+// what is below 0 to 0.
+template <typename T>
+T differenceOf(T b, T a, bool clamp) {
+  if constexpr (std::is_floating_point_v<T>) {
+    const T d = b - a;
+    return clamp && d < 0 ? T{0} : d;
+  } else {
+    int64_t d = int64_t{b} - int64_t{a};
+    d = std::min<int64_t>(std::max<int64_t>(d, std::numeric_limits<T>::lowest()),
+                          std::numeric_limits<T>::max());
+    return static_cast<T>(clamp && d < 0 ? 0 : d);
+  }
+}
+
+// The expected destination of any composition after oxviMorphSetMode_L(mode)
+// (0 after Init).
+template <typename T>
+std::vector<T> expectedOf(const Window<T>& src, const Mask& m, Composition c, int kind, Sides s,
+                          const T* value, int mode = 0) {
+  const bool asGiven = (mode & 1) != 0, flag = mode >= 4;
+  const int ch = src.channels();
+  const int64_t W = src.width(), H = src.height();
+  std::vector<T> out;
+  if (c == kOpen || c == kClose) return twoPassReference(src, m, c, kind, s, value, asGiven);
+  if (c == kGradient) {
+    const int refKind = kind == 5 ? 6 : kind;
+    std::vector<T> vd(ch), ve(ch);
+    for (int k = 0; k < ch; ++k) {
+      vd[k] = kind == 5 ? defaultFor<T>(kDilate) : value ? value[k] : T{};
+      ve[k] = kind == 5 ? defaultFor<T>(kErode) : value ? value[k] : T{};
+    }
+    const std::vector<T> d = mtest::reference(src, paddedMask(m), kDilate, refKind, s.memory, vd.data());
+    const std::vector<T> e = mtest::reference(src, asGiven ? paddedMask(m) : turnedMask(m), kErode,
+                                              refKind, s.memory, ve.data());
+    for (size_t i = 0; i < d.size(); ++i) out.push_back(differenceOf(d[i], e[i], false));
+    return out;
+  }
+  const std::vector<T> o = twoPassReference(src, m, basisOf(c), kind, s, value, asGiven);
+  const bool clamp = !flag;
+  size_t i = 0;
+  for (int64_t y = 0; y < H; ++y)
+    for (int64_t x = 0; x < W; ++x)
+      for (int k = 0; k < ch; ++k, ++i) {
+        const T v = src.at(x, y, k);
+        out.push_back(c == kTophat ? differenceOf(v, o[i], clamp) : differenceOf(o[i], v, clamp));
+      }
+  return out;
 }
 
 // A source window with the margins a call needs, filled with random values

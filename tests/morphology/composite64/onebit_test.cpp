@@ -63,15 +63,22 @@ StatusCode run1u(Composition c, const uint8_t* s, int64_t ss, int32_t so, uint8_
                  int32_t dof, const ImageSizeL* roi, uint32_t border, const uint8_t* value,
                  const MorphSpecL* spec, uint8_t* buf) {
   const BorderType b = static_cast<BorderType>(border);
-  return c == kOpen ? oxviMorphOpen_1u_C1R_L(s, ss, so, d, ds, dof, roi, b, value, spec, buf)
-                    : oxviMorphClose_1u_C1R_L(s, ss, so, d, ds, dof, roi, b, value, spec, buf);
+  switch (c) {
+    case kOpen: return oxviMorphOpen_1u_C1R_L(s, ss, so, d, ds, dof, roi, b, value, spec, buf);
+    case kClose: return oxviMorphClose_1u_C1R_L(s, ss, so, d, ds, dof, roi, b, value, spec, buf);
+    case kTophat: return oxviMorphTophat_1u_C1R_L(s, ss, so, d, ds, dof, roi, b, value, spec, buf);
+    case kBlackhat:
+      return oxviMorphBlackhat_1u_C1R_L(s, ss, so, d, ds, dof, roi, b, value, spec, buf);
+    default: return oxviMorphGradient_1u_C1R_L(s, ss, so, d, ds, dof, roi, b, value, spec, buf);
+  }
 }
 
 void checkOneBit(Composition comp, const Mask& m, ImageSizeL roi, uint32_t border, int32_t so,
-                 int32_t dof, uint8_t value, uint32_t seed) {
+                 int32_t dof, uint8_t value, uint32_t seed, int mode = 0) {
   SCOPED_TRACE(testing::Message() << compositionName(comp) << " " << m.name << " " << roi.width
                                   << "x" << roi.height << " border 0x" << std::hex << border
-                                  << std::dec << " offsets " << so << "/" << dof);
+                                  << std::dec << " offsets " << so << "/" << dof << " mode "
+                                  << mode);
   const Sides sides = sidesOf(border);
   const Margins g = sourceMargins(m, sides);
   std::mt19937 rng(seed);
@@ -89,6 +96,7 @@ void checkOneBit(Composition comp, const Mask& m, ImageSizeL roi, uint32_t borde
         dst.set(x, y, (rng() & 1) != 0);
   std::vector<uint8_t> expected = dst.bytes();
   const Composite c = makeComposite(roi, m, DataType1u, 1);
+  if (mode != 0) ASSERT_EQ(oxviMorphSetMode_L(mode, c.get()), StatusNoError);
   ASSERT_EQ(run1u(comp, src.region(), src.step(), so, dst.region(), dst.step(), dof, &roi, border,
                   &value, c.get(), c.work()),
             StatusNoError);
@@ -97,7 +105,7 @@ void checkOneBit(Composition comp, const Mask& m, ImageSizeL roi, uint32_t borde
                             ? 5
                             : border & 0xF;
   const std::vector<uint8_t> want =
-      twoPassReference<uint8_t>(pixels, m, comp, static_cast<int>(kind), sides, &bit);
+      expectedOf<uint8_t>(pixels, m, comp, static_cast<int>(kind), sides, &bit, mode);
   for (int64_t y = 0; y < roi.height; ++y)
     for (int64_t x = 0; x < roi.width; ++x) {
       const int64_t b = dst.bitIndex(x, y);
@@ -134,6 +142,24 @@ TEST(OneBitOpenCloseL, AgainstReference) {
 
 // The one-bit composer's tests: steps against the width itself, bit offsets
 // refused by the passes (or before a moved start), BorderMirror refused.
+// Top-hat, black-hat and gradient: the same geometries, modes 0 and 5.
+TEST(OneBitOpenCloseL, HatsAndGradientAgainstReference) {
+  const ImageSizeL regions[] = {{4, 1}, {13, 4}, {70, 3}};
+  const uint32_t borders[] = {0x01, 0x05, 0x06, 0xF0, 0x41, 0x805, 0xC01, 0x105};
+  const int32_t offsets[][2] = {{0, 0}, {5, 0}, {3, 6}, {13, 9}};
+  uint32_t seed = 7;
+  for (const Mask& m : masks1u())
+    for (const ImageSizeL& roi : regions)
+      for (const uint32_t border : borders)
+        for (const auto& off : offsets)
+          for (const Composition comp : {kTophat, kBlackhat, kGradient})
+            for (const int mode : {0, 5}) {
+              checkOneBit(comp, m, roi, border, off[0], off[1], static_cast<uint8_t>(seed % 2),
+                          seed, mode);
+              ++seed;
+            }
+}
+
 TEST(OneBitOpenCloseL, CheckOrder) {
   const Mask m = mtest::rectMask(3, 3);
   const ImageSizeL roi{20, 3};
@@ -169,6 +195,40 @@ TEST(OneBitOpenCloseL, CheckOrder) {
                 r.want);
       if (r.want != StatusNoError) EXPECT_EQ(dst, std::vector<uint8_t>(256, 0x0F));
     }
+  }
+  // Gradient: its own table (steps against the bytes, mirror refused by the
+  // gradient itself); hats: the opening's tests, then shared bytes.
+  const Row gradientRows[] = {
+      {"gradient: step of the bytes passes", 3, 3, 0, 0, 1, false, StatusNoError},
+      {"gradient: step below the bytes", 2, 3, 0, 0, 1, false, StatusStepError},
+      {"gradient: negative offset before a missing value", 40, 40, -1, 0, 6, true,
+       StatusSizeError},
+      {"gradient: missing value before the step", 1, 40, 0, 0, 6, true, StatusNullPointer},
+      {"gradient: mirror", 40, 40, 0, 0, 3, false, StatusBorderError},
+      {"gradient: 0xF3", 40, 40, 0, 0, 0xF3, false, StatusBorderError},
+      {"gradient: 0xF2 refused by the dilation pass", 40, 40, 8, 8, 0xF2, false,
+       StatusBorderError},
+      {"gradient: above 4095", 40, 40, 0, 0, 0x1001, false, StatusBorderError},
+  };
+  for (const Row& r : gradientRows) {
+    SCOPED_TRACE(r.what);
+    std::fill(dst.begin(), dst.end(), 0x0F);
+    EXPECT_EQ(run1u(kGradient, src.data() + 64, r.srcStep, r.so, dst.data() + 64, r.dstStep,
+                    r.dof, &roi, r.border, r.nullValue ? nullptr : &one, c.get(), c.work()),
+              r.want);
+    if (r.want != StatusNoError) EXPECT_EQ(dst, std::vector<uint8_t>(256, 0x0F));
+  }
+  const ImageSizeL wide{0x7FFFFFFF, 1};
+  for (const Composition comp : {kTophat, kBlackhat, kGradient}) {
+    SCOPED_TRACE(compositionName(comp));
+    EXPECT_EQ(run1u(comp, nullptr, 1, 0, nullptr, 1, 0, &wide, 1, nullptr, nullptr, nullptr),
+              StatusSizeTooLarge);
+    std::fill(dst.begin(), dst.end(), 0x0F);
+    // Source bits 0..19 and destination bits 20..39 of one row share a byte.
+    EXPECT_EQ(run1u(comp, dst.data() + 64, 40, 0, dst.data() + 64, 40, 20, &roi, 1, nullptr,
+                    c.get(), c.work()),
+              StatusInPlaceNotSupported);
+    EXPECT_EQ(dst, std::vector<uint8_t>(256, 0x0F));
   }
   EXPECT_EQ(run1u(kOpen, src.data(), 40, 0, dst.data(), 40, 0, nullptr, 1, nullptr, c.get(),
                   c.work()),
