@@ -14,6 +14,7 @@
 // subtracts that image in place.  The multi-byte passes get the low eight
 // bits of the border argument, the one-bit passes all of it; differences of
 // 32f are not clamped.
+#include <algorithm>
 #include <type_traits>
 
 #include "frame/check.h"
@@ -25,6 +26,9 @@ namespace oxv::morph {
 namespace {
 
 constexpr int64_t kLimit = 0x7FFFFFFE;
+// Bytes of destination rows a band of the top-hat and black-hat difference
+// covers before its clamp.
+constexpr int64_t kHatBandBytes = 64 * 1024;
 
 // dst = b - a over the region (pixels of CH elements), and the clamp of
 // negative values; the one-byte forms cannot go below 0.
@@ -107,10 +111,18 @@ StatusCode hatCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
   OXV_CHECK(runComposite_L(pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan,
                            CH, first, second));
   using D = Difference<T, CH>;
-  if constexpr (H == Hat::Top) OXV_CHECK(D::run(pDst, dstStep, pSrc, srcStep, pDst, dstStep, roi));
-  else OXV_CHECK(D::run(pSrc, srcStep, pDst, dstStep, pDst, dstStep, roi));
-  if constexpr (D::kSigned) {
-    if (morphSpecLModeFlag(pSpec) == 0) return D::clamp(pDst, dstStep, roi);
+  const bool clamp = D::kSigned && morphSpecLModeFlag(pSpec) == 0;
+  // With the clamp, the difference and the clamp run band by band, so that
+  // the clamp finds its rows still in the cache.
+  const int64_t rowBytes = roi.width * CH * static_cast<int64_t>(sizeof(T));
+  const int64_t band = clamp ? std::max<int64_t>(1, kHatBandBytes / rowBytes) : roi.height;
+  for (int64_t y = 0; y < roi.height; y += band) {
+    const ImageSizeL part{roi.width, std::min(band, roi.height - y)};
+    const T* s = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pSrc) + y * srcStep);
+    T* d = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y * dstStep);
+    if constexpr (H == Hat::Top) OXV_CHECK(D::run(d, dstStep, s, srcStep, d, dstStep, part));
+    else OXV_CHECK(D::run(s, srcStep, d, dstStep, d, dstStep, part));
+    if (clamp) OXV_CHECK(D::clamp(d, dstStep, part));
   }
   return StatusNoError;
 }
