@@ -79,6 +79,16 @@ TEST(HatsGradientL, AgainstReference32f) {
 }
 TEST(HatsGradientL, AgainstReference32fC4) { sweep<float, 4>(18); }
 
+// Rows long enough that the difference and its clamp run in several bands.
+TEST(HatsGradientL, WideRowsInBands) {
+  const Mask m = mtest::maskFrom("off-centre", {"000", "001", "011"});
+  for (const Composition comp : {kTophat, kBlackhat}) {
+    checkCall<int16_t, 1>(comp, m, {40000, 5}, 0x06, 0, 31);
+    checkCall<float, 1>(comp, m, {7000, 7}, 0x06, 0, 32);
+    checkCall<float, 3>(comp, m, {3000, 9}, 0x23, 4, 33);
+  }
+}
+
 // The worked gradient: a 3x1 mask 0 0 1 dilates with the right neighbour
 // and erodes with the left one (its turn), so interior pixels of a row rising
 // by 10 give 20, of a falling row -20 (16s, 32f) or 0 (8u, 16u); with mode 1
