@@ -298,6 +298,113 @@ OXV_API StatusCode oxviErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int3
                                       const uint8_t* pBorderValue, const DilateErodeSpecL* pSpec,
                                       uint8_t* pBuffer);
 
+/* ---- opening, closing, top-hat, black-hat, gradient ------------------------ *
+ * Composite operations of two flat passes with the structuring element of a
+ * MorphAdvSpec (one-bit images: a MorphAdv1uSpec):
+ *   opening   erosion, then dilation        top-hat    source - opening
+ *   closing   dilation, then erosion        black-hat  closing - source
+ *   gradient  dilation - erosion (both passes with the mask as given)
+ * The first pass of opening and closing uses the mask as given, the second
+ * the mask turned by 180 degrees about its centre (an even dimension is
+ * padded before the mask for the first and after it for the second, so both
+ * place the same elements around the pixel).  The first pass writes an
+ * intermediate image into the work buffer, 2P bytes in (P the work buffer of
+ * one flat pass for roiSize and the mask), rows (row bytes + 31) & ~31 apart;
+ * both passes use the start of the buffer.
+ * Differences: 8u and 16u saturate at 0; 16s keeps negative values
+ * (saturating at -32768 and 32767); 32f raises values below 0 to 0 (NaN and
+ * -0.0 stay); one-bit: a AND NOT b.
+ *
+ * oxviMorphAdvGetSize_<t>: spec size (W1 x H1 + 2 S + 64, W1 = width | 1,
+ * H1 = height | 1, S the flat spec size) and buffer size ((H + 2 (h >> 1)) x
+ * align32((W + 2 (w >> 1)) x pixel bytes) + 2 P).  -8 null output; -6 a width
+ * or height of roiSize or maskSize below 1; -33 a mask wider than 65535;
+ * -232 a size above 2^31 - 1.
+ * oxviMorphAdvInit_<t>: -8 null pMask, pSpec or pBuffer; -6 as above; -33;
+ * -232 a spec above 2^31 - 1.  The record points into itself (used where it
+ * was written); it depends only on the mask; pBuffer and roiSize are only
+ * checked.
+ * oxviMorphSetMode (one-bit composite record): -8 null pSpec; -14 a mode
+ * other than 0, 1, 4, 5.  Odd modes make the second pass of opening and
+ * closing use the mask as given, even ones the turned mask; 4 and 5 set the
+ * record's flag.  The gradient always uses the mask as given.
+ *
+ * Run functions, first failure returned, nothing written:
+ *   -8    null pSrc, pDst, pSpec or pBuffer; three and four channels also a
+ *         null pBorderValue with BorderConst (before every other test)
+ *   -6    a width or height below 1 (one-bit: and a negative bit offset;
+ *         opening, top-hat and gradient test the offsets first, closing and
+ *         black-hat after -16)
+ *   -16   a step below the row's bytes ((width + 7) / 8 for one-bit)
+ *   -108  a step that is not a multiple of the element size (16- and 32-bit)
+ *   -225  opening, closing, top-hat, black-hat: borderType above 4095, or
+ *         neither exactly BorderInMem nor of kind 1, 3, 5 or 6 (one-bit: 1, 5
+ *         or 6); the in-memory flags hold for the first pass only, the second
+ *         builds its borders by the kind (BorderInMem alone: BorderDefault).
+ *         gradient: borderType above 255, or neither exactly BorderInMem nor
+ *         of kind 1, 3 or 6 (one-bit: 1 or 6); BorderDefault is refused; both
+ *         passes read the flagged sides.
+ *   -232  a pass's work buffer above 2^31 - 1, or planes 64-bit offsets
+ *         cannot reach
+ *   -9998 top-hat, black-hat and gradient: pSrc equal to pDst, or source
+ *         bytes read that share a byte with the destination; opening and
+ *         closing run in place (the passes never meet). */
+typedef struct MorphAdvSpec MorphAdvSpec;
+
+/* Modes of oxviMorphSetMode (and of its 64-bit twin). */
+typedef enum {
+  MorphModeReflected = 0,
+  MorphModeAsGiven = 1,
+  MorphModeReflectedFlagged = 4,
+  MorphModeAsGivenFlagged = 5
+} MorphMode;
+
+#define OXV_MORPH_ADV_SPEC_PROTOTYPES(suffix)                                              \
+  OXV_API StatusCode oxviMorphAdvGetSize_##suffix(ImageSize roiSize, ImageSize maskSize,    \
+                                                  int32_t* pSpecSize, int32_t* pBufferSize); \
+  OXV_API StatusCode oxviMorphAdvInit_##suffix(ImageSize roiSize, const uint8_t* pMask,      \
+                                               ImageSize maskSize, MorphAdvSpec* pSpec,      \
+                                               uint8_t* pBuffer);
+OXV_MORPH_ADV_SPEC_PROTOTYPES(8u_C1R)
+OXV_MORPH_ADV_SPEC_PROTOTYPES(8u_C3R)
+OXV_MORPH_ADV_SPEC_PROTOTYPES(8u_C4R)
+OXV_MORPH_ADV_SPEC_PROTOTYPES(16u_C1R)
+OXV_MORPH_ADV_SPEC_PROTOTYPES(16s_C1R)
+OXV_MORPH_ADV_SPEC_PROTOTYPES(32f_C1R)
+OXV_MORPH_ADV_SPEC_PROTOTYPES(32f_C3R)
+OXV_MORPH_ADV_SPEC_PROTOTYPES(32f_C4R)
+
+OXV_API StatusCode oxviMorphSetMode(int32_t mode, MorphAdv1uSpec* pSpec);
+
+#define OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, suffix, T)                                   \
+  OXV_API StatusCode oxviMorph##op##Border_##suffix(                                       \
+      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
+      BorderType borderType, T borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+#define OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, suffix, T)                                   \
+  OXV_API StatusCode oxviMorph##op##Border_##suffix(                                       \
+      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
+      BorderType borderType, const T* pBorderValue, const MorphAdvSpec* pSpec,             \
+      uint8_t* pBuffer);
+#define OXV_MORPH_COMPOSITE_PROTOTYPES_1U(op)                                              \
+  OXV_API StatusCode oxviMorph##op##Border_1u_C1R(                                         \
+      const uint8_t* pSrc, int32_t srcStep, int32_t srcBitOffset, uint8_t* pDst,           \
+      int32_t dstStep, int32_t dstBitOffset, ImageSize roiSize, BorderType borderType,     \
+      uint8_t borderValue, const MorphAdv1uSpec* pSpec, uint8_t* pBuffer);
+#define OXV_MORPH_COMPOSITE_PROTOTYPES(op)                    \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 8u_C1R, uint8_t)      \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 8u_C3R, uint8_t)      \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 8u_C4R, uint8_t)      \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 16u_C1R, uint16_t)    \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 16s_C1R, int16_t)     \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 32f_C1R, float)       \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 32f_C3R, float)       \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 32f_C4R, float)       \
+  OXV_MORPH_COMPOSITE_PROTOTYPES_1U(op)
+OXV_MORPH_COMPOSITE_PROTOTYPES(Open)
+OXV_MORPH_COMPOSITE_PROTOTYPES(Close)
+OXV_MORPH_COMPOSITE_PROTOTYPES(Tophat)
+OXV_MORPH_COMPOSITE_PROTOTYPES(Blackhat)
+OXV_MORPH_COMPOSITE_PROTOTYPES(Gradient)
 /* ---- composite morphology with 64-bit sizes ---------------------------------- *
  * Opening (erosion, then dilation), closing (dilation, then erosion), top-hat
  * (source minus opening), black-hat (closing minus source) and the

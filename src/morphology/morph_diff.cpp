@@ -105,6 +105,14 @@ void subtractSatKernel_8u(const uint8_t* a, const uint8_t* b, uint8_t* d, int64_
   for (int64_t i = 0; i < len; ++i) d[i] = b[i] > a[i] ? static_cast<uint8_t>(b[i] - a[i]) : 0;
 }
 
+void subtractClampKernel_32f(const float* a, const float* b, float* d, int64_t len) {
+  if (vec::subtractClamp_32f(a, b, d, len)) return;
+  for (int64_t i = 0; i < len; ++i) {
+    const float r = b[i] - a[i];
+    d[i] = 0.0f > r ? 0.0f : r;
+  }
+}
+
 // ---- one row of a scaled difference ----------------------------------------------------
 namespace {
 
@@ -437,6 +445,13 @@ void subtractSat_8u(const uint8_t* pA, int64_t stepA, const uint8_t* pB, int64_t
                     uint8_t* pDst, int64_t dstStep, int64_t rowBytes, int64_t height) {
   for (int64_t y = 0; y < height; ++y)
     subtractSatKernel_8u(pA + y * stepA, pB + y * stepB, pDst + y * dstStep, rowBytes);
+}
+
+void subtractClamp_32f(const float* pSrc1, int64_t src1Step, const float* pSrc2, int64_t src2Step,
+                       float* pDst, int64_t dstStep, int64_t rowFloats, int64_t height) {
+  for (int64_t y = 0; y < height; ++y)
+    subtractClampKernel_32f(rowOf(pSrc1, src1Step, y), rowOf(pSrc2, src2Step, y), rowOf(pDst, dstStep, y),
+                            rowFloats);
 }
 
 #define OXV_GRADIENT_DIFF_8U(cn, ch)                                                          \

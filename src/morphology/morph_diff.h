@@ -91,6 +91,10 @@ void thresholdLessKernel_32f(const float* pSrc, float* pDst, int64_t len, float 
                              bool keepNaN);
 void thresholdLessKernel_16s(const int16_t* pSrc, int16_t* pDst, int64_t len, int16_t threshold);
 void subtractSatKernel_8u(const uint8_t* pA, const uint8_t* pB, uint8_t* pDst, int64_t len);
+// The 32f difference and the clamp at 0 in one pass: r = src2 - src1, then
+// 0 where 0 > r (NaN and -0.0 kept): the bits of subtract_32f_* followed by
+// thresholdLess_32f_C1R at 0.
+void subtractClampKernel_32f(const float* pSrc1, const float* pSrc2, float* pDst, int64_t len);
 
 // ---- 32-bit sizes -------------------------------------------------------------
 StatusCode subtractScaled_16s_C1R(const int16_t* pSrc1, int32_t src1Step, const int16_t* pSrc2,
@@ -165,6 +169,9 @@ StatusCode clampBelowZeroChunked_32f_C1R_L(const float* pSrc, int64_t srcStep, f
 // ---- 8u and one-bit loops -----------------------------------------------------------
 void subtractSat_8u(const uint8_t* pA, int64_t stepA, const uint8_t* pB, int64_t stepB,
                     uint8_t* pDst, int64_t dstStep, int64_t rowBytes, int64_t height);
+// subtractClampKernel_32f over rowFloats floats of height rows (no checks).
+void subtractClamp_32f(const float* pSrc1, int64_t src1Step, const float* pSrc2, int64_t src2Step,
+                       float* pDst, int64_t dstStep, int64_t rowFloats, int64_t height);
 void morphGradientDiff_8u_C1R(const uint8_t* pA, int32_t stepA, const uint8_t* pB, int32_t stepB,
                               uint8_t* pDst, int32_t dstStep, ImageSize roiSize);
 void morphGradientDiff_8u_C3R(const uint8_t* pA, int32_t stepA, const uint8_t* pB, int32_t stepB,
@@ -186,6 +193,7 @@ bool thresholdLess_32f(const float* pSrc, float* pDst, int64_t len, float thresh
                        bool keepNaN);
 bool thresholdLess_16s(const int16_t* pSrc, int16_t* pDst, int64_t len, int16_t threshold);
 bool subtractSat_8u(const uint8_t* pA, const uint8_t* pB, uint8_t* pDst, int64_t len);
+bool subtractClamp_32f(const float* pSrc1, const float* pSrc2, float* pDst, int64_t len);
 }  // namespace vec
 
 }  // namespace oxv::morph

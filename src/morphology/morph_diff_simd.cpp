@@ -34,6 +34,15 @@ void Sub32f(const float* a, const float* b, float* dst, int64_t len) {
   });
 }
 
+// r = b - a; 0 > r ? 0 : r.
+void SubClamp32f(const float* a, const float* b, float* dst, int64_t len) {
+  ForEachUnitExact<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    const auto r = hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x));
+    const auto zero = hn::Zero(d);
+    hn::StoreU(hn::IfThenElse(hn::Gt(zero, r), zero, r), d, dst + x);
+  });
+}
+
 // keepNaN: t > s ? t : s; else s > t ? s : t.
 void Threshold32f(const float* s, float* dst, int64_t len, float t, bool keepNaN) {
   if (keepNaN) {
@@ -61,6 +70,7 @@ void SubSat16s(const int16_t*, const int16_t*, int16_t*, int64_t) {}
 void SubSat16u(const uint16_t*, const uint16_t*, uint16_t*, int64_t) {}
 void SubSat8u(const uint8_t*, const uint8_t*, uint8_t*, int64_t) {}
 void Sub32f(const float*, const float*, float*, int64_t) {}
+void SubClamp32f(const float*, const float*, float*, int64_t) {}
 void Threshold32f(const float*, float*, int64_t, float, bool) {}
 void Threshold16s(const int16_t*, int16_t*, int64_t, int16_t) {}
 
@@ -76,6 +86,7 @@ HWY_EXPORT(SubSat16s);
 HWY_EXPORT(SubSat16u);
 HWY_EXPORT(SubSat8u);
 HWY_EXPORT(Sub32f);
+HWY_EXPORT(SubClamp32f);
 HWY_EXPORT(Threshold32f);
 HWY_EXPORT(Threshold16s);
 
@@ -93,6 +104,11 @@ bool subtractSat_16u(const uint16_t* a, const uint16_t* b, uint16_t* d, int64_t 
 bool subtract_32f(const float* a, const float* b, float* d, int64_t len) {
   if (!simd::enabled()) return false;
   HWY_DYNAMIC_DISPATCH(Sub32f)(a, b, d, len);
+  return true;
+}
+bool subtractClamp_32f(const float* a, const float* b, float* d, int64_t len) {
+  if (!simd::enabled()) return false;
+  HWY_DYNAMIC_DISPATCH(SubClamp32f)(a, b, d, len);
   return true;
 }
 bool thresholdLess_32f(const float* s, float* d, int64_t len, float t, bool keepNaN) {

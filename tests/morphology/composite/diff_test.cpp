@@ -435,3 +435,28 @@ TEST(CompositeDiff, OneBitAndNot) {
   EXPECT_EQ(two[0], 0x1F);
   EXPECT_EQ(two[1], 0x80);
 }
+
+// The composites' one-pass 32f difference and clamp gives the bits of the
+// subtraction followed by the clamp, NaN, -0.0 and infinities included.
+TEST(CompositeDiff, FusedSubtractClampMatchesTwoSteps) {
+  const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::denorm_min(), -3.5f, 1e38f, -1e38f};
+  std::mt19937 rng(17);
+  for (bool vector : {false, true}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (int n = 1; n <= 70; ++n) {
+      const int rows = 2, step = n + 3;
+      std::vector<float> a(step * rows), b(step * rows);
+      for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = rng() % 3 == 0 ? special[rng() % 11] : static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 7.0f;
+        b[i] = rng() % 3 == 0 ? special[rng() % 11] : static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 7.0f;
+      }
+      std::vector<float> two(b), one(b);
+      ASSERT_EQ(subtract_32f_C1R(a.data(), 4 * step, two.data(), 4 * step, two.data(), 4 * step, ImageSize{n, rows}), 0);
+      ASSERT_EQ(thresholdLess_32f_C1R(two.data(), 4 * step, two.data(), 4 * step, ImageSize{n, rows}, 0.0f), 0);
+      subtractClamp_32f(a.data(), 4 * step, one.data(), 4 * step, one.data(), 4 * step, n, rows);
+      ASSERT_EQ(std::memcmp(one.data(), two.data(), 4 * one.size()), 0) << "length " << n << " vector " << vector;
+    }
+  }
+}

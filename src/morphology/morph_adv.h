@@ -1,0 +1,163 @@
+// Composite morphology with 32-bit sizes: the MorphAdvSpec record, its sizes
+// and Init, the one-bit mode setter, and the composite members (opening,
+// closing, top-hat, black-hat, gradient) as one template over element type,
+// channel count and operation.
+//
+// MorphAdvSpec, in caller memory at any alignment (fields through memcpy):
+//     0  firstSpec   MorphologyBorderSpec*  spec A, record + 64
+//     8  secondSpec  MorphologyBorderSpec*  spec B, record + 64 + S
+//    16 .. 63        not written
+//    64              spec A: the mask as given, even sizes padded before it
+//    64 + S          spec B: the mask turned by 180 degrees, padded after it
+//    64 + 2 S        the turned mask, maskW x maskH bytes (W1 x H1 reserved)
+//   with W1 = maskW | 1, H1 = maskH | 1, S = (5 W1 + 4) H1 + 136 (odd, so
+//   nothing behind the header is aligned).  The padded copy of B is the copy
+//   of A turned about their common centre.
+//
+// A composite's work buffer: bytes 0 .. 2P - 1 the passes' shared work area
+// (each pass starts at byte 0), from 2P on the intermediate (opening,
+// closing) or eroded (gradient) image, the region's rows
+// align32(row bytes) apart.  P is the work buffer of one flat pass for the
+// region and spec A's padded mask.
+#pragma once
+#include <cstdint>
+
+#include "frame/extent.h"
+#include "morphology/morph_diff.h"
+#include "morphology/morph_member.h"
+
+namespace oxv::morph {
+
+struct MorphAdvOffsets {
+  static constexpr int64_t first = 0, second = 8, header = 64;
+};
+
+inline const MorphologyBorderSpec* advFirstSpec(const MorphAdvSpec* s) {
+  return loadField<const MorphologyBorderSpec*>(s, MorphAdvOffsets::first);
+}
+inline const MorphologyBorderSpec* advSecondSpec(const MorphAdvSpec* s) {
+  return loadField<const MorphologyBorderSpec*>(s, MorphAdvOffsets::second);
+}
+
+// 64-bit sizes of the record and of a composite's work buffer (saturated at
+// INT64_MAX); pass = P.  No checks.
+struct MorphAdvSizes {
+  int64_t spec, buffer, pass;
+};
+MorphAdvSizes morphAdvSizes(ImageSize roiSize, ImageSize maskSize, int32_t dataType,
+                            int32_t channels);
+
+// The exported query and Init for one type code and channel count.
+StatusCode morphAdvGetSize(ImageSize roiSize, ImageSize maskSize, int32_t dataType,
+                           int32_t channels, int32_t* pSpecSize, int32_t* pBufferSize);
+StatusCode morphAdvInit(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                        MorphAdvSpec* pSpec, uint8_t* pBuffer);
+
+// ---- composite members -------------------------------------------------------------
+enum class Composite { Open, Close, Tophat, Blackhat, Gradient };
+
+// -225 of the composite border tests: opening and closing (and their
+// differences) accept what the flat passes accept; the gradient values up to
+// 255 that are exactly 0xF0 or of kind 1, 3 or 6.
+constexpr StatusCode checkCompositeBorder(Composite c, uint32_t borderType) {
+  if (c != Composite::Gradient) return checkMorphBorderWord(borderType);
+  if (borderType > 255u) return StatusBorderError;
+  if (borderType == BorderInMem) return StatusNoError;
+  const uint32_t k = borderType & 0xFu;
+  return k == BorderReplicate || k == BorderMirror || k == BorderConst ? StatusNoError
+                                                                       : StatusBorderError;
+}
+
+// The second pass's border of opening and closing: the kind alone; exactly
+// 0xF0 becomes BorderDefault.
+constexpr uint32_t secondPassBorder(uint32_t borderType) {
+  return borderType == BorderInMem ? uint32_t{BorderDefault} : (borderType & 0xFu);
+}
+
+// The difference step: dst = b - a, by type (8u and 16u saturate at 0, 16s
+// keeps negative values, 32f is raised to 0 below 0, NaN and -0.0 kept).
+template <typename T, int Ch>
+StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t stepB, T* dst,
+                               int32_t dstStep, ImageSize roi) {
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    subtractSat_8u(a, stepA, b, stepB, dst, dstStep, int64_t{roi.width} * Ch, roi.height);
+    return StatusNoError;
+  } else if constexpr (std::is_same_v<T, uint16_t>) {
+    return subtractScaled_16u_C1R(a, stepA, b, stepB, dst, dstStep, roi, 0);
+  } else if constexpr (std::is_same_v<T, int16_t>) {
+    return subtractScaled_16s_C1R(a, stepA, b, stepB, dst, dstStep, roi, 0);
+  } else {
+    // subtract_32f_C<Ch>R, then thresholdLess_32f_C1R at 0 over width x Ch
+    // floats, in one pass (the same bits; neither can fail on checked arguments).
+    subtractClamp_32f(a, stepA, b, stepB, dst, dstStep, int64_t{roi.width} * Ch, roi.height);
+    return StatusNoError;
+  }
+}
+
+// One composite member.  Checks, in order (first failure returned, nothing
+// written): the flat members' -8 (with the early null-value test of three and
+// four channels), -6, -16, -108, then the composite's -225; -232 for a work
+// buffer of this geometry above 2^31 - 1; then, for top-hat, black-hat and
+// gradient, -232 for planes 64-bit offsets cannot reach and -9998 when the
+// source bytes read after the destination is written meet it (the region for
+// the top-hat and black-hat differences; for the gradient the erosion's
+// reads, the flagged sides included).
+template <typename T, int Ch, Composite C>
+StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
+                           ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
+                           const MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+  constexpr int64_t e = sizeof(T);
+  OXV_CHECK(check::notNull(pSrc, pDst, pSpec, pBuffer));
+  if constexpr (Ch > 1) {
+    if ((borderType & 0xFu) == BorderConst && pBorderValue == nullptr) return StatusNullPointer;
+  }
+  OXV_CHECK(check::size(roiSize.width, roiSize.height));
+  OXV_CHECK(check::stepCovers(srcStep, roiSize.width, Ch * e));
+  OXV_CHECK(check::stepCovers(dstStep, roiSize.width, Ch * e));
+  if constexpr (e > 1) {
+    OXV_CHECK(check::stepAligned(srcStep, e));
+    OXV_CHECK(check::stepAligned(dstStep, e));
+  }
+  OXV_CHECK(checkCompositeBorder(C, borderType));
+
+  const MorphologyBorderSpec* specA = advFirstSpec(pSpec);
+  const ImageSize mask{specPaddedWidth(specA), specPaddedHeight(specA)};
+  const MorphAdvSizes sizes = morphAdvSizes(roiSize, mask, kMorphDataType<T>, Ch);
+  OXV_CHECK(check::fitsInt32(sizes.buffer));
+  if constexpr (C != Composite::Open && C != Composite::Close) {
+    const uint32_t word = C == Composite::Gradient
+                              ? morphEngineBorder<T, Ch, MorphOpErode>(borderType)
+                              : uint32_t{BorderReplicate};
+    OXV_CHECK(morphCheckNotInPlace(pSrc, srcStep, pDst, dstStep, roiSize, mask, word,
+                                   specFlags(specA), Ch * e));
+  }
+
+  // The image in the buffer: 2P bytes in, rows align32(row bytes) apart.
+  T* inner = reinterpret_cast<T*>(pBuffer + 2 * sizes.pass);
+  const int32_t innerStep = static_cast<int32_t>(align32(int64_t{roiSize.width} * Ch * e));
+  constexpr MorphOp first =
+      C == Composite::Open || C == Composite::Tophat ? MorphOpErode : MorphOpDilate;
+  constexpr MorphOp second = first == MorphOpErode ? MorphOpDilate : MorphOpErode;
+
+  if constexpr (C == Composite::Gradient) {
+    OXV_CHECK((morphBorderMember<T, Ch, MorphOpDilate>(pSrc, srcStep, pDst, dstStep, roiSize,
+                                                       borderType, pBorderValue, specA, pBuffer)));
+    OXV_CHECK((morphBorderMember<T, Ch, MorphOpErode>(pSrc, srcStep, inner, innerStep, roiSize,
+                                                      borderType, pBorderValue, specA, pBuffer)));
+    return compositeDifference<T, Ch>(inner, innerStep, pDst, dstStep, pDst, dstStep, roiSize);
+  } else {
+    OXV_CHECK((morphBorderMember<T, Ch, first>(pSrc, srcStep, inner, innerStep, roiSize,
+                                               borderType, pBorderValue, specA, pBuffer)));
+    OXV_CHECK((morphBorderMember<T, Ch, second>(inner, innerStep, pDst, dstStep, roiSize,
+                                                secondPassBorder(borderType), pBorderValue,
+                                                advSecondSpec(pSpec), pBuffer)));
+    if constexpr (C == Composite::Tophat)
+      return compositeDifference<T, Ch>(pDst, dstStep, pSrc, srcStep, pDst, dstStep, roiSize);
+    else if constexpr (C == Composite::Blackhat)
+      return compositeDifference<T, Ch>(pSrc, srcStep, pDst, dstStep, pDst, dstStep, roiSize);
+    else
+      return StatusNoError;
+  }
+}
+
+}  // namespace oxv::morph
