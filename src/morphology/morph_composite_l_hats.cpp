@@ -26,8 +26,8 @@ namespace oxv::morph {
 namespace {
 
 constexpr int64_t kLimit = 0x7FFFFFFE;
-// Bytes of destination rows a band of the top-hat and black-hat difference
-// covers before its clamp.
+// Bytes of destination rows a band of the 16s top-hat and black-hat
+// difference covers before its clamp.
 constexpr int64_t kHatBandBytes = 64 * 1024;
 
 // dst = b - a over the region (pixels of CH elements), and the clamp of
@@ -77,6 +77,12 @@ struct Difference<float, CH> {
     const ImageSizeL floats{roi.width * CH, roi.height};
     return clampBelowZero_32f_C1R_L(d, sd, d, sd, &floats);
   }
+  // The difference and the clamp in one pass (the same bits; a NaN stays NaN
+  // at every size).
+  static void runClamped(const float* a, int64_t sa, const float* b, int64_t sb, float* d,
+                         int64_t sd, const ImageSizeL& roi) {
+    subtractClamp_32f(a, sa, b, sb, d, sd, roi.width * CH, roi.height);
+  }
   static constexpr bool kSigned = true;
 };
 
@@ -112,8 +118,15 @@ StatusCode hatCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
                            CH, first, second));
   using D = Difference<T, CH>;
   const bool clamp = D::kSigned && morphSpecLModeFlag(pSpec) == 0;
-  // With the clamp, the difference and the clamp run band by band, so that
-  // the clamp finds its rows still in the cache.
+  if constexpr (std::is_same_v<T, float>) {
+    if (clamp) {
+      if constexpr (H == Hat::Top) D::runClamped(pDst, dstStep, pSrc, srcStep, pDst, dstStep, roi);
+      else D::runClamped(pSrc, srcStep, pDst, dstStep, pDst, dstStep, roi);
+      return StatusNoError;
+    }
+  }
+  // 16s with the clamp: the difference and the clamp run band by band, so
+  // that the clamp finds its rows still in the cache.
   const int64_t rowBytes = roi.width * CH * static_cast<int64_t>(sizeof(T));
   const int64_t band = clamp ? std::max<int64_t>(1, kHatBandBytes / rowBytes) : roi.height;
   for (int64_t y = 0; y < roi.height; y += band) {
