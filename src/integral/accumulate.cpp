@@ -29,6 +29,8 @@ struct AccCall {
   // Images read besides the accumulator: 1, or 2 (products: s2; the C1R
   // weighted form: its second image `in`).
   int sources;
+  // The second image is `in` (the C1R weighted form), not s2.
+  bool secondIsIn = false;
 };
 
 // The planes a form reads besides the accumulator: its sources (with the
@@ -44,8 +46,8 @@ struct AccReads {
 // written plane shares a byte with a plane it reads (other than itself).
 StatusCode accumulateChecks(const AccCall& c, int64_t e, bool masked, bool* byPixel) {
   const int sources = c.sources;
-  const void* src[2] = {c.s1, c.s2 != nullptr ? c.s2 : c.in};
-  const int64_t srcStep[2] = {c.s1Step, c.s2 != nullptr ? c.s2Step : c.inStep};
+  const void* src[2] = {c.s1, c.secondIsIn ? c.in : c.s2};
+  const int64_t srcStep[2] = {c.s1Step, c.secondIsIn ? c.inStep : c.s2Step};
   for (int i = 0; i < sources; ++i) OXV_CHECK(check::notNull(src[i]));
   if (masked) OXV_CHECK(check::notNull(c.mask));
   OXV_CHECK(check::notNull(c.out));
@@ -179,7 +181,7 @@ extern "C" OXV_API StatusCode oxviAddWeighted_32f_C1R(const float* pSrc1, int32_
                                                       ImageSize roiSize, float alpha) {
   return accumulate<float, AccOp::Weighted, false>(
       {pSrc1, src1Step, nullptr, 0, nullptr, 0, pSrc2, src2Step, pDst, dstStep, roiSize, alpha,
-       2});
+       2, true});
 }
 
 // The masked 16u product (its kernel is the template's masked 16u product row).

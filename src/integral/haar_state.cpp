@@ -61,6 +61,14 @@ bool cornersFit(const ImageRect& r, bool tilted) {
   return x + w <= INT32_MAX && (tilted ? y + w + h : y + h) <= INT32_MAX;
 }
 
+// A rectangle an Init takes: at a non-negative offset, sides of at least 1,
+// tilted ones no higher than x + 1, corners that fit.
+bool rectangleAccepted(const ImageRect& r, bool tilted) {
+  if (r.x < 0 || r.y < 0 || r.width < 1 || r.height < 1) return false;
+  if (tilted && int64_t{r.height} > int64_t{r.x} + 1) return false;
+  return cornersFit(r, tilted);
+}
+
 struct Box {
   int64_t minX = std::numeric_limits<int64_t>::max(), minY = std::numeric_limits<int64_t>::max();
   int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = std::numeric_limits<int64_t>::min();
@@ -82,6 +90,11 @@ StatusCode initState(uint8_t* s, const ImageRect* rects, const V* weights, const
   const int64_t base = kHeaderBytes + kClassifierBytes * length + kRectangleBytes * T;
   // The work area's offset is formed as a 32-bit value.
   OXV_CHECK(check::fitsInt32(base + 63));
+
+  // Every rectangle is checked before anything is written: a refused Init
+  // leaves the state as it was.
+  for (int64_t j = 0; j < T; ++j)
+    if (!rectangleAccepted(rects[j], tilted)) return StatusBadArgument;
 
   store<int32_t>(s, off::kCount, length);
   store<int32_t>(s, off::kRects, static_cast<int32_t>(T));
@@ -105,9 +118,6 @@ StatusCode initState(uint8_t* s, const ImageRect* rects, const V* weights, const
     record += kClassifierBytes;
     for (int32_t k = 0; k < n; ++k) {
       const ImageRect& r = rects[first + k];
-      if (r.x < 0 || r.y < 0 || r.width < 1 || r.height < 1) return StatusBadArgument;
-      if (tilted && int64_t{r.height} > int64_t{r.x} + 1) return StatusBadArgument;
-      if (!cornersFit(r, tilted)) return StatusBadArgument;
       Point p[4];
       if (tilted)
         topCornerTilted(r.x, r.y, r.width, r.height, p);

@@ -41,7 +41,8 @@ template <typename Record>
 StatusCode recordSizes(int32_t level, const typename RecordForm<Record>::Size& roi, float rate,
                        int64_t* pWork, int64_t* pRecord, int64_t* pLevels) {
   int64_t work = 0, n = 0;
-  OXV_CHECK(chainSizes(roi, rate, &work, &n));
+  // The record holds at most `level` steps: the chain is not walked further.
+  OXV_CHECK(chainSizes(roi, rate, &work, &n, level));
   const int64_t levels = static_cast<uint32_t>(level) < n ? level : n;
   const int64_t record = pyramidRecordSize(levels);
   if (record > std::numeric_limits<CountOf<Record>>::max()) return StatusSizeTooLarge;

@@ -167,10 +167,10 @@ StatusCode downRoiT(const Size& src, Size* pDst, float rate) {
 }
 
 template <typename Size>
-bool countDownStepsT(const Size& size, float rate, int64_t* n) {
+bool countDownStepsT(const Size& size, float rate, int64_t* n, int64_t limit) {
   Size s = size;
   int64_t steps = 0;
-  while (s.width > 1 || s.height > 1) {
+  while ((s.width > 1 || s.height > 1) && steps < limit) {
     if (!downSizeT(s, rate, &s)) return false;
     ++steps;
   }
@@ -179,13 +179,14 @@ bool countDownStepsT(const Size& size, float rate, int64_t* n) {
 }
 
 template <typename Size>
-StatusCode chainSizesT(const Size& size, float rate, int64_t* workBytes, int64_t* n) {
+StatusCode chainSizesT(const Size& size, float rate, int64_t* workBytes, int64_t* n,
+                       int64_t limit) {
   using Count = typename SizeConvention<Size>::Count;
   const __int128 longer = size.width > size.height ? size.width : size.height;
   const __int128 work = __int128{sizeof(Size)} * longer;
   if (work > std::numeric_limits<Count>::max()) return StatusSizeTooLarge;
   int64_t steps = 0;
-  if (!countDownStepsT(size, rate, &steps)) return StatusSizeTooLarge;
+  if (!countDownStepsT(size, rate, &steps, limit)) return StatusSizeTooLarge;
   *workBytes = static_cast<int64_t>(work);
   *n = steps;
   return StatusNoError;
@@ -236,17 +237,19 @@ StatusCode pyramidUpRoi_L(const ImageSizeL* pSrc, ImageSizeL* pMin, ImageSizeL* 
   return upRoiT(*pSrc, pMin, pMax, rate);
 }
 
-bool countDownSteps(const ImageSize& size, float rate, int64_t* n) {
-  return countDownStepsT(size, rate, n);
+bool countDownSteps(const ImageSize& size, float rate, int64_t* n, int64_t limit) {
+  return countDownStepsT(size, rate, n, limit);
 }
-bool countDownSteps(const ImageSizeL& size, float rate, int64_t* n) {
-  return countDownStepsT(size, rate, n);
+bool countDownSteps(const ImageSizeL& size, float rate, int64_t* n, int64_t limit) {
+  return countDownStepsT(size, rate, n, limit);
 }
-StatusCode chainSizes(const ImageSize& size, float rate, int64_t* workBytes, int64_t* n) {
-  return chainSizesT(size, rate, workBytes, n);
+StatusCode chainSizes(const ImageSize& size, float rate, int64_t* workBytes, int64_t* n,
+                      int64_t limit) {
+  return chainSizesT(size, rate, workBytes, n, limit);
 }
-StatusCode chainSizes(const ImageSizeL& size, float rate, int64_t* workBytes, int64_t* n) {
-  return chainSizesT(size, rate, workBytes, n);
+StatusCode chainSizes(const ImageSizeL& size, float rate, int64_t* workBytes, int64_t* n,
+                      int64_t limit) {
+  return chainSizesT(size, rate, workBytes, n, limit);
 }
 void writeLevelChain(const ImageSize& size, float rate, uint8_t* out) {
   writeLevelChainT(size, rate, out);

@@ -46,10 +46,12 @@ StatusCode pyramidUpRoi_L(const ImageSizeL* pSrc, ImageSizeL* pMin, ImageSizeL* 
 bool downSize(const ImageSize& src, float rate, ImageSize* dst);
 bool downSize(const ImageSizeL& src, float rate, ImageSizeL* dst);
 
-// n, the down steps from `size` to 1 x 1 (0 for 1 x 1).  False: a bound does
-// not fit.  Each step shortens every side above 1, so n < max(width, height).
-bool countDownSteps(const ImageSize& size, float rate, int64_t* n);
-bool countDownSteps(const ImageSizeL& size, float rate, int64_t* n);
+// n, the down steps from `size` to 1 x 1 (0 for 1 x 1), or `limit` when
+// there are more.  False: a bound does not fit.  Each step shortens every
+// side above 1, so n < max(width, height); at rates just above 1 the chain
+// is that long, and a caller that needs only a few levels passes a limit.
+bool countDownSteps(const ImageSize& size, float rate, int64_t* n, int64_t limit = INT64_MAX);
+bool countDownSteps(const ImageSizeL& size, float rate, int64_t* n, int64_t limit = INT64_MAX);
 
 // The two size conventions: results in int32_t (ImageSize) or int64_t
 // (ImageSizeL).  Chains of level sizes hold sizeof(Size) bytes per entry.
@@ -66,9 +68,12 @@ struct SizeConvention<ImageSizeL> {
 
 // The Init work buffer of a chain from `size` (sizeof(Size) * max(width,
 // height) bytes, which holds the n + 1 entries) and n: -232 when the buffer
-// size exceeds what Count holds or a level size does not fit.
-StatusCode chainSizes(const ImageSize& size, float rate, int64_t* workBytes, int64_t* n);
-StatusCode chainSizes(const ImageSizeL& size, float rate, int64_t* workBytes, int64_t* n);
+// size exceeds what Count holds or a level size does not fit; n at most
+// `limit` (as countDownSteps).
+StatusCode chainSizes(const ImageSize& size, float rate, int64_t* workBytes, int64_t* n,
+                      int64_t limit = INT64_MAX);
+StatusCode chainSizes(const ImageSizeL& size, float rate, int64_t* workBytes, int64_t* n,
+                      int64_t limit = INT64_MAX);
 
 // Writes the chain size, down(size), ... 1 x 1 (n + 1 entries) at `out`,
 // which need not be aligned.  Call after countDownSteps succeeded.

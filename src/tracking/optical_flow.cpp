@@ -34,7 +34,7 @@ int64_t elementBytes(int32_t dataType) { return dataType == DataType8u ? 2 : 4; 
 // 64-bit state size, or -1 above 2^31 - 1.
 int64_t stateSize(int32_t winSize, ImageSize roi, int32_t dataType) {
   const int64_t a = int64_t{roi.width} + 5, b = int64_t{roi.height} + 5;
-  const int64_t n = (int64_t{winSize} + 3) * (int64_t{winSize} + 3);
+  const __int128 n = (int64_t{winSize} + 3) * (int64_t{winSize} + 3);  // 48 n exceeds 64 bits
   if (a > kInt32Max || b > kInt32Max) return -1;
   const ImageSize ab{static_cast<int32_t>(a), static_cast<int32_t>(b)};
   const bool is8u = dataType == DataType8u;

@@ -377,6 +377,25 @@ TEST(Accumulate, CheckOrder) {
   EXPECT_EQ(oxviAddWeighted_32f_C1R(&acc, 4, nullptr, 4, &acc, 4, {1, 1}, 1), StatusNullPointer);
 }
 
+// A null second source of every two-image form is refused with -8 whatever
+// the other arguments (the products once took the accumulator in its place),
+// and nothing is written.
+TEST(Accumulate, NullSecondSourceIsRefused) {
+  for (const Form& f : forms()) {
+    if (!twoSources(f)) continue;
+    SCOPED_TRACE(f.name);
+    const int e = elementBytes(f.src);
+    std::vector<uint8_t> s1(64, 1), mask(16, 1);
+    std::vector<float> acc(16, 3.0f);
+    // Valid steps and region, then a region and steps that fail later checks.
+    EXPECT_EQ(f.call(s1.data(), 4 * e, nullptr, 4 * e, mask.data(), 4, acc.data(), 16, {4, 2}, 0.5f),
+              StatusNullPointer);
+    EXPECT_EQ(f.call(s1.data(), 1, nullptr, 1, mask.data(), 1, acc.data(), 1, {0, 0}, 0.5f),
+              StatusNullPointer);
+    for (float v : acc) ASSERT_EQ(v, 3.0f);
+  }
+}
+
 // Planes that share bytes with the accumulator give the pixel-order result:
 // each pixel reads its inputs after all earlier pixels were written.  The
 // reference walks a copy of the same memory pixel by pixel.

@@ -163,6 +163,44 @@ TEST(HaarState, InitRefusals) {
   EXPECT_EQ(oxviHaarClassifierInit_32f(s, &ok, &w, nullptr, &b, &a, &n0, 0), StatusNullPointer);
 }
 
+// A refused Init leaves the state as it was, also when the bad rectangle
+// comes after good ones (the Inits once wrote the classifiers before it).
+TEST(HaarState, RefusedInitWritesNothing) {
+  // Two classifiers of two rectangles; each case spoils one rectangle.
+  const ImageRect good[4] = {{0, 0, 2, 1}, {1, 0, 1, 1}, {1, 0, 1, 2}, {2, 1, 1, 1}};
+  struct Case {
+    int at;
+    ImageRect bad;
+    bool tilted;
+  };
+  const Case cases[] = {
+      {3, {-1, 0, 1, 1}, false}, {3, {0, 0, 0, 1}, false}, {2, {0, 0, 1, 0}, false},
+      {1, {0, -2, 1, 1}, false}, {3, {0, 0, 1, 2}, true},  {3, {2, 0, 1, 4}, true},
+  };
+  const int32_t counts[2] = {2, 2};
+  const float fw[4] = {1, -2, 1, 1}, ft[2] = {0, 1}, fb[2] = {0, 0}, fa[2] = {1, 1};
+  const int32_t iw[4] = {1, -2, 1, 1}, it[2] = {0, 1}, ib[2] = {0, 0}, ia[2] = {1, 1};
+  for (const Case& c : cases)
+    for (const bool is32f : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "rectangle " << c.at << (c.tilted ? " tilted" : "")
+                                      << (is32f ? " 32f" : " 32s"));
+      ImageRect rects[4];
+      std::memcpy(rects, good, sizeof rects);
+      rects[c.at] = c.bad;
+      std::vector<uint8_t> mem(4096, 0xA5);
+      auto* s = reinterpret_cast<HaarClassifierState*>(mem.data());
+      StatusCode st;
+      if (is32f)
+        st = (c.tilted ? oxviTiltedHaarClassifierInit_32f : oxviHaarClassifierInit_32f)(s, rects, fw, ft, fb,
+                                                                                       fa, counts, 2);
+      else
+        st = (c.tilted ? oxviTiltedHaarClassifierInit_32s : oxviHaarClassifierInit_32s)(s, rects, iw, it, ib,
+                                                                                       ia, counts, 2);
+      EXPECT_EQ(st, StatusBadArgument);
+      for (uint8_t b : mem) ASSERT_EQ(b, 0xA5);
+    }
+}
+
 TEST(HaarState, Tilting) {
   Stage st{{{3, 2, 2, 1}, {4, 1, 1, 2}, {2, 3, 3, 3}}, {2, 1}, {1, -2, 3}, {0, 1}, {0, 0}, {1, 1}};
   for (DataType type : {DataType32f, DataType32s}) {

@@ -3,6 +3,7 @@
 // guard page, the chain in the work buffer, check orders and -232.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -329,6 +330,41 @@ TEST(PyramidRecord, SizesBeyondTheResultWidth) {
     } else {
       EXPECT_TRUE(a == -7 && b == -7);
     }
+  }
+}
+
+// At a rate just above 1 a large side takes about ln(n) / (rate - 1) steps
+// down to 1 x 1; a query for a few levels answers at once with those levels
+// (it once walked the whole chain: some 10^8 steps).
+TEST(PyramidRecord, FewLevelsAtARateJustAboveOne) {
+  const float rate = 1.0f + 0x1p-23f;
+  const auto start = std::chrono::steady_clock::now();
+  int32_t a = -7, b = -7;
+  EXPECT_EQ(oxviPyramidGetSize(&a, &b, 3, ImageSize{(1 << 28) - 1, 5}, rate), StatusNoError);
+  EXPECT_EQ(a, 52 * 3 + 152);
+  EXPECT_EQ(b, 8 * ((1 << 28) - 1));
+  int64_t aL = -7, bL = -7;
+  const ImageSizeL roi{int64_t{1} << 58, 5};
+  EXPECT_EQ(oxviPyramidGetSize_L(&aL, &bL, 4, &roi, rate), StatusNoError);
+  EXPECT_EQ(aL, 52 * 4 + 152);
+  EXPECT_EQ(bL, int64_t{16} << 58);
+  // Microseconds now; the whole walk took tens of seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // The levels Init lays are the down sizes of each other.
+  const ImageSize small{100000, 3};
+  ASSERT_EQ(oxviPyramidGetSize(&a, &b, 3, small, rate), StatusNoError);
+  std::vector<uint8_t> record(static_cast<size_t>(a)), work(static_cast<size_t>(b));
+  PyramidRecord* p = nullptr;
+  ASSERT_EQ(oxviPyramidInit(&p, 3, small, rate, record.data(), work.data()), StatusNoError);
+  const auto f = fieldsOf<PyramidRecord>(record.data());
+  EXPECT_EQ(f.level, 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto size = loadAt<ImageSize>(reinterpret_cast<void*>(f.roi), 8 * i);
+    const auto next = loadAt<ImageSize>(reinterpret_cast<void*>(f.roi), 8 * (i + 1));
+    ImageSize d{0, 0};
+    ASSERT_EQ(oxviGetPyramidDownROI(size, &d, rate), StatusNoError);
+    EXPECT_EQ(next.width, d.width) << "level " << i + 1;
+    EXPECT_EQ(next.height, d.height) << "level " << i + 1;
   }
 }
 

@@ -62,6 +62,8 @@ TEST(OpticalFlowState, GetSizeChecks) {
       {5, {30000, 30000}, DataType8u, false, StatusSizeTooLarge},   // 4ab above 2^31 - 1
       {5, {0x7FFFFFFF, 1}, DataType32f, false, StatusSizeTooLarge},  // width + 5 wraps 32 bits
       {46000, {1, 1}, DataType16u, false, StatusSizeTooLarge},       // the window term
+      {1 << 30, {1, 1}, DataType8u, false, StatusSizeTooLarge},      // 40 n beyond 64 bits
+      {INT32_MAX, {1, 1}, DataType32f, false, StatusSizeTooLarge},   // 48 n beyond 64 bits
   };
   for (const Case& c : cases) {
     int32_t size = 1234;
