@@ -133,7 +133,11 @@ void fuzzComposite(FuzzInput& in) {
   if (q != StatusNoError) {
     FUZZ_CHECK(qs == q && qb == q, "%s queries gave %d %d, the order gives %d", m.name, qs, qb, q);
   } else {
-    FUZZ_CHECK(qb == StatusNoError, "%s buffer query refused (%d)", m.name, qb);
+    // The buffer query refuses only a size beyond 64 bits (an image of the
+    // widened region); the spec query also passes the flat record's statuses.
+    FUZZ_CHECK(qb == StatusNoError || qb == StatusSizeTooLarge, "%s buffer query gave %d", m.name, qb);
+    FUZZ_CHECK(qs == StatusNoError || qs == StatusSizeTooLarge || qs == StatusMaskSizeError,
+               "%s spec query gave %d", m.name, qs);
   }
   if (qs != StatusNoError) FUZZ_CHECK(specSize == -77, "a refused spec query wrote a size");
   if (qb != StatusNoError) FUZZ_CHECK(bufferSize == -77, "a refused buffer query wrote a size");

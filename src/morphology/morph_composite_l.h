@@ -17,7 +17,9 @@
 // the mask on both sides.
 //
 // Work buffer of a composite call: bytes [0, 2P) the passes' work area (each
-// pass gets the buffer's start), then the intermediate image; P is
+// pass gets the buffer's start), then the intermediate image at the first
+// 64-byte boundary from byte 2P on (the size query counts 64 bytes for it, so
+// that a buffer at any address gives the passes aligned elements); P is
 // compositePassBytes_L for the call's region and the padded mask.
 #pragma once
 #include <cstdint>
@@ -80,6 +82,15 @@ inline StatusCode decodeMorphBorderType(uint32_t borderType, MorphBorderParts* p
 int64_t compositePassBytes_L(int64_t width, int64_t height, int64_t paddedWidth,
                              int64_t paddedHeight, int32_t dataType, int32_t numChannels);
 
+// The image behind the passes' work area: the first 64-byte boundary at or
+// after byte 2 x passBytes of the buffer.
+inline constexpr int64_t kCompositeImageAlignment = 64;
+inline uint8_t* compositeImage_L(uint8_t* pBuffer, int64_t passBytes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(pBuffer) + static_cast<uintptr_t>(2 * passBytes);
+  const uintptr_t up = (at + (kCompositeImageAlignment - 1)) & ~uintptr_t{kCompositeImageAlignment - 1};
+  return pBuffer + 2 * passBytes + static_cast<int64_t>(up - at);
+}
+
 // ---- the composers ---------------------------------------------------------------
 template <typename T>
 using FlatOpL = StatusCode (*)(const T*, int64_t, T*, int64_t, const ImageSizeL*, BorderType,
@@ -118,7 +129,7 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
                           uint8_t* pBuffer, const ComposePlan& plan, int32_t channels,
                           FlatOpL<T> first, FlatOpL<T> second) {
   const int64_t pixel = static_cast<int64_t>(sizeof(T)) * channels;
-  T* const mid = reinterpret_cast<T*>(pBuffer + 2 * plan.passBytes);
+  T* const mid = reinterpret_cast<T*>(compositeImage_L(pBuffer, plan.passBytes));
   const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
   const ImageSizeL inner{plan.width, plan.height};
   const uint32_t kind = plan.border.kind, inMem = plan.border.inMemory;

@@ -90,7 +90,7 @@ StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBi
                              const MorphSpecL* pSpec, uint8_t* pBuffer, const ComposePlan& plan,
                              FlatOp1uL first, FlatOp1uL second) {
   if (srcBitOffset < 0 || dstBitOffset < 0) return StatusSizeError;
-  uint8_t* const mid = pBuffer + 2 * plan.passBytes;
+  uint8_t* const mid = compositeImage_L(pBuffer, plan.passBytes);
   const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
   const uint32_t kind = plan.border.kind, inMem = plan.border.inMemory;
   if (!plan.flagged) {

@@ -9,7 +9,7 @@
 // to 0 while the record's mode flag is 0.
 //
 // The gradient dilates the source into the destination, erodes it into an
-// image 2P bytes into the work buffer (step align32(row bytes); one-bit: the
+// image behind the passes' work area (compositeImage_L) (step align32(row bytes); one-bit: the
 // width rounded up to 32, as bytes, at bit offset dstBitOffset & 7) and
 // subtracts that image in place.  The multi-byte passes get the low eight
 // bits of the border argument, the one-bit passes all of it; differences of
@@ -214,7 +214,7 @@ StatusCode gradientCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
   OXV_CHECK(check::notInPlace(pSrc, pDst));
 
   const int64_t pass = passBytesFor(pSpec, roi, dataType, CH);
-  T* const eroded = reinterpret_cast<T*>(pBuffer + 2 * pass);
+  T* const eroded = reinterpret_cast<T*>(compositeImage_L(pBuffer, pass));
   const BorderType word = static_cast<BorderType>(borderType & 0xFFu);
   OXV_CHECK(dilate(pSrc, srcStep, pDst, dstStep, &roi, word, pBorderValue, morphSpecLFirst(pSpec),
                    pBuffer));
@@ -248,7 +248,7 @@ StatusCode gradientCore_1u(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitO
   const int64_t pass = passBytesFor(pSpec, roi, DataType1u, 1);
   const int64_t erodedStep = (roi.width + 31) & ~int64_t{31};
   const int32_t erodedBit = dstBitOffset & 7;
-  uint8_t* const eroded = pBuffer + 2 * pass;
+  uint8_t* const eroded = compositeImage_L(pBuffer, pass);
   const BorderType word = static_cast<BorderType>(borderType);
   OXV_CHECK(oxviDilate_1u_C1R_L(pSrc, srcStep, srcBitOffset, pDst, dstStep, dstBitOffset, &roi,
                                 word, pBorderValue, morphSpecLFirst(pSpec), pBuffer));

@@ -79,7 +79,7 @@ StatusCode morphGetBufferSizeCore_L(const ImageSizeL* roiSize, const ImageSizeL*
   const Checked w = widened(roiSize->width, maskSize->width, 2);
   const Checked h = widened(roiSize->height, maskSize->height, 2);
   const Checked image = roundUp(Checked(elementBytes(dataType)) * numChannels * w, 32) * h;
-  const Checked size = Checked(pass) * 2 + image;
+  const Checked size = Checked(pass) * 2 + image + kCompositeImageAlignment;
   OXV_CHECK(size.status());
   *pBufferSize = size.value();
   return StatusNoError;

@@ -89,6 +89,30 @@ TEST(HatsGradientL, WideRowsInBands) {
   }
 }
 
+// A work buffer at an odd address: the intermediate and eroded images are
+// placed at an aligned address inside it, so the passes see aligned
+// elements, and the bytes equal a run with an aligned buffer.
+TEST(HatsGradientL, WorkBufferAtAnyAddress) {
+  const Mask m = mtest::maskFrom("4x3", {"1001", "0110", "0011"});
+  const ImageSizeL roi{13, 6};
+  for (const Composition comp : {kOpen, kClose, kTophat, kBlackhat, kGradient})
+    for (const int shift : {1, 2, 3, 5}) {
+      SCOPED_TRACE(testing::Message() << compositionName(comp) << " shift " << shift);
+      const Composite c = makeComposite(roi, m, DataType32f, 3);
+      const Window<float> src = sourceFor<float>(roi.width, roi.height, 3, m, sidesOf(0xF1), 3);
+      GuardedPlane<float> a(roi.width, roi.height, 3), b(roi.width, roi.height, 3);
+      const auto run = &Composites<float, 3>::run;
+      ASSERT_EQ(run(comp, src.region(), src.step(), a.data(), a.step(), &roi, 0xF1, nullptr,
+                    c.get(), c.work()),
+                StatusNoError);
+      GuardedBuffer odd(static_cast<size_t>(c.bufferSize) + shift);
+      ASSERT_EQ(run(comp, src.region(), src.step(), b.data(), b.step(), &roi, 0xF1, nullptr,
+                    c.get(), odd.data() + shift),
+                StatusNoError);
+      EXPECT_EQ(regionOf(b), regionOf(a));
+    }
+}
+
 // The worked gradient: a 3x1 mask 0 0 1 dilates with the right neighbour
 // and erodes with the left one (its turn), so interior pixels of a row rising
 // by 10 give 20, of a falling row -20 (16s, 32f) or 0 (8u, 16u); with mode 1

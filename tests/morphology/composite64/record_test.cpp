@@ -50,7 +50,8 @@ std::vector<uint8_t> asFlags(std::vector<uint8_t> m) {
 
 // Sizes: the spec holds W'H' + 2 S' + 64 (S' for the region widened twice by
 // the even part of the mask), the buffer two of the largest pass buffers
-// (padded mask; region widened 0, 1, 2 times) and the widened image.
+// (padded mask; region widened 0, 1, 2 times), the widened image and 64
+// bytes to align it.
 TEST(CompositeRecordL, SizesFromTheFlatSizes) {
   struct Row {
     int64_t w, h, mw, mh;
@@ -76,7 +77,8 @@ TEST(CompositeRecordL, SizesFromTheFlatSizes) {
     for (int k = 0; k <= 2; ++k)
       pass = std::max(pass, flatBufferSize(r.w + k * ex, r.h + k * ey, w1, h1, r.type, r.ch));
     const int64_t row = (r.elem * r.ch * (r.w + 2 * ex) + 31) / 32 * 32;
-    EXPECT_EQ(buffer, 2 * pass + row * (r.h + 2 * ey));
+    // The image starts at the first 64-byte boundary behind the passes.
+    EXPECT_EQ(buffer, 2 * pass + row * (r.h + 2 * ey) + 64);
   }
 }
 
