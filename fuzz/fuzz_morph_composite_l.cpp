@@ -92,7 +92,9 @@ StatusCode expected(const Member& m, Op op, int64_t w, int64_t h, int64_t ss, in
     if (!compositeAccepts(b)) return StatusBorderError;
     if (((w * m.channels * m.elem + 31) & ~int64_t{31}) > kLimit) return StatusSizeTooLarge;
     if (!flatAccepts(b & 0xFF)) return StatusBorderError;
-    if (f32 && constKind && nullValue) return StatusNullPointer;
+    // The one-channel dilation tests a missing value after its step limits.
+    if (f32 && constKind && nullValue)
+      return m.channels == 1 && hugeStep ? StatusCode(1) : StatusNullPointer;
     return hugeStep ? StatusCode(1) : StatusNoError;
   }
   if ((op == kTophat || op == kBlackhat) && (h > kLimit || w > kLimit)) return StatusSizeTooLarge;
