@@ -95,31 +95,42 @@ void fuzzMultiByte(FuzzInput& in) {
   g.srcElem = g.dstElem = f.elem;
   const ImageSize roi{static_cast<int32_t>(g.width), static_cast<int32_t>(g.height)};
 
+  // A region the query refuses still runs on a record made for one pixel.
+  const bool roiValid = roi.width > 0 && roi.height > 0;
   int32_t specSize = -77, bufSize = -77;
-  const StatusCode q = f.query(roi, mask, &specSize, &bufSize);
-  StatusCode qe = sizeStatus(roi, mask);
+  if (!roiValid) {
+    const StatusCode q0 = f.query(roi, mask, &specSize, &bufSize);
+    FUZZ_CHECK(q0 == StatusSizeError && specSize == -77, "%s query of a %dx%d region gave %d", f.name,
+               roi.width, roi.height, q0);
+  }
+  const ImageSize specRoi = roiValid ? roi : ImageSize{1, 1};
+  const StatusCode q = f.query(specRoi, mask, &specSize, &bufSize);
+  StatusCode qe = sizeStatus(specRoi, mask);
   if (qe == StatusNoError) {
     FUZZ_CHECK(q == StatusNoError || q == StatusSizeTooLarge, "%s query gave %d", f.name, q);
   } else {
-    FUZZ_CHECK(q == qe, "%s query %dx%d mask %dx%d gave %d, the order gives %d", f.name, roi.width,
-               roi.height, mask.width, mask.height, q, qe);
+    FUZZ_CHECK(q == qe, "%s query %dx%d mask %dx%d gave %d, the order gives %d", f.name, specRoi.width,
+               specRoi.height, mask.width, mask.height, q, qe);
   }
   if (q != StatusNoError) {
     FUZZ_CHECK(specSize == -77 && bufSize == -77, "%s: a refused query wrote a size", f.name);
     return;
   }
-  if (filterWorkTooLarge(g.width, g.height, mask.width, mask.height) || specSize > (1 << 22)) return;
+  // Each input makes several calls of two passes each: keep the regions small.
+  if (filterWorkTooLarge(g.width, g.height, mask.width, mask.height) || specSize > (1 << 22) ||
+      int64_t{specRoi.width} * specRoi.height > (int64_t{1} << 16))
+    return;
   std::vector<uint8_t> maskBytes(static_cast<size_t>(mask.width) * mask.height);
   in.fill(maskBytes.data(), maskBytes.size());
   for (auto& b : maskBytes) b = b < 96 ? 0 : b;
   uint8_t initBuffer[1];
   Block spec(specSize, 0xA5, in.below(16));
-  FUZZ_CHECK(f.init(roi, maskBytes.data(), mask, reinterpret_cast<MorphAdvSpec*>(spec.data()), initBuffer) ==
+  FUZZ_CHECK(f.init(specRoi, maskBytes.data(), mask, reinterpret_cast<MorphAdvSpec*>(spec.data()), initBuffer) ==
                  StatusNoError,
              "%s Init refused what the query sized", f.name);
   auto makeSpec = [&](Block& out) {
     out = Block(specSize, 0x5A, in.below(16));
-    return f.init(roi, maskBytes.data(), mask, reinterpret_cast<MorphAdvSpec*>(out.data()), initBuffer) ==
+    return f.init(specRoi, maskBytes.data(), mask, reinterpret_cast<MorphAdvSpec*>(out.data()), initBuffer) ==
            StatusNoError;
   };
 

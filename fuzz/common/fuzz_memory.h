@@ -85,6 +85,7 @@ class Plane {
   bool make(int64_t rows, int64_t rowBytes, int64_t step, int64_t margin, int64_t sideBytes,
             int64_t shift) {
     if (rows < 1 || rowBytes < 1 || rows > kMaxBytes || rowBytes > kMaxBytes) return false;
+    if (margin < 0 || sideBytes < 0 || margin > kMaxBytes || sideBytes > kMaxBytes) return false;
     if (step > kMaxBytes || step < -kMaxBytes) return false;
     const int64_t pitch = std::max(step < 0 ? -step : step, rowBytes + 2 * sideBytes);
     const int64_t total = (rows + 2 * margin) * pitch + 2 * sideBytes + rowBytes + shift;
@@ -125,10 +126,12 @@ class Plane {
     forEachGap([](uint8_t* p, int64_t n) { ASAN_UNPOISON_MEMORY_REGION(p, static_cast<size_t>(n)); });
   }
   // The bytes of rows 0 .. rows - 1, `rowBytes` each.
-  std::vector<uint8_t> image() {
-    std::vector<uint8_t> out(static_cast<size_t>(rows_ * rowBytes_));
+  std::vector<uint8_t> image() { return image(rowBytes_); }
+  // The first `bytes` bytes of every row (a destination narrower than its source).
+  std::vector<uint8_t> image(int64_t bytes) {
+    std::vector<uint8_t> out(static_cast<size_t>(rows_ * bytes));
     for (int64_t y = 0; y < rows_; ++y)
-      std::memcpy(out.data() + y * rowBytes_, row(y), static_cast<size_t>(rowBytes_));
+      std::memcpy(out.data() + y * bytes, row(y), static_cast<size_t>(bytes));
     return out;
   }
   // Copies the readable bytes (rows and margins) of another plane of the same geometry.

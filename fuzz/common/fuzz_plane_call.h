@@ -31,10 +31,12 @@ inline bool filterWorkTooLarge(int64_t w, int64_t h, int64_t kw, int64_t kh) {
 struct PlaneGeometry {
   int64_t width = 0, height = 0;  // as the call gets them (may be absurd)
   int32_t channels = 1;
+  int32_t dstChannels = 0;  // destination channels where they differ from the source's (0: the same)
   int32_t srcElem = 1, dstElem = 1;  // bytes per channel value
   int64_t srcStep = 0, dstStep = 0;
   int64_t margin = 0;  // rows and pixels around the source a call may read (in-memory borders)
   bool nullSrc = false, nullDst = false, nullBuffer = false;
+  bool shortSteps = false;  // the family accepts positive steps below the row (rows may overlap)
 };
 
 // Calls the export: (src, srcStep, dst, dstStep, spec, buffer) -> status.
@@ -80,7 +82,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
   // One rounding mode for every call of this input: the results are compared.
   const uint32_t rounding = in.byte() & 3u;
   const int64_t srcRow = g.width * g.channels * g.srcElem;
-  const int64_t dstRow = g.width * g.channels * g.dstElem;
+  const int64_t dstRow = g.width * (g.dstChannels ? g.dstChannels : g.channels) * g.dstElem;
   const int64_t side = g.margin * g.channels * g.srcElem;
   Plane src, dst;
   if (!src.make(g.height, srcRow, g.srcStep, g.margin, side, g.srcElem * in.below(8)) ||
@@ -111,7 +113,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     return r;
   }
   // Steps shorter than a row, or not whole elements, are refused everywhere.
-  FUZZ_CHECK(g.srcStep >= srcRow && g.dstStep >= dstRow, "took steps %lld %lld for rows of %lld %lld bytes",
+  FUZZ_CHECK(g.shortSteps || (g.srcStep >= srcRow && g.dstStep >= dstRow), "took steps %lld %lld for rows of %lld %lld bytes",
              (long long)g.srcStep, (long long)g.dstStep, (long long)srcRow, (long long)dstRow);
   FUZZ_CHECK(g.srcStep % g.srcElem == 0 && g.dstStep % g.dstElem == 0, "took misaligned steps %lld %lld",
              (long long)g.srcStep, (long long)g.dstStep);
@@ -148,7 +150,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
     }
   }
   // In place.
-  if (g.srcElem == g.dstElem && g.margin == 0 && g.srcStep == g.dstStep) {
+  if (g.srcElem == g.dstElem && dstRow <= srcRow && g.margin == 0 && g.srcStep == g.dstStep) {
     Plane shared;
     if (shared.make(g.height, srcRow, g.srcStep, 0, 0, g.srcElem * in.below(4))) {
       shared.copyFrom(src);
@@ -162,7 +164,7 @@ inline PlaneResult checkPlaneCall(FuzzInput& in, const PlaneGeometry& g, Block* 
         FUZZ_CHECK(shared.block().same(before), "refused in place but wrote");
       } else {
         FUZZ_CHECK(st3 == r.status, "in place gave %d, out of place %d", st3, r.status);
-        FUZZ_CHECK(shared.image() == result, "in place gave other bytes than out of place");
+        FUZZ_CHECK(shared.image(dstRow) == result, "in place gave other bytes than out of place");
       }
     }
   }

@@ -49,6 +49,18 @@ struct SpecView {
 };
 
 // Restores the caller's rounding field when it goes out of scope.
+// 32-bit words in the caller's work buffer, which may start at any address.
+template <typename T>
+struct Words {
+  uint8_t* base;
+  T operator()(int64_t i) const {
+    T v;
+    std::memcpy(&v, base + 4 * i, 4);
+    return v;
+  }
+  void set(int64_t i, T v) const { std::memcpy(base + 4 * i, &v, 4); }
+};
+
 class RoundTowardZero {
  public:
   RoundTowardZero() : saved_(setRoundingMode(0x6000)) {}
@@ -129,24 +141,24 @@ OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcS
   const RoundTowardZero rounding;
 
   const int64_t w = roiSize.width, h = roiSize.height, nAng = c.nAng, nRho = c.nRho;
-  auto* acc = reinterpret_cast<int32_t*>(pBuffer);
+  const Words<int32_t> acc{pBuffer};
   uint8_t* mask = pBuffer + 4 * nAng * nRho;
   const int64_t maskRow = (w >> 3) + 1;
-  auto* points = reinterpret_cast<uint32_t*>(mask + h * maskRow);  // {u16 x, u16 y}
+  const Words<uint32_t> points{mask + h * maskRow};  // {u16 x, u16 y}
   zeroBytesUnchecked(mask, h * maskRow);
   int64_t n = 0;
   for (int64_t y = 0; y < h; ++y) {
     const uint8_t* row = pSrc + y * int64_t{srcStep};
     for (int64_t x = 0; x < w; ++x)
       if (row[x] != 0) {
-        points[n++] = static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << 16);
+        points.set(n++, static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << 16));
         mask[y * maskRow + (x >> 3)] |= static_cast<uint8_t>(1u << (x & 7));
       }
   }
   if (n == 0) return StatusNoError;
   // 32-bit counters throughout (the room reserved for them; 16-bit counters
   // below 32767 edge pixels would give the same counts).
-  zeroBytesUnchecked(acc, 4 * nAng * nRho);
+  zeroBytesUnchecked(pBuffer, 4 * nAng * nRho);
 
   const auto isSet = [&](int64_t x, int64_t y) {
     return (mask[y * maskRow + (x >> 3)] >> (x & 7)) & 1;
@@ -162,7 +174,7 @@ OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcS
   const auto vote = [&](int64_t x, int64_t y, int32_t delta) {
     for (int64_t i = 0; i < nAng; ++i) {
       const int64_t r = binOf(i, x, y);
-      if (r >= 0 && r < nRho) acc[i * nRho + r] += delta;
+      if (r >= 0 && r < nRho) acc.set(i * nRho + r, acc(i * nRho + r) + delta);
     }
   };
 
@@ -171,8 +183,8 @@ OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcS
   while (remaining > 0) {
     state = (state & 0xFFFFFFFFu) * 4164903690u + (state >> 32);
     const uint32_t idx = static_cast<uint32_t>(state) % static_cast<uint32_t>(remaining);
-    const uint32_t seed = points[idx];
-    points[idx] = points[remaining - 1];
+    const uint32_t seed = points(idx);
+    points.set(idx, points(remaining - 1));
     --remaining;
     const int64_t x0 = seed & 0xFFFF, y0 = seed >> 16;
     if (!isSet(x0, y0)) continue;
@@ -182,7 +194,8 @@ OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcS
     for (int64_t i = 0; i < nAng; ++i) {
       const int64_t r = binOf(i, x0, y0);
       if (r < 0 || r >= nRho) continue;
-      const int32_t v = ++acc[i * nRho + r];
+      const int32_t v = acc(i * nRho + r) + 1;
+      acc.set(i * nRho + r, v);
       if (v > bestVotes) bestVotes = v, best = i;
     }
     if (best < 0 || bestVotes < threshold) continue;

@@ -214,6 +214,39 @@ TEST(HoughSegments, DrawnSegmentsAndGaps) {
   EXPECT_EQ(r.segments.size(), 1u);
 }
 
+// The work buffer may start at any address: the counters at its start and
+// the edge points after the odd-sized pixel mask (81 rows of 13 bytes) are
+// 32-bit words at unaligned addresses for some starts.  Every start finds
+// the same two drawn segments.
+TEST(HoughSegments, WorkBufferAtAnyAddress) {
+  const int w = 100, h = 81;
+  std::vector<uint8_t> img(static_cast<size_t>(w) * h, 0);
+  drawLine(img, w, 10, 20, 70, 20);
+  drawLine(img, w, 85, 10, 85, 70);
+  int32_t specSize = 0, bufSize = 0;
+  ASSERT_EQ(oxviHoughProbLineGetSize_8u_C1R({w, h}, kStep, &specSize, &bufSize), StatusNoError);
+  GuardedBuffer spec(static_cast<size_t>(specSize));
+  auto* s = reinterpret_cast<HoughProbLineSpec*>(spec.data());
+  ASSERT_EQ(oxviHoughProbLineInit_8u32f_C1R({w, h}, kStep, 0, s), StatusNoError);
+  for (int shift = 0; shift < 4; ++shift) {
+    GuardedBuffer buf(static_cast<size_t>(bufSize) + 3);
+    std::vector<ImagePoint> pts(20);
+    int32_t n = -1;
+    ASSERT_EQ(oxviHoughProbLine_8u32f_C1R(img.data(), w, {w, h}, 10, 30, 2, pts.data(), 10, &n,
+                                          buf.data() + shift, s),
+              StatusNoError)
+        << shift;
+    ASSERT_EQ(n, 2) << shift;
+    bool horizontal = false, vertical = false;
+    for (int k = 0; k < n; ++k) {
+      const Segment seg{pts[2 * k], pts[2 * k + 1]};
+      horizontal |= joins(seg, {10, 20}, {70, 20}, 0);
+      vertical |= joins(seg, {85, 10}, {85, 70}, 0);
+    }
+    EXPECT_TRUE(horizontal && vertical) << shift;
+  }
+}
+
 TEST(HoughSegments, RepeatableAndRestoresRounding) {
   std::mt19937 rng(5);
   const int w = 160, h = 120;

@@ -291,8 +291,7 @@ TEST(CompositeDiff, VectorKernelsMatchPlain) {
       const auto plain = runAll(false, where), vec = runAll(true, where);
       ASSERT_EQ(plain.size(), vec.size());
       for (size_t k = 0; k < plain.size(); ++k)
-        ASSERT_EQ(std::memcmp(plain[k].data(), vec[k].data(), plain[k].size()), 0)
-            << "kernel " << k << " length " << n << " where " << where;
+        ASSERT_TRUE(plain[k] == vec[k]) << "kernel " << k << " length " << n << " where " << where;
     }
     // Sources ending exactly at the guard page (reads beyond them fault).
     for (bool vector : {false, true}) {
