@@ -38,6 +38,9 @@ struct Resolution {
 };
 
 inline constexpr Resolution kResolutions[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+// Beside kResolutions for the families whose cache behaviour on very wide
+// rows is measured (8u separable and Gaussian filters).
+inline constexpr Resolution kWideResolution = {7680, 4320};
 
 inline std::string resolutionName(Resolution r) {
   return std::to_string(r.width) + "x" + std::to_string(r.height);

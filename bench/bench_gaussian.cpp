@@ -30,7 +30,9 @@ StatusCode gaussian(const T* src, int srcStep, T* dst, int dstStep, ImageSize ro
 
 template <class T, int CH>
 void registerGaussian() {
-  for (Resolution r : kResolutions) {
+  std::vector<Resolution> resolutions(std::begin(kResolutions), std::end(kResolutions));
+  if (std::is_same_v<T, uint8_t>) resolutions.push_back(kWideResolution);
+  for (Resolution r : resolutions) {
     for (int k : {3, 5, 7, 11, 21}) {
       const std::string name = std::string(Elem<T>::name) + "_" + channelName(CH) + "_k" + std::to_string(k);
       const int type = CV_MAKETYPE(Elem<T>::depth, CH);

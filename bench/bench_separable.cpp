@@ -29,7 +29,9 @@ template <class T>
 void registerSeparable() {
   constexpr bool kFloat = std::is_same_v<T, float>;
   constexpr DataType kernelType = kFloat ? DataType32f : DataType16s;
-  for (Resolution r : kResolutions) {
+  std::vector<Resolution> resolutions(std::begin(kResolutions), std::end(kResolutions));
+  if (std::is_same_v<T, uint8_t>) resolutions.push_back(kWideResolution);
+  for (Resolution r : resolutions) {
     for (int k : {3, 5, 7, 15, 31}) {
       const std::string name = std::string(Elem<T>::name) + "_C1_k" + std::to_string(k);
       const int type = CV_MAKETYPE(Elem<T>::depth, 1);

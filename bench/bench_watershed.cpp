@@ -5,6 +5,15 @@
 // marker bytes; cv::watershed on a three-channel copy with the same markers
 // is reported for scale only.  The markers are restored outside the timed
 // region before every call.
+//
+// The 32f watershed (oxviSegmentWatershed_32f16u_C1IR, norms 0 to 3) runs
+// on the same scenes as floats against the same memcpy bound, up to
+// 1920x1080.  Gradient
+// segmentation (oxviSegmentGradient_8u_C3IR, norm 1, flag 0x40) runs on a
+// smooth colour image (a colour map of the smooth scene) with the same 50
+// markers against cv::watershed on the same 8UC3 image and CV_32S markers:
+// both are priority floods over 256 levels of the largest channel
+// difference.
 #include <opencv2/imgproc.hpp>
 
 #include <map>
@@ -133,12 +142,111 @@ void registerCase(Scene scene, bool queue, int norm) {
   }
 }
 
+void registerCase32f(Scene scene, int norm) {
+  for (Resolution r : kResolutions) {
+    // Seconds a call at 3840x2160: the two smaller sizes tell the ratio.
+    if (r.width > 1920) continue;
+    const std::string name = "w32f_n" + std::to_string(norm) + "_32f16u_" + sceneName(scene);
+    const int64_t pixels = int64_t(r.width) * r.height;
+    registerSide("watershed", name, r, "oxv", [=](benchmark::State& state) {
+      const Input& in = input(scene, r);
+      cv::Mat src;
+      in.src.convertTo(src, CV_32F, 1.0 / 255);
+      cv::Mat mk = in.markers.clone();
+      const ImageSize roi = imageSize(src);
+      int32_t size = 0;
+      if (failed(state, oxviSegmentWatershedGetBufferSize_32f16u_C1R(roi, &size),
+                 "oxviSegmentWatershedGetBufferSize_32f16u_C1R"))
+        return;
+      std::vector<uint8_t> buf(size);
+      const auto run = [&] {
+        return oxviSegmentWatershed_32f16u_C1IR(src.ptr<float>(), stepOf(src), mk.ptr<uint16_t>(),
+                                                stepOf(mk), roi, norm, WatershedFlagDistance,
+                                                buf.data());
+      };
+      if (failed(state, run(), "oxviSegmentWatershed_32f16u_C1IR")) return;
+      for (auto _ : state) {
+        state.PauseTiming();
+        in.markers.copyTo(mk);
+        state.ResumeTiming();
+        run();
+        benchmark::ClobberMemory();
+      }
+      setPixels(state, pixels);
+    });
+    registerSide("watershed", name, r, "memcpy", [=](benchmark::State& state) {
+      const Input& in = input(scene, r);
+      std::vector<float> s1(static_cast<size_t>(pixels), 0.5f), s2(static_cast<size_t>(pixels));
+      cv::Mat m2 = in.markers.clone();
+      timeLoop(state, [&] {
+        std::memcpy(s2.data(), s1.data(), size_t(pixels) * 4);
+        std::memcpy(m2.data, in.markers.data, size_t(pixels) * 2);
+      });
+      setPixels(state, pixels);
+    });
+  }
+}
+
+void registerGradient() {
+  for (Resolution r : kResolutions) {
+    const int64_t pixels = int64_t(r.width) * r.height;
+    const auto colourOf = [r] {
+      cv::Mat colour;
+      cv::applyColorMap(input(Scene::kSmooth, r).src, colour, cv::COLORMAP_JET);
+      return colour;
+    };
+    registerSide("watershed", "gradient_n1_8u_C3_smooth", r, "oxv", [=](benchmark::State& state) {
+      const cv::Mat colour = colourOf();
+      cv::Mat markers;
+      input(Scene::kSmooth, r).markers.convertTo(markers, CV_8U);
+      cv::Mat mk = markers.clone();
+      const ImageSize roi = imageSize(colour);
+      int32_t size = 0;
+      if (failed(state, oxviSegmentGradientGetBufferSize_8u_C3R(roi, &size),
+                 "oxviSegmentGradientGetBufferSize_8u_C3R"))
+        return;
+      std::vector<uint8_t> buf(size);
+      const auto run = [&] {
+        return oxviSegmentGradient_8u_C3IR(colour.data, stepOf(colour), mk.data, stepOf(mk), roi,
+                                           NormKindL1, WatershedFlagBorder4, buf.data());
+      };
+      if (failed(state, run(), "oxviSegmentGradient_8u_C3IR")) return;
+      for (auto _ : state) {
+        state.PauseTiming();
+        markers.copyTo(mk);
+        state.ResumeTiming();
+        run();
+        benchmark::ClobberMemory();
+      }
+      setPixels(state, pixels);
+    });
+    registerSide("watershed", "gradient_n1_8u_C3_smooth", r, "cv", [=](benchmark::State& state) {
+      const cv::Mat colour = colourOf();
+      cv::Mat m32, work;
+      input(Scene::kSmooth, r).markers.convertTo(m32, CV_32S);
+      cv::setNumThreads(1);
+      work = m32.clone();
+      cv::watershed(colour, work);
+      for (auto _ : state) {
+        state.PauseTiming();
+        m32.copyTo(work);
+        state.ResumeTiming();
+        cv::watershed(colour, work);
+        benchmark::ClobberMemory();
+      }
+      setPixels(state, pixels);
+    });
+  }
+}
+
 const bool registered = [] {
   for (Scene s : {Scene::kSmooth, Scene::kMaze}) {
     registerCase(s, true, 1);
     registerCase(s, true, 0);
     for (int norm = 0; norm <= 3; ++norm) registerCase(s, false, norm);
+    for (int norm = 0; norm <= 3; ++norm) registerCase32f(s, norm);
   }
+  registerGradient();
   return true;
 }();
 

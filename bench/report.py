@@ -74,8 +74,9 @@ FAMILIES = OrderedDict([
                    "(oxviUpdateMotionHistory_8u32f_C1IR) vs cv::motempl::updateMotionHistory, background "
                    "model (oxviFGMMForeground_8u_C3R) vs BackgroundSubtractorMOG2::apply, 1080p"),
     ("watershed", "Watershed of 8u sources (oxviSegmentWatershed_8u16u_C1IR), queue and distance modes, "
-                  "vs memcpy of source and marker bytes (the bandwidth bound); cv::watershed on a "
-                  "three-channel copy with the same markers for scale only"),
+                  "and of 32f sources (oxviSegmentWatershed_32f16u_C1IR), vs memcpy of source and marker "
+                  "bytes (the bandwidth bound); cv::watershed on a three-channel copy with the same markers "
+                  "for scale only; gradient segmentation (oxviSegmentGradient_8u_C3IR) vs cv::watershed"),
     ("canny", "Canny edges (oxviCanny from derivatives, oxviCannyBorder_8u_C1R) vs cv::Canny; the 32f "
               "derivatives against OpenCV on 16S copies"),
 ])
@@ -85,8 +86,8 @@ FAMILIES = OrderedDict([
 # A family or case without a rule is reported without a target.
 TARGETS = {
     "border": [(r".*", "memcpy", 1.3, None)],
-    "separable": [(r".*", "cv", 1.0, 0.8)],
-    "gaussian": [(r".*", "cv", 1.0, 0.8)],
+    "separable": [(r"8u_C1_.*", "cv", 0.9, 0.8), (r".*", "cv", 1.0, 0.8)],
+    "gaussian": [(r"8u_C[13]_.*", "cv", 0.9, 0.8), (r".*", "cv", 1.0, 0.8)],
     "feature": [(r".*", "cv", 1.0, 0.8)],
     "hough": [(r"peaks", "memcpy", 1.5, None), (r".*", "cv", 1.0, 0.8)],
     "undistort": [(r".*", "cv", 1.0, 0.8)],
@@ -110,15 +111,15 @@ TARGETS = {
     "canny": [(r".*", "cv", 1.0, 0.8)],
     "accumulate": [(r".*", "cv", 1.0, 0.8)],
     "harris": [(r"harris_.*", "cv", 1.0, 0.8)],
-    "watershed": [],
+    "watershed": [(r"gradient_.*", "cv", 1.0, 0.8)],
     "pipelinecolumns": [(r"(?!low_).*", "cv", 1.0, 0.8)],
     "opticalflow": [(r".*", "cv", 1.0, 0.8)],
 }
 
 # family -> how its targets read in the report's introduction.
 TARGET_NOTES = OrderedDict([
-    ("gaussian", "Gaussian at most 1.0× OpenCV (aim 0.8×)"),
-    ("separable", "separable at most 1.0× OpenCV (aim 0.8×)"),
+    ("gaussian", "Gaussian at most 1.0× OpenCV, 8u one- and three-channel at most 0.9× (aim 0.8×)"),
+    ("separable", "separable at most 1.0× OpenCV, 8u one-channel at most 0.9× (aim 0.8×)"),
     ("border", "border copies within 1.3× of memcpy"),
     ("pipeline", "the 32f and 8u16s row-border pipelines at most 1.0× cv::filter2D (aim 0.8×); the 16s one "
                  "has no target"),
@@ -153,8 +154,9 @@ TARGET_NOTES = OrderedDict([
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
     ("accumulate", "accumulation, absolute differences, motion history and the background model at most "
                    "1.0× OpenCV (aim 0.8×)"),
-    ("watershed", "the watershed has no peer doing its work: reported against memcpy of source and "
-                  "markers, cv::watershed for scale (no target)"),
+    ("watershed", "gradient segmentation at most 1.0× cv::watershed (aim 0.8×); the watershed has no "
+                  "peer doing its work: reported against memcpy of source and markers, cv::watershed "
+                  "for scale (no target)"),
     ("pipelinecolumns", "column pipelines at most 1.0× OpenCV (aim 0.8×); Low_16s reported against memcpy (aim within 1.5×, no target)"),
     ("opticalflow", "8u pyramidal Lucas-Kanade at most 1.0× OpenCV (aim 0.8×); 16u and 32f reported"),
 ])

@@ -293,6 +293,81 @@ OXV_API StatusCode oxviSegmentWatershed_8u_C1IR(const uint8_t* pSrc, int32_t src
                                                 ImageSize roiSize, NormKind norm, int32_t flag,
                                                 uint8_t* pBuffer);
 
+/* Marker-driven watershed of a 32f source, in place on 16u markers (0
+ * unlabelled, every other value a marker that keeps its label, 65535
+ * included).  Each unlabelled pixel takes the label of the neighbour that
+ * offers the lowest flooding level (the highest source value on the way
+ * from its marker) and, at equal levels, the fewest weighted steps since
+ * that level was reached; raster sweeps in alternating directions repeat
+ * the choice until a sweep changes nothing.  norm: NormKindInf (8
+ * neighbours, steps 1), NormKindL1 (4, steps 1), NormKindL2 (8, steps 11
+ * and 15) or WatershedNormThree (4, steps 256, two neighbours of one level
+ * combined to a rounded Euclidean step); a width of 1 always steps 1
+ * vertically.  flag must hold WatershedFlagDistance; then
+ * WatershedFlagBorder8 (winning over 0x40) or WatershedFlagBorder4 marks
+ * one pixel of each differing pair of neighbours with 65535 (the higher
+ * level, then the larger count, then the later one; over 8 neighbours the
+ * last column's vertical pair is not judged).  Counts saturate at
+ * 0x7FFFFFFF, a NaN source value takes part as +infinity, and the sweeps
+ * stop after at most 2 * width * height + 2 rounds.
+ *
+ * Work buffer: oxviSegmentWatershedGetBufferSize_32f16u_C1R, any alignment,
+ * no initialisation; StatusSizeTooLarge above 2^31 - 1 bytes.
+ *
+ * Checks, in this order: null pointers (-8); width or height below 1 (-6);
+ * srcStep below 4 * width or markerStep below 2 * width (-16); srcStep not
+ * a multiple of 4 or markerStep odd (-108); WatershedFlagQueue
+ * (StatusModeNotSupported); no WatershedFlagDistance, or norm above 3
+ * (-5); a region too large for a buffer, or a plane that would run past
+ * the end of the address space (-232); a work buffer sharing bytes with
+ * the source or the markers, or source rows sharing bytes with marker rows
+ * (-9998).  Nothing is written when a check fails. */
+OXV_API StatusCode oxviSegmentWatershedGetBufferSize_32f16u_C1R(ImageSize roiSize,
+                                                                int32_t* pBufferSize);
+OXV_API StatusCode oxviSegmentWatershed_32f16u_C1IR(const float* pSrc, int32_t srcStep,
+                                                    uint16_t* pMarker, int32_t markerStep,
+                                                    ImageSize roiSize, NormKind norm,
+                                                    int32_t flag, uint8_t* pBuffer);
+
+/* Gradient segmentation of an 8u source of one or three interleaved
+ * channels, in place on 8u markers: 0 unlabelled, 1 to 253 labels, 254 the
+ * boundary value (a label that loses ties), 255 a barrier.  Unlabelled
+ * inner pixels reached from a label are processed in the order of the
+ * pixel difference (absolute, or the largest channel's) at which they were
+ * reached, first in first out within a difference, and take the label of
+ * the neighbour of least difference (the last one in the order left,
+ * right, up, down, up-left, up-right, down-left, down-right that is not 254
+ * among equals).  norm: NormKindL1 (4 neighbours) or NormKindInf (8).
+ * WatershedFlagBorder8 (winning over 0x40), or WatershedFlagBorder4, turns
+ * a processed pixel that touches a different label 1..253 among its 8, or
+ * 4, neighbours into 254.  The outer ring of the region is never
+ * labelled: when any pixel was reached, the whole plane is written back
+ * with the ring set to 255; otherwise nothing is written.
+ *
+ * Work buffer: oxviSegmentGradientGetBufferSize_8u_{C1,C3}R (one size for
+ * both), any alignment, no initialisation; StatusSizeTooLarge above
+ * 2^31 - 1 bytes.
+ *
+ * Checks, in this order: null pointers (-8); width or height below 1 (-6);
+ * srcStep below channels * width or markerStep below the width (-16); norm
+ * other than 0 and 1 (-5); a region too large for a buffer, or a plane
+ * that would run past the end of the address space (-232); a work buffer
+ * sharing bytes with the source or the markers (-9998).  A source sharing
+ * bytes with the markers reads as it was before the call.  Nothing is
+ * written when a check fails. */
+OXV_API StatusCode oxviSegmentGradientGetBufferSize_8u_C1R(ImageSize roiSize,
+                                                           int32_t* pBufferSize);
+OXV_API StatusCode oxviSegmentGradientGetBufferSize_8u_C3R(ImageSize roiSize,
+                                                           int32_t* pBufferSize);
+OXV_API StatusCode oxviSegmentGradient_8u_C1IR(const uint8_t* pSrc, int32_t srcStep,
+                                               uint8_t* pMarker, int32_t markerStep,
+                                               ImageSize roiSize, NormKind norm, int32_t flag,
+                                               uint8_t* pBuffer);
+OXV_API StatusCode oxviSegmentGradient_8u_C3IR(const uint8_t* pSrc, int32_t srcStep,
+                                               uint8_t* pMarker, int32_t markerStep,
+                                               ImageSize roiSize, NormKind norm, int32_t flag,
+                                               uint8_t* pBuffer);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,32 +6,21 @@
 // of (w + 2) x (h + 2) marker elements, rows of exactly w + 2 elements,
 // whose outer ring holds B for the whole call.
 //
-// A node holds the index of the next node of its queue, the pixel's index
-// in the bordered copy (counted from the copy's element of region pixel
-// (0, 0), y * (w + 2) + x) and the 64-bit byte offset of its source value.
-// Every pixel enters a queue at most once per call (seeds are the non-zero
-// pixels, every other one is queued as it leaves 0), so nodes are handed
-// out in order from the array and never run out; a node is not reused
-// after it leaves its queue, which no result can tell from a free list.
+// The nodes and the 256 levels are segmentation/level_queues.h.
 #include <cstdint>
 #include <cstring>
 
 #include "border/border.h"
 #include "frame/check.h"
+#include "segmentation/level_queues.h"
 #include "segmentation/watershed.h"
 
 namespace oxv::watershed {
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr int kLevels = 256;
-
-struct Node {
-  uint32_t next;
-  uint32_t index;  // in the bordered copy, from region pixel (0, 0)
-  int64_t src;     // byte offset from pSrc
-};
-static_assert(sizeof(Node) == 16, "a node takes the 16 bytes the query gives it");
+using segmentation::kQueueLevels;
+using segmentation::LevelQueues;
+using segmentation::QueueNode;
 
 // How a pixel reached from the queue is labelled.
 enum class LabelRule {
@@ -44,23 +33,15 @@ template <typename L>
 struct Flood {
   L* copy;  // the bordered copy's element for region pixel (0, 0)
   const uint8_t* src;
-  Node* nodes;
-  uint32_t used = 0;
-  uint32_t head[kLevels];
-  uint32_t tail[kLevels];
+  LevelQueues queues;
   // Neighbour offsets in the copy and in the source: left, right, up,
   // down, up-left, up-right, down-left, down-right.
   int64_t at[8];
   int64_t srcAt[8];
 
+  explicit Flood(QueueNode* nodes) : queues(nodes) {}
   void push(int level, uint32_t index, int64_t srcOffset) {
-    const uint32_t n = used++;
-    nodes[n] = Node{kNone, index, srcOffset};
-    if (tail[level] == kNone)
-      head[level] = n;
-    else
-      nodes[tail[level]].next = n;
-    tail[level] = n;
+    queues.push(level, index, srcOffset);
   }
 };
 
@@ -90,11 +71,9 @@ void floodLevels(Flood<L>& f) {
   L* const copy = f.copy;
   int c = 0;
   for (;;) {
-    while (c < kLevels && f.head[c] == kNone) ++c;
-    if (c == kLevels) return;
-    const Node node = f.nodes[f.head[c]];
-    f.head[c] = node.next;
-    if (node.next == kNone) f.tail[c] = kNone;
+    while (c < kQueueLevels && f.queues.empty(c)) ++c;
+    if (c == kQueueLevels) return;
+    const QueueNode node = f.queues.pop(c);
     const int64_t p = node.index;
     const L v = copy[p];
     for (int i = 0; i < kReach; ++i) {
@@ -155,12 +134,10 @@ void queueMode(const uint8_t* pSrc, int32_t srcStep, L* pMarker, int32_t markerS
                CopyBorder copyBorder, CopyBack copyBack) {
   const int64_t w = roi.width, h = roi.height, cw = w + 2;
   uint8_t* const start = pBuffer + ((8 - reinterpret_cast<uintptr_t>(pBuffer) % 8) % 8);
-  Flood<L> f;
-  f.nodes = reinterpret_cast<Node*>(start);
+  Flood<L> f(reinterpret_cast<QueueNode*>(start));
   L* const bordered = reinterpret_cast<L*>(start + 16 * w * h);
   f.copy = bordered + cw + 1;
   f.src = pSrc;
-  for (int i = 0; i < kLevels; ++i) f.head[i] = f.tail[i] = kNone;
   const int64_t at[8] = {-1, 1, -cw, cw, -cw - 1, -cw + 1, cw - 1, cw + 1};
   const int64_t s = srcStep;
   const int64_t srcAt[8] = {-1, 1, -s, s, -s - 1, -s + 1, s - 1, s + 1};

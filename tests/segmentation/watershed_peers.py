@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Watershed of 8u sources against skimage.segmentation.watershed.
+"""Watershed of 8u and 32f sources against skimage.segmentation.watershed.
 
 Both grow the markers over the source in the order of its levels, but they
 break ties differently, so only the pixels whose result is unambiguous are
@@ -8,8 +8,9 @@ label's markers through unlabelled pixels, of the largest source value met,
 the marker's own included) is attained by one label alone.  Queue mode
 with norm 1 and 0 against connectivity 1 and 2; distance mode with every
 norm (0 and 2 grow over 8 neighbours, 1 and 3 over 4).  Random images of
-few and of many levels, smooth images, 8u and 16u markers.  Exits 77
-(skipped) without the peers.
+few and of many levels, smooth images, 8u and 16u markers.  The 32f
+watershed (every norm, no border flags) on the same images as floats and
+on finite random floats.  Exits 77 (skipped) without the peers.
 """
 import ctypes
 import heapq
@@ -37,6 +38,10 @@ for name in ("8u16u", "8u"):
     f = getattr(lib, "oxviSegmentWatershed_%s_C1IR" % name)
     f.argtypes = [P, I, P, I, ImageSize, I, I, P]
     f.restype = I
+lib.oxviSegmentWatershedGetBufferSize_32f16u_C1R.argtypes = [ImageSize, P]
+lib.oxviSegmentWatershedGetBufferSize_32f16u_C1R.restype = I
+lib.oxviSegmentWatershed_32f16u_C1IR.argtypes = [P, I, P, I, ImageSize, I, I, P]
+lib.oxviSegmentWatershed_32f16u_C1IR.restype = I
 
 
 def ptr(a):
@@ -58,19 +63,32 @@ def segment(src, markers, norm, flag):
     return out
 
 
+def segment32f(src, markers, norm, flag=0x2):
+    h, w = src.shape
+    size = ctypes.c_int32(0)
+    assert lib.oxviSegmentWatershedGetBufferSize_32f16u_C1R(ImageSize(w, h), ctypes.byref(size)) == 0
+    buf = np.zeros(size.value, np.uint8)
+    out = np.ascontiguousarray(markers.astype(np.uint16))
+    src = np.ascontiguousarray(src.astype(np.float32))
+    st = lib.oxviSegmentWatershed_32f16u_C1IR(ptr(src), 4 * w, ptr(out), 2 * w, ImageSize(w, h),
+                                              norm, flag, ptr(buf))
+    assert st == 0, st
+    return out
+
+
 def unique_bottleneck(src, markers, eight):
     h, w = src.shape
     steps = [(-1, 0), (1, 0), (0, -1), (0, 1)]
     if eight:
         steps += [(-1, -1), (1, -1), (-1, 1), (1, 1)]
-    best = np.full((h, w), 1 << 30, np.int64)
+    best = np.full((h, w), np.inf)
     who = np.full((h, w), -1, np.int64)
     for l in np.unique(markers[markers != 0]):
-        cost = np.full((h, w), 1 << 30, np.int64)
+        cost = np.full((h, w), np.inf)
         heap = []
         for y, x in zip(*np.nonzero(markers == l)):
             cost[y, x] = src[y, x]
-            heap.append((int(src[y, x]), int(y), int(x)))
+            heap.append((float(src[y, x]), int(y), int(x)))
         heapq.heapify(heap)
         while heap:
             c, y, x = heapq.heappop(heap)
@@ -79,12 +97,12 @@ def unique_bottleneck(src, markers, eight):
             for dx, dy in steps:
                 nx, ny = x + dx, y + dy
                 if 0 <= nx < w and 0 <= ny < h and markers[ny, nx] == 0:
-                    nc = max(c, int(src[ny, nx]))
+                    nc = max(c, float(src[ny, nx]))
                     if nc < cost[ny, nx]:
                         cost[ny, nx] = nc
                         heapq.heappush(heap, (nc, ny, nx))
         lower = cost < best
-        tie = (cost == best) & (cost < (1 << 30))
+        tie = (cost == best) & (cost < np.inf)
         who[lower] = l
         who[tie & ~lower] = -1
         best = np.minimum(best, cost)
@@ -142,7 +160,42 @@ for case in range(24):
             if np.any(got == 0):
                 failures.append("unlabelled pixels left: case %d" % case)
 
-print("compared %d pixels" % compared)
+# The 32f watershed: the same kinds of images as floats, and finite random
+# floats of either sign.
+compared32 = 0
+for case in range(18):
+    w, h = int(rng.integers(1, 40)), int(rng.integers(1, 32))
+    kind = case % 3
+    if kind == 0:
+        src = (rng.integers(0, 5, (h, w)) * 0.25 - 0.5).astype(np.float32)
+    elif kind == 1:
+        src = rng.uniform(-1e3, 1e3, (h, w)).astype(np.float32)
+    else:
+        src = smooth(rng, w, h).astype(np.float32) / 7
+    markers = np.zeros((h, w), np.int64)
+    for i in range(int(rng.integers(1, 8))):
+        markers[rng.integers(0, h), rng.integers(0, w)] = 1 + int(rng.integers(0, 60000))
+    src64 = src.astype(np.float64)
+    for norm in range(4):
+        eight = norm in (0, 2) and w > 1
+        got = segment32f(src, markers, norm).astype(np.int64)
+        unique = unique_bottleneck(src64, markers, eight)
+        sel = unique > 0
+        compared32 += int(sel.sum())
+        peer = watershed(src64, markers, connectivity=2 if eight else 1)
+        psel = sel & (peer == unique)
+        if not np.array_equal(peer[sel], unique[sel]):
+            failures.append("skimage disagrees with the bottleneck: 32f case %d" % case)
+        if not np.array_equal(got[psel], peer[psel]):
+            failures.append("32f norm %d case %d: %d pixels differ from skimage"
+                            % (norm, case, int((got[psel] != peer[psel]).sum())))
+        if not np.array_equal(got[sel], unique[sel]):
+            failures.append("32f norm %d case %d: %d pixels differ from the bottleneck"
+                            % (norm, case, int((got[sel] != unique[sel]).sum())))
+        if np.any(got == 0):
+            failures.append("unlabelled pixels left: 32f case %d" % case)
+
+print("compared %d pixels (8u), %d (32f)" % (compared, compared32))
 if failures:
     print("\n".join(failures[:30]))
     sys.exit(1)

@@ -191,6 +191,36 @@ constexpr int64_t outsideIndex(int64_t x, int64_t n, uint32_t kind, bool lowInMe
   }
 }
 
+// ---- widened rows --------------------------------------------------------------------------
+// Three-channel rows of 8u and 16s sources for the any-size kernels are
+// widened to float once per row (or strip row) and filtered by the float
+// kernel: its pair sums of integer-valued floats are the exact integer pair
+// sums and the order is the same standard order, so the values are the
+// integer kernel's, without converting every pixel once per tap.  Only with
+// the vector kernels; the plain ones stay the reference.
+template <typename T, int Ch>
+inline constexpr bool kWidensRows =
+    Ch == 3 && (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t>);
+void widenRowToFloat(const uint8_t* p, int64_t n, float* out);
+void widenRowToFloat(const int16_t* p, int64_t n, float* out);
+
+// The row kernel's call over `length` pixels at src (reading r pixels beyond
+// each end), through a float copy at wide ((length + 2r) * Ch floats) when
+// wideKernel is set.
+template <typename T, int Ch>
+inline void gaussianRowCall(RowKernel kernel, RowKernel wideKernel, float* wide, const T* src,
+                            float* dst, int64_t length, const float* h, int32_t k) {
+  if constexpr (kWidensRows<T, Ch>) {
+    if (wideKernel != nullptr) {
+      const int64_t r = k >> 1;
+      widenRowToFloat(src - r * Ch, (length + 2 * r) * Ch, wide);
+      wideKernel(wide + r * Ch, dst, length, h, k);
+      return;
+    }
+  }
+  kernel(src, dst, length, h, k);
+}
+
 // ---- padded rows ------------------------------------------------------------------------
 // Pixels of image row `row` (W pixels) for positions -r .. W + r - 1 under the
 // horizontal rule.
@@ -249,19 +279,24 @@ void gaussianRowEnd(const GaussianRowPixels<T, Ch>& px, bool left, float* pOut, 
 
 // Filters image row y (at pSrc + y * srcStep, wherever it lies) into pDstRow,
 // supplying the r pixels beyond each end by the horizontal rule.  pPadRow is
-// scratch of source elements (W + 2r pixels for a narrow row, 3r otherwise).
+// scratch of source elements (W + 2r pixels for a narrow row, 3r otherwise);
+// with wideKernel set it also takes the widened row, (W + 2r) * Ch floats.
 template <typename T, int Ch>
 void gaussianPaddedRow(const T* pSrc, int64_t srcStep, int64_t y, float* pDstRow, int64_t width,
                        int32_t tapClass, uint32_t borderType, const T* pBorderValue,
                        const float* pHalfKernel, int32_t kernelSize, T* pPadRow,
-                       const GaussianKernelTable& kernels) {
+                       const GaussianKernelTable& kernels, RowKernel wideKernel = nullptr) {
   using Traits = GaussianPixelTraits<T, Ch>;
   const RowKernel kernel = kernels.row[4 * Traits::kRowGroup + tapClass];
+  float* wide = reinterpret_cast<float*>(pPadRow);
+  auto call = [&](const T* src, float* dst, int64_t length) {
+    gaussianRowCall<T, Ch>(kernel, wideKernel, wide, src, dst, length, pHalfKernel, kernelSize);
+  };
   const T* row = srcRow(pSrc, srcStep, y);
   const int64_t W = width;
   const int64_t r = kernelSize >> 1;
   if ((borderType & BorderInMem) == BorderInMem) {
-    kernel(row, pDstRow, W, pHalfKernel, kernelSize);
+    call(row, pDstRow, W);
     return;
   }
   const GaussianRowPixels<T, Ch> px(row, W, borderType, pBorderValue);
@@ -282,10 +317,10 @@ void gaussianPaddedRow(const T* pSrc, int64_t srcStep, int64_t y, float* pDstRow
     remaining -= r;
   }
   if (px.inMemRight) {
-    kernel(src, dst, remaining, pHalfKernel, kernelSize);
+    call(src, dst, remaining);
     return;
   }
-  if (remaining > r) kernel(src, dst, remaining - r, pHalfKernel, kernelSize);
+  if (remaining > r) call(src, dst, remaining - r);
   gaussianRowEnd<T, Ch>(px, false, pDstRow + (W - r) * Ch, kernel, pHalfKernel, kernelSize,
                         pPadRow);
 }
@@ -321,10 +356,12 @@ template <typename T, int Ch>
 void gaussianSourceRow(const T* pSrc, int64_t srcStep, int64_t y, float* pDstRow, int64_t width,
                        int64_t height, int32_t tapClass, uint32_t borderType,
                        const T* pBorderValue, const float* pHalfKernel, int32_t kernelSize,
-                       T* pPadRow, const GaussianKernelTable& kernels) {
+                       T* pPadRow, const GaussianKernelTable& kernels,
+                       RowKernel wideKernel = nullptr) {
   if ((borderType & BorderInMem) == BorderInMem) {
     const RowKernel kernel = kernels.row[4 * GaussianPixelTraits<T, Ch>::kRowGroup + tapClass];
-    kernel(srcRow(pSrc, srcStep, y), pDstRow, width, pHalfKernel, kernelSize);
+    gaussianRowCall<T, Ch>(kernel, wideKernel, reinterpret_cast<float*>(pPadRow),
+                           srcRow(pSrc, srcStep, y), pDstRow, width, pHalfKernel, kernelSize);
     return;
   }
   int64_t chosen = 0;
@@ -333,7 +370,7 @@ void gaussianSourceRow(const T* pSrc, int64_t srcStep, int64_t y, float* pDstRow
     return;
   }
   gaussianPaddedRow<T, Ch>(pSrc, srcStep, chosen, pDstRow, width, tapClass, borderType,
-                           pBorderValue, pHalfKernel, kernelSize, pPadRow, kernels);
+                           pBorderValue, pHalfKernel, kernelSize, pPadRow, kernels, wideKernel);
 }
 
 // ---- the cache flag ----------------------------------------------------------------------
@@ -353,7 +390,7 @@ inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytes
 }
 
 // ---- vertical strips ---------------------------------------------------------------------------
-// A wide region whose ring would not stay in the first-level cache is
+// A wide region whose ring would not stay in the second-level cache is
 // filtered in vertical strips, each with a ring of its own width: every
 // strip makes exactly the ring values of its pixels that the whole-row
 // scheme makes (the same kernel calls, or for position-dependent kernels the
@@ -361,8 +398,11 @@ inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytes
 // for integer sources with the vector kernels, any-size kernels up to 31 taps
 // (below 9 taps the ring traffic is small and strips only cost), and planes
 // that do not overlap (a strip re-reads source columns its neighbour has
-// already filtered).
-inline constexpr int64_t kStripRingBytes = 20 * 1024;
+// already filtered).  A strip's ring takes about a quarter of the
+// second-level cache: strips narrow enough for the first level walk the
+// source and destination a few cache lines per row, which the prefetchers do
+// not follow on planes larger than the last-level cache.
+inline constexpr int64_t kStripRingBytes = 128 * 1024;
 
 template <typename T, int Ch>
 struct GaussianStrip {
@@ -375,7 +415,9 @@ struct GaussianStrip {
   int64_t r, W, H;
   int64_t p0, p1;  // the strip's pixels
   T* pad;
-  float* endRow;  // r * Ch floats
+  float* endRow;         // r * Ch floats
+  RowKernel wideKernel;  // non-null: rows are widened into `wide` first
+  float* wide;           // (p1 - p0 + 2r) * Ch floats
 
   // The part in this strip of one call whose output 0 is pixel o, L pixels.
   void callPart(const T* row, int64_t o, int64_t L, float* dst) const {
@@ -385,7 +427,8 @@ struct GaussianStrip {
     if (range != nullptr) {
       range(row + o * Ch, dst + (o - p0) * Ch, L * Ch, (q0 - o) * Ch, (q1 - o) * Ch, h, k);
     } else {
-      rowKernel(row + q0 * Ch, dst + (q0 - p0) * Ch, q1 - q0, h, k);
+      gaussianRowCall<T, Ch>(rowKernel, wideKernel, wide, row + q0 * Ch, dst + (q0 - p0) * Ch,
+                             q1 - q0, h, k);
     }
   }
   void endPart(const GaussianRowPixels<T, Ch>& px, bool left, float* dst) const {
@@ -488,6 +531,13 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     uint8_t* base = alignUp(a.pBuffer, 64);
     const int64_t stripStep = (ws * Ch * 4 + 63) / 64 * 64;
     T* pad = reinterpret_cast<T*>(base + (k + 1) * stripStep);
+    // The widened row one strip step behind the pad (3r pixels): k + 3 strip
+    // steps and 2r pixels in all, inside the whole-row buffer since W >= 2 ws.
+    RowKernel wideKernel = nullptr;
+    float* wide = reinterpret_cast<float*>(base + (k + 2) * stripStep);
+    if (kWidensRows<T, Ch> &&
+        (k + 3) * stripStep + 2 * r * Ch * 4 + 64 <= lBufferSize(W, k, Ch))
+      wideKernel = kernels.row[4 * kRowGroup32fC3 + t];
     float endRow[16 * 3];
     const uint32_t bt = a.borderType;
     const bool sidesInMem =
@@ -497,7 +547,8 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     for (int64_t p0 = 0; p0 < W; p0 += ws) {
       const int64_t p1 = p0 + ws < W ? p0 + ws : W;
       const int64_t n = (p1 - p0) * Ch;
-      const GaussianStrip<T, Ch> st{a, rowKernel, range, h, k, r, W, H, p0, p1, pad, endRow};
+      const GaussianStrip<T, Ch> st{a, rowKernel, range, h, k, r, W, H, p0, p1, pad, endRow,
+                                    wideKernel, wide};
       auto ring = [&](int64_t i) { return reinterpret_cast<float*>(base + i * stripStep); };
       auto columnPass = [&](int32_t centre, int64_t y) {
         column(base, stripStep, centre, rowAt(a.pDst, a.dstStep, y) + p0 * Ch, n, h, k, exceeds);
@@ -571,17 +622,26 @@ void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& k
   auto ring = [&](int64_t i) { return reinterpret_cast<float*>(base + i * ringStep); };
   T* pad = reinterpret_cast<T*>(ring(k));
   const uint32_t bt = a.borderType;
+  // The widened row in the spare row and the tail behind it: (W + 2r) * Ch
+  // floats, at most 4 W Ch + 12 (k - 1) bytes of the ringStep + 12k left.
+  RowKernel wideKernel = nullptr;
+  if (kWidensRows<T, Ch> && t == 3 && &kernels == gaussianVectorKernels())
+    wideKernel = kernels.row[4 * kRowGroup32fC3 + t];
+  float* wide = reinterpret_cast<float*>(pad);
+  auto rowCall = [&](int64_t s, float* dst) {
+    gaussianRowCall<T, Ch>(rowKernel, wideKernel, wide, srcRow(a.pSrc, a.srcStep, s), dst, W, h, k);
+  };
 
   auto columnPass = [&](int32_t centre, int64_t y) {
     column(base, ringStep, centre, rowAt(a.pDst, a.dstStep, y), n, h, k, exceeds);
   };
   auto sourceRow = [&](int64_t s, float* dst) {
     gaussianSourceRow<T, Ch>(a.pSrc, a.srcStep, s, dst, W, H, t, bt, a.pBorderValue, h, k, pad,
-                             kernels);
+                             kernels, wideKernel);
   };
   auto paddedRow = [&](int64_t s, float* dst) {
     gaussianPaddedRow<T, Ch>(a.pSrc, a.srcStep, s, dst, W, t, bt, a.pBorderValue, h, k, pad,
-                             kernels);
+                             kernels, wideKernel);
   };
 
   int32_t w = k - 1;
@@ -592,9 +652,9 @@ void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& k
   };
 
   if (bt == BorderInMem) {
-    for (int64_t i = 0; i + 1 < k; ++i) rowKernel(srcRow(a.pSrc, a.srcStep, i - r), ring(i), W, h, k);
+    for (int64_t i = 0; i + 1 < k; ++i) rowCall(i - r, ring(i));
     for (int64_t y = 0; y < H; ++y) {
-      rowKernel(srcRow(a.pSrc, a.srcStep, y + r), ring(w), W, h, k);
+      rowCall(y + r, ring(w));
       columnPass(c, y);
       advance();
     }
@@ -622,7 +682,7 @@ void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& k
   int64_t y = 0;
   for (; y < H - r; ++y) {
     if (sidesInMem) {
-      rowKernel(srcRow(a.pSrc, a.srcStep, y + r), ring(w), W, h, k);
+      rowCall(y + r, ring(w));
     } else {
       paddedRow(y + r, ring(w));
     }

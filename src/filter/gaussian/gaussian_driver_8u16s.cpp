@@ -1,7 +1,12 @@
 // Gaussian filter: the 8u and 16s drivers.
 #include "filter/gaussian/gaussian_driver.h"
+#include "filter/separable/separable_kernels.h"
 
 namespace oxv::gaussian {
+
+// Strip rows of three-channel sources (see kStripWidensRows).
+void widenRowToFloat(const uint8_t* p, int64_t n, float* out) { separable::widenVector(p, n, out); }
+void widenRowToFloat(const int16_t* p, int64_t n, float* out) { separable::widenVector(p, n, out); }
 
 template <>
 void gaussianDriverEntry<uint8_t, 1>(const GaussianDriverArgs<uint8_t>& a) {

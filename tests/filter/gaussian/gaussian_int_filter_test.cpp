@@ -105,6 +105,54 @@ TEST(GaussianIntFilter, WideRegionsInStrips) {
   wideStripsCase<int16_t, 3>({389, 215, 197}, 1000);
 }
 
+// Strips are ws = 128 KiB / (4 k ch) pixels rounded down to 16 (rings of
+// 256 KiB and more): three whole strips and a last one of 1, r - 1, r,
+// r + 1, 2r + 1 or ws - 1 pixels, so that a strip edge falls inside, at and
+// just past the right row end; three-channel rows are widened to float per
+// strip.
+template <typename T, int CH>
+void stripEdgesCase(int k, int64_t W, int64_t H, uint32_t b, uint32_t seed) {
+  const T bv[3] = {T(std::is_same_v<T, uint8_t> ? 31 : -7), T(255), T(0)};
+  const auto src = sourceFor<T>(W, H, CH, k, b, seed);
+  StatusCode st = -1;
+  std::vector<float> half;
+  const auto got = gitest::runFilter<T, CH>(Form::kL, src, k, 0.3f * k, b, bv, &st, &half);
+  ASSERT_EQ(st, 0);
+  const auto want = Model<T>(src, k, half.data(), b, bv).run();
+  ASSERT_EQ(gitest::firstDifference(got, want), -1)
+      << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H << " border=0x"
+      << std::hex << b;
+}
+
+TEST(GaussianIntFilter, StripEdgesAgainstTheModel) {
+  struct Case {
+    int type;  // 0 8u C1, 1 8u C3, 2 16s C1, 3 16s C3
+    int k;
+  };
+  const Case cases[] = {{0, 9}, {0, 29}, {1, 9}, {1, 21}, {2, 19}, {3, 11}, {3, 31}};
+  const uint32_t kinds[] = {BorderMirror, BorderReplicate | 0x40, BorderConst | 0x90,
+                            BorderMirror | 0xE0, BorderConst, BorderReplicate | 0x30, 0xF0};
+  const int channels[] = {1, 3, 1, 3};
+  uint32_t seed = 1100;
+  for (const Case& c : cases) {
+    const int64_t r = c.k >> 1;
+    const int64_t ws = 128 * 1024 / (4 * int64_t{c.k} * channels[c.type]) / 16 * 16;
+    for (const int64_t last : {int64_t{1}, r - 1, r, r + 1, 2 * r + 1, ws - 1}) {
+      const int64_t W = 3 * ws + last;
+      const int64_t H = 2 + seed % 5;
+      const uint32_t b = kinds[seed % 7];
+      switch (c.type) {
+        case 0: stripEdgesCase<uint8_t, 1>(c.k, W, H, b, seed); break;
+        case 1: stripEdgesCase<uint8_t, 3>(c.k, W, H, b, seed); break;
+        case 2: stripEdgesCase<int16_t, 1>(c.k, W, H, b, seed); break;
+        default: stripEdgesCase<int16_t, 3>(c.k, W, H, b, seed); break;
+      }
+      if (HasFatalFailure()) return;
+      ++seed;
+    }
+  }
+}
+
 TEST(GaussianIntFilter, AllBordersOneChannel8u) {
   allBordersCase<uint8_t, 1>({1, 2, 3, 4, 5, 6, 9, 20}, {1, 2, 3, 5}, {3, 5}, 1);
   allBordersCase<uint8_t, 1>({1, 2, 5, 6, 7, 13}, {1, 3, 4, 8}, {7, 9}, 2);

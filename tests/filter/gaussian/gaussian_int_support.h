@@ -300,7 +300,9 @@ struct Model {
     for (int64_t s = -r; s < src.H + r; ++s) rows.push_back(ringRow(s));
     std::vector<T> out;
     for (int64_t y = 0; y < src.H; ++y) {
-      auto R = [&](int d) { return rows[static_cast<size_t>(y + d + r)]; };
+      auto R = [&](int d) -> const std::vector<float>& {
+        return rows[static_cast<size_t>(y + d + r)];
+      };
       for (int64_t x = 0; x < n; ++x) {
         float s = h[0] * (R(-r)[static_cast<size_t>(x)] + R(r)[static_cast<size_t>(x)]);
         for (int j = 1; j < r; ++j) s = std::fma(h[j], R(-(r - j))[static_cast<size_t>(x)] + R(r - j)[static_cast<size_t>(x)], s);
