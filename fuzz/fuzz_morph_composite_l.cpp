@@ -136,7 +136,7 @@ void fuzzComposite(FuzzInput& in) {
     FUZZ_CHECK(qs == q && qb == q, "%s queries gave %d %d, the order gives %d", m.name, qs, qb, q);
   } else {
     // The buffer query refuses only a size beyond 64 bits (an image of the
-    // widened region); the spec query also passes the flat record's statuses.
+    // widened region); the record's size query also passes the flat record's statuses.
     FUZZ_CHECK(qb == StatusNoError || qb == StatusSizeTooLarge, "%s buffer query gave %d", m.name, qb);
     FUZZ_CHECK(qs == StatusNoError || qs == StatusSizeTooLarge || qs == StatusMaskSizeError,
                "%s spec query gave %d", m.name, qs);

@@ -48,7 +48,7 @@ std::vector<uint8_t> asFlags(std::vector<uint8_t> m) {
   return m;
 }
 
-// Sizes: the spec holds W'H' + 2 S' + 64 (S' for the region widened twice by
+// Sizes: the record holds W'H' + 2 S' + 64 (S' for the region widened twice by
 // the even part of the mask), the buffer two of the largest pass buffers
 // (padded mask; region widened 0, 1, 2 times), the widened image and 64
 // bytes to align it.
@@ -173,7 +173,7 @@ TEST(CompositeRecordL, QueryCheckOrder) {
   int64_t out = 0;
   EXPECT_EQ(oxviMorphGetSpecSize_L(nullptr, &roi, DataType8u, 1, &out), StatusNullPointer);
   EXPECT_EQ(oxviMorphGetBufferSize_L(&roi, nullptr, DataType8u, 1, &out), StatusNullPointer);
-  // A mask the flat record refuses: the spec query passes its status on.
+  // A mask the flat record refuses: the record's size query passes its status on.
   const ImageSizeL wide{65537, 1};
   EXPECT_EQ(oxviMorphGetSpecSize_L(&roi, &wide, DataType8u, 1, &out), StatusMaskSizeError);
 }
