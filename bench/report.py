@@ -64,6 +64,8 @@ FAMILIES = OrderedDict([
                    "cv::dilate, cv::erode on the image unpacked to 8u, and vs memcpy of the packed bytes"),
     ("morphcomposite", "Opening, closing, top-hat, black-hat and gradient (oxviMorph{Open,Close,Tophat,Blackhat,"
                        "Gradient}Border) vs cv::morphologyEx, replicated border, point-symmetric masks"),
+    ("morph_composite_l", "Composite morphology with 64-bit sizes (oxviMorph{Open,Close,Tophat,Blackhat,"
+                          "Gradient}_<type>_L, full masks, replicate) vs cv::morphologyEx"),
     ("reconstruct", "Morphological reconstruction by dilation (oxviMorphReconstructDilate) vs memcpy of the "
                     "bytes one pass moves (the counter passes: passes run)"),
     ("opticalflow", "Pyramidal Lucas-Kanade tracking (oxviOpticalFlowPyrLK), 8u vs cv::calcOpticalFlowPyrLK "
@@ -107,6 +109,7 @@ TARGETS = {
     "morphology": [(r"onebit_(dilate|erode)_(3x3|7x7)_off\d", "cv", 1.0, 0.8),
                    (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
     "morphcomposite": [(r".*", "cv", 1.0, 0.8)],
+    "morph_composite_l": [(r".*", "cv", 1.0, 0.8)],
     "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
     "accumulate": [(r".*", "cv", 1.0, 0.8)],
@@ -149,6 +152,8 @@ TARGET_NOTES = OrderedDict([
                    "memcpy; one-bit with masks up to 7x7 at most 1.0× OpenCV on the unpacked image (aim 0.8×), "
                    "larger masks reported"),
     ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×)"),
+    ("morph_composite_l", "64-bit opening, closing, top-hat, black-hat and gradient at most 1.0× "
+                          "cv::morphologyEx (aim 0.8×)"),
     ("reconstruct", "reconstruction reported against memcpy of one pass's bytes, no fixed target"),
     ("canny", "Canny at most 1.0× OpenCV (aim 0.8×)"),
     ("accumulate", "accumulation, absolute differences, motion history and the background model at most "

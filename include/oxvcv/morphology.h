@@ -405,6 +405,101 @@ OXV_MORPH_COMPOSITE_PROTOTYPES(Close)
 OXV_MORPH_COMPOSITE_PROTOTYPES(Tophat)
 OXV_MORPH_COMPOSITE_PROTOTYPES(Blackhat)
 OXV_MORPH_COMPOSITE_PROTOTYPES(Gradient)
+/* ---- composite morphology with 64-bit sizes ---------------------------------- *
+ * Opening (erosion, then dilation), closing (dilation, then erosion), top-hat
+ * (source minus opening), black-hat (closing minus source) and the
+ * morphological gradient (dilation minus erosion) of 8u C1/C3/C4, 16u, 16s,
+ * 32f C1/C3/C4 and one-bit images, with 64-bit sizes and steps.
+ *
+ * A MorphSpecL holds two flat records: A from the caller's mask and B from
+ * the mask turned by 180 degrees about its anchor.  A mask of even width or
+ * height is first padded to odd sizes with a zero first column or row (the
+ * mask in the bottom-right corner, as the flat operations apply it), so that
+ * B is A turned about the common centre.  The first pass of every composite
+ * places A, the second pass the record oxviMorphSetMode_L chose (B after
+ * Init; A after modes 1 and 5, B after modes 0 and 4); the gradient dilates
+ * with A and erodes with the second-pass record.  Modes 4 and 5 keep the
+ * negative differences of the 16s and 32f top-hat and black-hat; modes 0 and
+ * 1 raise them to 0 (the default after Init).
+ *
+ * Size queries: -8 null output; -6 a region or mask extent below 1; -232 a
+ * region extent above 2^31 - 1; -59 a dataType other than DataType1u, 8u,
+ * 16u, 16s, 32f; -47 numChannels not 1, 3 or 4; then a flat record status, or
+ * -232 for a size that does not fit.
+ * Init: -232 a region extent above 2^31 - 1 (first); -8 null pMask or pSpec;
+ * -6; -59; -47; -232 when the region widened by twice the even part of the
+ * mask exceeds 2^31 - 1; then the flat record's status (-33 a mask wider than
+ * 65535).  Init reads maskSize.width x maskSize.height bytes of pMask.
+ * SetMode: -8 null pSpec; -14 a mode other than 0, 1, 4 or 5.
+ *
+ * Border argument: 0 to 4095; kind 1, 3, 5 or 6 with any of the in-memory
+ * flags 0x10 (top), 0x20 (bottom), 0x40 (left), 0x80 (right), or any kind
+ * with exactly those four flags and no bit of 0x100 to 0x800 (run as
+ * BorderDefault with every side in memory); else -225.  Bits 0x100 (top),
+ * 0x200, 0x400, 0x800 whose in-memory partner is clear let only the first
+ * pass read beyond the region on that side.  On a side in memory the opening
+ * and closing read the source as far as both passes reach together.
+ * BorderDefault: the smallest value of the type for a dilation, the largest
+ * for an erosion (one-bit: 0 and 1); the one-bit forms refuse BorderMirror.
+ *
+ * Opening and closing, first failure returned, nothing written:
+ *   -8    null roiSize, pSrc, pDst, pSpec or pBuffer; BorderConst with a null
+ *         pBorderValue
+ *   -6    a width or height below 1
+ *   -232  a width or height above 2^31 - 1
+ *   -16   a step below the row's bytes (one-bit: below the width in pixels)
+ *   -108  a step that is not a multiple of the element size
+ *   -225  the border argument
+ *   -232  a height or width above 2^31 - 2, or an intermediate image whose
+ *         rows do not fit 2^31 - 2 bytes
+ *   then what the flat passes return (one-bit: -6 a negative bit offset).
+ * pSrc may equal pDst.
+ * Top-hat and black-hat: -232 a height, then a width above 2^31 - 2 (before
+ * the pointers); the tests of the opening or closing; -9998 when source and
+ * destination share a byte.  Gradient: the checks of the opening (the 32f C3
+ * and C4 forms test the border before the sizes; the one-bit form refuses
+ * BorderMirror), then -9998 when the source bytes read share a byte with the
+ * destination.  The work buffer holds at least what oxviMorphGetBufferSize_L
+ * reports for the region, mask, type and channel count. */
+typedef struct MorphSpecL MorphSpecL;
+
+OXV_API StatusCode oxviMorphGetSpecSize_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
+                                          DataType dataType, int32_t numChannels,
+                                          int64_t* pSpecSize);
+OXV_API StatusCode oxviMorphGetBufferSize_L(const ImageSizeL* roiSize,
+                                            const ImageSizeL* maskSize, DataType dataType,
+                                            int32_t numChannels, int64_t* pBufferSize);
+OXV_API StatusCode oxviMorphInit_L(const ImageSizeL* roiSize, const uint8_t* pMask,
+                                   const ImageSizeL* maskSize, DataType dataType,
+                                   int32_t numChannels, MorphSpecL* pSpec);
+OXV_API StatusCode oxviMorphSetMode_L(int32_t mode, MorphSpecL* pSpec);
+
+#define OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, suffix, T)                                      \
+  OXV_API StatusCode oxviMorph##op##_##suffix##_L(                                         \
+      const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, const ImageSizeL* roiSize, \
+      BorderType borderType, const T* pBorderValue, const MorphSpecL* pSpec,               \
+      uint8_t* pBuffer);
+#define OXV_MORPH_COMPOSITE_L_PROTOTYPE_1U(op)                                               \
+  OXV_API StatusCode oxviMorph##op##_1u_C1R_L(                                              \
+      const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset, uint8_t* pDst,            \
+      int64_t dstStep, int32_t dstBitOffset, const ImageSizeL* roiSize,                     \
+      BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec,          \
+      uint8_t* pBuffer);
+#define OXV_MORPH_COMPOSITE_L_PROTOTYPES(op)               \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 8u_C1R, uint8_t)     \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 8u_C3R, uint8_t)     \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 8u_C4R, uint8_t)     \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 16u_C1R, uint16_t)   \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 16s_C1R, int16_t)    \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 32f_C1R, float)      \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 32f_C3R, float)      \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 32f_C4R, float)      \
+  OXV_MORPH_COMPOSITE_L_PROTOTYPE_1U(op)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Open)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Close)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Tophat)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Blackhat)
+OXV_MORPH_COMPOSITE_L_PROTOTYPES(Gradient)
 
 /* ---- gray-scale morphology ------------------------------------------------- *
  * Dilation and erosion of 8u and 32f one-channel images with a non-flat

@@ -1,0 +1,178 @@
+// Composite morphology with 64-bit sizes: the MorphSpecL record, the border
+// decoder, the pass-buffer size and the two composers that run two flat
+// passes through an intermediate image in the caller's work buffer.
+//
+// MorphSpecL (caller memory, any alignment, pointers into itself; fields
+// through loadField / storeField):
+//    0  firstSpec      DilateErodeSpecL*  A, at record + 64
+//    8  secondSpec     DilateErodeSpecL*  the record of the second pass
+//   16  reflectedSpec  DilateErodeSpecL*  B, at A + S
+//   24  modeFlag       i32                1 after modes 4 and 5, else 0
+//   (28 .. 63 not written)
+//   64       A  (S bytes, S the flat record size for the region R and M)
+//   64 + S   B  (S bytes)
+//   64 + 2S  W' H' bytes: the mask padded to M = (W', H') = (mw | 1, mh | 1),
+//            turned by 180 degrees (A's mask is the padded mask, B's this one)
+// R = (rw + W' - 1, rh + H' - 1), the region widened by the even part of
+// the mask on both sides.
+//
+// Work buffer of a composite call: bytes [0, 2P) the passes' work area (each
+// pass gets the buffer's start), then the intermediate image at the first
+// 64-byte boundary from byte 2P on (the size query counts 64 bytes for it, so
+// that a buffer at any address gives the passes aligned elements); P is
+// compositePassBytes_L for the call's region and the padded mask.
+#pragma once
+#include <cstdint>
+
+#include "morphology/morph_element.h"
+#include "morphology/morph_l_record.h"
+#include "oxvcv.h"
+
+// One row per multi-byte type of the composite exports: (suffix, element
+// type, type code, channels).
+#define OXV_MORPH_COMPOSITE_L_TYPES(X)  \
+  X(8u_C1R, uint8_t, DataType8u, 1)     \
+  X(8u_C3R, uint8_t, DataType8u, 3)     \
+  X(8u_C4R, uint8_t, DataType8u, 4)     \
+  X(16u_C1R, uint16_t, DataType16u, 1)  \
+  X(16s_C1R, int16_t, DataType16s, 1)   \
+  X(32f_C1R, float, DataType32f, 1)     \
+  X(32f_C3R, float, DataType32f, 3)     \
+  X(32f_C4R, float, DataType32f, 4)
+
+namespace oxv::morph {
+
+inline constexpr int64_t kMorphSpecLHeaderBytes = 64;
+
+struct MorphSpecLOffsets {
+  static constexpr int64_t firstSpec = 0, secondSpec = 8, reflectedSpec = 16, modeFlag = 24;
+};
+
+inline const DilateErodeSpecL* morphSpecLFirst(const MorphSpecL* s) {
+  return loadField<const DilateErodeSpecL*>(s, MorphSpecLOffsets::firstSpec);
+}
+inline const DilateErodeSpecL* morphSpecLSecond(const MorphSpecL* s) {
+  return loadField<const DilateErodeSpecL*>(s, MorphSpecLOffsets::secondSpec);
+}
+inline int32_t morphSpecLModeFlag(const MorphSpecL* s) {
+  return loadField<int32_t>(s, MorphSpecLOffsets::modeFlag);
+}
+
+// The three parts of a border argument of the 64-bit composites.  -225 for
+// a value above 4095; kinds 1, 3, 5 and 6 stand; another kind only with the
+// in-memory flags exactly 0xF0 and no first-pass flag, and then becomes
+// `defaultKind`; else -225.  The parts are written only on success.
+struct MorphBorderParts {
+  uint32_t kind = 0;       // bits 0..3
+  uint32_t inMemory = 0;   // bits 4..7
+  uint32_t firstPass = 0;  // the bits 8..11 whose in-memory partner is clear
+};
+StatusCode decodeMorphBorderType(uint32_t borderType, uint32_t* kind, uint32_t* inMemory,
+                                 uint32_t* firstPass, uint32_t defaultKind);
+inline StatusCode decodeMorphBorderType(uint32_t borderType, MorphBorderParts* parts) {
+  return decodeMorphBorderType(borderType, &parts->kind, &parts->inMemory, &parts->firstPass,
+                               BorderDefault);
+}
+
+// The work area of one pass: the largest flat work-buffer size over the
+// region widened by k (W' - 1, H' - 1), k = 0, 1, 2, with the padded mask
+// (failing queries count 0).  The size query and every composite use it, so
+// the first pass over a region widened on its in-memory sides stays below
+// the intermediate image.
+int64_t compositePassBytes_L(int64_t width, int64_t height, int64_t paddedWidth,
+                             int64_t paddedHeight, int32_t dataType, int32_t numChannels);
+
+// The image behind the passes' work area: the first 64-byte boundary at or
+// after byte 2 x passBytes of the buffer.
+inline constexpr int64_t kCompositeImageAlignment = 64;
+inline uint8_t* compositeImage_L(uint8_t* pBuffer, int64_t passBytes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(pBuffer) + static_cast<uintptr_t>(2 * passBytes);
+  const uintptr_t up = (at + (kCompositeImageAlignment - 1)) & ~uintptr_t{kCompositeImageAlignment - 1};
+  return pBuffer + 2 * passBytes + static_cast<int64_t>(up - at);
+}
+
+// ---- the composers ---------------------------------------------------------------
+template <typename T>
+using FlatOpL = StatusCode (*)(const T*, int64_t, T*, int64_t, const ImageSizeL*, BorderType,
+                               const T*, const DilateErodeSpecL*, uint8_t*);
+using FlatOp1uL = StatusCode (*)(const uint8_t*, int64_t, int32_t, uint8_t*, int64_t, int32_t,
+                                 const ImageSizeL*, BorderType, const uint8_t*,
+                                 const DilateErodeSpecL*, uint8_t*);
+
+// A composite call after its tests: everything the two passes need.
+struct ComposePlan {
+  MorphBorderParts border;
+  int64_t passBytes = 0;     // P
+  int64_t left = 0, right = 0, top = 0, bottom = 0;  // second pass reaches on in-memory sides
+  int64_t width = 0, height = 0;                     // the intermediate region
+  int64_t step = 0;                                  // the intermediate step
+  bool flagged = false;
+};
+
+// The tests of composeTwoOps_L, in order, then the plan:
+//   -8 null pSrc, pDst, pSpec or pBuffer; kind 6 with a null pBorderValue
+//   -6 width or height below 1; -232 above 2^31 - 1
+//   -16 a step below width x pixel bytes; -108 not a multiple of elemBytes
+//   -225 decodeMorphBorderType
+//   -232 height, then width above 2^31 - 2; an intermediate region or step
+//        above 2^31 - 2
+// One-bit images: elemBytes 1, one channel, steps against the width itself.
+StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, int64_t dstStep,
+                           const ImageSizeL& roi, uint32_t borderType, const void* pBorderValue,
+                           const MorphSpecL* pSpec, const void* pBuffer, int32_t dataType,
+                           int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan);
+
+// The two passes of a planned call.
+template <typename T>
+StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
+                          const ImageSizeL& roi, const T* pBorderValue, const MorphSpecL* pSpec,
+                          uint8_t* pBuffer, const ComposePlan& plan, int32_t channels,
+                          FlatOpL<T> first, FlatOpL<T> second) {
+  const int64_t pixel = static_cast<int64_t>(sizeof(T)) * channels;
+  T* const mid = reinterpret_cast<T*>(compositeImage_L(pBuffer, plan.passBytes));
+  const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
+  const ImageSizeL inner{plan.width, plan.height};
+  const uint32_t kind = plan.border.kind, inMem = plan.border.inMemory;
+  if (!plan.flagged) {
+    OXV_CHECK(first(pSrc, srcStep, mid, plan.step, &roi, word(kind), pBorderValue,
+                    morphSpecLFirst(pSpec), pBuffer));
+    return second(mid, plan.step, pDst, dstStep, &roi, word(kind), pBorderValue,
+                  morphSpecLSecond(pSpec), pBuffer);
+  }
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(pSrc) - plan.top * srcStep -
+                       plan.left * pixel;
+  OXV_CHECK(first(reinterpret_cast<const T*>(src), srcStep, mid, plan.step, &inner,
+                  word(kind | plan.border.firstPass | inMem), pBorderValue,
+                  morphSpecLFirst(pSpec), pBuffer));
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(mid) + plan.top * plan.step +
+                      plan.left * pixel;
+  return second(reinterpret_cast<const T*>(at), plan.step, pDst, dstStep, &roi, word(kind | inMem),
+                pBorderValue, morphSpecLSecond(pSpec), pBuffer);
+}
+
+template <typename T>
+StatusCode composeTwoOps_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
+                           const ImageSizeL& roi, uint32_t borderType, const T* pBorderValue,
+                           const MorphSpecL* pSpec, uint8_t* pBuffer, FlatOpL<T> first,
+                           FlatOpL<T> second, int32_t dataType, int32_t channels) {
+  ComposePlan plan;
+  OXV_CHECK(planComposite_L(pSrc, srcStep, pDst, dstStep, roi, borderType, pBorderValue, pSpec,
+                            pBuffer, dataType, sizeof(T), channels, false, &plan));
+  return runComposite_L(pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan,
+                        channels, first, second);
+}
+
+// One-bit: the source bit offset is tested (-6) before the passes, since
+// the flagged case moves it back.
+StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                             uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                             const ImageSizeL& roi, const uint8_t* pBorderValue,
+                             const MorphSpecL* pSpec, uint8_t* pBuffer, const ComposePlan& plan,
+                             FlatOp1uL first, FlatOp1uL second);
+StatusCode composeTwoOps_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                              uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                              const ImageSizeL& roi, uint32_t borderType,
+                              const uint8_t* pBorderValue, const MorphSpecL* pSpec,
+                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second);
+
+}  // namespace oxv::morph

@@ -1,0 +1,134 @@
+// Composite morphology with 64-bit sizes: the border decoder, the tests and
+// plan of a composite call, and the one-bit composer.
+#include "frame/check.h"
+#include "frame/extent.h"
+#include "morphology/morph_composite_l.h"
+
+namespace oxv::morph {
+
+StatusCode decodeMorphBorderType(uint32_t borderType, uint32_t* kind, uint32_t* inMemory,
+                                 uint32_t* firstPass, uint32_t defaultKind) {
+  if (borderType > 4095) return StatusBorderError;
+  uint32_t k = borderType & 0xFu;
+  const uint32_t mem = borderType & 0xF0u;
+  const uint32_t first = borderType & 0xF00u & ~(mem << 4);
+  const bool known = k == BorderReplicate || k == BorderMirror || k == BorderDefault ||
+                     k == BorderConst;
+  if (!known) {
+    if (first != 0 || mem != 0xF0u) return StatusBorderError;
+    k = defaultKind;
+  }
+  *kind = k;
+  *inMemory = mem;
+  *firstPass = first;
+  return StatusNoError;
+}
+
+StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, int64_t dstStep,
+                           const ImageSizeL& roi, uint32_t borderType, const void* pBorderValue,
+                           const MorphSpecL* pSpec, const void* pBuffer, int32_t dataType,
+                           int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan) {
+  constexpr int64_t limit = 0x7FFFFFFE;
+  const int64_t pixel = elemBytes * channels;
+  OXV_CHECK(check::notNull(pSrc, pDst, pSpec, pBuffer));
+  if ((borderType & 0xFu) == BorderConst && pBorderValue == nullptr) return StatusNullPointer;
+  const int64_t W = roi.width, H = roi.height;
+  OXV_CHECK(check::size(W, H));
+  if (W > kInt32Max || H > kInt32Max) return StatusSizeTooLarge;
+  OXV_CHECK(check::stepCovers(srcStep, W, pixel));
+  OXV_CHECK(check::stepCovers(dstStep, W, pixel));
+  OXV_CHECK(check::stepAligned(srcStep, elemBytes));
+  OXV_CHECK(check::stepAligned(dstStep, elemBytes));
+  OXV_CHECK(decodeMorphBorderType(borderType, &plan->border));
+  if (H > limit || W > limit) return StatusSizeTooLarge;
+
+  const DilateErodeSpecL* const a = morphSpecLFirst(pSpec);
+  const DilateErodeSpecL* const b = morphSpecLSecond(pSpec);
+  int64_t pw = 0, ph = 0, bw = 0, bh = 0, ax = 0, ay = 0;
+  if (oneBit) {
+    using K = DilateErodeKernelDataLOffsets;
+    const uint8_t* const ka = specLKernelData(a);
+    const uint8_t* const kb = specLKernelData(b);
+    pw = loadField<int64_t>(ka, K::maskWidth) | 1;
+    ph = loadField<int64_t>(ka, K::maskHeight) | 1;
+    bw = loadField<int64_t>(kb, K::maskWidth);
+    bh = loadField<int64_t>(kb, K::maskHeight);
+    ax = loadField<int32_t>(kb, K::anchorX);
+    ay = loadField<int32_t>(kb, K::anchorY);
+  } else {
+    using I = DilateErodeMaskInfoLOffsets;
+    const uint8_t* const ia = specLMaskInfo(a);
+    const uint8_t* const ib = specLMaskInfo(b);
+    pw = maskInfoLPaddedWidth(ia);
+    ph = maskInfoLPaddedHeight(ia);
+    bw = maskInfoLPaddedWidth(ib);
+    bh = maskInfoLPaddedHeight(ib);
+    ax = loadField<int32_t>(ib, I::anchorX);
+    ay = loadField<int32_t>(ib, I::anchorY);
+  }
+  plan->passBytes = compositePassBytes_L(W, H, pw, ph, dataType, channels);
+
+  const uint32_t mem = plan->border.inMemory;
+  plan->flagged = mem != 0 || plan->border.firstPass != 0;
+  plan->left = (mem & BorderInMemLeft) != 0 ? ax : 0;
+  plan->right = (mem & BorderInMemRight) != 0 ? bw - 1 - ax : 0;
+  plan->top = (mem & BorderInMemTop) != 0 ? ay : 0;
+  plan->bottom = (mem & BorderInMemBottom) != 0 ? bh - 1 - ay : 0;
+  plan->width = W + plan->left + plan->right;
+  plan->height = H + plan->top + plan->bottom;
+  if (plan->width > limit || plan->height > limit) return StatusSizeTooLarge;
+  const Checked row = Checked(plan->width) * pixel;
+  const Checked step = plan->flagged ? row : roundUp(row, 32);
+  if (!step.fits() || step.value() > limit) return StatusSizeTooLarge;
+  plan->step = step.value();
+  return StatusNoError;
+}
+
+StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                             uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                             const ImageSizeL& roi, const uint8_t* pBorderValue,
+                             const MorphSpecL* pSpec, uint8_t* pBuffer, const ComposePlan& plan,
+                             FlatOp1uL first, FlatOp1uL second) {
+  if (srcBitOffset < 0 || dstBitOffset < 0) return StatusSizeError;
+  uint8_t* const mid = compositeImage_L(pBuffer, plan.passBytes);
+  const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
+  const uint32_t kind = plan.border.kind, inMem = plan.border.inMemory;
+  if (!plan.flagged) {
+    OXV_CHECK(first(pSrc, srcStep, srcBitOffset, mid, plan.step, 0, &roi, word(kind),
+                    pBorderValue, morphSpecLFirst(pSpec), pBuffer));
+    return second(mid, plan.step, 0, pDst, dstStep, dstBitOffset, &roi, word(kind), pBorderValue,
+                  morphSpecLSecond(pSpec), pBuffer);
+  }
+  // The source starts `left` pixels before the region's first pixel and
+  // `top` rows above it.
+  const int64_t s = srcBitOffset, left = plan.left, l = left & 7;
+  int64_t back = plan.top * srcStep + (left >> 3);
+  int32_t offset = 0;
+  if (l <= s) {
+    offset = static_cast<int32_t>(s - l);
+  } else {
+    back += (l - s + 7) >> 3;
+    offset = static_cast<int32_t>(8 - ((l - s) & 7));
+  }
+  const ImageSizeL inner{plan.width, plan.height};
+  const uint32_t firstWord = kind | inMem | (plan.border.firstPass >> 4);
+  OXV_CHECK(first(pSrc - back, srcStep, offset, mid, plan.step, 0, &inner, word(firstWord),
+                  pBorderValue, morphSpecLFirst(pSpec), pBuffer));
+  return second(mid + (left >> 3) + plan.top * plan.step, plan.step, static_cast<int32_t>(l), pDst,
+                dstStep, dstBitOffset, &roi, word(kind | inMem), pBorderValue,
+                morphSpecLSecond(pSpec), pBuffer);
+}
+
+StatusCode composeTwoOps_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                              uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                              const ImageSizeL& roi, uint32_t borderType,
+                              const uint8_t* pBorderValue, const MorphSpecL* pSpec,
+                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second) {
+  ComposePlan plan;
+  OXV_CHECK(planComposite_L(pSrc, srcStep, pDst, dstStep, roi, borderType, pBorderValue, pSpec,
+                            pBuffer, DataType1u, 1, 1, true, &plan));
+  return runComposite_1u_L(pSrc, srcStep, srcBitOffset, pDst, dstStep, dstBitOffset, roi,
+                           pBorderValue, pSpec, pBuffer, plan, first, second);
+}
+
+}  // namespace oxv::morph
