@@ -69,17 +69,7 @@ using namespace oxv;
 using namespace oxv::morph;
 
 // ---- sizes and Init ------------------------------------------------------------------
-#define OXV_MORPH_ADV_FORMS(X) \
-  X(8u_C1R, DataType8u, 1)     \
-  X(8u_C3R, DataType8u, 3)     \
-  X(8u_C4R, DataType8u, 4)     \
-  X(16u_C1R, DataType16u, 1)   \
-  X(16s_C1R, DataType16s, 1)   \
-  X(32f_C1R, DataType32f, 1)   \
-  X(32f_C3R, DataType32f, 3)   \
-  X(32f_C4R, DataType32f, 4)
-
-#define OXV_MORPH_ADV_SPEC_EXPORTS(suffix, code, channels)                                    \
+#define OXV_MORPH_ADV_SPEC_EXPORTS(suffix, T, code, channels)                                 \
   extern "C" OXV_API StatusCode oxviMorphAdvGetSize_##suffix(                                 \
       ImageSize roiSize, ImageSize maskSize, int32_t* pSpecSize, int32_t* pBufferSize) {      \
     return morphAdvGetSize(roiSize, maskSize, code, channels, pSpecSize, pBufferSize);        \
@@ -91,7 +81,7 @@ using namespace oxv::morph;
                                                           uint8_t* pBuffer) {                 \
     return morphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);                            \
   }
-OXV_MORPH_ADV_FORMS(OXV_MORPH_ADV_SPEC_EXPORTS)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_ADV_SPEC_EXPORTS)
 #undef OXV_MORPH_ADV_SPEC_EXPORTS
 
 // ---- the one-bit mode setter -------------------------------------------------------------
@@ -107,23 +97,6 @@ extern "C" OXV_API StatusCode oxviMorphSetMode(int32_t mode, MorphAdv1uSpec* pSp
 }
 
 // ---- composite members -----------------------------------------------------------------
-// One row per exported member: (name, Composite, suffix, element type, channels).
-#define OXV_MORPH_COMPOSITE_TYPES(X, name, kind) \
-  X(name, kind, 8u_C1R, uint8_t, 1)              \
-  X(name, kind, 8u_C3R, uint8_t, 3)              \
-  X(name, kind, 8u_C4R, uint8_t, 4)              \
-  X(name, kind, 16u_C1R, uint16_t, 1)            \
-  X(name, kind, 16s_C1R, int16_t, 1)             \
-  X(name, kind, 32f_C1R, float, 1)               \
-  X(name, kind, 32f_C3R, float, 3)               \
-  X(name, kind, 32f_C4R, float, 4)
-#define OXV_MORPH_COMPOSITE_MEMBERS(X)                   \
-  OXV_MORPH_COMPOSITE_TYPES(X, Open, Composite::Open)    \
-  OXV_MORPH_COMPOSITE_TYPES(X, Close, Composite::Close)  \
-  OXV_MORPH_COMPOSITE_TYPES(X, Tophat, Composite::Tophat) \
-  OXV_MORPH_COMPOSITE_TYPES(X, Blackhat, Composite::Blackhat) \
-  OXV_MORPH_COMPOSITE_TYPES(X, Gradient, Composite::Gradient)
-
 #define OXV_MORPH_COMPOSITE_EXPORT(name, kind, suffix, T, ch)                                 \
   extern "C" OXV_API StatusCode oxviMorph##name##Border_##suffix(                             \
       const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,            \
@@ -133,5 +106,25 @@ extern "C" OXV_API StatusCode oxviMorphSetMode(int32_t mode, MorphAdv1uSpec* pSp
                                         static_cast<uint32_t>(borderType),                    \
                                         morphValuePointer<T, ch>(borderValue), pSpec, pBuffer); \
   }
-OXV_MORPH_COMPOSITE_MEMBERS(OXV_MORPH_COMPOSITE_EXPORT)
+// One export per composite and row of the type table.
+#define OXV_MORPH_OPEN_EXPORT(suffix, T, code, ch) \
+  OXV_MORPH_COMPOSITE_EXPORT(Open, Composite::Open, suffix, T, ch)
+#define OXV_MORPH_CLOSE_EXPORT(suffix, T, code, ch) \
+  OXV_MORPH_COMPOSITE_EXPORT(Close, Composite::Close, suffix, T, ch)
+#define OXV_MORPH_TOPHAT_EXPORT(suffix, T, code, ch) \
+  OXV_MORPH_COMPOSITE_EXPORT(Tophat, Composite::Tophat, suffix, T, ch)
+#define OXV_MORPH_BLACKHAT_EXPORT(suffix, T, code, ch) \
+  OXV_MORPH_COMPOSITE_EXPORT(Blackhat, Composite::Blackhat, suffix, T, ch)
+#define OXV_MORPH_GRADIENT_EXPORT(suffix, T, code, ch) \
+  OXV_MORPH_COMPOSITE_EXPORT(Gradient, Composite::Gradient, suffix, T, ch)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_OPEN_EXPORT)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_CLOSE_EXPORT)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_TOPHAT_EXPORT)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_BLACKHAT_EXPORT)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_GRADIENT_EXPORT)
+#undef OXV_MORPH_OPEN_EXPORT
+#undef OXV_MORPH_CLOSE_EXPORT
+#undef OXV_MORPH_TOPHAT_EXPORT
+#undef OXV_MORPH_BLACKHAT_EXPORT
+#undef OXV_MORPH_GRADIENT_EXPORT
 #undef OXV_MORPH_COMPOSITE_EXPORT

@@ -23,8 +23,8 @@ using namespace oxv::morph;
   OXV_MORPH_COMPOSE_L_EXPORT(Open, Erode, Dilate, suffix, T, type, ch)
 #define OXV_MORPH_CLOSE_L_EXPORT(suffix, T, type, ch) \
   OXV_MORPH_COMPOSE_L_EXPORT(Close, Dilate, Erode, suffix, T, type, ch)
-OXV_MORPH_COMPOSITE_L_TYPES(OXV_MORPH_OPEN_L_EXPORT)
-OXV_MORPH_COMPOSITE_L_TYPES(OXV_MORPH_CLOSE_L_EXPORT)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_OPEN_L_EXPORT)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_CLOSE_L_EXPORT)
 
 #define OXV_MORPH_COMPOSE_1U_L_EXPORT(name, firstOp, secondOp)                                  \
   extern "C" OXV_API StatusCode oxviMorph##name##_1u_C1R_L(                                     \

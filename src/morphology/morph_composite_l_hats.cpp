@@ -285,7 +285,7 @@ using namespace oxv::morph;
     return gradientCore<T, ch>(OXV_MORPH_L_PASS, oxviDilate_##suffix##_L,                    \
                                oxviErode_##suffix##_L, type);                                \
   }
-OXV_MORPH_COMPOSITE_L_TYPES(OXV_MORPH_HAT_L_EXPORTS)
+OXV_MORPH_TYPE_FORMS(OXV_MORPH_HAT_L_EXPORTS)
 #undef OXV_MORPH_HAT_L_EXPORTS
 
 #define OXV_MORPH_1U_L_ARGS                                                                   \

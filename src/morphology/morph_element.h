@@ -38,6 +38,18 @@
 
 #include "oxvcv.h"
 
+// One row per multi-byte element type and layout of the exports: (suffix,
+// element type, type code, channels).
+#define OXV_MORPH_TYPE_FORMS(X)          \
+  X(8u_C1R, uint8_t, DataType8u, 1)     \
+  X(8u_C3R, uint8_t, DataType8u, 3)     \
+  X(8u_C4R, uint8_t, DataType8u, 4)     \
+  X(16u_C1R, uint16_t, DataType16u, 1)  \
+  X(16s_C1R, int16_t, DataType16s, 1)   \
+  X(32f_C1R, float, DataType32f, 1)     \
+  X(32f_C3R, float, DataType32f, 3)     \
+  X(32f_C4R, float, DataType32f, 4)
+
 namespace oxv::morph {
 
 // ---- the analysis word --------------------------------------------------------

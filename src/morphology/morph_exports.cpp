@@ -6,23 +6,12 @@ using namespace oxv;
 using namespace oxv::morph;
 
 // ---- size queries and Init -------------------------------------------------------
-// One row per element type and layout: (suffix, type code, channels).
-#define OXV_MORPHOLOGY_SPEC_FORMS(X) \
-  X(8u_C1R, DataType8u, 1)           \
-  X(8u_C3R, DataType8u, 3)           \
-  X(8u_C4R, DataType8u, 4)           \
-  X(16u_C1R, DataType16u, 1)         \
-  X(16s_C1R, DataType16s, 1)         \
-  X(32f_C1R, DataType32f, 1)         \
-  X(32f_C3R, DataType32f, 3)         \
-  X(32f_C4R, DataType32f, 4)
-
-#define OXV_MORPHOLOGY_GET_SIZE(suffix, code, channels)                                     \
+#define OXV_MORPHOLOGY_GET_SIZE(suffix, T, code, channels)                                  \
   extern "C" OXV_API StatusCode oxviMorphologyBorderGetSize_##suffix(                       \
       ImageSize roiSize, ImageSize maskSize, int32_t* pSpecSize, int32_t* pBufferSize) {    \
     return morphologyBorderGetSize(roiSize, maskSize, code, channels, pSpecSize, pBufferSize); \
   }
-OXV_MORPHOLOGY_SPEC_FORMS(OXV_MORPHOLOGY_GET_SIZE)
+OXV_MORPH_TYPE_FORMS(OXV_MORPHOLOGY_GET_SIZE)
 #undef OXV_MORPHOLOGY_GET_SIZE
 
 // A spec does not depend on the element type: the eight Init names are one

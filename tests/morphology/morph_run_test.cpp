@@ -253,13 +253,6 @@ const oxv::morph::MorphEntryTable& directTable() {
   return table;
 }
 
-template <typename T>
-constexpr DataType dataTypeOf() {
-  return std::is_same_v<T, uint8_t> ? DataType8u
-         : std::is_same_v<T, uint16_t> ? DataType16u
-         : std::is_same_v<T, int16_t> ? DataType16s
-                                        : DataType32f;
-}
 
 GetSizeFn getSizeFor(DataType type, int ch) {
   switch (type) {

@@ -270,6 +270,22 @@ std::vector<T> reference(const Window<T>& src, const Mask& m, Op op, int kind, u
 template <typename T>
 std::vector<T> regionPixels(const GuardedPlane<T>& p) { return p.pixels(); }
 
+// A field of a record at a byte offset (records lie at any alignment).
+template <typename V>
+V fieldAt(const void* base, int64_t offset) {
+  V v;
+  std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
+  return v;
+}
+
+template <typename T>
+constexpr DataType dataTypeOf() {
+  return std::is_same_v<T, uint8_t>    ? DataType8u
+         : std::is_same_v<T, uint16_t> ? DataType16u
+         : std::is_same_v<T, int16_t>  ? DataType16s
+                                       : DataType32f;
+}
+
 // ---- exported members ------------------------------------------------------------------------
 template <typename T, int CH>
 struct Members;

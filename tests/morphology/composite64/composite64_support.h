@@ -32,15 +32,11 @@ using mtest::GuardedPlane;
 using mtest::Mask;
 using mtest::Op;
 using mtest::Window;
+using mtest::dataTypeOf;
+using mtest::fieldAt;
 using mtest::kDilate;
 using mtest::kErode;
 
-template <typename V>
-V fieldAt(const void* base, int64_t offset) {
-  V v;
-  std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
-  return v;
-}
 
 // The mask the first pass places: odd sizes, zero first column / row added.
 inline Mask paddedMask(const Mask& m) {
@@ -133,13 +129,6 @@ CTEST_COMPOSITES(float, 3, 32f_C3R)
 CTEST_COMPOSITES(float, 4, 32f_C4R)
 #undef CTEST_COMPOSITES
 
-template <typename T>
-constexpr DataType dataTypeOf() {
-  return std::is_same_v<T, uint8_t>    ? DataType8u
-         : std::is_same_v<T, uint16_t> ? DataType16u
-         : std::is_same_v<T, int16_t>  ? DataType16s
-                                       : DataType32f;
-}
 
 // ---- the two-pass reference ----------------------------------------------------------------
 // Sides of a border word: in memory (0x10 top, 0x20 bottom, 0x40 left, 0x80

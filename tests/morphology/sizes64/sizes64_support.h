@@ -12,13 +12,6 @@
 
 namespace mtest {
 
-// A field of a record at a byte offset (records lie at any alignment).
-template <typename V>
-V fieldAt(const void* base, int64_t offset) {
-  V v;
-  std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
-  return v;
-}
 
 template <typename T, int CH>
 struct MembersL;
@@ -44,13 +37,6 @@ MTEST_MEMBERS_L(float, 3, 32f_C3R)
 MTEST_MEMBERS_L(float, 4, 32f_C4R)
 #undef MTEST_MEMBERS_L
 
-template <typename T>
-constexpr DataType dataTypeOf() {
-  return std::is_same_v<T, uint8_t>    ? DataType8u
-         : std::is_same_v<T, uint16_t> ? DataType16u
-         : std::is_same_v<T, int16_t>  ? DataType16s
-                                       : DataType32f;
-}
 
 // A spec of exactly the reported size behind a guard page, built by the
 // Erode or the Dilate Init.
