@@ -107,17 +107,8 @@ StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
                            ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
                            const MorphAdvSpec* pSpec, uint8_t* pBuffer) {
   constexpr int64_t e = sizeof(T);
-  OXV_CHECK(check::notNull(pSrc, pDst, pSpec, pBuffer));
-  if constexpr (Ch > 1) {
-    if ((borderType & 0xFu) == BorderConst && pBorderValue == nullptr) return StatusNullPointer;
-  }
-  OXV_CHECK(check::size(roiSize.width, roiSize.height));
-  OXV_CHECK(check::stepCovers(srcStep, roiSize.width, Ch * e));
-  OXV_CHECK(check::stepCovers(dstStep, roiSize.width, Ch * e));
-  if constexpr (e > 1) {
-    OXV_CHECK(check::stepAligned(srcStep, e));
-    OXV_CHECK(check::stepAligned(dstStep, e));
-  }
+  OXV_CHECK((checkMorphArguments<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
+                                        pBorderValue, pSpec, pBuffer)));
   OXV_CHECK(checkCompositeBorder(C, borderType));
 
   const MorphologyBorderSpec* specA = advFirstSpec(pSpec);

@@ -104,11 +104,14 @@ const T* morphValuePointer(const PixelValueArg<T, Ch>& v) {
   else return v;
 }
 
-template <typename T, int Ch, MorphOp Op>
-StatusCode morphBorderMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
-                             ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
-                             const MorphologyBorderSpec* pSpec, uint8_t* pBuffer,
-                             const MorphEntryTable& table = morphEntryTable()) {
+// The argument tests a flat member and a composite share, in their order:
+// null pointers (-8; a null value for a constant border of several channels
+// too), the region (-6), steps shorter than a row (-16), steps not a whole
+// number of elements (-108).
+template <typename T, int Ch>
+StatusCode checkMorphArguments(const T* pSrc, int32_t srcStep, const T* pDst, int32_t dstStep,
+                               ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
+                               const void* pSpec, const uint8_t* pBuffer) {
   constexpr int64_t e = sizeof(T);
   OXV_CHECK(check::notNull(pSrc, pDst, pSpec, pBuffer));
   if constexpr (Ch > 1) {
@@ -121,6 +124,17 @@ StatusCode morphBorderMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t ds
     OXV_CHECK(check::stepAligned(srcStep, e));
     OXV_CHECK(check::stepAligned(dstStep, e));
   }
+  return StatusNoError;
+}
+
+template <typename T, int Ch, MorphOp Op>
+StatusCode morphBorderMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
+                             ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
+                             const MorphologyBorderSpec* pSpec, uint8_t* pBuffer,
+                             const MorphEntryTable& table = morphEntryTable()) {
+  constexpr int64_t e = sizeof(T);
+  OXV_CHECK((checkMorphArguments<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
+                                        pBorderValue, pSpec, pBuffer)));
   OXV_CHECK(checkMorphBorderWord(borderType));
 
   const ImageSize mask{specPaddedWidth(pSpec), specPaddedHeight(pSpec)};
