@@ -74,7 +74,7 @@ bool flatAccepts(uint32_t b) {
 // The expected status, or 1 where the model leaves it to the passes (steps
 // above 2^31 - 2 get each flat member's own status).
 StatusCode expected(const Member& m, Op op, int64_t w, int64_t h, int64_t ss, int64_t ds, uint32_t b,
-                    bool nullPtr, bool nullValue) {
+                    bool nullPtr, bool nullValue, int64_t paddedMaskWidth) {
   const bool f32 = m.type == DataType32f, constKind = (b & 0xF) == 6;
   const __int128 row = static_cast<__int128>(w) * m.channels * m.elem;
   const bool shortStep = ss < row || ds < row;
@@ -105,7 +105,14 @@ StatusCode expected(const Member& m, Op op, int64_t w, int64_t h, int64_t ss, in
   if (misaligned) return StatusStepAlignmentError;
   if (!compositeAccepts(b)) return StatusBorderError;
   if (h > kLimit || w > kLimit) return StatusSizeTooLarge;
-  return hugeStep ? StatusCode(1) : StatusNoError;
+  if (hugeStep) return StatusCode(1);
+  // The first pass runs on the region widened by the second pass's reach on
+  // the left and right sides in memory: the source step must cover it.
+  const uint32_t mem = (b & 0xF) == 0 ? 0xF0 : b & 0xF0;
+  const int64_t half = (paddedMaskWidth - 1) / 2;
+  const int64_t widened = w + ((mem & 0x40) != 0 ? half : 0) + ((mem & 0x80) != 0 ? half : 0);
+  if (static_cast<__int128>(ss) < static_cast<__int128>(widened) * m.channels * m.elem) return StatusStepError;
+  return StatusNoError;
 }
 
 // Sizes with the record's rules: -6, then -232, then type and channels.
@@ -187,7 +194,7 @@ void fuzzComposite(FuzzInput& in) {
   in.fill(value, sizeof(value));
 
   const StatusCode want = expected(m, op, roi.width, roi.height, g.srcStep, g.dstStep, b,
-                                   g.nullSrc || g.nullDst || g.nullBuffer, nullValue);
+                                   g.nullSrc || g.nullDst || g.nullBuffer, nullValue, mask.width | 1);
   const PlaneResult r = checkPlaneCall(
       in, g, &spec, init, bufferSize,
       [&](const uint8_t* s, int64_t sst, uint8_t* d, int64_t dst, const uint8_t* sp, uint8_t* buf) {

@@ -112,9 +112,10 @@ void flood(const uint8_t* src, int64_t srcStep, uint8_t* copy, int64_t w, int64_
 
 StatusCode gradientBufferSize(ImageSize roi, int64_t* bytes) {
   OXV_CHECK(check::size(roi.width, roi.height));
-  const int64_t n = int64_t{roi.width} * roi.height * 17 + 115;
-  OXV_CHECK(check::fitsInt32(n));
-  *bytes = n;
+  const Checked n = Checked(roi.width) * roi.height * 17 + 115;
+  OXV_CHECK(n.status());
+  OXV_CHECK(check::fitsInt32(n.value()));
+  *bytes = n.value();
   return StatusNoError;
 }
 

@@ -9,18 +9,20 @@
 
 namespace oxv::watershed {
 
+// The terms saturate at INT64_MAX: the largest regions exceed 64 bits.
 int64_t distanceTermBytes(int64_t w, int64_t h, int64_t elementBytes) {
-  const int64_t a = (elementBytes * w + 31) & ~int64_t{31};
-  return (6 * h + 2) * a + h + 66;
+  const Checked a = roundUp(Checked(elementBytes) * w, 32);
+  const Checked n = (Checked(6) * h + 2) * a + h + 66;
+  return n.fits() ? n.value() : INT64_MAX;
 }
 
 int64_t queueTermBytes(int64_t w, int64_t h, int64_t elementBytes) {
-  return 16 * w * h + (w + 2) * (h + 2) * elementBytes + 48;
+  const Checked n = Checked(16) * w * h + (Checked(w) + 2) * (Checked(h) + 2) * elementBytes + 48;
+  return n.fits() ? n.value() : INT64_MAX;
 }
 
 StatusCode bufferSize(ImageSize roi, int64_t elementBytes, int64_t* bytes) {
   OXV_CHECK(check::size(roi.width, roi.height));
-  // Widths and heights are at most 2^31 - 1: every term fits 64 bits.
   const int64_t d = distanceTermBytes(roi.width, roi.height, elementBytes);
   const int64_t q = queueTermBytes(roi.width, roi.height, elementBytes);
   const int64_t n = d > q ? d : q;

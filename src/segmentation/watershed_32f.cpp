@@ -24,9 +24,10 @@ int64_t paddedWidth(int64_t w) { return (w + 3) & ~int64_t{3}; }
 StatusCode bufferSize32f(ImageSize roi, int64_t* bytes) {
   OXV_CHECK(check::size(roi.width, roi.height));
   const int64_t h = roi.height;
-  const int64_t n = h + 9 * h * paddedWidth(roi.width) + 66;
-  OXV_CHECK(check::fitsInt32(n));
-  *bytes = n;
+  const Checked n = Checked(h) + Checked(9) * h * paddedWidth(roi.width) + 66;
+  OXV_CHECK(n.status());
+  OXV_CHECK(check::fitsInt32(n.value()));
+  *bytes = n.value();
   return StatusNoError;
 }
 

@@ -148,6 +148,7 @@ TEST(GradientSize, Query) {
     n = 5;
     EXPECT_EQ(q({126322561, 1}, &n), StatusSizeTooLarge);
     EXPECT_EQ(q({40000, 40000}, &n), StatusSizeTooLarge);
+    EXPECT_EQ(q({0x7FFFFFFF, 0x7FFFFFFF}, &n), StatusSizeTooLarge);  // beyond 64 bits
     EXPECT_EQ(q({0, 1}, nullptr), StatusNullPointer);
     EXPECT_EQ(q({0, 1}, &n), StatusSizeError);
     EXPECT_EQ(q({1, -3}, &n), StatusSizeError);

@@ -78,6 +78,8 @@ TEST(Watershed32fSize, Query) {
   n = 7;
   EXPECT_EQ(oxviSegmentWatershedGetBufferSize_32f16u_C1R({4, 58040097}, &n), StatusSizeTooLarge);
   EXPECT_EQ(oxviSegmentWatershedGetBufferSize_32f16u_C1R({20000, 20000}, &n), StatusSizeTooLarge);
+  // Beyond 64 bits.
+  EXPECT_EQ(oxviSegmentWatershedGetBufferSize_32f16u_C1R({0x7FFFFFFF, 0x7FFFFFFF}, &n), StatusSizeTooLarge);
   EXPECT_EQ(n, 7);
 }
 

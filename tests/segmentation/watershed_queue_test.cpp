@@ -62,6 +62,7 @@ TEST(WatershedSize, ErrorsAndLimits) {
     EXPECT_EQ(q({20000, 20000}, &n), StatusSizeTooLarge);
     EXPECT_EQ(q({0x7FFFFFFF, 1}, &n), StatusSizeTooLarge);
     EXPECT_EQ(q({1, 0x7FFFFFFF}, &n), StatusSizeTooLarge);
+    EXPECT_EQ(q({0x7FFFFFFF, 0x7FFFFFFF}, &n), StatusSizeTooLarge);  // beyond 64 bits
     EXPECT_EQ(n, 77);
     // The edge: the largest height of width 1000 still sized, one more refused.
     const int64_t per = 16 * 1000 + (1000 + 2) * e;
