@@ -505,6 +505,13 @@ T* alignedScratch(void* pEdgeScratch) {
   return reinterpret_cast<T*>((p + 63) & ~uintptr_t(63));
 }
 
+// Uniform runs of a kernel of at most kShortRunTaps taps and at most
+// kShortRunElements elements are computed in place by evalOrder, the others
+// by the range function: the same values either way.  (Longer kernels chain
+// more fused steps, which the plain code takes one library call each.)
+inline constexpr int64_t kShortRunTaps = 3;
+inline constexpr int64_t kShortRunElements = 16;
+
 // Filters `rows` consecutive source rows into the ring rows ppRingRows[0..].
 template <class T, int C>
 void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRingRows,
@@ -532,7 +539,9 @@ void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRing
           return static_cast<const T*>(scratch + (g.a + g.n - 1 + (i - (g.w - g.b))) * C);
         return static_cast<const T*>(scratch + i * C);
       };
-      if (seg.uniform) {
+      // A short run of a short kernel (the row ends, the outputs after the
+      // blocks) costs less in place than through a range call.
+      if (seg.uniform && (g.n > kShortRunTaps || seg.count * C > kShortRunElements)) {
         range(window(seg.first), out + seg.first * C, seg.count * C, C, pRowKernel, kernelWidth,
               seg.order[0]);
         continue;

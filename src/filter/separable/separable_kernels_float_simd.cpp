@@ -40,41 +40,63 @@ struct FirstLanesLoad {
   HWY_INLINE VF operator()(DF d, const float* p) const { return hn::MaskedLoad(m, d, p); }
 };
 
+// Coefficient k as a vector: broadcast where it is used, or (kernels of a
+// length known at compile time) broadcast once per range and held.
+struct BroadcastCoefs {
+  Coef c;
+  HWY_INLINE BroadcastCoefs(DF, Coef coefs) : c(coefs) {}
+  HWY_INLINE VF operator()(DF d, int64_t k) const { return hn::Set(d, c[k]); }
+};
+template <int kTaps>
+struct HeldCoefs {
+  VF v[kTaps];
+  HWY_INLINE HeldCoefs(DF d, Coef c) {
+    for (int k = 0; k < kTaps; ++k) v[k] = hn::Set(d, c[k]);
+  }
+  // (k < kTaps wherever a kernel of kTaps taps asks.)
+  HWY_INLINE VF operator()(DF, int64_t k) const { return v[k < kTaps ? k : 0]; }
+};
+
 // U vectors of consecutive elements from `src`, window value k at + stride*k.
-template <Order kOrder, int U, class T, class Load = FullLoad>
+template <Order kOrder, int U, class T, class Load = FullLoad, class Coefs = BroadcastCoefs>
 HWY_INLINE void rowVectors(DF d, const T* src, int64_t stride, Coef c, int64_t n, VF (&acc)[U],
-                           Load ld = {}) {
+                           Load ld = {}, const Coefs* held = nullptr) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
   auto tap = [&](int u, int64_t k) HWY_ATTR { return ld(d, src + u * N + k * stride); };
+  auto cv = [&](int64_t k) HWY_ATTR {
+    if constexpr (std::is_same_v<Coefs, BroadcastCoefs>)
+      return hn::Set(d, c[k]);
+    else
+      return (*held)(d, k);
+  };
   switch (kOrder) {
     case Order::kSequential:
       for (int u = 0; u < U; ++u) acc[u] = hn::Zero(d);
       for (int64_t k = 0; k < n; ++k) {
-        const VF ck = hn::Set(d, c[k]);
+        const VF ck = cv(k);
         for (int u = 0; u < U; ++u) acc[u] = hn::MulAdd(ck, tap(u, k), acc[u]);
       }
       break;
     case Order::kProductFirst: {
-      const VF c0 = hn::Set(d, c[0]);
+      const VF c0 = cv(0);
       for (int u = 0; u < U; ++u) acc[u] = hn::Mul(c0, tap(u, 0));
       for (int64_t k = 1; k < n; ++k) {
-        const VF ck = hn::Set(d, c[k]);
+        const VF ck = cv(k);
         for (int u = 0; u < U; ++u) acc[u] = hn::MulAdd(ck, tap(u, k), acc[u]);
       }
       break;
     }
     case Order::kSecondFirst: {
-      const VF c0 = hn::Set(d, c[0]), c1 = hn::Set(d, c[1]);
+      const VF c0 = cv(0), c1 = cv(1);
       for (int u = 0; u < U; ++u) acc[u] = hn::MulAdd(c0, tap(u, 0), hn::Mul(c1, tap(u, 1)));
       for (int64_t k = 2; k < n; ++k) {
-        const VF ck = hn::Set(d, c[k]);
+        const VF ck = cv(k);
         for (int u = 0; u < U; ++u) acc[u] = hn::MulAdd(ck, tap(u, k), acc[u]);
       }
       break;
     }
     case Order::kBlock5: {
-      const VF c0 = hn::Set(d, c[0]), c1 = hn::Set(d, c[1]), c2 = hn::Set(d, c[2]),
-               c3 = hn::Set(d, c[3]), c4 = hn::Set(d, c[4]);
+      const VF c0 = cv(0), c1 = cv(1), c2 = cv(2), c3 = cv(3), c4 = cv(4);
       for (int u = 0; u < U; ++u) {
         const VF x = hn::MulAdd(c2, tap(u, 2), hn::Mul(c3, tap(u, 3)));
         const VF y = hn::MulAdd(c4, tap(u, 4), hn::MulAdd(c0, tap(u, 0), hn::Mul(c1, tap(u, 1))));
@@ -268,23 +290,53 @@ HWY_INLINE VF blockVector(DF d, const T* src, int64_t stride, Coef c, int64_t n,
 // Elements e .. count-1 (count >= N, e <= count) of a block order: four
 // vectors at a time, then one; the last elements by one more vector ending
 // at the last element (each element's value depends on its own window only).
-template <Order kOrder, class T>
+// kTaps > 0: the kernel has kTaps taps (n == kTaps), its coefficient
+// vectors held in registers for the whole range; the same operations.
+template <Order kOrder, class T, int kTaps = 0>
 HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t stride, Coef c,
                              int64_t n) {
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
+  using Coefs = std::conditional_t<(kTaps > 0), HeldCoefs<(kTaps > 0 ? kTaps : 1)>, BroadcastCoefs>;
+  const int64_t taps = kTaps > 0 ? kTaps : n;
+  const Coefs held(d, c);
+  auto vectors = [&](int64_t at, auto& acc) HWY_ATTR {
+    rowVectors<kOrder>(d, src + at, stride, c, taps, acc, FullLoad{}, &held);
+  };
   int64_t e = 0;
   for (; e + 4 * N <= count; e += 4 * N) {
     VF acc[4];
-    rowVectors<kOrder, 4>(d, src + e, stride, c, n, acc);
+    vectors(e, acc);
     for (int u = 0; u < 4; ++u) hn::StoreU(acc[u], d, out + e + u * N);
   }
-  for (; e + N <= count; e += N)
-    hn::StoreU(blockVector<kOrder>(d, src + e, stride, c, n), d, out + e);
+  for (; e + N <= count; e += N) {
+    VF acc[1];
+    vectors(e, acc);
+    hn::StoreU(acc[0], d, out + e);
+  }
   if (e < count) {
     e = count - N;
-    hn::StoreU(blockVector<kOrder>(d, src + e, stride, c, n), d, out + e);
+    VF acc[1];
+    vectors(e, acc);
+    hn::StoreU(acc[0], d, out + e);
   }
+}
+
+// The block orders of the short kernels, by tap count.
+template <Order kOrder, class T>
+HWY_INLINE void blockRangeByTaps(const T* src, float* out, int64_t count, int64_t stride, Coef c,
+                                 int64_t n) {
+  constexpr bool kChained = kOrder == Order::kSequential || kOrder == Order::kProductFirst ||
+                            kOrder == Order::kSecondFirst;
+  if constexpr (kChained) {
+    if (n == 3) return blockRange<kOrder, T, 3>(src, out, count, stride, c, n);
+    if (n == 5) return blockRange<kOrder, T, 5>(src, out, count, stride, c, n);
+    if (n == 7) return blockRange<kOrder, T, 7>(src, out, count, stride, c, n);
+  }
+  if constexpr (kOrder == Order::kBlock5) {
+    if (n == 5) return blockRange<kOrder, T, 5>(src, out, count, stride, c, n);
+  }
+  blockRange<kOrder, T>(src, out, count, stride, c, n);
 }
 
 template <class T, class Load = FullLoad>
@@ -344,7 +396,7 @@ void rowRange(const T* src, float* out, int64_t count, int64_t stride, const flo
     switch (order) {
 #define OXV_CASE(o)                                        \
   case Order::o:                                           \
-    blockRange<Order::o, T>(src, out, count, stride, c, n); \
+    blockRangeByTaps<Order::o, T>(src, out, count, stride, c, n); \
     return;
       OXV_BLOCK_ORDERS(OXV_CASE)
 #undef OXV_CASE
@@ -393,26 +445,49 @@ HWY_INLINE void emitColumn(DF d, Out* dst, int64_t at, VF v) {
 }
 
 // Whole vectors from x on; returns where they stop.  rowOf(j) is window row j.
-template <bool kSecond, class Out, class RowOf>
-HWY_INLINE int64_t columnVectors(const RowOf& rowOf, int64_t h, Out* dst, int64_t x, int64_t end,
-                                 Coef c) {
+// kH > 0: the window has kH rows (h == kH), their pointers and coefficient
+// vectors held for the whole range; the same operations.
+template <bool kSecond, int kH = 0, class Out, class RowOf>
+HWY_INLINE int64_t columnVectors(const RowOf& rowOf, int64_t hRun, Out* dst, int64_t x,
+                                 int64_t end, Coef c) {
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
+  const int64_t h = kH > 0 ? kH : hRun;
+  constexpr int kHeld = kH > 0 ? kH : 1;
+  const float* heldRow[kHeld];
+  VF heldCoef[kHeld];
+  if constexpr (kH > 0)
+    for (int j = 0; j < kH; ++j) {
+      heldRow[j] = rowOf(j);
+      heldCoef[j] = hn::Set(d, c[j]);
+    }
+  auto row = [&](int64_t j) HWY_ATTR {
+    if constexpr (kH > 0)
+      return heldRow[j];
+    else
+      return static_cast<const float*>(rowOf(j));
+  };
+  auto coef = [&](int64_t j) HWY_ATTR {
+    if constexpr (kH > 0)
+      return heldCoef[j];
+    else
+      return hn::Set(d, c[j]);
+  };
   auto compute = [&](int64_t at, auto& acc, int units) HWY_ATTR {
-    const float* r0 = rowOf(0);
+    const float* r0 = row(0);
     if (kSecond) {
-      const float* r1 = rowOf(1);
-      const VF c0 = hn::Set(d, c[0]), c1 = hn::Set(d, c[1]);
+      const float* r1 = row(1);
+      const VF c0 = coef(0), c1 = coef(1);
       for (int u = 0; u < units; ++u)
         acc[u] = hn::MulAdd(c0, hn::LoadU(d, r0 + at + u * N),
                             hn::Mul(c1, hn::LoadU(d, r1 + at + u * N)));
     } else {
-      const VF c0 = hn::Set(d, c[0]);
+      const VF c0 = coef(0);
       for (int u = 0; u < units; ++u) acc[u] = hn::Mul(c0, hn::LoadU(d, r0 + at + u * N));
     }
     for (int64_t j = kSecond ? 2 : 1; j < h; ++j) {
-      const float* rj = rowOf(j);
-      const VF cj = hn::Set(d, c[j]);
+      const float* rj = row(j);
+      const VF cj = coef(j);
       for (int u = 0; u < units; ++u)
         acc[u] = hn::MulAdd(cj, hn::LoadU(d, rj + at + u * N), acc[u]);
     }
@@ -448,8 +523,18 @@ void columnRange(float* const* ring, int32_t ringStart, int64_t h, Out* dst, int
         rows[j] = ringRowAt(ring, r);
       }
       auto rowOf = [&](int64_t j) { return rows[j]; };
-      x = second ? columnVectors<true>(rowOf, h, dst, x, end, c)
-                 : columnVectors<false>(rowOf, h, dst, x, end, c);
+      if (h == 3)
+        x = second ? columnVectors<true, 3>(rowOf, h, dst, x, end, c)
+                   : columnVectors<false, 3>(rowOf, h, dst, x, end, c);
+      else if (h == 5)
+        x = second ? columnVectors<true, 5>(rowOf, h, dst, x, end, c)
+                   : columnVectors<false, 5>(rowOf, h, dst, x, end, c);
+      else if (h == 7)
+        x = second ? columnVectors<true, 7>(rowOf, h, dst, x, end, c)
+                   : columnVectors<false, 7>(rowOf, h, dst, x, end, c);
+      else
+        x = second ? columnVectors<true>(rowOf, h, dst, x, end, c)
+                   : columnVectors<false>(rowOf, h, dst, x, end, c);
     } else {
       auto rowOf = [&](int64_t j) {
         int64_t r = ringStart + j;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "filter/separable/separable_kernels_float.h"
@@ -96,6 +97,35 @@ TEST(SeparableFloatRowKernels, EveryOutputTakesItsOrder16u) {
 }
 
 // A call for no rows writes nothing.
+// The short kernels (3, 5, 7 taps) hold their coefficients across a range,
+// and the row ends and the outputs after the blocks of the 3-tap kernels are
+// computed in place: every width from the kernel length to past five vectors
+// of the widest target puts each of those edges at every position.
+TEST(SeparableFloatRowKernels, ShortKernelsAtEveryWidth) {
+  std::mt19937 g(13);
+  int pick = 0;
+  auto sweep = [&](auto tag, auto channels, int n) {
+    using T = decltype(tag);
+    constexpr int C = decltype(channels)::value;
+    for (int64_t w = 1; w <= n + 5 * 16 + 1; ++w) {
+      const int32_t border = kBorders[pick++ % std::size(kBorders)];
+      RowRig<T> rig(C, w, randomCoefs(g, n), 1, g);
+      const std::vector<float> want = rig.reference(familyOf<T>(C), 0, border);
+      runRig<T, C>(rig, border, plainRange<T>());
+      ASSERT_TRUE(rig.ringMatches(0, want)) << "plain C" << C << " n=" << n << " w=" << w;
+      if (!oxv::simd::enabled()) continue;
+      runRig<T, C>(rig, border, vectorRange<T>());
+      ASSERT_TRUE(rig.ringMatches(0, want)) << "vector C" << C << " n=" << n << " w=" << w;
+    }
+  };
+  for (int n : {3, 5, 7}) {
+    sweep(float{}, std::integral_constant<int, 1>{}, n);
+    sweep(float{}, std::integral_constant<int, 3>{}, n);
+    sweep(uint16_t{}, std::integral_constant<int, 1>{}, n);
+    sweep(uint16_t{}, std::integral_constant<int, 3>{}, n);
+  }
+}
+
 TEST(SeparableFloatRowKernels, NoRowsWritesNothing) {
   std::mt19937 g(1);
   RowRig<float> rig(3, 9, randomCoefs(g, 5), 1, g);
@@ -429,6 +459,43 @@ TEST(SeparableFloatColumnKernels, EveryElementTakesItsOrder) {
           }
         }
       }
+}
+
+// The short windows (3, 5, 7 rows) hold their rows and coefficients across a
+// range: every width from 1 to past five vectors of the widest target puts
+// the four-vector, one-vector and last-vector edges at every position.
+TEST(SeparableFloatColumnKernels, ShortWindowsAtEveryWidth) {
+  std::mt19937 g(23);
+  const int64_t maxWidth = 5 * 16 + 1;
+  for (int64_t h : {3, 5, 7})
+    for (int64_t w = 1; w <= maxWidth; ++w) {
+      const int rs = static_cast<int>(w % h);
+      ColumnRig<float> rig(w, h, g, false);
+      ColumnRig<uint16_t> rig16(w, h, g, true);
+      const ImageSizeL size{w, h};
+      for (bool vec : {false, true}) {
+        if (vec && !oxv::simd::enabled()) continue;
+        const auto r32 = vec ? &sep::vectorColumnRange32f : &sep::plainColumnRange<float>;
+        const auto r16 = vec ? &sep::vectorColumnRange16u : &sep::plainColumnRange<uint16_t>;
+        const auto kind = h == 3 ? sep::ColumnKernel::kTaps3
+                                 : h == 5 ? sep::ColumnKernel::kTaps5 : sep::ColumnKernel::kTapsN;
+        sep::filterColumn32f(kind, rig.ptrs.data(), rig.dst.data(), &size, rig.c.data(), rs, r32);
+        sep::filterColumn16u(kind, rig16.ptrs.data(), rig16.dst.data(), &size, rig16.c.data(), rs,
+                             r16);
+        for (int64_t x = 0; x < w; ++x) {
+          const float want =
+              referenceColumn32f(int(h), h == 7, x, w, rs, rig.window(rs, x), rig.c);
+          ASSERT_EQ(bitsOf(rig.dst[x]), bitsOf(want))
+              << (vec ? "vector" : "plain") << " h=" << h << " w=" << w << " x=" << x;
+          ASSERT_EQ(rig16.dst[x], to16u(productFirst(rig16.window(rs, x), rig16.c)))
+              << (vec ? "vector" : "plain") << " 16u h=" << h << " w=" << w << " x=" << x;
+        }
+        for (int64_t x = w; x < w + 3; ++x) {
+          ASSERT_EQ(rig.dst[x], 77.0f);
+          ASSERT_EQ(rig16.dst[x], 77);
+        }
+      }
+    }
 }
 
 // The 3- and 5-tap kernels resolve ringStart: c[0] meets ring row ringStart.
