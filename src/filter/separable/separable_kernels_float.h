@@ -475,11 +475,16 @@ void buildEdgeScratch(const T* row, const RowGeometry& g, uint32_t borderType,
     for (int ch = 0; ch < C; ++ch) out[ch] = src[ch];
     out += C;
   };
+  // Pixels of the row itself are copied as runs.
+  auto copyRun = [&](int64_t from, int64_t count) {
+    std::memcpy(static_cast<void*>(out), static_cast<const void*>(row + from * C),
+                static_cast<size_t>(count * C) * sizeof(T));
+    out += count * C;
+  };
   for (int64_t x = -g.a; x < 0; ++x) put(x);
   const int64_t first = std::min(g.n - 1, g.w);
-  for (int64_t x = 0; x < first; ++x) put(x);
-  if (g.w >= g.n && g.n >= 2)
-    for (int64_t x = g.w - g.n + 1; x < g.w; ++x) put(x);
+  copyRun(0, first);
+  if (g.w >= g.n && g.n >= 2) copyRun(g.w - g.n + 1, g.n - 1);
   for (int64_t x = g.w; x < g.w + g.b; ++x) put(x);
 }
 
@@ -621,6 +626,10 @@ void vectorRowRange32f(const float* src, float* out, int64_t count, int64_t stri
                        const float* coef, int32_t n, Order order);
 void vectorRowRange16u(const uint16_t* src, float* out, int64_t count, int64_t stride,
                        const float* coef, int32_t n, Order order);
+// The vector row ranges of the target the dispatch has chosen (same bits
+// as the twins above; call only when oxv::simd::enabled()).
+RowRangeFn<float> chosenRowRange32f();
+RowRangeFn<uint16_t> chosenRowRange16u();
 void vectorColumnRange32f(float* const* ring, int32_t ringStart, int64_t h, float* dst,
                           int64_t begin, int64_t end, const float* coef, Order order);
 void vectorColumnRange16u(float* const* ring, int32_t ringStart, int64_t h, uint16_t* dst,

@@ -381,6 +381,31 @@ HWY_NOINLINE void shortRowRange(const T* src, float* out, int64_t count, int64_t
   std::memcpy(out, lanes, static_cast<size_t>(count) * sizeof(float));
 }
 
+// The orders taken one vector at a time over count >= N elements (kept out
+// of rowRange, like shortRowRange: their partial sums would give every call
+// a large stack frame).
+template <class T>
+HWY_NOINLINE void wideRowRange(const T* src, float* out, int64_t count, int64_t stride, Coef c,
+                               int64_t n, Order order) {
+  const DF d;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(d));
+  int64_t e = 0;
+  for (; e + N <= count; e += N) hn::StoreU(rowVector(d, src + e, stride, c, n, order), d, out + e);
+  // The last elements: one more vector ending at the last element.
+  if (e < count) {
+    e = count - N;
+    hn::StoreU(rowVector(d, src + e, stride, c, n, order), d, out + e);
+  }
+}
+
+// Fewer float elements than a vector: the first lanes only.
+HWY_NOINLINE void firstLanesRowRange(const float* src, float* out, int64_t count, int64_t stride,
+                                     Coef c, int64_t n, Order order) {
+  const DF d;
+  const auto m = hn::FirstN(d, static_cast<size_t>(count));
+  hn::BlendedStore(rowVector(d, src, stride, c, n, order, FirstLanesLoad{m}), m, d, out);
+}
+
 template <class T>
 void rowRange(const T* src, float* out, int64_t count, int64_t stride, const float* coef,
               int32_t n, Order order) {
@@ -403,18 +428,11 @@ void rowRange(const T* src, float* out, int64_t count, int64_t stride, const flo
       default:
         break;
     }
-    int64_t e = 0;
-    for (; e + N <= count; e += N) hn::StoreU(rowVector(d, src + e, stride, c, n, order), d, out + e);
-    // The last elements: one more vector ending at the last element.
-    if (e < count) {
-      e = count - N;
-      hn::StoreU(rowVector(d, src + e, stride, c, n, order), d, out + e);
-    }
+    wideRowRange<T>(src, out, count, stride, c, n, order);
     return;
   }
   if constexpr (std::is_same_v<T, float>) {
-    const auto m = hn::FirstN(d, static_cast<size_t>(count));
-    hn::BlendedStore(rowVector(d, src, stride, c, n, order, FirstLanesLoad{m}), m, d, out);
+    firstLanesRowRange(src, out, count, stride, c, n, order);
   } else {
     shortRowRange<T>(src, out, count, stride, coef, n, order);
   }
@@ -568,6 +586,20 @@ HWY_EXPORT(RowRange32f);
 HWY_EXPORT(RowRange16u);
 HWY_EXPORT(ColumnRange32f);
 HWY_EXPORT(ColumnRange16u);
+
+// The chosen target's row ranges, for passes that call them once per row
+// segment: fetched once per pass instead of dispatched per call.  Before
+// the first dispatch has chosen a target, the dispatching twins.
+RowRangeFn<float> chosenRowRange32f() {
+  const size_t index = hwy::GetChosenTarget().GetIndex();
+  if (index == 0) return &vectorRowRange32f;
+  return HWY_DISPATCH_TABLE(RowRange32f)[index];
+}
+RowRangeFn<uint16_t> chosenRowRange16u() {
+  const size_t index = hwy::GetChosenTarget().GetIndex();
+  if (index == 0) return &vectorRowRange16u;
+  return HWY_DISPATCH_TABLE(RowRange16u)[index];
+}
 
 void vectorRowRange32f(const float* src, float* out, int64_t count, int64_t stride,
                        const float* coef, int32_t n, Order order) {

@@ -9,10 +9,10 @@
 namespace oxv::separable {
 
 RowRangeFn<float> rowRange32f() {
-  return simd::enabled() ? &vectorRowRange32f : &plainRowRange<float>;
+  return simd::enabled() ? chosenRowRange32f() : &plainRowRange<float>;
 }
 RowRangeFn<uint16_t> rowRange16u() {
-  return simd::enabled() ? &vectorRowRange16u : &plainRowRange<uint16_t>;
+  return simd::enabled() ? chosenRowRange16u() : &plainRowRange<uint16_t>;
 }
 ColumnRangeFn<float> columnRange32f() {
   return simd::enabled() ? &vectorColumnRange32f : &plainColumnRange<float>;
