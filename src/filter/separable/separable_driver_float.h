@@ -8,6 +8,7 @@
 
 #include "filter/separable/separable_core.h"
 #include "filter/separable/separable_driver.h"
+#include "frame/overlap.h"
 #include "oxvcv.h"
 
 namespace oxv::separable {
@@ -41,7 +42,27 @@ void floatConstantValues(const FilterSeparableSpec& spec, BorderArg<T, CH> borde
   }
 }
 
-template <typename T, int CH, FloatRowPassFn<T, CH> RowPass, FloatColumnPassFn<T> ColumnPass>
+// Destination planes from this size on are written past the cache (by
+// LargeColumnPass, where the variant has one), unless the planes overlap.
+inline constexpr int64_t kStreamPlaneBytes = int64_t{4} << 20;
+
+// Whether a call writes its destination by LargeColumnPass: a plane of at
+// least kStreamPlaneBytes that shares no byte with the source rows the
+// passes may read (the region, kh rows above and below, kw pixels beside).
+template <typename T, int CH>
+bool streamsDestination(const T* pSrc, int64_t srcStep, const T* pDst, int64_t dstStep,
+                        int64_t width, int64_t height, int32_t kw, int32_t kh) {
+  const int64_t rowBytes = width * CH * static_cast<int64_t>(sizeof(T));
+  if (rowBytes * height < kStreamPlaneBytes) return false;
+  const int64_t reachBytes = int64_t{kw} * CH * static_cast<int64_t>(sizeof(T));
+  const RowSpan source{pSrc, srcStep, -int64_t{kh}, height + 2 * int64_t{kh}, -reachBytes,
+                       rowBytes + reachBytes};
+  const RowSpan destination{pDst, dstStep, 0, height, 0, rowBytes};
+  return !rowSpansOverlap(source, destination);
+}
+
+template <typename T, int CH, FloatRowPassFn<T, CH> RowPass, FloatColumnPassFn<T> ColumnPass,
+          FloatColumnPassFn<T> LargeColumnPass = nullptr>
 StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
                        const ImageSizeL* roiSize, BorderType borderType,
                        BorderArg<T, CH> borderValue, const FilterSeparableSpec* pSpec,
@@ -61,9 +82,13 @@ StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
     RowPass(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, &size,
             spec.pRowKernel32f, kw, static_cast<uint32_t>(borderType), borderValue, scratch);
   };
+  FloatColumnPassFn<T> columnFn = ColumnPass;
+  if constexpr (LargeColumnPass != nullptr)
+    if (streamsDestination<T, CH>(pSrc, srcStep, pDst, dstStep, width, height, kw, kh))
+      columnFn = LargeColumnPass;
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
     const ImageSizeL size{width * CH, kh};
-    ColumnPass(ring.rows, rowAt(pDst, dstStep, dstRow), dstStep, &size, spec.pColumnKernel32f, kh,
+    columnFn(ring.rows, rowAt(pDst, dstStep, dstRow), dstStep, &size, spec.pColumnKernel32f, kh,
                ringStart, ring.scratch);
   };
   auto constantRow = [&](float* slot, int64_t elements) {

@@ -634,5 +634,9 @@ void vectorColumnRange32f(float* const* ring, int32_t ringStart, int64_t h, floa
                           int64_t begin, int64_t end, const float* coef, Order order);
 void vectorColumnRange16u(float* const* ring, int32_t ringStart, int64_t h, uint16_t* dst,
                           int64_t begin, int64_t end, const float* coef, Order order);
+// vectorColumnRange32f's values, the aligned vectors stored past the cache
+// (destinations much larger than it), ordered before it returns.
+void vectorColumnRange32fToMemory(float* const* ring, int32_t ringStart, int64_t h, float* dst,
+                                  int64_t begin, int64_t end, const float* coef, Order order);
 
 }  // namespace oxv::separable

@@ -8,6 +8,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/separable/separable_kernels_float_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include <cstring>
@@ -449,10 +450,14 @@ void RowRange16u(const uint16_t* src, float* out, int64_t count, int64_t stride,
 
 // Column elements [begin, end): tap order from the rounded product of window
 // row 0 (kProductFirst) or of window row 1 (kSecondFirst).
+// stream: float vectors at vector-aligned addresses bypass the cache.
 template <class Out>
-HWY_INLINE void emitColumn(DF d, Out* dst, int64_t at, VF v) {
+HWY_INLINE void emitColumn(DF d, Out* dst, int64_t at, VF v, bool stream = false) {
   if constexpr (std::is_same_v<Out, float>) {
-    hn::StoreU(v, d, dst + at);
+    if (stream && reinterpret_cast<uintptr_t>(dst + at) % (hn::Lanes(d) * sizeof(float)) == 0)
+      hn::Stream(v, d, dst + at);
+    else
+      hn::StoreU(v, d, dst + at);
   } else {
     const hn::Rebind<uint16_t, DF> du16;
     // NaN and everything not above zero give zero.
@@ -467,7 +472,7 @@ HWY_INLINE void emitColumn(DF d, Out* dst, int64_t at, VF v) {
 // vectors held for the whole range; the same operations.
 template <bool kSecond, int kH = 0, class Out, class RowOf>
 HWY_INLINE int64_t columnVectors(const RowOf& rowOf, int64_t hRun, Out* dst, int64_t x,
-                                 int64_t end, Coef c) {
+                                 int64_t end, Coef c, bool stream) {
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
   const int64_t h = kH > 0 ? kH : hRun;
@@ -514,19 +519,19 @@ HWY_INLINE int64_t columnVectors(const RowOf& rowOf, int64_t hRun, Out* dst, int
   for (; x + U * N <= end; x += U * N) {
     VF acc[U];
     compute(x, acc, U);
-    for (int u = 0; u < U; ++u) emitColumn(d, dst, x + u * N, acc[u]);
+    for (int u = 0; u < U; ++u) emitColumn(d, dst, x + u * N, acc[u], stream);
   }
   for (; x + N <= end; x += N) {
     VF acc[1];
     compute(x, acc, 1);
-    emitColumn(d, dst, x, acc[0]);
+    emitColumn(d, dst, x, acc[0], stream);
   }
   return x;
 }
 
 template <class Out>
 void columnRange(float* const* ring, int32_t ringStart, int64_t h, Out* dst, int64_t begin,
-                 int64_t end, const float* coef, Order order) {
+                 int64_t end, const float* coef, Order order, bool stream = false) {
   const Coef c{coef};
   int64_t x = begin;
   if (order == Order::kProductFirst || order == Order::kSecondFirst) {
@@ -542,25 +547,25 @@ void columnRange(float* const* ring, int32_t ringStart, int64_t h, Out* dst, int
       }
       auto rowOf = [&](int64_t j) { return rows[j]; };
       if (h == 3)
-        x = second ? columnVectors<true, 3>(rowOf, h, dst, x, end, c)
-                   : columnVectors<false, 3>(rowOf, h, dst, x, end, c);
+        x = second ? columnVectors<true, 3>(rowOf, h, dst, x, end, c, stream)
+                   : columnVectors<false, 3>(rowOf, h, dst, x, end, c, stream);
       else if (h == 5)
-        x = second ? columnVectors<true, 5>(rowOf, h, dst, x, end, c)
-                   : columnVectors<false, 5>(rowOf, h, dst, x, end, c);
+        x = second ? columnVectors<true, 5>(rowOf, h, dst, x, end, c, stream)
+                   : columnVectors<false, 5>(rowOf, h, dst, x, end, c, stream);
       else if (h == 7)
-        x = second ? columnVectors<true, 7>(rowOf, h, dst, x, end, c)
-                   : columnVectors<false, 7>(rowOf, h, dst, x, end, c);
+        x = second ? columnVectors<true, 7>(rowOf, h, dst, x, end, c, stream)
+                   : columnVectors<false, 7>(rowOf, h, dst, x, end, c, stream);
       else
-        x = second ? columnVectors<true>(rowOf, h, dst, x, end, c)
-                   : columnVectors<false>(rowOf, h, dst, x, end, c);
+        x = second ? columnVectors<true>(rowOf, h, dst, x, end, c, stream)
+                   : columnVectors<false>(rowOf, h, dst, x, end, c, stream);
     } else {
       auto rowOf = [&](int64_t j) {
         int64_t r = ringStart + j;
         if (r >= h) r -= h;
         return static_cast<const float*>(ringRowAt(ring, r));
       };
-      x = second ? columnVectors<true>(rowOf, h, dst, x, end, c)
-                 : columnVectors<false>(rowOf, h, dst, x, end, c);
+      x = second ? columnVectors<true>(rowOf, h, dst, x, end, c, stream)
+                 : columnVectors<false>(rowOf, h, dst, x, end, c, stream);
     }
   }
   plainColumnRange<Out>(ring, ringStart, h, dst, x, end, coef, order);
@@ -569,6 +574,13 @@ void columnRange(float* const* ring, int32_t ringStart, int64_t h, Out* dst, int
 void ColumnRange32f(float* const* ring, int32_t ringStart, int64_t h, float* dst, int64_t begin,
                     int64_t end, const float* coef, Order order) {
   columnRange<float>(ring, ringStart, h, dst, begin, end, coef, order);
+}
+// The same values, the aligned vectors stored past the cache (for
+// destinations much larger than it); the stores are ordered before return.
+void ColumnRange32fToMemory(float* const* ring, int32_t ringStart, int64_t h, float* dst,
+                            int64_t begin, int64_t end, const float* coef, Order order) {
+  columnRange<float>(ring, ringStart, h, dst, begin, end, coef, order, true);
+  hwy::FlushStream();
 }
 void ColumnRange16u(float* const* ring, int32_t ringStart, int64_t h, uint16_t* dst,
                     int64_t begin, int64_t end, const float* coef, Order order) {
@@ -586,6 +598,7 @@ HWY_EXPORT(RowRange32f);
 HWY_EXPORT(RowRange16u);
 HWY_EXPORT(ColumnRange32f);
 HWY_EXPORT(ColumnRange16u);
+HWY_EXPORT(ColumnRange32fToMemory);
 
 // The chosen target's row ranges, for passes that call them once per row
 // segment: fetched once per pass instead of dispatched per call.  Before
@@ -616,6 +629,10 @@ void vectorColumnRange32f(float* const* ring, int32_t ringStart, int64_t h, floa
 void vectorColumnRange16u(float* const* ring, int32_t ringStart, int64_t h, uint16_t* dst,
                           int64_t begin, int64_t end, const float* coef, Order order) {
   HWY_DYNAMIC_DISPATCH(ColumnRange16u)(ring, ringStart, h, dst, begin, end, coef, order);
+}
+void vectorColumnRange32fToMemory(float* const* ring, int32_t ringStart, int64_t h, float* dst,
+                                  int64_t begin, int64_t end, const float* coef, Order order) {
+  HWY_DYNAMIC_DISPATCH(ColumnRange32fToMemory)(ring, ringStart, h, dst, begin, end, coef, order);
 }
 
 }  // namespace oxv::separable

@@ -240,4 +240,15 @@ OXV_SEPARABLE_FLOAT_COLUMN_DEFS(float, 32f)
 OXV_SEPARABLE_FLOAT_COLUMN_DEFS(uint16_t, 16u)
 #undef OXV_SEPARABLE_FLOAT_COLUMN_DEFS
 
+StatusCode separableColumnPassToMemory_32f(float** ppRingRows, float* pDstRow, int64_t,
+                                           const ImageSizeL* pSize, const float* pColumnKernel,
+                                           int32_t kernelHeight, int32_t ringStart, void*) {
+  const ColumnKernel kind = kernelHeight == 5   ? ColumnKernel::kTaps5
+                            : kernelHeight == 3 ? ColumnKernel::kTaps3
+                                                : ColumnKernel::kTapsN;
+  filterColumn32f(kind, ppRingRows, pDstRow, pSize, pColumnKernel, ringStart,
+                  simd::enabled() ? &vectorColumnRange32fToMemory : &plainColumnRange<float>);
+  return StatusNoError;
+}
+
 }  // namespace oxv::separable

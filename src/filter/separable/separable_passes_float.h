@@ -105,6 +105,12 @@ StatusCode separableRowPass_16u_C4(const uint16_t* pSrc, int64_t srcStep, float*
                                   const ImageSizeL* pSize, const float* pColumnKernel,        \
                                   int32_t ringStart, void* pEdgeScratch);
 OXV_SEPARABLE_FLOAT_COLUMN_KERNELS(float, 32f)
+// separableColumnPass_32f's values, the vector stores past the cache (for
+// destination planes much larger than it).
+StatusCode separableColumnPassToMemory_32f(float** ppRingRows, float* pDstRow, int64_t dstStep,
+                                           const ImageSizeL* pSize, const float* pColumnKernel,
+                                           int32_t kernelHeight, int32_t ringStart,
+                                           void* pEdgeScratch);
 OXV_SEPARABLE_FLOAT_COLUMN_KERNELS(uint16_t, 16u)
 #undef OXV_SEPARABLE_FLOAT_COLUMN_KERNELS
 

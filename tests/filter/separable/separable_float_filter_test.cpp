@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "filter/separable/separable_driver_float.h"
 #include "guarded.h"
 #include "mxcsr.h"
 #include "oxvcv.h"
@@ -300,6 +301,41 @@ TEST(SeparableFloatFilter, WideRowsEveryKernelLength) {
     checkCase<uint16_t, 1>(300, 4, k, BorderMirror, false, g);
     checkCase<uint16_t, 3>(150, 3, k, BorderConst, false, g);
     checkCase<uint16_t, 4>(100, 3, k, BorderReplicate, false, g);
+  }
+}
+
+// Destination planes of 4 MiB and more are written past the cache (rows at
+// every alignment: the steps are 8 bytes wider than the rows).
+TEST(SeparableFloatFilter, LargePlanesWrittenPastTheCache) {
+  std::mt19937 g(108);
+  checkCase<float, 1>(1030, 1020, KernelShape{3, 3}, BorderMirror, false, g);
+  checkCase<float, 3>(600, 590, KernelShape{5, 5}, BorderReplicate | BorderInMemTop, false, g);
+}
+
+// Which calls write past the cache: large planes that share no byte with
+// the source rows and pixels the passes may read.
+TEST(SeparableFloatFilter, WhichPlanesAreWrittenPastTheCache) {
+  const int64_t W = 1024, H = 1024, step = W * 4;  // exactly 4 MiB of 32f C1
+  const int64_t plane4M = step * H;
+  // Only addresses are formed in it (and compared), nothing is read.
+  std::vector<uint8_t> memory(static_cast<size_t>(2 * plane4M + 64 * step));
+  auto at = [&](int64_t bytes) { return reinterpret_cast<const float*>(memory.data() + bytes); };
+  const struct {
+    const char* what;
+    int64_t srcAt, dstAt, height;
+    bool streams;
+  } cases[] = {
+      {"apart", 0, plane4M + 64 * step, H, true},
+      {"one row short of the size", 0, plane4M + 64 * step, H - 1, false},
+      {"in place", 0, 0, H, false},
+      {"destination in the rows below the source", 0, plane4M + step, H, false},
+      {"destination just past the rows below", 0, plane4M + 3 * step + 3 * 4, H, true},
+      {"source in the rows below the destination", plane4M + 2 * step, 0, H, false},
+  };
+  for (const auto& c : cases) {
+    const bool got = oxv::separable::streamsDestination<float, 1>(
+        at(c.srcAt), step, at(c.dstAt), step, W, c.height, 3, 3);
+    EXPECT_EQ(got, c.streams) << c.what;
   }
 }
 

@@ -498,6 +498,31 @@ TEST(SeparableFloatColumnKernels, ShortWindowsAtEveryWidth) {
     }
 }
 
+// The column pass for large destinations stores its aligned vectors past the
+// cache: the same values at every width, in a row of exactly its size (its
+// end at a guard page, so the widths also give every alignment of its start).
+TEST(SeparableFloatColumnKernels, StoresPastTheCacheGiveTheSameValues) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no fused-multiply-add vector target";
+  std::mt19937 g(29);
+  for (int64_t h : {3, 5, 7, 9})
+    for (int64_t w = 1; w <= 5 * 16 + 1; ++w) {
+      const int rs = static_cast<int>(w % h);
+      ColumnRig<float> rig(w, h, g, false);
+      const ImageSizeL size{w, h};
+      const auto kind = h == 3 ? sep::ColumnKernel::kTaps3
+                               : h == 5 ? sep::ColumnKernel::kTaps5 : sep::ColumnKernel::kTapsN;
+      std::vector<float> want(static_cast<size_t>(w));
+      sep::filterColumn32f(kind, rig.ptrs.data(), want.data(), &size, rig.c.data(), rs,
+                           &sep::plainColumnRange<float>);
+      GuardedBuffer mem(static_cast<size_t>(w * 4));
+      float* dst = reinterpret_cast<float*>(mem.data());
+      sep::filterColumn32f(kind, rig.ptrs.data(), dst, &size, rig.c.data(), rs,
+                           &sep::vectorColumnRange32fToMemory);
+      for (int64_t x = 0; x < w; ++x)
+        ASSERT_EQ(bitsOf(dst[x]), bitsOf(want[x])) << "h=" << h << " w=" << w << " x=" << x;
+    }
+}
+
 // The 3- and 5-tap kernels resolve ringStart: c[0] meets ring row ringStart.
 TEST(SeparableFloatColumnKernels, RingStartPicksTheTopRow) {
   for (int h : {3, 5, 4, 7}) {
