@@ -83,9 +83,9 @@ StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
             spec.pRowKernel32f, kw, static_cast<uint32_t>(borderType), borderValue, scratch);
   };
   FloatColumnPassFn<T> columnFn = ColumnPass;
-  if constexpr (LargeColumnPass != nullptr)
-    if (streamsDestination<T, CH>(pSrc, srcStep, pDst, dstStep, width, height, kw, kh))
-      columnFn = LargeColumnPass;
+  if (LargeColumnPass != nullptr &&
+      streamsDestination<T, CH>(pSrc, srcStep, pDst, dstStep, width, height, kw, kh))
+    columnFn = LargeColumnPass;
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
     const ImageSizeL size{width * CH, kh};
     columnFn(ring.rows, rowAt(pDst, dstStep, dstRow), dstStep, &size, spec.pColumnKernel32f, kh,
