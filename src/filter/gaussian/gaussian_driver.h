@@ -133,6 +133,14 @@ RowRangeKernel gaussianVectorRowRangeC1(int32_t typeIndex, int32_t kernelSize);
 // Vector any-size column kernel of a destination group that writes the
 // destination row only (no accumulator, no staging); null where there is none.
 ColumnKernel gaussianVectorColumnNoScratch(int32_t group, int32_t kernelSize);
+// Destination rows y and y + 1 (pDst1 null: row y only) of the any-size
+// column kernel, the same values as two calls of the kernel above; the ring
+// holds `slots` rows, row y + d in slot (centre + d) mod slots.
+using ColumnTwoRowsKernel = void (*)(uint8_t* pRing, int64_t ringStep, int32_t centre,
+                                     int32_t slots, void* pDst0, void* pDst1,
+                                     int64_t elementCount, const float* pHalfKernel);
+// The vector kernel of the 8u or 16s destination group; null where there is none.
+ColumnTwoRowsKernel gaussianVectorColumnTwoRows(int32_t group, int32_t kernelSize);
 
 // ---- per-type constants ------------------------------------------------------------
 template <typename T, int Ch>
@@ -543,6 +551,13 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     const bool sidesInMem =
         (bt & (BorderInMemLeft | BorderInMemRight)) == (BorderInMemLeft | BorderInMemRight);
     const uint32_t kind = bt & 0x0F;
+    // One-channel strips: two destination rows per column pass where the
+    // vector kernel exists (half the ring loads; measured no gain for three
+    // channels).  The strip ring then holds k + 1 rows (the strip step left
+    // free by the column kernels that write no scratch), row s in slot
+    // (s + r) mod (k + 1).
+    const ColumnTwoRowsKernel twoRows =
+        Ch == 1 ? gaussianVectorColumnTwoRows(Traits::kColumnGroup, k) : nullptr;
 
     for (int64_t p0 = 0; p0 < W; p0 += ws) {
       const int64_t p1 = p0 + ws < W ? p0 + ws : W;
@@ -559,8 +574,35 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         if (++w == k) w = 0;
         if (++c == k) c = 0;
       };
+      const int32_t slots = k + 1;
+      auto slotOf = [&](int64_t s) { return static_cast<int32_t>((s + r) % slots); };
+      // Source row s (r <= s < H + r) into its slot, then destination rows
+      // y and y + 1 from the window.
+      auto fill = [&](int64_t s) {
+        float* dst = ring(slotOf(s));
+        if (bt == BorderInMem || (s < H && sidesInMem)) {
+          st.callPart(srcRow(a.pSrc, a.srcStep, s), 0, W, dst);
+        } else if (s < H) {
+          st.paddedRow(s, dst);
+        } else {
+          st.sourceRow(s, dst);
+        }
+      };
+      auto twoRowSteps = [&] {
+        for (int64_t y = 0; y < H; y += 2) {
+          const bool both = y + 1 < H;
+          fill(y + r);
+          if (both) fill(y + r + 1);
+          twoRows(base, stripStep, slotOf(y), slots, rowAt(a.pDst, a.dstStep, y) + p0 * Ch,
+                  both ? rowAt(a.pDst, a.dstStep, y + 1) + p0 * Ch : nullptr, n, h);
+        }
+      };
       if (bt == BorderInMem) {
         for (int64_t i = 0; i + 1 < k; ++i) st.callPart(srcRow(a.pSrc, a.srcStep, i - r), 0, W, ring(i));
+        if (twoRows != nullptr) {
+          twoRowSteps();
+          continue;
+        }
         for (int64_t y = 0; y < H; ++y) {
           st.callPart(srcRow(a.pSrc, a.srcStep, y + r), 0, W, ring(w));
           columnPass(c, y);
@@ -579,6 +621,10 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         for (int64_t i = 1; i < r; ++i) std::memcpy(ring(i), ring(2 * r - i), rowFloats);
       } else {  // BorderReplicate
         for (int64_t i = 0; i < r; ++i) std::memcpy(ring(i), ring(r), rowFloats);
+      }
+      if (twoRows != nullptr) {
+        twoRowSteps();
+        continue;
       }
       int64_t y = 0;
       for (; y < H - r; ++y) {
@@ -608,7 +654,13 @@ void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& k
   const int32_t k = specKernelSize(a.pSpec);
   const int64_t r = k >> 1;
   const int32_t t = gaussianTapClass(k);
-  const ColumnKernel column = kernels.column[4 * Traits::kColumnGroup + t];
+  ColumnKernel column = kernels.column[4 * Traits::kColumnGroup + t];
+  // Nothing reads the any-size kernel's scratch rows again: the accumulator
+  // row is the next to be filled, the spare row the next pad.
+  if (t == 3 && &kernels == gaussianVectorKernels()) {
+    if (const ColumnKernel fast = gaussianVectorColumnNoScratch(Traits::kColumnGroup, k))
+      column = fast;
+  }
   const RowKernel rowKernel = kernels.row[4 * Traits::kRowGroup + t];
   const float* h = halfKernelOf(a.pSpec);
   const int64_t W = a.roiSize.width;

@@ -831,8 +831,114 @@ ColumnKernel colNoScratchFor(int r) {
   return kTable[static_cast<size_t>(r - kMinFixedRadius)];
 }
 
+// Destination rows y and y + 1 of the any-size column kernel in one pass over
+// the window rows y - R .. y + 1 + R (ring slots counted modulo `slots` from
+// the centre slot of row y): each ring row is loaded once for both rows, and
+// every element still takes its taps in the order of colAnyFixed.  Row
+// y + 1 is left out when pDst1 is null.  Nothing but the destination rows is
+// written.
+template <typename D, int R>
+void colAnyTwoRows(uint8_t* pRing, int64_t ringStep, int32_t centre, int32_t slots, void* pDst0,
+                   void* pDst1, int64_t n, const float* h) {
+  if (n <= 0) return;
+  const DF df;
+  const plain::Window w0{pRing, ringStep, centre, slots};
+  const plain::Window w1{pRing, ringStep, centre + 1 == slots ? 0 : centre + 1, slots};
+  const float* rows[2 * R + 2];
+  for (int i = 0; i < 2 * R + 2; ++i) rows[i] = w0.row(i - R);
+  D* out0 = static_cast<D*>(pDst0);
+  D* out1 = static_cast<D*>(pDst1);
+  VF hk[R + 1];
+  for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
+  const int64_t N = vectorLanes();
+  int64_t x = 0;
+  if (N > 0 && out1 != nullptr) {
+    // Row y takes rows j and 2R - j at tap j, row y + 1 rows j + 1 and
+    // 2R + 1 - j: the low row of one tap of y + 1 is the low row of the next
+    // tap of y, the high row of one tap of y the high row of the next of y + 1.
+    constexpr int U = 2;
+    for (; x + U * N <= n; x += U * N) {
+      VF a0[U], a1[U], lo[U], hi[U];
+      for (int u = 0; u < U; ++u) {
+        const int64_t i = x + u * N;
+        const VF hi0 = hn::LoadU(df, rows[2 * R] + i);
+        lo[u] = hn::LoadU(df, rows[1] + i);
+        a0[u] = hn::Mul(hk[0], hn::Add(hn::LoadU(df, rows[0] + i), hi0));
+        a1[u] = hn::Mul(hk[0], hn::Add(lo[u], hn::LoadU(df, rows[2 * R + 1] + i)));
+        hi[u] = hi0;
+      }
+      for (int j = 1; j < R; ++j) {
+        for (int u = 0; u < U; ++u) {
+          const int64_t i = x + u * N;
+          const VF hiNew = hn::LoadU(df, rows[2 * R - j] + i);
+          const VF loNew = hn::LoadU(df, rows[j + 1] + i);
+          a0[u] = hn::MulAdd(hk[j], hn::Add(lo[u], hiNew), a0[u]);
+          a1[u] = hn::MulAdd(hk[j], hn::Add(loNew, hi[u]), a1[u]);
+          lo[u] = loNew;
+          hi[u] = hiNew;
+        }
+      }
+      // lo: row R (the centre of y), hi: row R + 1 (the centre of y + 1).
+      for (int u = 0; u < U; ++u) {
+        storeConverted(hn::MulAdd(hk[R], lo[u], a0[u]), out0 + x + u * N);
+        storeConverted(hn::MulAdd(hk[R], hi[u], a1[u]), out1 + x + u * N);
+      }
+    }
+  }
+  if (N > 0) {
+    for (int64_t e = x; e + N <= n; e += N) {
+      auto sumAt = [&](const float* const* rw) {
+        VF a = hn::Mul(hk[0], hn::Add(hn::LoadU(df, rw[0] + e), hn::LoadU(df, rw[2 * R] + e)));
+        for (int j = 1; j < R; ++j)
+          a = hn::MulAdd(hk[j], hn::Add(hn::LoadU(df, rw[j] + e), hn::LoadU(df, rw[2 * R - j] + e)), a);
+        return hn::MulAdd(hk[R], hn::LoadU(df, rw[R] + e), a);
+      };
+      storeConverted(sumAt(rows), out0 + e);
+      if (out1 != nullptr) storeConverted(sumAt(rows + 1), out1 + e);
+      x = e + N;
+    }
+  }
+  for (; x < n; ++x) {
+    out0[x] = plain::toDestination<D>(plain::columnSumAt(w0, x, h, R));
+    if (out1 != nullptr) out1[x] = plain::toDestination<D>(plain::columnSumAt(w1, x, h, R));
+  }
+}
+
+template <typename D, int... I>
+constexpr auto makeColTwoRowsTable(std::integer_sequence<int, I...>) {
+  return std::array<ColumnTwoRowsKernel, sizeof...(I)>{&colAnyTwoRows<D, kMinFixedRadius + I>...};
+}
+
+template <typename D>
+ColumnTwoRowsKernel colTwoRowsFor(int r) {
+  static constexpr auto kTable = makeColTwoRowsTable<D>(
+      std::make_integer_sequence<int, kMaxFixedRadius - kMinFixedRadius + 1>());
+  if (r < kMinFixedRadius || r > kMaxFixedRadius) return nullptr;
+  return kTable[static_cast<size_t>(r - kMinFixedRadius)];
+}
+
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
+
+// The two-row any-size column kernel of the 8u or 16s destination group for
+// kernel size k, or null.
+ColumnTwoRowsKernel VectorColumnTwoRows(int32_t group, int32_t kernelSize) {
+#if !OXV_SIMD_FMA_TARGET
+  (void)group;
+  (void)kernelSize;
+  return nullptr;
+#else
+  const int r = kernelSize >> 1;
+  switch (group) {
+    case kColumnGroup8u:
+      return colTwoRowsFor<uint8_t>(r);
+    case kColumnGroup16s:
+      return colTwoRowsFor<int16_t>(r);
+    default:
+      return nullptr;
+  }
+#endif
+}
 
 // The one-channel any-size range kernel of an integer source (type index 0
 // 8u, 1 16u, 2 16s) for kernel size k, or null.
@@ -912,6 +1018,13 @@ ColumnKernel gaussianVectorColumnNoScratch(int32_t group, int32_t kernelSize) {
 const GaussianKernelTable* gaussianVectorKernels() {
   if (!simd::enabled()) return nullptr;
   return HWY_DYNAMIC_DISPATCH(VectorKernelTable)();
+}
+
+HWY_EXPORT(VectorColumnTwoRows);
+
+ColumnTwoRowsKernel gaussianVectorColumnTwoRows(int32_t group, int32_t kernelSize) {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorColumnTwoRows)(group, kernelSize);
 }
 
 }  // namespace oxv::gaussian

@@ -153,6 +153,36 @@ TEST(GaussianIntFilter, StripEdgesAgainstTheModel) {
   }
 }
 
+// One-channel strips step two destination rows at a time over a ring of
+// k + 1 rows: heights of one row, fewer rows than the radius, odd and even,
+// and several turns of the ring, with every vertical border form.
+TEST(GaussianIntFilter, StripTwoRowStepsAgainstTheModel) {
+  struct Case {
+    int type;  // 0 8u C1, 2 16s C1
+    int k;
+  };
+  const Case cases[] = {{0, 9}, {0, 23}, {0, 31}, {2, 13}};
+  const uint32_t kinds[] = {BorderConst, BorderMirror | 0x30, BorderReplicate | 0xC0, 0xF0,
+                            BorderMirror | 0x10, BorderReplicate | 0x20, BorderConst | 0x50};
+  uint32_t seed = 1300;
+  for (const Case& c : cases) {
+    const int64_t r = c.k >> 1;
+    const int64_t ws = 128 * 1024 / (4 * int64_t{c.k}) / 16 * 16;
+    for (const int64_t H : {int64_t{1}, int64_t{2}, r - 1, r, 2 * r + 1, 2 * r + 2,
+                            3 * int64_t{c.k} + 1, 3 * int64_t{c.k} + 2}) {
+      const int64_t W = 3 * ws + 1 + seed % 17;
+      const uint32_t b = kinds[seed % 7];
+      if (c.type == 0) {
+        stripEdgesCase<uint8_t, 1>(c.k, W, H, b, seed);
+      } else {
+        stripEdgesCase<int16_t, 1>(c.k, W, H, b, seed);
+      }
+      if (HasFatalFailure()) return;
+      ++seed;
+    }
+  }
+}
+
 TEST(GaussianIntFilter, AllBordersOneChannel8u) {
   allBordersCase<uint8_t, 1>({1, 2, 3, 4, 5, 6, 9, 20}, {1, 2, 3, 5}, {3, 5}, 1);
   allBordersCase<uint8_t, 1>({1, 2, 5, 6, 7, 13}, {1, 3, 4, 8}, {7, 9}, 2);
