@@ -177,6 +177,10 @@ def target_for(family, case):
 # marks its case as noisy.
 NOISY = 0.05
 
+# Per family: what limits its kernels (profiled), printed under its table.
+BOUNDS = OrderedDict([
+])
+
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 
@@ -206,11 +210,16 @@ def load(paths):
     """run name -> {"time": µs, "cv": spread or None, "counters", "error", "repetitions"}."""
     context = {}
     runs = OrderedDict()
+    context["runs"] = []  # (date, families measured), one per file
     for path in paths:
         with open(path) as f:
             data = json.load(f)
+        dates = context["runs"]
         context.update(data.get("context", {}))
+        context["runs"] = dates
         entries = data.get("benchmarks", [])
+        families = OrderedDict((e.get("run_name", e["name"]).split("/")[0], None) for e in entries)
+        dates.append((data.get("context", {}).get("date", "?"), list(families)))
         has_median = any(e.get("aggregate_name") == "median" for e in entries)
         for e in entries:
             name = e.get("run_name", e["name"])
@@ -282,7 +291,11 @@ def main(argv):
     w = out.append
     w("# Benchmarks: oxvcv against OpenCV")
     w("")
-    w("Written by `bench/run.sh` from one run of `oxvcv_bench`; do not edit by hand.")
+    n_runs = len(context["runs"])
+    w("Written by `bench/run.sh` from %s; do not edit by hand." % (
+        "one run of `oxvcv_bench`" if n_runs == 1 else
+        "%d runs of `oxvcv_bench`, families as listed under run (a case measured in a later run replaces "
+        "an earlier one)" % n_runs))
     w("")
     w("| | |")
     w("|---|---|")
@@ -296,8 +309,12 @@ def main(argv):
             "L%d%s %d KiB" % (c["level"], {"Data": "d", "Instruction": "i"}.get(c["type"], ""), c["size"] // 1024)
             for c in caches))
     reps = max((r.get("repetitions", 1) for r in runs.values()), default=1)
+    if n_runs == 1:
+        when = context["runs"][0][0]
+    else:
+        when = "; ".join("%s (%s)" % (d, ", ".join(f)) for d, f in context["runs"])
     w("| run | %s; median of %d repetition(s)%s per benchmark |" % (
-        context.get("date", "?"), reps, ", at least %s s each" % MIN_TIME if MIN_TIME else ""))
+        when, reps, ", at least %s s each" % MIN_TIME if MIN_TIME else ""))
     w("| OpenCV | %s, %s thread(s); CPU features: %s |" % (
         context.get("opencv_version", "?"), context.get("opencv_threads", "?"),
         context.get("opencv_cpu_features", "?")))
@@ -378,6 +395,9 @@ def main(argv):
                                             "error: " + "; ".join(errors) if errors else verdict)
                 t.append(row)
         t.append("")
+        if family in BOUNDS:
+            t.append("What bounds these cases: " + " ".join(BOUNDS[family]))
+            t.append("")
         if has_target:
             t.insert(2, "%d of %d cases meet the target." % (met, total))
             t.insert(3, "")

@@ -6,7 +6,9 @@
 #
 # Environment: BUILD_DIR (default build/bench), MIN_TIME (seconds per
 # repetition, default 0.1), REPETITIONS (default 5; the report uses medians),
-# RESULTS (default bench/RESULTS.md), PIN_CPU (see below).
+# RESULTS (default bench/RESULTS.md), PIN_CPU (see below), KEEP (JSON files of
+# earlier runs, space-separated: their cases are reported too, and a case this
+# run measures replaces theirs; use it to re-measure some families only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh libopencv-dev
@@ -38,5 +40,6 @@ json="$build/bench/results.json"
 "${pin[@]}" "$bin" --benchmark_filter="${1:-.}" --benchmark_min_time="$min_time" \
   --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
   --benchmark_out="$json" --benchmark_out_format=json
-python3 bench/report.py --min-time "$min_time" "$json" > "$results"
+read -r -a keep <<< "${KEEP:-}"
+python3 bench/report.py --min-time "$min_time" "${keep[@]}" "$json" > "$results"
 echo "wrote $results"
