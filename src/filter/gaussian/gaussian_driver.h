@@ -195,6 +195,8 @@ constexpr int64_t outsideIndex(int64_t x, int64_t n, uint32_t kind, bool lowInMe
     default:  // BorderMirror
       if (low && highInMem) return -x;
       if (!low && lowInMem) return (n - 1) + (n - 1 - x);  // 2n - 2 - x, no 2n formed
+      // One reflection (what mirrorIndex gives there, without its division).
+      if (low ? -x < n : x - (n - 1) < n - 1) return low ? -x : (n - 1) + (n - 1 - x);
       return mirrorIndex(x, n);
   }
 }

@@ -1,5 +1,6 @@
 // Gaussian filter: the 8u and 16s drivers.
 #include "filter/gaussian/gaussian_driver.h"
+#include "filter/gaussian/gaussian_fixed_driver.h"
 #include "filter/separable/separable_kernels.h"
 
 namespace oxv::gaussian {
@@ -10,10 +11,12 @@ void widenRowToFloat(const int16_t* p, int64_t n, float* out) { separable::widen
 
 template <>
 void gaussianDriverEntry<uint8_t, 1>(const GaussianDriverArgs<uint8_t>& a) {
+  if (gaussianDriverTwoRows<1>(a, gaussianKernelTable())) return;
   gaussianDriver<uint8_t, 1>(a, gaussianKernelTable());
 }
 template <>
 void gaussianDriverEntry<uint8_t, 3>(const GaussianDriverArgs<uint8_t>& a) {
+  if (gaussianDriverTwoRows<3>(a, gaussianKernelTable())) return;
   gaussianDriver<uint8_t, 3>(a, gaussianKernelTable());
 }
 template <>

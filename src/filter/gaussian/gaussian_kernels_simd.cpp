@@ -17,6 +17,7 @@
 #include <limits>
 #include <utility>
 
+#include "filter/gaussian/gaussian_fixed_driver.h"
 #include "filter/gaussian/gaussian_kernels.h"
 #include "frame/simd.h"
 
@@ -917,6 +918,66 @@ ColumnTwoRowsKernel colTwoRowsFor(int r) {
   return kTable[static_cast<size_t>(r - kMinFixedRadius)];
 }
 
+// 3-, 5- and 7-tap column kernels of 8u destinations over two destination
+// rows at a time (gaussian_fixed_driver.h): the window of row y + 1 is that
+// of row y shifted by one ring row, so a step over both loads the 2R + 2
+// rows once.  Each element takes its taps in the order of colFixed and the
+// same conversion.  The ring has `slots` rows; ring row (centre + d) mod
+// slots holds the source row at distance d from destination row y.
+template <int R>
+void columnRows8u(uint8_t* pRing, int64_t ringStep, int32_t centre, int32_t slots,
+                  uint8_t* pDst0, uint8_t* pDst1, int64_t n, const float* h) {
+  if (n <= 0) return;
+  const DF df;
+  constexpr int K = 2 * R + 1;
+  const plain::Window w0{pRing, ringStep, centre, slots};
+  // rows[i]: the source row at distance i - R from destination row y.
+  const float* rows[K + 1];
+  for (int i = 0; i <= K; ++i) rows[i] = w0.row(i - R);
+  VF hk[R + 1];
+  for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  // The sum of destination row y + o (o = 0, 1) at element i, in the order
+  // of the one-row kernel.
+  auto sumAt = [&](int o, int64_t i) __attribute__((always_inline)) {
+    const float* const* q = rows + o;
+    VF s = hn::Mul(hk[0], hn::Add(hn::LoadU(df, q[0] + i), hn::LoadU(df, q[2 * R] + i)));
+    for (int j = 1; j < R; ++j)
+      s = hn::MulAdd(hk[j], hn::Add(hn::LoadU(df, q[j] + i), hn::LoadU(df, q[2 * R - j] + i)), s);
+    return hn::MulAdd(hk[R], hn::LoadU(df, q[R] + i), s);
+  };
+  int64_t x = 0;
+  if (pDst1 != nullptr) {
+    for (; x + 4 * N <= n; x += 4 * N) {
+      VF s0[4], s1[4];
+      for (int u = 0; u < 4; ++u) {
+        s0[u] = sumAt(0, x + u * N);
+        s1[u] = sumAt(1, x + u * N);
+      }
+      storeConverted4(s0, pDst0 + x);
+      storeConverted4(s1, pDst1 + x);
+    }
+    for (; x + N <= n; x += N) {
+      const VF s0 = sumAt(0, x), s1 = sumAt(1, x);
+      storeConverted(s0, pDst0 + x);
+      storeConverted(s1, pDst1 + x);
+    }
+    const plain::Window w1{pRing, ringStep, centre + 1 == slots ? 0 : centre + 1, slots};
+    for (int64_t e = x; e < n; ++e) pDst1[e] = plain::toDestination<uint8_t>(plain::columnSumAt(w1, e, h, R));
+  } else {
+    for (; x + 4 * N <= n; x += 4 * N) {
+      VF s0[4];
+      for (int u = 0; u < 4; ++u) s0[u] = sumAt(0, x + u * N);
+      storeConverted4(s0, pDst0 + x);
+    }
+    for (; x + N <= n; x += N) {
+      const VF s0 = sumAt(0, x);
+      storeConverted(s0, pDst0 + x);
+    }
+  }
+  for (; x < n; ++x) pDst0[x] = plain::toDestination<uint8_t>(plain::columnSumAt(w0, x, h, R));
+}
+
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
@@ -984,6 +1045,25 @@ ColumnKernel VectorColumnNoScratch(int32_t group, int32_t kernelSize) {
 #endif
 }
 
+// The two-row 8u column kernel of tap class 0, 1 or 2, or null.
+ColumnRowsKernel VectorColumnRows8u(int32_t tapClass) {
+#if !OXV_SIMD_FMA_TARGET
+  (void)tapClass;
+  return nullptr;
+#else
+  switch (tapClass) {
+    case 0:
+      return &columnRows8u<1>;
+    case 1:
+      return &columnRows8u<2>;
+    case 2:
+      return &columnRows8u<3>;
+    default:
+      return nullptr;
+  }
+#endif
+}
+
 // Only targets whose MulAdd fuses may serve; the dispatcher may pick another
 // (a processor below AVX2, or a target chosen while a test masked the others).
 const GaussianKernelTable* VectorKernelTable() {
@@ -1004,6 +1084,7 @@ namespace oxv::gaussian {
 HWY_EXPORT(VectorKernelTable);
 HWY_EXPORT(VectorRowRangeC1);
 HWY_EXPORT(VectorColumnNoScratch);
+HWY_EXPORT(VectorColumnRows8u);
 
 RowRangeKernel gaussianVectorRowRangeC1(int32_t typeIndex, int32_t kernelSize) {
   if (!simd::enabled()) return nullptr;
@@ -1013,6 +1094,11 @@ RowRangeKernel gaussianVectorRowRangeC1(int32_t typeIndex, int32_t kernelSize) {
 ColumnKernel gaussianVectorColumnNoScratch(int32_t group, int32_t kernelSize) {
   if (!simd::enabled()) return nullptr;
   return HWY_DYNAMIC_DISPATCH(VectorColumnNoScratch)(group, kernelSize);
+}
+
+ColumnRowsKernel gaussianVectorColumnRows8u(int32_t tapClass) {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorColumnRows8u)(tapClass);
 }
 
 const GaussianKernelTable* gaussianVectorKernels() {

@@ -13,6 +13,7 @@
 
 #include "fake_core.h"
 #include "filter/gaussian/gaussian_driver.h"
+#include "filter/gaussian/gaussian_fixed_driver.h"
 #include "gaussian_int_support.h"
 #include "mxcsr.h"
 
@@ -317,6 +318,58 @@ TEST(GaussianIntFilter, PlainAndVectorKernelsAgree) {
   }
 }
 
+// 8u regions with 3, 5 and 7 taps run two destination rows per column step
+// over a ring of k + 1 rows: odd and even heights (a last single row),
+// heights below the kernel, widths that put the end of a row at every
+// position of the vector blocks, every border kind and flag (rotating), work
+// buffers of exactly the queried size; bit for bit against the one-row
+// driver on the plain kernels.
+template <int CH>
+void twoRowsCase(int64_t W, int64_t H, int k, uint32_t b, uint32_t seed) {
+  const auto* vector = oxv::gaussian::gaussianVectorKernels();
+  const auto src = sourceFor<uint8_t>(W, H, CH, k, b, seed);
+  const uint8_t bv[3] = {200, 7, 255};
+  auto spec = gitest::makeSpecL(W, H, k, 0.37f * k, b, gitest::Variant<uint8_t, CH>::type, CH);
+  int64_t bufSize = 0;
+  ASSERT_EQ(oxviFilterGaussianGetBufferSize_L(ImageSizeL{W, H}, k,
+                                              gitest::Variant<uint8_t, CH>::type, BorderType(b),
+                                              CH, &bufSize),
+            0);
+  const uint32_t nb = (b & 0xF0) == 0xF0 ? 0xF0 : b;
+  std::vector<std::vector<uint8_t>> out;
+  for (int pass = 0; pass < 2; ++pass) {
+    oxvtest::GuardedBuffer buf(static_cast<size_t>(bufSize));
+    oxvtest::GuardedPlane<uint8_t> dst(W, H, CH);
+    const oxv::gaussian::GaussianDriverArgs<uint8_t> args{
+        src.origin(), src.step(), dst.data(), dst.step(), ImageSizeL{W, H}, nb, bv,
+        spec.spec(), buf.data()};
+    if (pass == 0) {
+      oxv::gaussian::gaussianDriver<uint8_t, CH>(args, oxv::gaussian::gaussianPlainKernels());
+    } else {
+      ASSERT_TRUE(oxv::gaussian::gaussianDriverTwoRows<CH>(args, *vector));
+    }
+    out.push_back(dst.pixels());
+  }
+  ASSERT_EQ(gitest::firstDifference(out[0], out[1]), -1)
+      << "C" << CH << " W=" << W << " H=" << H << " k=" << k << " border=0x" << std::hex << b;
+}
+
+TEST(GaussianIntFilter, TwoRowStepsAgainstTheOneRowDriver) {
+  if (oxv::gaussian::gaussianVectorKernels() == nullptr) GTEST_SKIP() << "no fused vector target";
+  const auto types = borderTypes();
+  uint32_t seed = 700;
+  size_t turn = 0;
+  for (int k : {3, 5, 7})
+    for (int64_t W : {1, 2, 3, 5, 6, 7, 8, 9, 11, 15, 16, 17, 31, 32, 33, 34, 47, 64, 65, 97})
+      for (int64_t H : {1, 2, 3, 4, 5, 6, 7, 9})
+        for (int j = 0; j < 2; ++j) {
+          const uint32_t b = types[(turn++ * 7) % types.size()];
+          twoRowsCase<1>(W, H, k, b, seed++);
+          twoRowsCase<3>(W, H, k, b, seed++);
+          if (HasFatalFailure()) return;
+        }
+}
+
 // Steps wider than the row, and regions that are wide and tall.
 TEST(GaussianIntFilter, WideRowsAndPaddedSteps) {
   uint32_t seed = 500;
@@ -487,6 +540,20 @@ TEST(GaussianIntInPlace, WhereTheResultIsRight) {
         std::vector<int16_t> got16, want16;
         ASSERT_EQ((inPlace<int16_t, 3>(b, k, 11, H, &got16, &want16)), 0);
         EXPECT_EQ(got16, want16) << "k=" << k << " H=" << H << " b=" << b;
+      }
+    }
+  }
+}
+
+// Three channels and 7 taps in place (two destination rows per step, a last
+// single row at odd heights).
+TEST(GaussianIntInPlace, TwoRowStepsWhereTheResultIsRight) {
+  for (int k : {3, 5, 7}) {
+    for (int64_t H : {1, 2, 3, 4, 7, 10}) {
+      for (uint32_t b : {0x01u, 0x06u, 0xF0u, 0x23u, 0x33u, 0x46u, 0x21u}) {
+        std::vector<uint8_t> got, want;
+        ASSERT_EQ((inPlace<uint8_t, 3>(b, k, 19, H, &got, &want)), 0) << "k=" << k << " b=" << b;
+        EXPECT_EQ(got, want) << "k=" << k << " H=" << H << " b=" << b;
       }
     }
   }

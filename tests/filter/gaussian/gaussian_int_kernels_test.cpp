@@ -149,6 +149,21 @@ TEST(GaussianPaddedRows, NarrowMirrorFolds) {
   }
 }
 
+// Mirror without in-memory ends: the single reflection the ends take
+// directly is the folded index of the period rule, for positions one, two
+// and more reflections out on either side, on lines of one pixel upwards.
+TEST(GaussianPaddedRows, MirrorIndexOutsideTheLine) {
+  for (int64_t n = 1; n <= 12; ++n) {
+    for (int64_t x = -4 * n - 1; x < 5 * n + 1; ++x) {
+      if (x >= 0 && x < n) continue;
+      const uint64_t period = n > 1 ? 2 * static_cast<uint64_t>(n) - 2 : 1;
+      const uint64_t f = (x < 0 ? static_cast<uint64_t>(-x) : static_cast<uint64_t>(x)) % period;
+      const int64_t want = n == 1 ? 0 : static_cast<int64_t>(f < static_cast<uint64_t>(n) ? f : period - f);
+      EXPECT_EQ(g::outsideIndex(x, n, BorderMirror, false, false), want) << "n=" << n << " x=" << x;
+    }
+  }
+}
+
 // ---- column kernels -----------------------------------------------------------------------------
 struct Ring {
   int k;
