@@ -179,6 +179,31 @@ NOISY = 0.05
 
 # Per family: what limits its kernels (profiled), printed under its table.
 BOUNDS = OrderedDict([
+    ("separable", [
+        "8u one-channel rows take exact integer sums from the row widened to float once (k loads and k fma "
+        "per 8 outputs from L1, one multiply); the column pass takes kh loads and kh fma per 8 outputs in a "
+        "fixed tap order (one fma per tap, so symmetric taps cannot share a product) from the ring, in L1 at "
+        "640x480 k5 and in L2 above. At k5 that is about 10 cycles per 8 outputs against a floor of about "
+        "5.5 (2k + 1 loads at two per cycle); the rest is per-row set-up (about 18% at 640x480) and the "
+        "latency of each row's first source load (about 18% at 1920x1080).",
+        "32f: 3-, 5- and 7-tap rows and windows hold their coefficients in registers, and destination planes "
+        "of 4 MiB and more are written past the cache. At 640x480 k3/k5 the row ends and per-row set-up take "
+        "about a quarter of the time (a row end has its own order of operations), the column pass 29% (k "
+        "loads and k fma per output), the main row blocks 27%.",
+    ]),
+    ("gaussian", [
+        "3, 5 and 7 taps, 8u: the centre-first row pass takes about 13 vector operations per 8 outputs at 5 "
+        "taps (5 zero-extending loads, 3 integer-to-float conversions, 3 fma), bound by the conversions and "
+        "shuffles; the column pass steps two destination rows at once (2r + 2 loads and fma per two rows), "
+        "from L2 from 1920x1080 three-channel up; each row end costs about 90 cycles (border lookups, scalar "
+        "fma), 14% at 640x480.",
+        "9 taps and more, one channel: the row kernel (about a third) is bound by zero-extending byte loads on "
+        "the shuffle pipes and the conversions (21 loads and 11 conversions per 8 outputs at k21); the "
+        "column pass steps two rows at once (2r + 2 loads per two outputs from the L2 strip ring, the 8u "
+        "conversion a fifth of it). Three channels: the column pass takes 36-41% (2r + 1 loads per output "
+        "from the L2 strip ring; two-row steps that halve those loads did not shorten it), the float row "
+        "kernel 22%, the widening to float 20% (waiting on source rows from memory).",
+    ]),
 ])
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
