@@ -424,6 +424,37 @@ struct ColumnRig {
   }
 };
 
+// One window of h rows and width w, ring start rs: the 32f and 16u column
+// ranges, plain and vector, against the reference orders; the three elements
+// after the row stay untouched.
+void checkColumnCase(int64_t h, int64_t w, int rs, std::mt19937& g) {
+  ColumnRig<float> rig(w, h, g, false);
+  ColumnRig<uint16_t> rig16(w, h, g, true);
+  const ImageSizeL size{w, h};
+  for (bool vec : {false, true}) {
+    if (vec && !oxv::simd::enabled()) continue;
+    const auto r32 = vec ? &sep::vectorColumnRange32f : &sep::plainColumnRange<float>;
+    const auto r16 = vec ? &sep::vectorColumnRange16u : &sep::plainColumnRange<uint16_t>;
+    const auto kind = h == 3 ? sep::ColumnKernel::kTaps3
+                             : h == 5 ? sep::ColumnKernel::kTaps5 : sep::ColumnKernel::kTapsN;
+    sep::filterColumn32f(kind, rig.ptrs.data(), rig.dst.data(), &size, rig.c.data(), rs, r32);
+    sep::filterColumn16u(kind, rig16.ptrs.data(), rig16.dst.data(), &size, rig16.c.data(), rs, r16);
+    for (int64_t x = 0; x < w; ++x) {
+      const float want =
+          referenceColumn32f(int(h), h != 3 && h != 5, x, w, rs, rig.window(rs, x), rig.c);
+      ASSERT_EQ(bitsOf(rig.dst[x]), bitsOf(want))
+          << (vec ? "vector" : "plain") << " h=" << h << " w=" << w << " rs=" << rs << " x=" << x;
+      ASSERT_EQ(rig16.dst[x], to16u(productFirst(rig16.window(rs, x), rig16.c)))
+          << (vec ? "vector" : "plain") << " 16u h=" << h << " w=" << w << " rs=" << rs
+          << " x=" << x;
+    }
+    for (int64_t x = w; x < w + 3; ++x) {
+      ASSERT_EQ(rig.dst[x], 77.0f);
+      ASSERT_EQ(rig16.dst[x], 77);
+    }
+  }
+}
+
 TEST(SeparableFloatColumnKernels, EveryElementTakesItsOrder) {
   std::mt19937 g(21);
   const int64_t widths[] = {1, 2, 7, 15, 16, 17, 21, 24, 31, 32, 33, 47, 64, 100};
@@ -431,33 +462,8 @@ TEST(SeparableFloatColumnKernels, EveryElementTakesItsOrder) {
   for (int64_t h : heights)
     for (int64_t w : widths)
       for (int rs = 0; rs < h; ++rs) {
-        ColumnRig<float> rig(w, h, g, false);
-        ColumnRig<uint16_t> rig16(w, h, g, true);
-        const ImageSizeL size{w, h};
-        for (bool vec : {false, true}) {
-          if (vec && !oxv::simd::enabled()) continue;
-          const auto r32 = vec ? &sep::vectorColumnRange32f : &sep::plainColumnRange<float>;
-          const auto r16 = vec ? &sep::vectorColumnRange16u : &sep::plainColumnRange<uint16_t>;
-          const auto kind = h == 3 ? sep::ColumnKernel::kTaps3
-                                   : h == 5 ? sep::ColumnKernel::kTaps5 : sep::ColumnKernel::kTapsN;
-          sep::filterColumn32f(kind, rig.ptrs.data(), rig.dst.data(), &size, rig.c.data(), rs, r32);
-          sep::filterColumn16u(kind, rig16.ptrs.data(), rig16.dst.data(), &size, rig16.c.data(), rs,
-                               r16);
-          for (int64_t x = 0; x < w; ++x) {
-            const float want =
-                referenceColumn32f(int(h), h != 3 && h != 5, x, w, rs, rig.window(rs, x), rig.c);
-            ASSERT_EQ(bitsOf(rig.dst[x]), bitsOf(want))
-                << (vec ? "vector" : "plain") << " h=" << h << " w=" << w << " rs=" << rs
-                << " x=" << x;
-            ASSERT_EQ(rig16.dst[x], to16u(productFirst(rig16.window(rs, x), rig16.c)))
-                << (vec ? "vector" : "plain") << " 16u h=" << h << " w=" << w << " rs=" << rs
-                << " x=" << x;
-          }
-          for (int64_t x = w; x < w + 3; ++x) {
-            ASSERT_EQ(rig.dst[x], 77.0f);
-            ASSERT_EQ(rig16.dst[x], 77);
-          }
-        }
+        checkColumnCase(h, w, rs, g);
+        if (::testing::Test::HasFatalFailure()) return;
       }
 }
 
@@ -469,32 +475,8 @@ TEST(SeparableFloatColumnKernels, ShortWindowsAtEveryWidth) {
   const int64_t maxWidth = 5 * 16 + 1;
   for (int64_t h : {3, 5, 7})
     for (int64_t w = 1; w <= maxWidth; ++w) {
-      const int rs = static_cast<int>(w % h);
-      ColumnRig<float> rig(w, h, g, false);
-      ColumnRig<uint16_t> rig16(w, h, g, true);
-      const ImageSizeL size{w, h};
-      for (bool vec : {false, true}) {
-        if (vec && !oxv::simd::enabled()) continue;
-        const auto r32 = vec ? &sep::vectorColumnRange32f : &sep::plainColumnRange<float>;
-        const auto r16 = vec ? &sep::vectorColumnRange16u : &sep::plainColumnRange<uint16_t>;
-        const auto kind = h == 3 ? sep::ColumnKernel::kTaps3
-                                 : h == 5 ? sep::ColumnKernel::kTaps5 : sep::ColumnKernel::kTapsN;
-        sep::filterColumn32f(kind, rig.ptrs.data(), rig.dst.data(), &size, rig.c.data(), rs, r32);
-        sep::filterColumn16u(kind, rig16.ptrs.data(), rig16.dst.data(), &size, rig16.c.data(), rs,
-                             r16);
-        for (int64_t x = 0; x < w; ++x) {
-          const float want =
-              referenceColumn32f(int(h), h == 7, x, w, rs, rig.window(rs, x), rig.c);
-          ASSERT_EQ(bitsOf(rig.dst[x]), bitsOf(want))
-              << (vec ? "vector" : "plain") << " h=" << h << " w=" << w << " x=" << x;
-          ASSERT_EQ(rig16.dst[x], to16u(productFirst(rig16.window(rs, x), rig16.c)))
-              << (vec ? "vector" : "plain") << " 16u h=" << h << " w=" << w << " x=" << x;
-        }
-        for (int64_t x = w; x < w + 3; ++x) {
-          ASSERT_EQ(rig.dst[x], 77.0f);
-          ASSERT_EQ(rig16.dst[x], 77);
-        }
-      }
+      checkColumnCase(h, w, static_cast<int>(w % h), g);
+      if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
