@@ -333,12 +333,13 @@ def main(argv):
         w("| caches | %s |" % ", ".join(
             "L%d%s %d KiB" % (c["level"], {"Data": "d", "Instruction": "i"}.get(c["type"], ""), c["size"] // 1024)
             for c in caches))
-    reps = max((r.get("repetitions", 1) for r in runs.values()), default=1)
+    counts = sorted(set(r.get("repetitions", 1) for r in runs.values())) or [1]
+    reps = str(counts[0]) if len(counts) == 1 else "%d to %d" % (counts[0], counts[-1])
     if n_runs == 1:
         when = context["runs"][0][0]
     else:
         when = "; ".join("%s (%s)" % (d, ", ".join(f)) for d, f in context["runs"])
-    w("| run | %s; median of %d repetition(s)%s per benchmark |" % (
+    w("| run | %s; median of %s repetition(s)%s per benchmark |" % (
         when, reps, ", at least %s s each" % MIN_TIME if MIN_TIME else ""))
     w("| OpenCV | %s, %s thread(s); CPU features: %s |" % (
         context.get("opencv_version", "?"), context.get("opencv_threads", "?"),
