@@ -165,6 +165,27 @@ void timeLoop(benchmark::State& state, Fn&& fn) {
   }
 }
 
+// Times fn on a fresh copy of src in work each iteration (the copy is not
+// timed), for calls that change their input in place.
+template <class Fn>
+void timeRestoredLoop(benchmark::State& state, const cv::Mat& src, cv::Mat& work, Fn&& fn) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    src.copyTo(work);
+    state.ResumeTiming();
+    fn();
+    benchmark::ClobberMemory();
+  }
+}
+
+// The same after one untimed call on a fresh copy.
+template <class Fn>
+void timeRestored(benchmark::State& state, const cv::Mat& src, cv::Mat& work, Fn&& fn) {
+  src.copyTo(work);
+  fn();
+  timeRestoredLoop(state, src, work, fn);
+}
+
 // Throughput counters: bytes written per second, or pixels per second.
 inline void setBytes(benchmark::State& state, int64_t bytesPerCall) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytesPerCall);

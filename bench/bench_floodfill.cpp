@@ -207,19 +207,6 @@ int cvFill(cv::Mat& img, cv::Point seed, int conn, bool range, cv::Rect* rect) {
                        conn | cv::FLOODFILL_FIXED_RANGE);
 }
 
-// Times fn on a fresh copy of the source each iteration.
-template <class Fn>
-void timeRestored(benchmark::State& state, const cv::Mat& src, cv::Mat& work, Fn&& fn) {
-  src.copyTo(work);
-  fn();
-  for (auto _ : state) {
-    state.PauseTiming();
-    src.copyTo(work);
-    state.ResumeTiming();
-    fn();
-    benchmark::ClobberMemory();
-  }
-}
 
 template <class T, int CH>
 void registerFill(bool range, int conn, Scene scene) {

@@ -134,19 +134,6 @@ const cv::Mat& disparity(Resolution r) {
   return it->second;
 }
 
-// Times fn on a fresh copy of the source each iteration.
-template <class Fn>
-void timeRestored(benchmark::State& state, const cv::Mat& src, cv::Mat& work, Fn&& fn) {
-  src.copyTo(work);
-  fn();
-  for (auto _ : state) {
-    state.PauseTiming();
-    src.copyTo(work);
-    state.ResumeTiming();
-    fn();
-    benchmark::ClobberMemory();
-  }
-}
 
 constexpr int kSpeckleSize = 100;
 

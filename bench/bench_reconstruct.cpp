@@ -118,13 +118,7 @@ void registerCase(Scene s, int norm) {
             stepOf(counted) / int32_t{sizeof(T)}, r.width, r.height, buf.data(), false,
             norm == NormKindInf);
       }
-      for (auto _ : state) {
-        state.PauseTiming();
-        im.marker.copyTo(work);
-        state.ResumeTiming();
-        call();
-        benchmark::ClobberMemory();
-      }
+      timeRestoredLoop(state, im.marker, work, call);
       setPixels(state, int64_t{r.width} * r.height);
     });
     registerSide("reconstruct", name, r, "memcpy", [=](benchmark::State& state) {

@@ -103,13 +103,7 @@ void registerCase(Scene scene, bool queue, int norm) {
                                                buf.data());
       };
       if (failed(state, run(), "oxviSegmentWatershed_8u16u_C1IR")) return;
-      for (auto _ : state) {
-        state.PauseTiming();
-        in.markers.copyTo(mk);
-        state.ResumeTiming();
-        run();
-        benchmark::ClobberMemory();
-      }
+      timeRestoredLoop(state, in.markers, mk, run);
       setPixels(state, pixels);
     });
     registerSide("watershed", name, r, "memcpy", [=](benchmark::State& state) {
@@ -128,15 +122,7 @@ void registerCase(Scene scene, bool queue, int norm) {
       cv::Mat m32, work;
       in.markers.convertTo(m32, CV_32S);
       cv::setNumThreads(1);
-      work = m32.clone();
-      cv::watershed(colour, work);
-      for (auto _ : state) {
-        state.PauseTiming();
-        m32.copyTo(work);
-        state.ResumeTiming();
-        cv::watershed(colour, work);
-        benchmark::ClobberMemory();
-      }
+      timeRestored(state, m32, work, [&] { cv::watershed(colour, work); });
       setPixels(state, pixels);
     });
   }
@@ -165,13 +151,7 @@ void registerCase32f(Scene scene, int norm) {
                                                 buf.data());
       };
       if (failed(state, run(), "oxviSegmentWatershed_32f16u_C1IR")) return;
-      for (auto _ : state) {
-        state.PauseTiming();
-        in.markers.copyTo(mk);
-        state.ResumeTiming();
-        run();
-        benchmark::ClobberMemory();
-      }
+      timeRestoredLoop(state, in.markers, mk, run);
       setPixels(state, pixels);
     });
     registerSide("watershed", name, r, "memcpy", [=](benchmark::State& state) {
@@ -211,13 +191,7 @@ void registerGradient() {
                                            NormKindL1, WatershedFlagBorder4, buf.data());
       };
       if (failed(state, run(), "oxviSegmentGradient_8u_C3IR")) return;
-      for (auto _ : state) {
-        state.PauseTiming();
-        markers.copyTo(mk);
-        state.ResumeTiming();
-        run();
-        benchmark::ClobberMemory();
-      }
+      timeRestoredLoop(state, markers, mk, run);
       setPixels(state, pixels);
     });
     registerSide("watershed", "gradient_n1_8u_C3_smooth", r, "cv", [=](benchmark::State& state) {
@@ -225,15 +199,7 @@ void registerGradient() {
       cv::Mat m32, work;
       input(Scene::kSmooth, r).markers.convertTo(m32, CV_32S);
       cv::setNumThreads(1);
-      work = m32.clone();
-      cv::watershed(colour, work);
-      for (auto _ : state) {
-        state.PauseTiming();
-        m32.copyTo(work);
-        state.ResumeTiming();
-        cv::watershed(colour, work);
-        benchmark::ClobberMemory();
-      }
+      timeRestored(state, m32, work, [&] { cv::watershed(colour, work); });
       setPixels(state, pixels);
     });
   }

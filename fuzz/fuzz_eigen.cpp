@@ -63,14 +63,6 @@ const Variant kVariants[] = {
      plain<uint8_t, oxviMinEigenVal_8u32f_C1R>},
 };
 
-bool borderAccepted(BorderType b) {
-  const uint32_t u = static_cast<uint32_t>(b);
-  if (u == 0xF0) return true;
-  if (u > 0xFF) return false;
-  const uint32_t kind = u & 0x0F;
-  return kind == BorderReplicate || kind == BorderMirror || kind == BorderConst;
-}
-
 const int32_t kSides[] = {3, 5, 3, 5, 3, 5, 0, 1, 4, 7, -3, 33, 55, INT32_MAX};
 
 void fuzzQuery(FuzzInput& in) {
@@ -132,7 +124,7 @@ void fuzzRun(FuzzInput& in) {
           .check(static_cast<uint32_t>(type) > 2u, StatusBadArgument)
           .check((aperture != 3 && aperture != 5) || (type == 1 && aperture != 3), StatusSizeError)
           .check(block != 3 && block != 5, StatusSizeError)
-          .check(v.hasBorder && !borderAccepted(border), StatusBorderError)
+          .check(v.hasBorder && !borderKindAccepted(border), StatusBorderError)
           .status;
   const PlaneResult r = checkPlaneCall(
       in, g, nullptr, SpecMaker{}, bufSize,

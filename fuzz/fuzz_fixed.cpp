@@ -4,6 +4,7 @@
 // of the element size -108, border type -225, mask -33.
 #include <vector>
 
+#include "common/fuzz_order.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
 
@@ -47,14 +48,6 @@ const Filter kFilters[] = {
      call<uint8_t, int16_t, uint8_t, oxviFilterSobelCrossBorder_8u16s_C1R>},
 };
 
-bool borderAccepted(BorderType b) {
-  const uint32_t u = static_cast<uint32_t>(b);
-  if (u == 0xF0) return true;
-  if (u > 0xFF) return false;
-  const uint32_t kind = u & 0x0F;
-  return kind == BorderReplicate || kind == BorderMirror || kind == BorderConst;
-}
-
 void fuzzRun(FuzzInput& in) {
   const Filter& f = in.pick(kFilters);
   static const MaskSize masks[] = {33, 55, 33, 55, 0, 35, 44, 53, -33, 11};
@@ -95,7 +88,7 @@ void fuzzRun(FuzzInput& in) {
   else if (roi.width < 1 || roi.height < 1) expect = StatusSizeError;
   else if (ss < srcRow || ds < dstRow) expect = StatusStepError;
   else if ((f.srcAligned && ss % f.srcElem) || (f.dstAligned && ds % f.dstElem)) expect = StatusStepAlignmentError;
-  else if (!borderAccepted(border)) expect = StatusBorderError;
+  else if (!borderKindAccepted(border)) expect = StatusBorderError;
   else if (mask != 33 && mask != 55) expect = StatusMaskSizeError;
   else if (q == StatusSizeTooLarge) expect = StatusSizeTooLarge;
 

@@ -27,14 +27,6 @@ int32_t windowSize(FuzzInput& in) {
   return in.byte() < 235 ? static_cast<int32_t>(1 + in.below(9)) : in.pick(special);
 }
 
-bool borderAccepted(BorderType b, bool mirror) {
-  const uint32_t u = static_cast<uint32_t>(b);
-  if (u > 0xFF) return false;
-  if (u == 0xF0) return true;
-  const uint32_t kind = u & 0x0F;
-  return kind == BorderReplicate || kind == BorderConst || (mirror && kind == BorderMirror);
-}
-
 void fuzzQuery(FuzzInput& in) {
   const ImageSize roi{dimension(in), dimension(in)};
   const MaskSize mask = in.pick(kMasks);
@@ -107,7 +99,7 @@ void fuzzRun(FuzzInput& in) {
           .check(kind != DerivativeFilterSobel && kind != DerivativeFilterScharr && kind != DerivativeFilterCentral,
                  StatusFilterTypeError)
           .check((mask != 33 && mask != 55) || (mask == 55 && kind != DerivativeFilterSobel), StatusMaskSizeError)
-          .check(!borderAccepted(border, which != 2), StatusBorderError)
+          .check(!borderKindAccepted(border, which != 2), StatusBorderError)
           .check(window < 1, StatusSizeError)
           .check(g.srcStep < 1 || (which == 2 && featureStep < 1) || g.dstStep < 1, StatusStepError)
           .check(q == StatusSizeTooLarge, StatusSizeTooLarge)

@@ -17,6 +17,17 @@ struct Order {
   }
 };
 
+// The border test of the fixed-kernel, eigenvalue and Harris families: a
+// type 0xF0, or one of 8 bits whose kind is replicate, constant or (where
+// the family takes it) mirror.
+inline bool borderKindAccepted(BorderType b, bool mirror = true) {
+  const uint32_t u = static_cast<uint32_t>(b);
+  if (u == 0xF0) return true;
+  if (u > 0xFF) return false;
+  const uint32_t kind = u & 0x0F;
+  return kind == BorderReplicate || kind == BorderConst || (mirror && kind == BorderMirror);
+}
+
 // Runs a size query writing one int32_t; a refused query writes nothing.
 // Returns the status; *size gets the reported size, or 0 when refused.
 template <typename F>

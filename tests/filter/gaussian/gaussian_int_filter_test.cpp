@@ -46,6 +46,20 @@ std::vector<uint32_t> borderTypes() {
   return t;
 }
 
+// One region through the `_L` form against the model.
+template <typename T, int CH>
+void modelCase(int k, int64_t W, int64_t H, uint32_t b, uint32_t seed, const T (&bv)[3]) {
+  const auto src = sourceFor<T>(W, H, CH, k, b, seed);
+  StatusCode st = -1;
+  std::vector<float> half;
+  const auto got = gitest::runFilter<T, CH>(Form::kL, src, k, 0.3f * k, b, bv, &st, &half);
+  ASSERT_EQ(st, 0);
+  const auto want = Model<T>(src, k, half.data(), b, bv).run();
+  ASSERT_EQ(gitest::firstDifference(got, want), -1)
+      << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H << " border=0x"
+      << std::hex << b;
+}
+
 template <typename T, int CH>
 void allBordersCase(const std::vector<int64_t>& widths, const std::vector<int64_t>& heights,
                     const std::vector<int>& kernels, uint32_t seed) {
@@ -55,15 +69,8 @@ void allBordersCase(const std::vector<int64_t>& widths, const std::vector<int64_
     for (int64_t W : widths)
       for (int64_t H : heights)
         for (uint32_t b : borderTypes()) {
-          const auto src = sourceFor<T>(W, H, CH, k, b, seed++);
-          StatusCode st = -1;
-          std::vector<float> half;
-          const auto got = gitest::runFilter<T, CH>(Form::kL, src, k, 0.3f * k, b, bv, &st, &half);
-          ASSERT_EQ(st, 0);
-          const auto want = Model<T>(src, k, half.data(), b, bv).run();
-          ASSERT_EQ(gitest::firstDifference(got, want), -1)
-              << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H
-              << " border=0x" << std::hex << b;
+          modelCase<T, CH>(k, W, H, b, seed++, bv);
+          if (::testing::Test::HasFatalFailure()) return;
         }
 }
 
@@ -86,15 +93,8 @@ void wideStripsCase(const int64_t (&widths)[3], uint32_t seed) {
       const int k = 9 + 10 * i;
       const int64_t W = widths[i];
       const int64_t H = 5 + 4 * i;
-      const auto src = sourceFor<T>(W, H, CH, k, b, seed++);
-      StatusCode st = -1;
-      std::vector<float> half;
-      const auto got = gitest::runFilter<T, CH>(Form::kL, src, k, 0.3f * k, b, bv, &st, &half);
-      ASSERT_EQ(st, 0);
-      const auto want = Model<T>(src, k, half.data(), b, bv).run();
-      ASSERT_EQ(gitest::firstDifference(got, want), -1)
-          << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H
-          << " border=0x" << std::hex << b;
+      modelCase<T, CH>(k, W, H, b, seed++, bv);
+      if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -114,15 +114,7 @@ TEST(GaussianIntFilter, WideRegionsInStrips) {
 template <typename T, int CH>
 void stripEdgesCase(int k, int64_t W, int64_t H, uint32_t b, uint32_t seed) {
   const T bv[3] = {T(std::is_same_v<T, uint8_t> ? 31 : -7), T(255), T(0)};
-  const auto src = sourceFor<T>(W, H, CH, k, b, seed);
-  StatusCode st = -1;
-  std::vector<float> half;
-  const auto got = gitest::runFilter<T, CH>(Form::kL, src, k, 0.3f * k, b, bv, &st, &half);
-  ASSERT_EQ(st, 0);
-  const auto want = Model<T>(src, k, half.data(), b, bv).run();
-  ASSERT_EQ(gitest::firstDifference(got, want), -1)
-      << gitest::Variant<T, CH>::name << " k=" << k << " W=" << W << " H=" << H << " border=0x"
-      << std::hex << b;
+  modelCase<T, CH>(k, W, H, b, seed, bv);
 }
 
 TEST(GaussianIntFilter, StripEdgesAgainstTheModel) {
