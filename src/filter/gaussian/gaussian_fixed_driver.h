@@ -14,6 +14,11 @@
 // the 12k-byte tail, which holds it for 8u rows: 3r pixels for a row of at
 // least 2r pixels, W + 2r below (at most 3 (4r - 1) bytes).
 //
+// Row ends that are not in memory (rows of at least 2r pixels) are computed
+// by the end kernel of this driver (gaussianVectorRowEnd8u) with the
+// operations of gaussianRowEnd, the interior by one row-kernel call, as in
+// gaussianPaddedRow; other rows go through gaussianSourceRow.
+//
 // Order of reads and writes: source row y + r + 1 is filtered before
 // destination rows y and y + 1 are written, where the one-row driver writes
 // row y first.  Every source row is read no later, relative to the
@@ -36,6 +41,44 @@ using ColumnRowsKernel = void (*)(uint8_t* pRing, int64_t ringStep, int32_t cent
 // The vector kernel for tap class 0, 1 or 2; null where there is none.
 ColumnRowsKernel gaussianVectorColumnRows8u(int32_t tapClass);
 
+// The r outputs of one end of image row pRow (width >= 2r pixels, the end not
+// in memory) into pOut[0 .. r * Ch): pixels 0 .. r-1 when `left`, else
+// W-r .. W-1, with the bytes of gaussianRowEnd.
+using RowEndKernel = void (*)(const uint8_t* pRow, int64_t width, uint32_t borderType,
+                              const uint8_t* pBorderValue, int32_t left, float* pOut,
+                              const float* pHalfKernel);
+// The kernel for 1 or 3 channels and tap class 0, 1 or 2; null where there is none.
+RowEndKernel gaussianVectorRowEnd8u(int32_t channels, int32_t tapClass);
+
+// gaussianSourceRow with the ends of wide rows by `end`.
+template <int Ch>
+void gaussianFixedSourceRow(const GaussianDriverArgs<uint8_t>& a, int64_t y, float* pDstRow,
+                            int32_t tapClass, const float* h, int32_t k, uint8_t* pad,
+                            const GaussianKernelTable& kernels, RowEndKernel end) {
+  const int64_t W = a.roiSize.width;
+  const int64_t H = a.roiSize.height;
+  const uint32_t b = a.borderType;
+  int64_t chosen = 0;
+  if ((b & BorderInMem) == BorderInMem || W < k - 1 || !sourceRowFor(y, H, b, &chosen)) {
+    gaussianSourceRow<uint8_t, Ch>(a.pSrc, a.srcStep, y, pDstRow, W, H, tapClass, b,
+                                   a.pBorderValue, h, k, pad, kernels);
+    return;
+  }
+  const RowKernel kernel = kernels.row[4 * GaussianPixelTraits<uint8_t, Ch>::kRowGroup + tapClass];
+  const uint8_t* row = srcRow(a.pSrc, a.srcStep, chosen);
+  const int64_t r = k >> 1;
+  int64_t x0 = 0, x1 = W;
+  if ((b & BorderInMemLeft) == 0) {
+    end(row, W, b, a.pBorderValue, 1, pDstRow, h);
+    x0 = r;
+  }
+  if ((b & BorderInMemRight) == 0) {
+    end(row, W, b, a.pBorderValue, 0, pDstRow + (W - r) * Ch, h);
+    x1 = W - r;
+  }
+  if (x1 > x0) kernel(row + x0 * Ch, pDstRow + x0 * Ch, x1 - x0, h, k);
+}
+
 // Runs the whole region two destination rows at a time and returns true,
 // or returns false where the one-row driver serves (other kernels, the plain
 // kernels, no vector kernel).
@@ -46,7 +89,8 @@ bool gaussianDriverTwoRows(const GaussianDriverArgs<uint8_t>& a, const GaussianK
   const int32_t t = gaussianTapClass(k);
   if (t == 3) return false;
   const ColumnRowsKernel column = gaussianVectorColumnRows8u(t);
-  if (column == nullptr) return false;
+  const RowEndKernel end = gaussianVectorRowEnd8u(Ch, t);
+  if (column == nullptr || end == nullptr) return false;
   const int64_t r = k >> 1;
   const int64_t W = a.roiSize.width;
   const int64_t H = a.roiSize.height;
@@ -65,9 +109,8 @@ bool gaussianDriverTwoRows(const GaussianDriverArgs<uint8_t>& a, const GaussianK
   // Ring row of source row s (s >= -r).
   auto slotOf = [&](int64_t s) { return static_cast<int32_t>((s + r) % slots); };
   auto fill = [&](int64_t s) {
-    gaussianSourceRow<uint8_t, Ch>(a.pSrc, a.srcStep, s,
-                                   reinterpret_cast<float*>(base + slotOf(s) * ringStep), W, H, t,
-                                   a.borderType, a.pBorderValue, h, k, pad, kernels);
+    gaussianFixedSourceRow<Ch>(a, s, reinterpret_cast<float*>(base + slotOf(s) * ringStep), t, h,
+                               k, pad, kernels, end);
   };
   for (int64_t s = -r; s < r; ++s) fill(s);
   for (int64_t y = 0; y < H; y += 2) {

@@ -362,6 +362,25 @@ TEST(GaussianIntFilter, TwoRowStepsAgainstTheOneRowDriver) {
         }
 }
 
+// The two-row driver computes the ends of rows that are not in memory with
+// end kernels of its own: every border kind and flag, widths below the
+// kernel (the whole row padded), of exactly 2r pixels (two ends, no
+// interior), 2r + 1 (one interior pixel) and past a vector, one and three
+// channels, one row and several.
+TEST(GaussianIntFilter, TwoRowEndsEveryBorder) {
+  if (oxv::gaussian::gaussianVectorKernels() == nullptr) GTEST_SKIP() << "no fused vector target";
+  uint32_t seed = 900;
+  for (int k : {3, 5, 7})
+    for (int64_t W : {int64_t{k} - 2, int64_t{k} - 1, int64_t{k}, int64_t{k} + 1, 2 * int64_t{k} + 1,
+                      int64_t{40}})
+      for (uint32_t b : borderTypes())
+        for (int64_t H : {1, 4}) {
+          twoRowsCase<1>(W, H, k, b, seed++);
+          twoRowsCase<3>(W, H, k, b, seed++);
+          if (HasFatalFailure()) return;
+        }
+}
+
 // Steps wider than the row, and regions that are wide and tall.
 TEST(GaussianIntFilter, WideRowsAndPaddedSteps) {
   uint32_t seed = 500;

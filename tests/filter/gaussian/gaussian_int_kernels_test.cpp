@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filter/gaussian/gaussian_driver.h"
+#include "filter/gaussian/gaussian_fixed_driver.h"
 #include "guarded.h"
 #include "mxcsr.h"
 
@@ -162,6 +163,55 @@ TEST(GaussianPaddedRows, MirrorIndexOutsideTheLine) {
       EXPECT_EQ(g::outsideIndex(x, n, BorderMirror, false, false), want) << "n=" << n << " x=" << x;
     }
   }
+}
+
+// The two-row driver's end kernels give the floats of gaussianRowEnd on the
+// plain kernels: one and three channels, 3, 5 and 7 taps, both ends, every
+// border kind with the flags of the other ends (mirror reflects differently
+// when the far end is in memory), rows of 2r pixels upwards held in buffers
+// of exactly their bytes behind a guard page, random weights so that a
+// different order of the fused steps shows in the low bits.
+template <int CH>
+void endKernelCase(int k, int64_t W, uint32_t b, bool left, std::mt19937& gen) {
+  const int r = k >> 1;
+  const g::RowEndKernel end = g::gaussianVectorRowEnd8u(CH, g::gaussianTapClass(k));
+  ASSERT_NE(end, nullptr);
+  oxvtest::GuardedBuffer row(static_cast<size_t>(W * CH));
+  auto* p = static_cast<uint8_t*>(row.data());
+  for (int64_t i = 0; i < W * CH; ++i) p[i] = static_cast<uint8_t>(gen() & 0xFF);
+  std::uniform_real_distribution<float> w(0.01f, 0.6f);
+  float h[4];
+  for (int j = 0; j <= r; ++j) h[j] = w(gen);
+  const uint8_t bv[3] = {static_cast<uint8_t>(gen() & 0xFF), 9, 250};
+  const g::GaussianRowPixels<uint8_t, CH> px(p, W, b, bv);
+  float want[9], got[9];
+  uint8_t pad[64];
+  const auto& plain = g::gaussianPlainKernels();
+  g::gaussianRowEnd<uint8_t, CH>(px, left, want, plain.row[4 * (CH == 3 ? 1 : 0) + g::gaussianTapClass(k)],
+                                 h, k, pad);
+  end(p, W, b, bv, left ? 1 : 0, got, h);
+  for (int e = 0; e < r * CH; ++e)
+    ASSERT_TRUE(sameBits(got[e], want[e])) << "C" << CH << " k=" << k << " W=" << W << " b=0x"
+                                           << std::hex << b << " left=" << left << " e=" << e
+                                           << ": " << got[e] << " != " << want[e];
+}
+
+TEST(GaussianPaddedRows, TwoRowEndKernelsMatchTheRowEnds) {
+  if (g::gaussianVectorKernels() == nullptr) GTEST_SKIP() << "no fused vector target";
+  std::mt19937 gen(77);
+  for (int k : {3, 5, 7})
+    for (int64_t W : {int64_t{k} - 1, int64_t{k}, int64_t{k} + 2, int64_t{19}})
+      for (uint32_t kind : {BorderReplicate, BorderMirror, BorderConst})
+        for (uint32_t flags = 0; flags < 0xF0; flags += 0x10)
+          for (bool left : {true, false}) {
+            const uint32_t b = kind | flags;
+            if ((b & (left ? BorderInMemLeft : BorderInMemRight)) != 0) continue;
+            for (int rep = 0; rep < 4; ++rep) {
+              endKernelCase<1>(k, W, b, left, gen);
+              endKernelCase<3>(k, W, b, left, gen);
+              if (HasFatalFailure()) return;
+            }
+          }
 }
 
 // ---- column kernels -----------------------------------------------------------------------------
