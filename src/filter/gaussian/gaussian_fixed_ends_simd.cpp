@@ -12,6 +12,7 @@
 #include <hwy/highway.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "filter/gaussian/gaussian_driver.h"
 #include "filter/gaussian/gaussian_fixed_driver.h"
@@ -28,8 +29,16 @@ void rowEnd8u(const uint8_t* pRow, int64_t width, uint32_t borderType, const uin
               int32_t left, float* pOut, const float* h) {
   const GaussianRowPixels<uint8_t, Ch> px(pRow, width, borderType, pBorderValue);
   const int64_t x0 = left != 0 ? 0 : width - R;
-  uint8_t pad[3 * R * Ch];  // pixels x0 - R .. x0 + 2R - 1
-  px.copyPixels(pad, x0 - R, 3 * R);
+  // Pixels x0 - R .. x0 + 2R - 1: the 2R inside the row copied, the R
+  // outside it by the border rule.
+  uint8_t pad[3 * R * Ch];
+  if (left != 0) {
+    px.copyPixels(pad, -R, R);
+    std::memcpy(pad + R * Ch, pRow, 2 * R * Ch);
+  } else {
+    std::memcpy(pad, pRow + (width - 2 * R) * Ch, 2 * R * Ch);
+    px.copyPixels(pad + 2 * R * Ch, width, R);
+  }
   const uint8_t* x = pad + R * Ch;
   auto pair = [&](int e, int j) {  // the pair weighted by h[j]
     const int d = (R - j) * Ch;
