@@ -112,30 +112,9 @@ bool gaussianDriverTwoRows(const GaussianDriverArgs<uint8_t>& a, const GaussianK
     gaussianFixedSourceRow<Ch>(a, s, reinterpret_cast<float*>(base + slotOf(s) * ringStep), t, h,
                                k, pad, kernels, end);
   };
-  // Source rows of the next step are asked for ahead: the first loads of a
-  // row otherwise wait on memory (a prefetch reads nothing architecturally,
-  // and only rows of the region are named).
-  auto prefetch = [&](int64_t s) {
-    if (s < 0 || s >= H) return;
-    const uint8_t* p = srcRow(a.pSrc, a.srcStep, s);
-    for (int64_t i = 0; i < n; i += 64) __builtin_prefetch(p + i, 0, 3);
-    __builtin_prefetch(p + n - 1, 0, 3);
-  };
-  // So are the destination rows of the next step, for writing: their
-  // stores otherwise wait for the lines.
-  auto prefetchDst = [&](int64_t y) {
-    if (y >= H) return;
-    uint8_t* p = rowAt(a.pDst, a.dstStep, y);
-    for (int64_t i = 0; i < n; i += 64) __builtin_prefetch(p + i, 1, 3);
-    __builtin_prefetch(p + n - 1, 1, 3);
-  };
   for (int64_t s = -r; s < r; ++s) fill(s);
   for (int64_t y = 0; y < H; y += 2) {
     const bool two = y + 1 < H;
-    prefetch(y + r + 2);
-    prefetch(y + r + 3);
-    prefetchDst(y + 2);
-    prefetchDst(y + 3);
     fill(y + r);
     if (two) fill(y + r + 1);
     column(base, ringStep, slotOf(y), slots, rowAt(a.pDst, a.dstStep, y),
