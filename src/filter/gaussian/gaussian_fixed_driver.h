@@ -67,16 +67,14 @@ void gaussianFixedSourceRow(const GaussianDriverArgs<uint8_t>& a, int64_t y, flo
   const RowKernel kernel = kernels.row[4 * GaussianPixelTraits<uint8_t, Ch>::kRowGroup + tapClass];
   const uint8_t* row = srcRow(a.pSrc, a.srcStep, chosen);
   const int64_t r = k >> 1;
-  int64_t x0 = 0, x1 = W;
-  if ((b & BorderInMemLeft) == 0) {
-    end(row, W, b, a.pBorderValue, 1, pDstRow, h);
-    x0 = r;
-  }
-  if ((b & BorderInMemRight) == 0) {
-    end(row, W, b, a.pBorderValue, 0, pDstRow + (W - r) * Ch, h);
-    x1 = W - r;
-  }
+  const bool leftEnd = (b & BorderInMemLeft) == 0;
+  const bool rightEnd = (b & BorderInMemRight) == 0;
+  const int64_t x0 = leftEnd ? r : 0;
+  const int64_t x1 = rightEnd ? W - r : W;
+  // Left to right through the row, as gaussianPaddedRow.
+  if (leftEnd) end(row, W, b, a.pBorderValue, 1, pDstRow, h);
   if (x1 > x0) kernel(row + x0 * Ch, pDstRow + x0 * Ch, x1 - x0, h, k);
+  if (rightEnd) end(row, W, b, a.pBorderValue, 0, pDstRow + (W - r) * Ch, h);
 }
 
 // Runs the whole region two destination rows at a time and returns true,
