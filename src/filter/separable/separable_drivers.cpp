@@ -45,6 +45,10 @@ void constantValues(const FilterSeparableSpec& spec, const Src* border, float* v
   }
 }
 
+// One-channel 8u images from this many pixels on request each next source row
+// ahead of its use (below it the rows are still in the caches).
+inline constexpr int64_t kAheadPixels = int64_t{4} << 20;
+
 template <typename Src, typename Dst, int CH, RowPassFn<Src, CH> RowPass,
           ColumnPassFn<Dst> ColumnPass>
 StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep,
@@ -84,9 +88,16 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
       if (rows.applies()) {
         ColumnWindow win;
         columnWeights(spec.pColumnKernel16s, kh, spec.divisor, ringBound, win);
+        // In images too large for the caches, each row requests the next
+        // image row's lines as it goes.
+        const bool ahead = width * height >= kAheadPixels;
         auto preparedRows = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
-          for (int64_t i = 0; i < count; ++i)
-            rows.run(rowAt(pSrc, srcStep, firstRow + i), ring.rows[firstSlot + i]);
+          for (int64_t i = 0; i < count; ++i) {
+            const int64_t y = firstRow + i;
+            const uint8_t* next =
+                ahead && y + 1 >= 0 && y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
+            rows.run(rowAt(pSrc, srcStep, y), ring.rows[firstSlot + i], next);
+          }
         };
         auto preparedColumn = [&](int64_t dstRow, int32_t ringStart) {
           columnRows(ring.rows, ringStart, win);

@@ -98,7 +98,7 @@ void widenedEdges(const Src* src, int64_t w, int32_t kw, int32_t borderType,
 // is widened a chunk at a time and summed there.
 template <typename Src, int CH>
 void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src, CH>& s,
-                     float* out) {
+                     float* out, const Src* ahead = nullptr) {
   const SideReach reach = sideReach(kw);
   const int64_t leftEnd = reach.left * CH, rightStart = (reach.left + w) * CH;
   const int64_t extended = (w + kw - 1) * CH, outputs = w * CH, span = (int64_t(kw) - 1) * CH;
@@ -111,7 +111,11 @@ void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src
     for (; i < std::min(i1, leftEnd); ++i) wide[i - i0] = static_cast<float>(edge[i]);
     const int64_t interiorEnd = std::min(i1, rightStart);
     if (interiorEnd > i) {
-      widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0));
+      if constexpr (sizeof(Src) == 1)
+        widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0),
+                    ahead != nullptr ? ahead + (i - leftEnd) : nullptr);
+      else
+        widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0));
       i = interiorEnd;
     }
     for (; i < i1; ++i) wide[i - i0] = static_cast<float>(edge[leftEnd + (i - rightStart)]);
@@ -266,7 +270,7 @@ WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kern
   }
 }
 
-void WidenedRows8u::run(const uint8_t* pSrcRow, float* out) const {
+void WidenedRows8u::run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead) const {
   RowScratch<uint8_t, 1> s;
   s.rc = rc_;
   s.edge = edge_;
@@ -276,7 +280,7 @@ void WidenedRows8u::run(const uint8_t* pSrcRow, float* out) const {
     for (int32_t i = 0; i < sideCount_; ++i)
       edge_[i] = sideConstant_[i] ? borderValue_ : pSrcRow[sideIndex_[i]];
   }
-  widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out);
+  widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out, ahead);
 }
 
 // ---- the passes -------------------------------------------------------------------------

@@ -214,8 +214,9 @@ void blockStreamVector(const int16_t* p, int64_t n, int64_t stride, const RowCon
 // The exact form from a row already widened to f32; needs rc.sumExactInFloat.
 void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const RowConstants& rc,
                             int32_t kw, float* out);
-// out[i] = f32(p[i]) for i < n.
-void widenVector(const uint8_t* p, int64_t n, float* out);
+// out[i] = f32(p[i]) for i < n.  With `ahead`, the lines of ahead[0 ... n-1]
+// are requested (never read).
+void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead = nullptr);
 void widenVector(const int16_t* p, int64_t n, float* out);
 
 // Column window: tap k's ring row and weight, resolved once per call.
@@ -256,7 +257,9 @@ class WidenedRows8u {
   // False where the row pass takes another form (or the plain kernels).
   bool applies() const { return applies_; }
   // The ring row of the source row at pSrcRow: the row pass's exact values.
-  void run(const uint8_t* pSrcRow, float* out) const;
+  // `ahead`, when given, is the row read next: its lines are requested (never
+  // read) along the way.
+  void run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead = nullptr) const;
 
  private:
   RowConstants rc_;

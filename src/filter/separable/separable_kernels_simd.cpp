@@ -198,19 +198,27 @@ void ExactStreamFloat(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
   }
 }
 
-// out[i] = f32(p[i]), exact for 8- and 16-bit integers.
+// out[i] = f32(p[i]), exact for 8- and 16-bit integers.  With `ahead` (the
+// same span of the row that comes next), its cache lines are requested along
+// the way, so that the next row's first loads do not wait on memory.
 template <typename Src>
-void Widen(const Src* HWY_RESTRICT p, int64_t n, float* HWY_RESTRICT out) {
+void Widen(const Src* HWY_RESTRICT p, int64_t n, float* HWY_RESTRICT out,
+           const Src* ahead = nullptr) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  constexpr int64_t kLine = 64 / sizeof(Src);
   int64_t i = 0;
-  for (; i + 4 * L <= n; i += 4 * L)
+  for (; i + 4 * L <= n; i += 4 * L) {
+    if (ahead != nullptr && i % kLine == 0) __builtin_prefetch(ahead + i);
     for (int u = 0; u < 4; ++u)
       hn::StoreU(hn::ConvertTo(df, LoadWide(p + i + u * L)), df, out + i + u * L);
+  }
   for (; i + L <= n; i += L) hn::StoreU(hn::ConvertTo(df, LoadWide(p + i)), df, out + i);
   for (; i < n; ++i) out[i] = static_cast<float>(p[i]);
 }
-void Widen8u(const uint8_t* p, int64_t n, float* out) { Widen(p, n, out); }
+void Widen8u(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
+  Widen(p, n, out, ahead);
+}
 void Widen16s(const int16_t* p, int64_t n, float* out) { Widen(p, n, out); }
 
 void ExactStream8u(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
@@ -380,8 +388,8 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
                             int32_t kw, float* out) {
   HWY_DYNAMIC_DISPATCH(ExactStreamFloat)(p, n, stride, rc, kw, out);
 }
-void widenVector(const uint8_t* p, int64_t n, float* out) {
-  HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out);
+void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
+  HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out, ahead);
 }
 void widenVector(const int16_t* p, int64_t n, float* out) {
   HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out);

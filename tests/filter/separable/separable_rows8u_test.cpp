@@ -120,5 +120,16 @@ TEST(SeparableRows8u, PreparedRowsMatchPlainKernels) {
   }
 }
 
+// Images of 4 Mi pixels and more request each next source row ahead of its
+// use; the last row has none to request.
+TEST(SeparableRows8u, LargeImagesMatchPlainKernels) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
+  std::mt19937 rng(2028);
+  const int64_t H = (int64_t{4} << 20) / 2048 + 1;
+  runRowsCase<uint8_t>(RowsKernel{5, 5, 0, 9}, 2048, H, BorderReplicate, false, rng);
+  runRowsCase<int16_t>(RowsKernel{3, 7, -2, 9}, 2048, H, BorderMirror | BorderInMemBottom, true,
+                       rng);
+}
+
 }  // namespace
 }  // namespace septest
