@@ -2,6 +2,9 @@
 #include "filter/separable/separable_kernels.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#include "filter/separable/separable_16s.h"
 #include <cstdlib>
 
 namespace oxv::separable {
@@ -126,6 +129,13 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
       widenedRow<Src, CH>(rowAt(pSrc, srcStep, row), w, kw, borderType, borderValues, s,
                           ringRows[row]);
     return StatusNoError;
+  }
+  if constexpr (std::is_same_v<Src, int16_t> && CH == 1) {
+    if (vector && pairRows16sApply(s.rc, kw)) {
+      pairRows16s(pSrc, srcStep, ringRows, w, rowCount, kw, borderType, *borderValues, s.rc,
+                  reinterpret_cast<uint8_t*>(s.edge));
+      return StatusNoError;
+    }
   }
   for (int64_t row = 0; row < rowCount; ++row) {
     const Src* src = rowAt(pSrc, srcStep, row);
