@@ -13,18 +13,20 @@
 
 namespace oxv::separable {
 
-// Kernels of fewer than three taps keep the stream kernels (their scratch
-// has no room to spare for the row-end blocks).
+// Kernels of fewer than four taps keep the stream kernels: the row scratch
+// (kRowScratchBytes) has no room for their padded row-end blocks of up to
+// 32 outputs, and they gain nothing measurable.
 inline bool pairRows16sApply(const RowConstants& rc, int32_t kw) {
-  return rc.sumFitsInt32 && kw >= 3;
+  return rc.sumFitsInt32 && kw >= 4;
 }
 
 // Filters rowCount rows of w pixels (srcStep bytes apart) into ringRows with
 // the side borders of borderType; rc holds the per-call constants (rc.coef,
-// rc.reciprocal).  room is the scratch behind the constants: it needs
-// 6 kw + 200 bytes.  Call only when simd::enabled() and pairRows16sApply().
+// rc.reciprocal).  pairs has room for kw / 2 + 2 int32 values, pixels for
+// max(2 kw - 2, kw + 31) pixels.  Call only when simd::enabled() and
+// pairRows16sApply().
 void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
-                 const RowConstants& rc, uint8_t* room);
+                 const RowConstants& rc, int32_t* pairs, int16_t* pixels);
 
 }  // namespace oxv::separable

@@ -84,7 +84,8 @@ void PairStream(const int16_t* p, int64_t n, const int32_t* pairs, int32_t kw, h
   if (e < n) PairBlocks<1>(p + n - B, pairs, kw, r, out + n - B);
 }
 
-// The same from pixels in the scratch (buf, room for 2L + kw - 1 of them),
+// The same from pixels in the scratch (buf, room for 2L + kw - 1 of them,
+// 2L <= 32),
 // any n >= 1: fewer outputs than a block get zero pixels behind their
 // windows and a block of their own, of which n outputs are kept.
 void PairEnd(int16_t* buf, int64_t n, const int32_t* pairs, int32_t kw, hn::Vec<DF> r,
@@ -111,16 +112,13 @@ void ExtendedPixels(const int16_t* row, int64_t w, int64_t from, int64_t to, Sid
 
 void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
-                 const RowConstants& rc, uint8_t* room) {
-  // room: the pairs (64-byte aligned, kw / 2 + 2 of them), then the pixels.
-  int32_t* pairs = reinterpret_cast<int32_t*>(alignUp(room, 64));
+                 const RowConstants& rc, int32_t* pairs, int16_t* buf) {
   const int32_t paired = kw & ~1;
   for (int32_t k = 0; k < paired; k += 2)
     pairs[k / 2] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(rc.coef[k])) |
                                         (static_cast<uint32_t>(rc.coef[k + 1]) << 16));
   pairs[paired / 2] = static_cast<int32_t>(static_cast<uint16_t>(rc.coef[kw - 1]));
   pairs[paired / 2 + 1] = static_cast<int32_t>(static_cast<uint32_t>(rc.coef[kw - 1]) << 16);
-  int16_t* buf = reinterpret_cast<int16_t*>(pairs + paired / 2 + 2);
   const auto r = hn::Set(DF(), rc.reciprocal);
   const SideReach reach = sideReach(kw);
   const int64_t a = reach.left, right = reach.right;
@@ -154,7 +152,7 @@ void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t
 #else  // not a vector target: never dispatched to
 
 void PairRows16s(const int16_t*, int64_t, float**, int64_t, int64_t, int32_t, int32_t, int16_t,
-                 const RowConstants&, uint8_t*) {}
+                 const RowConstants&, int32_t*, int16_t*) {}
 
 #endif
 
@@ -169,9 +167,9 @@ HWY_EXPORT(PairRows16s);
 
 void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
-                 const RowConstants& rc, uint8_t* room) {
+                 const RowConstants& rc, int32_t* pairs, int16_t* pixels) {
   HWY_DYNAMIC_DISPATCH(PairRows16s)(pSrc, srcStep, ringRows, w, rowCount, kw, borderType,
-                                    borderValue, rc, room);
+                                    borderValue, rc, pairs, pixels);
 }
 
 }  // namespace oxv::separable

@@ -132,8 +132,10 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
   }
   if constexpr (std::is_same_v<Src, int16_t> && CH == 1) {
     if (vector && pairRows16sApply(s.rc, kw)) {
+      // The pairs take the place of the scaled and f32 coefficients (8 kw
+      // bytes), which this path does not read; the pixels that of the edge.
       pairRows16s(pSrc, srcStep, ringRows, w, rowCount, kw, borderType, *borderValues, s.rc,
-                  reinterpret_cast<uint8_t*>(s.edge));
+                  reinterpret_cast<int32_t*>(const_cast<float*>(s.rc.scaled)), s.edge);
       return StatusNoError;
     }
   }

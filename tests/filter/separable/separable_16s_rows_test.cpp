@@ -47,11 +47,34 @@ int16_t pixel(std::mt19937& rng) {
   }
 }
 
+// The row scratch the driver leaves, kRowScratchBytes(kw), starting `pad`
+// bytes before a 64-byte boundary (pad 0: on one): pass `at`, then
+// intact() tells whether the bytes behind it were left alone.
+struct RowScratchArea {
+  static constexpr int64_t kTail = 256;
+  GuardedBuffer memory;
+  uint8_t* at = nullptr;
+  int64_t bytes = 0;
+  RowScratchArea(int32_t kw, int64_t pad)
+      : memory(static_cast<size_t>(kRowScratchBytes(kw) + 128 + kTail)),
+        bytes(kRowScratchBytes(kw)) {
+    uint8_t* base = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64);
+    at = base + (64 - pad) % 64;
+    std::memset(at + bytes, 0x5A, kTail);
+  }
+  bool intact() const {
+    for (int64_t i = 0; i < kTail; ++i)
+      if (at[bytes + i] != 0x5A) return false;
+    return true;
+  }
+};
+
 // Rows of one pass call (`rows` rows, step wider than the row) through the
-// vector and the plain kernels; each ring row and the scratch (the least the
-// driver leaves, at a shifted start) end at a guard page.
+// vector and the plain kernels; each ring row ends at a guard page, and the
+// scratch is the least the driver leaves, at every distance from a 64-byte
+// boundary the test picks (pad), with nothing written behind it.
 void compareRows(std::mt19937& rng, int32_t kw, int64_t w, int32_t bt, int32_t budget,
-                 int32_t divisor, int64_t shift) {
+                 int32_t divisor, int64_t pad) {
   const int64_t a = (kw - 1) / 2, r = kw - 1 - a;
   const int64_t left = (bt & BorderInMemLeft) ? a : 0, right = (bt & BorderInMemRight) ? r : 0;
   constexpr int64_t kRows = 3;
@@ -64,7 +87,7 @@ void compareRows(std::mt19937& rng, int32_t kw, int64_t w, int32_t bt, int32_t b
   const ImageSizeL size{w, kRows};
   std::vector<float> want[kRows];
   for (bool vector : {false, true}) {
-    GuardedBuffer scratch(static_cast<size_t>(264 * kw - 63 + shift));
+    RowScratchArea scratch(kw, pad);
     std::vector<GuardedBuffer> ring;
     float* rows[kRows];
     for (int64_t y = 0; y < kRows; ++y) {
@@ -72,8 +95,9 @@ void compareRows(std::mt19937& rng, int32_t kw, int64_t w, int32_t bt, int32_t b
       rows[y] = reinterpret_cast<float*>(ring.back().data());
     }
     ASSERT_EQ(separableRowPass_16s_C1(&plane.at(left, 0), step, rows, &size, k.data(), kw, bt,
-                                      border, divisor, scratch.data() + shift, vector),
+                                      border, divisor, scratch.at, vector),
               StatusNoError);
+    ASSERT_TRUE(scratch.intact()) << "written behind the row scratch, kw " << kw << " pad " << pad;
     for (int64_t y = 0; y < kRows; ++y) {
       std::vector<float> got(rows[y], rows[y] + w);
       if (!vector) {
@@ -94,7 +118,7 @@ TEST(SeparableRows16s, PairBlocksMatchPlainAtEveryWidth) {
   for (int32_t kw : {3, 4, 5, 6, 7, 8, 15, 16, 17, 31, 32, 33})
     for (int64_t w = 1; w <= kw + 70; ++w)
       for (int32_t bt : kBorders) {
-        compareRows(rng, kw, w, bt, (w & 1) ? limit : 5000, (w & 2) ? 7 : -300, (w * 5) % 64);
+        compareRows(rng, kw, w, bt, (w & 1) ? limit : 5000, (w & 2) ? 7 : -300, (w * 13) % 64);
         if (::testing::Test::HasFatalFailure()) return;
       }
   // f32(S) rounds under the caller's mode.
