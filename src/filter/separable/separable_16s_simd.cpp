@@ -85,9 +85,8 @@ void PairStream(const int16_t* p, int64_t n, const int32_t* pairs, int32_t kw, h
 }
 
 // The same from pixels in the scratch (buf, room for 2L + kw - 1 of them,
-// 2L <= 32),
-// any n >= 1: fewer outputs than a block get zero pixels behind their
-// windows and a block of their own, of which n outputs are kept.
+// 2L <= 32), any n >= 1: fewer outputs than a block get zero pixels behind
+// their windows and a block of their own, of which n outputs are kept.
 void PairEnd(int16_t* buf, int64_t n, const int32_t* pairs, int32_t kw, hn::Vec<DF> r,
              float* out) {
   const int64_t B = BlockOutputs();
@@ -104,7 +103,8 @@ void PairEnd(int16_t* buf, int64_t n, const int32_t* pairs, int32_t kw, hn::Vec<
 void ExtendedPixels(const int16_t* row, int64_t w, int64_t from, int64_t to, SideReach reach,
                     int32_t borderType, const int16_t* borderValue, int16_t* out) {
   const int64_t inFrom = from > 0 ? from : 0, inTo = to < w ? to : w;
-  if (inFrom >= inTo) return extendRow<int16_t, 1>(row, w, from, to, reach, borderType, borderValue, out);
+  if (inFrom >= inTo)
+    return extendRow<int16_t, 1>(row, w, from, to, reach, borderType, borderValue, out);
   extendRow<int16_t, 1>(row, w, from, inFrom, reach, borderType, borderValue, out);
   std::memcpy(out + (inFrom - from), row + inFrom, static_cast<size_t>(inTo - inFrom) * 2);
   extendRow<int16_t, 1>(row, w, inTo, to, reach, borderType, borderValue, out + (inTo - from));
