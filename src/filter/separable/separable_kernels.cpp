@@ -2,6 +2,9 @@
 #include "filter/separable/separable_kernels.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#include "filter/separable/separable_16s.h"
 #include <cstdlib>
 
 namespace oxv::separable {
@@ -147,6 +150,15 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
       widenedRow<Src, CH>(rowAt(pSrc, srcStep, row), w, kw, borderType, borderValues, s,
                           ringRows[row]);
     return StatusNoError;
+  }
+  if constexpr (std::is_same_v<Src, int16_t> && CH == 1) {
+    if (vector && pairRows16sApply(s.rc, kw)) {
+      // The pairs take the place of the scaled and f32 coefficients (8 kw
+      // bytes), which this path does not read; the pixels that of the edge.
+      pairRows16s(pSrc, srcStep, ringRows, w, rowCount, kw, borderType, *borderValues, s.rc,
+                  reinterpret_cast<int32_t*>(const_cast<float*>(s.rc.scaled)), s.edge);
+      return StatusNoError;
+    }
   }
   for (int64_t row = 0; row < rowCount; ++row) {
     const Src* src = rowAt(pSrc, srcStep, row);
