@@ -2,10 +2,10 @@
 #include "filter/separable/separable_kernels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 #include "filter/separable/separable_16s.h"
-#include <cstdlib>
 
 namespace oxv::separable {
 namespace {
