@@ -49,6 +49,9 @@ RowScratch<Src, CH> prepareRow(const int16_t* pKernel, int32_t kw, int32_t divis
   s.rc.sumFitsInt32 = bound <= kInt32Max;
   s.rc.sumExactInFloat = bound <= (int64_t(1) << 24);
   s.rc.fixSignedZero = sizeof(Src) != 1 || negative;
+  s.rc.symmetric = true;
+  for (int32_t k = 0; k < kw / 2; ++k)
+    s.rc.symmetric = s.rc.symmetric && coef[k] == coef[kw - 1 - k];
   // The any-width 8u kernels of three and four channels add their exact-form
   // products in a fixed tree; while every partial sum is below 2^24 that is
   // the exact form itself.

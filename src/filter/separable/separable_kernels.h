@@ -137,6 +137,7 @@ struct RowConstants {
   bool sumFitsInt32 = false;     // every partial sum of products fits an int32
   bool sumExactInFloat = false;  // ... and is an integer of at most 2^24: exact in f32
   bool useTree = false;          // exact-form outputs take the tree form
+  bool symmetric = false;        // c_k == c_{kw-1-k} for every k
   // A float sum of exact products may end on -0 where the integer sum gives
   // +0; false when no product can be negative (8u pixels, no coefficient
   // below 0), so that every sum is +0 or above.

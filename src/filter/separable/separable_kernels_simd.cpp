@@ -147,6 +147,34 @@ HWY_INLINE void ExactSumsFloat(const float* p, int64_t stride, int32_t kw, const
   }
 }
 
+// The same sums for a symmetric kernel (c_k == c_{kw-1-k}): the two pixels
+// of each pair of equal coefficients are added first.  Every step is an
+// integer of at most 2^24 in magnitude, so the sum is the same exact value.
+template <int U, class Coef>
+HWY_INLINE void ExactSumsFloatSymmetric(const float* p, int64_t stride, int32_t kw,
+                                        const Coef& coef, hn::Vec<DF> (&s)[U]) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const int32_t half = kw / 2;
+  auto pair = [&](int32_t k, int u) HWY_ATTR {
+    return hn::Add(hn::LoadU(df, p + k * stride + u * L),
+                   hn::LoadU(df, p + (kw - 1 - k) * stride + u * L));
+  };
+  int32_t k = 0;
+  if (kw & 1) {
+    const auto c = coef(half);
+    for (int u = 0; u < U; ++u) s[u] = hn::Mul(c, hn::LoadU(df, p + half * stride + u * L));
+  } else {
+    const auto c = coef(0);
+    for (int u = 0; u < U; ++u) s[u] = hn::Mul(c, pair(0, u));
+    k = 1;
+  }
+  for (; k < half; ++k) {
+    const auto c = coef(k);
+    for (int u = 0; u < U; ++u) s[u] = hn::MulAdd(c, pair(k, u), s[u]);
+  }
+}
+
 template <int kTaps>
 void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
                           const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
@@ -171,6 +199,13 @@ void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride
   };
   const int32_t taps = kTaps > 0 ? kTaps : kw;
   int64_t e = 0;
+  if (rc.symmetric && taps > 1) {
+    for (; e + 8 * L <= n; e += 8 * L) {
+      hn::Vec<DF> s[8];
+      ExactSumsFloatSymmetric<8>(p + e, stride, taps, coef, s);
+      for (int u = 0; u < 8; ++u) hn::StoreU(scale(s[u]), df, out + e + u * L);
+    }
+  }
   for (; e + 8 * L <= n; e += 8 * L) {
     hn::Vec<DF> s[8];
     ExactSumsFloat<8>(p + e, stride, taps, coef, s);

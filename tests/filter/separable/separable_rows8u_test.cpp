@@ -4,7 +4,8 @@
 // below the vector threshold up, kernels odd and even, short and long (with
 // more border pixels than are resolved up front), coefficients of one sign
 // and of both, and kernels that keep the row pass of every row (sums beyond
-// the exact range of f32, windows beyond the column record).  Every border
+// the exact range of f32, windows beyond the column record), symmetric rows
+// (the pixels of equal coefficients added first).  Every border
 // kind and in-memory flag; sources with margins only where a flag allows
 // reading them; destinations, specs and work buffers of exactly their sizes in
 // front of a guard page; both size forms; in place.
@@ -22,7 +23,8 @@ namespace {
 
 struct RowsKernel {
   int32_t kw, kh;
-  int32_t low, high;  // coefficient range
+  int32_t low, high;        // coefficient range
+  bool symmetric = false;  // row coefficients c_k == c_{kw-1-k}
 };
 
 std::vector<int32_t> rowsBorders() {
@@ -38,12 +40,15 @@ void runRowsCase(const RowsKernel& k, int64_t W, int64_t H, int32_t border, bool
                  std::mt19937& rng) {
   using V = Variant<uint8_t, Dst, 1>;
   SCOPED_TRACE(::testing::Message() << V::kName << " kernel " << k.kw << "x" << k.kh
-                                    << " coefficients " << k.low << ".." << k.high << " " << W
+                                    << (k.symmetric ? " symmetric" : "") << " coefficients "
+                                    << k.low << ".." << k.high << " " << W
                                     << "x" << H << " border 0x" << std::hex << border << std::dec
                                     << (longForm ? " _L" : ""));
   std::uniform_int_distribution<int32_t> coef(k.low, k.high);
   std::vector<int16_t> row(static_cast<size_t>(k.kw)), column(static_cast<size_t>(k.kh));
   for (auto& v : row) v = static_cast<int16_t>(coef(rng));
+  if (k.symmetric)
+    for (int32_t i = 0; i < k.kw / 2; ++i) row[static_cast<size_t>(k.kw - 1 - i)] = row[static_cast<size_t>(i)];
   for (auto& v : column) v = static_cast<int16_t>(coef(rng));
   const int32_t divisor = (rng() % 5 == 0 ? -1 : 1) * (1 + static_cast<int32_t>(rng() % 700));
   Spec16s spec = makeSpec16s(row, column, divisor);
@@ -96,6 +101,9 @@ TEST(SeparableRows8u, PreparedRowsMatchPlainKernels) {
       {66, 3, -1, 2},                                          // 65: resolved row by row
       {5, 3, 9000, 20000},                                     // sums beyond 2^24
       {3, 300, 0, 2},                                          // a window beyond the column record
+      // Symmetric rows add the pixels of equal coefficients first.
+      {3, 3, 0, 40, true},  {5, 5, -3, 9, true},   {7, 3, 1, 60, true}, {4, 5, -9, 9, true},
+      {2, 3, 0, 50, true},  {15, 7, 0, 20, true},  {31, 2, -4, 9, true}, {1, 4, 0, 9, true},
   };
   const std::vector<int32_t> borders = rowsBorders();
   std::mt19937 rng(2027);
