@@ -142,7 +142,7 @@ using ColumnTwoRowsKernel = void (*)(uint8_t* pRing, int64_t ringStep, int32_t c
                                      int64_t elementCount, const float* pHalfKernel);
 // The vector kernel of the 8u or 16s destination group; null where there is none.
 ColumnTwoRowsKernel gaussianVectorColumnTwoRows(int32_t group, int32_t kernelSize);
-// The vector 32f column kernel of a kernel size (3 .. 31) that stores its
+// The vector 32f column kernel of a kernel size (3 .. 15) that stores its
 // vector-aligned vectors past the cache and ends with a store fence: the
 // values of the table's kernel (fixed sizes, with the same cache flag) or of
 // the any-size kernel without scratch rows; null where there is none.

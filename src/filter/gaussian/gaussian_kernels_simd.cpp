@@ -876,11 +876,17 @@ constexpr auto makeColNoScratchTable(std::integer_sequence<int, I...>) {
       &colAnyNoScratchEntry<D, kMinFixedRadius + I, Stream>...};
 }
 
+// The any-size column kernels store past the cache up to this radius: the
+// fewer the taps, the more of a call the destination traffic is (measured:
+// a gain at 11 taps, none at 21).
+inline constexpr int kMaxStreamRadius = 7;
+
 template <typename D, bool Stream = false>
 ColumnKernel colNoScratchFor(int r) {
+  constexpr int kMax = Stream ? kMaxStreamRadius : kMaxFixedRadius;
   static constexpr auto kTable = makeColNoScratchTable<D, Stream>(
-      std::make_integer_sequence<int, kMaxFixedRadius - kMinFixedRadius + 1>());
-  if (r < kMinFixedRadius || r > kMaxFixedRadius) return nullptr;
+      std::make_integer_sequence<int, kMax - kMinFixedRadius + 1>());
+  if (r < kMinFixedRadius || r > kMax) return nullptr;
   return kTable[static_cast<size_t>(r - kMinFixedRadius)];
 }
 

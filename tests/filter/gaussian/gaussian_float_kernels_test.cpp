@@ -281,7 +281,7 @@ TEST(GaussianFloatKernels, PastCacheColumnsGiveThePlainValues) {
   if (oxv::gaussian::gaussianVectorKernels() == nullptr) GTEST_SKIP() << "no fused vector target";
   const auto& plain = oxv::gaussian::gaussianPlainKernels();
   std::mt19937 g(91);
-  for (int k : {3, 5, 7, 9, 11, 21, 31}) {
+  for (int k : {3, 5, 7, 9, 11, 13, 15}) {
     const auto past = oxv::gaussian::gaussianVectorColumnPastCache32f(k);
     ASSERT_NE(past, nullptr) << k;
     const int t = oxv::gaussian::gaussianTapClass(k);
@@ -316,8 +316,8 @@ TEST(GaussianFloatKernels, PastCacheColumnsGiveThePlainValues) {
       }
     }
   }
-  // Kernels beyond the unrolled sizes keep the cached stores.
-  EXPECT_EQ(oxv::gaussian::gaussianVectorColumnPastCache32f(33), nullptr);
+  // Longer kernels keep the cached stores.
+  for (int k : {17, 21, 31, 33}) EXPECT_EQ(oxv::gaussian::gaussianVectorColumnPastCache32f(k), nullptr) << k;
 }
 
 // ---- padded-row ends ----
