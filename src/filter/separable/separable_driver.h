@@ -82,6 +82,34 @@ inline RingLayout layoutRing(uint8_t* pBuffer, int64_t width, int32_t kernelWidt
   return ring;
 }
 
+// The same ring with every slot on a 64-byte boundary (the pointers padded to
+// 64 bytes, each slot to 16 floats), so that the column pass never loads
+// across a cache line, when a work buffer of bufferBytes holds it with at
+// least scratchBytes of scratch behind the last slot; otherwise layoutRing().
+inline RingLayout layoutAlignedRing(uint8_t* pBuffer, int64_t bufferBytes, int64_t width,
+                                    int32_t kernelWidth, int32_t kernelHeight, int channels,
+                                    int64_t scratchBytes) {
+  const uintptr_t addr = reinterpret_cast<uintptr_t>(pBuffer);
+  const int64_t shift = static_cast<int64_t>((kRingAlignment - addr % kRingAlignment) % kRingAlignment);
+  const int64_t pointerBytes = (8 * int64_t{kernelHeight} + 63) / 64 * 64;
+  const int64_t rowElements = (width + kernelWidth - 1) * channels;
+  const int64_t pitch = (rowElements + 15) / 16 * 16;
+  const __int128 need = __int128{shift} + pointerBytes +
+                        __int128{kernelHeight} * pitch * 4 + scratchBytes;
+  if (need > bufferBytes) return layoutRing(pBuffer, width, kernelWidth, kernelHeight, channels);
+  RingLayout ring;
+  uint8_t* base = pBuffer + shift;
+  ring.rows = reinterpret_cast<float**>(base);
+  ring.kernelHeight = kernelHeight;
+  ring.rowElements = rowElements;
+  ring.usedElements = width * channels;
+  uint8_t* slot = base + pointerBytes;
+  for (int32_t s = 0; s < kernelHeight; ++s)
+    ring.rows[s] = reinterpret_cast<float*>(slot + static_cast<int64_t>(s) * pitch * 4);
+  ring.scratch = slot + static_cast<int64_t>(kernelHeight) * pitch * 4;
+  return ring;
+}
+
 // Every element of channel c of the slot (elements, channels interleaved)
 // takes values[c].
 inline void fillConstantRow(float* slot, int64_t elements, const float* values, int channels) {

@@ -53,7 +53,10 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
   const FilterSeparableSpec spec = readSpec(pSpec);
   const int64_t width = roiSize->width, height = roiSize->height;
   const int32_t kw = spec.kernelWidth, kh = spec.kernelHeight;
-  const RingLayout ring = layoutRing(pBuffer, width, kw, kh, CH);
+  // The buffer holds at least what the size query reports for this call.
+  const RingLayout ring =
+      layoutAlignedRing(pBuffer, separableBufferBytes(width, kw, kh, CH, 2), width, kw, kh, CH,
+                        kRowScratchBytes(kw));
   const bool vector = simd::enabled();
 
   // Every ring value is at most the largest pixel times the sum of the row

@@ -10,8 +10,8 @@ namespace {
 // Scratch layout of a row kernel (from the first 64-byte boundary): int32
 // coefficients [kw], f32 scaled coefficients [kw], f32 coefficients [kw],
 // then (16-byte aligned) the pixels of one end of the row with its border,
-// at most 2 (kw - 1) pixels: 12 kw + 16 kw + 79 bytes in all, well inside the
-// 256 kw bytes (and more) the buffer size leaves behind the ring.
+// at most 2 (kw - 1) pixels: 12 kw + 16 kw + 79 bytes in all, within the
+// kRowScratchBytes(kw) the driver leaves behind the ring.
 template <typename Src, int CH>
 struct RowScratch {
   RowConstants rc;

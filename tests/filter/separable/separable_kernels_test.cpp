@@ -711,5 +711,58 @@ TEST(SeparableVectorKernels, ColumnWithRingBound) {
   }
 }
 
+// ---- ring layout --------------------------------------------------------------------------
+// The integer drivers place every ring slot on a 64-byte boundary when the
+// buffer the size query reports holds that layout and the row scratch; then
+// the slots, pointers and scratch lie inside the buffer, apart, and every slot
+// holds a whole row.  Otherwise the packed layout is used.
+TEST(SeparableRing, AlignedSlotsStayInsideTheReportedBuffer) {
+  struct Case {
+    int64_t width;
+    int32_t kw, kh, channels;
+  };
+  int aligned = 0, packed = 0;
+  for (const Case c : {Case{1, 1, 1, 1}, Case{1, 1, 31, 1}, Case{5, 1, 9, 4}, Case{640, 5, 5, 1},
+                       Case{641, 3, 3, 3}, Case{17, 31, 2, 4}, Case{2, 2, 31, 3},
+                       Case{1920, 7, 7, 1}, Case{33, 1, 64, 1}, Case{100, 9, 1, 1}}) {
+    for (int64_t dw = 0; dw < 16; ++dw) {
+      const int64_t w = c.width + dw;
+      const int64_t bytes = separableBufferBytes(w, c.kw, c.kh, c.channels, 2);
+      for (uintptr_t shift : {uintptr_t{0}, uintptr_t{8}, uintptr_t{63}}) {
+        std::vector<uint8_t> storage(static_cast<size_t>(bytes) + 128);
+        uint8_t* base = storage.data() + (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64);
+        uint8_t* buffer = base + shift;
+        const RingLayout ring = layoutAlignedRing(buffer, bytes, w, c.kw, c.kh, c.channels,
+                                                  kRowScratchBytes(c.kw));
+        const int64_t rowBytes = (w + c.kw - 1) * c.channels * 4;
+        bool allAligned = true;
+        const uint8_t* end = reinterpret_cast<const uint8_t*>(ring.rows + c.kh);
+        for (int32_t s = 0; s < c.kh; ++s) {
+          const uint8_t* slot = reinterpret_cast<const uint8_t*>(ring.rows[s]);
+          allAligned = allAligned && reinterpret_cast<uintptr_t>(slot) % 64 == 0;
+          ASSERT_GE(slot, end) << "slot " << s << " overlaps what precedes it";
+          end = slot + rowBytes;
+        }
+        ASSERT_LE(end, ring.scratch);
+        ASSERT_EQ(ring.usedElements, w * c.channels);
+        const int64_t scratchLeft = (buffer + bytes) - ring.scratch;
+        ASSERT_GE(scratchLeft, kRowScratchBytes(c.kw))
+            << "w=" << w << " kw=" << c.kw << " kh=" << c.kh << " ch=" << c.channels;
+        if (allAligned) {
+          ++aligned;
+        } else {
+          ++packed;
+          const RingLayout plain = layoutRing(buffer, w, c.kw, c.kh, c.channels);
+          ASSERT_EQ(ring.rows[0], plain.rows[0]);
+          ASSERT_EQ(ring.scratch, plain.scratch);
+        }
+      }
+    }
+  }
+  // Both layouts occur in the table.
+  EXPECT_GT(aligned, 0);
+  EXPECT_GT(packed, 0);
+}
+
 }  // namespace
 }  // namespace septest
