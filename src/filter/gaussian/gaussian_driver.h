@@ -38,6 +38,7 @@
 #include "filter/gaussian/gaussian_core.h"
 #include "frame/cache.h"
 #include "frame/check.h"
+#include "frame/stream_destination.h"
 
 namespace oxv::gaussian {
 
@@ -141,6 +142,11 @@ using ColumnTwoRowsKernel = void (*)(uint8_t* pRing, int64_t ringStep, int32_t c
                                      int64_t elementCount, const float* pHalfKernel);
 // The vector kernel of the 8u or 16s destination group; null where there is none.
 ColumnTwoRowsKernel gaussianVectorColumnTwoRows(int32_t group, int32_t kernelSize);
+// The vector 32f column kernel of a kernel size (3 .. 15) that stores its
+// vector-aligned vectors past the cache and ends with a store fence: the
+// values of the table's kernel (fixed sizes, with the same cache flag) or of
+// the any-size kernel without scratch rows; null where there is none.
+ColumnKernel gaussianVectorColumnPastCache32f(int32_t kernelSize);
 
 // ---- per-type constants ------------------------------------------------------------
 template <typename T, int Ch>
@@ -648,6 +654,26 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
   }
 }
 
+// ---- destinations written past the cache ----------------------------------------------------
+// Whether a call writes its destination past the cache: a 32f plane of at
+// least kStreamPlaneBytes sharing no byte with the source bytes the driver
+// may read (frame/stream_destination.h): the region, and r rows above and
+// below it where the top or bottom border is in memory, r pixels either side
+// where the left or right one is (a.borderType is normalised).
+template <typename T, int Ch>
+bool gaussianStreamsDestination(const GaussianDriverArgs<T>& a) {
+  if constexpr (!std::is_same_v<T, float>) {
+    return false;
+  } else {
+    const int32_t r = specKernelSize(a.pSpec) >> 1;
+    const uint32_t bt = a.borderType;
+    const int32_t rows = (bt & (BorderInMemTop | BorderInMemBottom)) != 0 ? r : 0;
+    const int32_t pixels = (bt & (BorderInMemLeft | BorderInMemRight)) != 0 ? r : 0;
+    return streamsDestination<T, Ch>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.roiSize.width,
+                                     a.roiSize.height, pixels, rows);
+  }
+}
+
 // ---- the driver ------------------------------------------------------------------------------
 template <typename T, int Ch>
 void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& kernels) {
@@ -662,6 +688,9 @@ void gaussianDriver(const GaussianDriverArgs<T>& a, const GaussianKernelTable& k
   if (t == 3 && &kernels == gaussianVectorKernels()) {
     if (const ColumnKernel fast = gaussianVectorColumnNoScratch(Traits::kColumnGroup, k))
       column = fast;
+  }
+  if (&kernels == gaussianVectorKernels() && gaussianStreamsDestination<T, Ch>(a)) {
+    if (const ColumnKernel past = gaussianVectorColumnPastCache32f(k)) column = past;
   }
   const RowKernel rowKernel = kernels.row[4 * Traits::kRowGroup + t];
   const float* h = halfKernelOf(a.pSpec);

@@ -11,6 +11,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/gaussian/gaussian_kernels_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include <array>
@@ -555,13 +556,52 @@ HWY_INLINE void storeConverted4(const VF* s, D* p) {
   for (int u = 0; u < 4; ++u) storeConverted(s[u], p + u * N);
 }
 
+// Column stores: with Stream (float destinations of planes written past the
+// cache) a vector at a vector-aligned address is stored non-temporally, any
+// other as before; the values are the same.
+template <bool Stream, typename D>
+HWY_INLINE void storeColumn(VF s, D* p) {
+  if constexpr (Stream) {
+    static_assert(std::is_same_v<D, float>);
+    const DF df;
+    if (reinterpret_cast<uintptr_t>(p) % (hn::Lanes(df) * sizeof(float)) == 0) {
+      hn::Stream(s, df, p);
+    } else {
+      hn::StoreU(s, df, p);
+    }
+  } else {
+    storeConverted(s, p);
+  }
+}
+template <bool Stream, typename D>
+HWY_INLINE void storeColumn4(const VF* s, D* p) {
+  if constexpr (Stream) {
+    const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
+    for (int u = 0; u < 4; ++u) storeColumn<true>(s[u], p + u * N);
+  } else {
+    storeConverted4(s, p);
+  }
+}
+
+// Where the vector loops of a streamed column row start: a row that is not
+// vector-aligned but float-aligned has its first vector stored at 0 (by the
+// caller) and the loops start at the first aligned element, computing the
+// elements between again (the same values); otherwise at 0.
+HWY_INLINE int64_t streamStart(const float* out, int64_t n) {
+  const int64_t bytes = static_cast<int64_t>(hn::Lanes(DF()) * sizeof(float));
+  const int64_t a = static_cast<int64_t>(reinterpret_cast<uintptr_t>(out) % static_cast<uintptr_t>(bytes));
+  if (a == 0 || a % 4 != 0 || n < (bytes - a) / 4 + static_cast<int64_t>(hn::Lanes(DF()))) return 0;
+  return (bytes - a) / 4;
+}
+
 // The any-size column kernel with the radius known at compile time.  With
 // Scratch it leaves the accumulator row and (integer destinations) the spare
 // row as colAny does; without, it writes the destination row only, for
 // callers that do not read the scratch rows again.
-template <typename D, int R, bool Scratch>
+template <typename D, int R, bool Scratch, bool Stream = false>
 void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int64_t n,
                  const float* h) {
+  static_assert(!(Scratch && Stream));
   if (n <= 0) return;
   const DF df;
   constexpr int K = 2 * R + 1;
@@ -581,6 +621,12 @@ void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, i
   };
   const int64_t N = vectorLanes();
   int64_t x = 0;
+  if constexpr (Stream) {
+    if (N > 0 && (x = streamStart(out, n)) != 0) {
+      VF a;
+      hn::StoreU(sumAt(0, a), df, out);
+    }
+  }
   if (N > 0) {
     // Strips of eight vectors with the taps outermost: each row pointer is
     // fetched once per strip and the sums stay in registers; every element
@@ -611,8 +657,8 @@ void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, i
           if constexpr (!std::is_same_v<D, float>) hn::StoreU(s[u], df, spare + x + u * N);
         }
       }
-      storeConverted4(s, out + x);
-      storeConverted4(s + 4, out + x + 4 * N);
+      storeColumn4<Stream>(s, out + x);
+      storeColumn4<Stream>(s + 4, out + x + 4 * N);
     }
     for (; x + 4 * N <= n; x += 4 * N) {
       VF s[4], a[4];
@@ -623,7 +669,7 @@ void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, i
           if constexpr (!std::is_same_v<D, float>) hn::StoreU(s[u], df, spare + x + u * N);
         }
       }
-      storeConverted4(s, out + x);
+      storeColumn4<Stream>(s, out + x);
     }
     for (; x + N <= n; x += N) {
       VF a;
@@ -632,7 +678,7 @@ void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, i
         hn::StoreU(a, df, acc + x);
         if constexpr (!std::is_same_v<D, float>) hn::StoreU(s, df, spare + x);
       }
-      storeConverted(s, out + x);
+      storeColumn<Stream>(s, out + x);
     }
   }
   for (; x < n; ++x) {
@@ -640,6 +686,7 @@ void colAnyFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, i
     if constexpr (Scratch && !std::is_same_v<D, float>) spare[x] = s;
     out[x] = plain::toDestination<D>(s);
   }
+  if constexpr (Stream) hwy::FlushStream();
 }
 
 template <typename D, bool Scratch, int... I>
@@ -657,7 +704,7 @@ HWY_INLINE auto colAnyFixedFor(int r) {
   return kTable[static_cast<size_t>(r - kMinFixedRadius)];
 }
 
-template <typename D, int R>
+template <typename D, int R, bool Stream = false>
 void colFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int64_t n,
               const float* h, int32_t kernelSize, int32_t exceedsCache) {
   if (n <= 0) return;
@@ -686,17 +733,21 @@ void colFixed(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int6
     }
     return s;
   };
+  if constexpr (Stream) {
+    if (N > 0 && (x = streamStart(out, n)) != 0) hn::StoreU(sumAt(0), df, out);
+  }
   if (N > 0) {
     for (; x + 4 * N <= n; x += 4 * N) {
       VF s[4];
       for (int u = 0; u < 4; ++u) s[u] = sumAt(x + u * N);
-      storeConverted4(s, out + x);
+      storeColumn4<Stream>(s, out + x);
     }
-    for (; x + N <= n; x += N) storeConverted(sumAt(x), out + x);
+    for (; x + N <= n; x += N) storeColumn<Stream>(sumAt(x), out + x);
   }
   for (; x < n; ++x)
     out[x] = plain::toDestination<D>(centreFirst ? plain::columnSum3CentreFirstAt(w, x, h)
                                                  : plain::columnSumAt(w, x, h, R));
+  if constexpr (Stream) hwy::FlushStream();
   (void)kernelSize;
 }
 
@@ -813,22 +864,29 @@ RowRangeKernel rowRangeFor(int r) {
   return kTable[static_cast<size_t>(r - kMinFixedRadius)];
 }
 
-template <typename D, int R>
+template <typename D, int R, bool Stream>
 void colAnyNoScratchEntry(uint8_t* pRing, int64_t ringStep, int32_t centre, void* pDst, int64_t n,
                           const float* h, int32_t, int32_t) {
-  colAnyFixed<D, R, false>(pRing, ringStep, centre, pDst, n, h);
+  colAnyFixed<D, R, false, Stream>(pRing, ringStep, centre, pDst, n, h);
 }
 
-template <typename D, int... I>
+template <typename D, bool Stream, int... I>
 constexpr auto makeColNoScratchTable(std::integer_sequence<int, I...>) {
-  return std::array<ColumnKernel, sizeof...(I)>{&colAnyNoScratchEntry<D, kMinFixedRadius + I>...};
+  return std::array<ColumnKernel, sizeof...(I)>{
+      &colAnyNoScratchEntry<D, kMinFixedRadius + I, Stream>...};
 }
 
-template <typename D>
+// The any-size column kernels store past the cache up to this radius: the
+// fewer the taps, the more of a call the destination traffic is (measured:
+// a gain at 11 taps, none at 21).
+inline constexpr int kMaxStreamRadius = 7;
+
+template <typename D, bool Stream = false>
 ColumnKernel colNoScratchFor(int r) {
-  static constexpr auto kTable = makeColNoScratchTable<D>(
-      std::make_integer_sequence<int, kMaxFixedRadius - kMinFixedRadius + 1>());
-  if (r < kMinFixedRadius || r > kMaxFixedRadius) return nullptr;
+  constexpr int kMax = Stream ? kMaxStreamRadius : kMaxFixedRadius;
+  static constexpr auto kTable = makeColNoScratchTable<D, Stream>(
+      std::make_integer_sequence<int, kMax - kMinFixedRadius + 1>());
+  if (r < kMinFixedRadius || r > kMax) return nullptr;
   return kTable[static_cast<size_t>(r - kMinFixedRadius)];
 }
 
@@ -1045,6 +1103,27 @@ ColumnKernel VectorColumnNoScratch(int32_t group, int32_t kernelSize) {
 #endif
 }
 
+// The 32f column kernel of a kernel size that stores past the cache (the
+// table's fixed-tap kernel, or the any-size kernel without scratch rows,
+// with the same values), or null.
+ColumnKernel VectorColumnPastCache32f(int32_t kernelSize) {
+#if !OXV_SIMD_FMA_TARGET
+  (void)kernelSize;
+  return nullptr;
+#else
+  switch (gaussianTapClass(kernelSize)) {
+    case 0:
+      return &colFixed<float, 1, true>;
+    case 1:
+      return &colFixed<float, 2, true>;
+    case 2:
+      return &colFixed<float, 3, true>;
+    default:
+      return colNoScratchFor<float, true>(kernelSize >> 1);
+  }
+#endif
+}
+
 // The two-row 8u column kernel of tap class 0, 1 or 2, or null.
 ColumnRowsKernel VectorColumnRows8u(int32_t tapClass) {
 #if !OXV_SIMD_FMA_TARGET
@@ -1107,6 +1186,12 @@ const GaussianKernelTable* gaussianVectorKernels() {
 }
 
 HWY_EXPORT(VectorColumnTwoRows);
+HWY_EXPORT(VectorColumnPastCache32f);
+
+ColumnKernel gaussianVectorColumnPastCache32f(int32_t kernelSize) {
+  if (!simd::enabled()) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(VectorColumnPastCache32f)(kernelSize);
+}
 
 ColumnTwoRowsKernel gaussianVectorColumnTwoRows(int32_t group, int32_t kernelSize) {
   if (!simd::enabled()) return nullptr;

@@ -8,7 +8,7 @@
 
 #include "filter/separable/separable_core.h"
 #include "filter/separable/separable_driver.h"
-#include "frame/overlap.h"
+#include "frame/stream_destination.h"
 #include "oxvcv.h"
 
 namespace oxv::separable {
@@ -42,24 +42,9 @@ void floatConstantValues(const FilterSeparableSpec& spec, BorderArg<T, CH> borde
   }
 }
 
-// Destination planes from this size on are written past the cache (by
-// LargeColumnPass, where the variant has one), unless the planes overlap.
-inline constexpr int64_t kStreamPlaneBytes = int64_t{4} << 20;
-
-// Whether a call writes its destination by LargeColumnPass: a plane of at
-// least kStreamPlaneBytes that shares no byte with the source rows the
-// passes may read (the region, kh rows above and below, kw pixels beside).
-template <typename T, int CH>
-bool streamsDestination(const T* pSrc, int64_t srcStep, const T* pDst, int64_t dstStep,
-                        int64_t width, int64_t height, int32_t kw, int32_t kh) {
-  const int64_t rowBytes = width * CH * static_cast<int64_t>(sizeof(T));
-  if (rowBytes * height < kStreamPlaneBytes) return false;
-  const int64_t reachBytes = int64_t{kw} * CH * static_cast<int64_t>(sizeof(T));
-  const RowSpan source{pSrc, srcStep, -int64_t{kh}, height + 2 * int64_t{kh}, -reachBytes,
-                       rowBytes + reachBytes};
-  const RowSpan destination{pDst, dstStep, 0, height, 0, rowBytes};
-  return !rowSpansOverlap(source, destination);
-}
+// Large destinations that share no byte with the source reach are written
+// by LargeColumnPass, where the variant has one (frame/stream_destination.h).
+using oxv::streamsDestination;
 
 template <typename T, int CH, FloatRowPassFn<T, CH> RowPass, FloatColumnPassFn<T> ColumnPass,
           FloatColumnPassFn<T> LargeColumnPass = nullptr>

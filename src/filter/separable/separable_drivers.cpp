@@ -4,6 +4,7 @@
 // (destination type) and the form of the border value.
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "filter/separable/separable_core.h"
 #include "filter/separable/separable_driver.h"
@@ -44,6 +45,10 @@ void constantValues(const FilterSeparableSpec& spec, const Src* border, float* v
   }
 }
 
+// One-channel 8u images from this many pixels on request each next source row
+// ahead of its use (below it the rows are still in the caches).
+inline constexpr int64_t kAheadPixels = int64_t{4} << 20;
+
 template <typename Src, typename Dst, int CH, RowPassFn<Src, CH> RowPass,
           ColumnPassFn<Dst> ColumnPass>
 StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep,
@@ -70,6 +75,42 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
   if ((borderType & kBorderKindMask) == BorderConst)
     constantValues<Src, CH>(spec, borderValues<Src, CH>(borderValue), values);
 
+  auto constantRow = [&](float* slot, int64_t elements) {
+    fillConstantRow(slot, elements, values, CH);
+  };
+
+  // One-channel 8u rows on the vector kernels: the row constants, the border
+  // pixels' sources and the column weights are resolved once per call.
+  if constexpr (std::is_same_v<Src, uint8_t> && CH == 1) {
+    if (vector && width >= kVectorMinElements && kh <= ColumnWindow::kMaxTaps) {
+      const WidenedRows8u rows(width, spec.pRowKernel16s, kw, borderType, borderValue,
+                               spec.divisor, ring.scratch, vector);
+      if (rows.applies()) {
+        ColumnWindow win;
+        columnWeights(spec.pColumnKernel16s, kh, spec.divisor, ringBound, win);
+        // In images too large for the caches, each row requests the next
+        // image row's lines as it goes.
+        const bool ahead = width * height >= kAheadPixels;
+        auto preparedRows = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
+          for (int64_t i = 0; i < count; ++i) {
+            const int64_t y = firstRow + i;
+            const uint8_t* next =
+                ahead && y + 1 >= 0 && y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
+            rows.run(rowAt(pSrc, srcStep, y), ring.rows[firstSlot + i], next);
+          }
+        };
+        auto preparedColumn = [&](int64_t dstRow, int32_t ringStart) {
+          columnRows(ring.rows, ringStart, win);
+          if constexpr (sizeof(Dst) == 1)
+            columnVector8u(win, width, rowAt(pDst, dstStep, dstRow));
+          else
+            columnVector16s(win, width, rowAt(pDst, dstStep, dstRow));
+        };
+        return walkRing(ring, height, borderType, preparedRows, preparedColumn, constantRow);
+      }
+    }
+  }
+
   auto rowPass = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
     const ImageSizeL size{width, count};
     RowPass(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, &size,
@@ -78,9 +119,6 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
     ColumnPass(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
                spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound);
-  };
-  auto constantRow = [&](float* slot, int64_t elements) {
-    fillConstantRow(slot, elements, values, CH);
   };
   return walkRing(ring, height, borderType, rowPass, columnPass, constantRow);
 }

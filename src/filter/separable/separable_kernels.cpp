@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
+
+#include "filter/separable/separable_16s.h"
 
 namespace oxv::separable {
 namespace {
@@ -46,6 +49,9 @@ RowScratch<Src, CH> prepareRow(const int16_t* pKernel, int32_t kw, int32_t divis
   s.rc.sumFitsInt32 = bound <= kInt32Max;
   s.rc.sumExactInFloat = bound <= (int64_t(1) << 24);
   s.rc.fixSignedZero = sizeof(Src) != 1 || negative;
+  s.rc.symmetric = true;
+  for (int32_t k = 0; k < kw / 2; ++k)
+    s.rc.symmetric = s.rc.symmetric && coef[k] == coef[kw - 1 - k];
   // The any-width 8u kernels of three and four channels add their exact-form
   // products in a fixed tree; while every partial sum is below 2^24 that is
   // the exact form itself.
@@ -83,16 +89,26 @@ bool widenedRowsApply(const RowConstants& rc, int32_t kw) {
          (int64_t(kw) - 1) * CH <= kWideChunk - kWideMinOutputs;
 }
 
+// The border pixels of a widened row: the left a, then the right r, in the
+// edge scratch.
 template <typename Src, int CH>
-void widenedRow(const Src* src, int64_t w, int32_t kw, int32_t borderType,
-                const Src* borderValues, const RowScratch<Src, CH>& s, float* out) {
+void widenedEdges(const Src* src, int64_t w, int32_t kw, int32_t borderType,
+                  const Src* borderValues, const RowScratch<Src, CH>& s) {
+  const SideReach reach = sideReach(kw);
+  extendRow<Src, CH>(src, w, -reach.left, 0, reach, borderType, borderValues, s.edge);
+  extendRow<Src, CH>(src, w, w, w + reach.right, reach, borderType, borderValues,
+                     s.edge + reach.left * CH);
+}
+
+// A widened row whose border pixels are in the edge scratch: the extended row
+// is widened a chunk at a time and summed there.
+template <typename Src, int CH>
+void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src, CH>& s,
+                     float* out, const Src* ahead = nullptr) {
   const SideReach reach = sideReach(kw);
   const int64_t leftEnd = reach.left * CH, rightStart = (reach.left + w) * CH;
   const int64_t extended = (w + kw - 1) * CH, outputs = w * CH, span = (int64_t(kw) - 1) * CH;
-  // The border pixels: the left a, then the right r, in the edge scratch.
-  Src* edge = s.edge;
-  extendRow<Src, CH>(src, w, -reach.left, 0, reach, borderType, borderValues, edge);
-  extendRow<Src, CH>(src, w, w, w + reach.right, reach, borderType, borderValues, edge + leftEnd);
+  const Src* edge = s.edge;
   alignas(64) float wide[kWideChunk];
   for (int64_t e0 = 0; e0 < outputs; e0 += kWideChunk - span) {
     const int64_t count = std::min(kWideChunk - span, outputs - e0);
@@ -101,12 +117,23 @@ void widenedRow(const Src* src, int64_t w, int32_t kw, int32_t borderType,
     for (; i < std::min(i1, leftEnd); ++i) wide[i - i0] = static_cast<float>(edge[i]);
     const int64_t interiorEnd = std::min(i1, rightStart);
     if (interiorEnd > i) {
-      widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0));
+      if constexpr (sizeof(Src) == 1)
+        widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0),
+                    ahead != nullptr ? ahead + (i - leftEnd) : nullptr);
+      else
+        widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0));
       i = interiorEnd;
     }
     for (; i < i1; ++i) wide[i - i0] = static_cast<float>(edge[leftEnd + (i - rightStart)]);
     exactStreamFloatVector(wide, count, CH, s.rc, kw, out + e0);
   }
+}
+
+template <typename Src, int CH>
+void widenedRow(const Src* src, int64_t w, int32_t kw, int32_t borderType,
+                const Src* borderValues, const RowScratch<Src, CH>& s, float* out) {
+  widenedEdges<Src, CH>(src, w, kw, borderType, borderValues, s);
+  widenedInterior<Src, CH>(src, w, kw, s, out);
 }
 
 // One row kernel for every source type and channel count.
@@ -126,6 +153,15 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
       widenedRow<Src, CH>(rowAt(pSrc, srcStep, row), w, kw, borderType, borderValues, s,
                           ringRows[row]);
     return StatusNoError;
+  }
+  if constexpr (std::is_same_v<Src, int16_t> && CH == 1) {
+    if (vector && pairRows16sApply(s.rc, kw)) {
+      // The pairs take the place of the scaled and f32 coefficients (8 kw
+      // bytes), which this path does not read; the pixels that of the edge.
+      pairRows16s(pSrc, srcStep, ringRows, w, rowCount, kw, borderType, *borderValues, s.rc,
+                  reinterpret_cast<int32_t*>(const_cast<float*>(s.rc.scaled)), s.edge);
+      return StatusNoError;
+    }
   }
   for (int64_t row = 0; row < rowCount; ++row) {
     const Src* src = rowAt(pSrc, srcStep, row);
@@ -175,6 +211,23 @@ void columnPlain(const ColumnWindow& win, int64_t from, int64_t n, Dst* dst) {
   }
 }
 
+}  // namespace
+
+void columnWeights(const int16_t* pKernel, int32_t kh, int32_t divisor, float ringBound,
+                   ColumnWindow& win) {
+  const float r = 1.0f / static_cast<float>(divisor);
+  win.taps = kh;
+  double weightSum = 0.0;
+  for (int32_t k = 0; k < kh; ++k) {
+    win.weights[k] = static_cast<float>(loadCoef16s(pKernel, k)) * r;
+    weightSum += std::fabs(double(win.weights[k]));
+  }
+  // A margin of 1% covers every rounding of the chain.
+  win.sumsInRange = double(ringBound) * weightSum * 1.01 < double(1 << 30);
+}
+
+namespace {
+
 template <typename Dst>
 StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const int16_t* pKernel,
                       int32_t kh, int32_t divisor, int32_t ringStart, bool vector,
@@ -183,16 +236,8 @@ StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const 
   const float r = 1.0f / static_cast<float>(divisor);
   if (kh <= ColumnWindow::kMaxTaps) {
     ColumnWindow win;
-    win.taps = kh;
-    double weightSum = 0.0;
-    for (int32_t k = 0, ring = ringStart; k < kh; ++k) {
-      win.rows[k] = ringRows[ring];
-      win.weights[k] = static_cast<float>(loadCoef16s(pKernel, k)) * r;
-      weightSum += std::fabs(double(win.weights[k]));
-      if (++ring == kh) ring = 0;
-    }
-    // A margin of 1% covers every rounding of the chain.
-    win.sumsInRange = double(ringBound) * weightSum * 1.01 < double(1 << 30);
+    columnWeights(pKernel, kh, divisor, ringBound, win);
+    columnRows(ringRows, ringStart, win);
     int64_t done = 0;
     if (vector && n >= kVectorMinElements) {
       if constexpr (sizeof(Dst) == 1)
@@ -219,6 +264,39 @@ StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const 
 }
 
 }  // namespace
+
+WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kernelWidth,
+                             int32_t borderType, uint8_t borderValue, int32_t divisor,
+                             uint8_t* pScratch, bool vector)
+    : width_(width), kw_(kernelWidth), borderType_(borderType), borderValue_(borderValue) {
+  const RowScratch<uint8_t, 1> s = prepareRow<uint8_t, 1>(pKernel, kernelWidth, divisor,
+                                                          rowKernelFor(kernelWidth), pScratch);
+  rc_ = s.rc;
+  edge_ = s.edge;
+  applies_ = vector && widenedRowsApply<uint8_t, 1>(s.rc, kernelWidth);
+  const SideReach reach = sideReach(kernelWidth);
+  if (reach.left + reach.right > kMaxSide) return;  // extendRow() row by row
+  sideCount_ = static_cast<int32_t>(reach.left + reach.right);
+  for (int32_t i = 0; i < sideCount_; ++i) {
+    const int64_t m = i < reach.left ? i - reach.left : width + (i - reach.left);
+    const SidePixel p = sidePixel(m, width, reach, borderType);
+    sideConstant_[i] = p.constant;
+    sideIndex_[i] = p.index;
+  }
+}
+
+void WidenedRows8u::run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead) const {
+  RowScratch<uint8_t, 1> s;
+  s.rc = rc_;
+  s.edge = edge_;
+  if (sideCount_ == 0 && kw_ > 1) {
+    widenedEdges<uint8_t, 1>(pSrcRow, width_, kw_, borderType_, &borderValue_, s);
+  } else {
+    for (int32_t i = 0; i < sideCount_; ++i)
+      edge_[i] = sideConstant_[i] ? borderValue_ : pSrcRow[sideIndex_[i]];
+  }
+  widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out, ahead);
+}
 
 // ---- the passes -------------------------------------------------------------------------
 // Each chooses the 3-tap, 5-tap or any-width kernel by the kernel width; the

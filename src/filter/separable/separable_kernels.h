@@ -137,6 +137,7 @@ struct RowConstants {
   bool sumFitsInt32 = false;     // every partial sum of products fits an int32
   bool sumExactInFloat = false;  // ... and is an integer of at most 2^24: exact in f32
   bool useTree = false;          // exact-form outputs take the tree form
+  bool symmetric = false;        // c_k == c_{kw-1-k} for every k
   // A float sum of exact products may end on -0 where the integer sum gives
   // +0; false when no product can be negative (8u pixels, no coefficient
   // below 0), so that every sum is +0 or above.
@@ -214,8 +215,9 @@ void blockStreamVector(const int16_t* p, int64_t n, int64_t stride, const RowCon
 // The exact form from a row already widened to f32; needs rc.sumExactInFloat.
 void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const RowConstants& rc,
                             int32_t kw, float* out);
-// out[i] = f32(p[i]) for i < n.
-void widenVector(const uint8_t* p, int64_t n, float* out);
+// out[i] = f32(p[i]) for i < n.  With `ahead`, the lines of ahead[0 ... n-1]
+// are requested (never read).
+void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead = nullptr);
 void widenVector(const int16_t* p, int64_t n, float* out);
 
 // Column window: tap k's ring row and weight, resolved once per call.
@@ -230,6 +232,50 @@ struct ColumnWindow {
 };
 void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst);
 void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst);
+
+// The weights of a window of at most ColumnWindow::kMaxTaps taps, and whether
+// its sums stay in range for ring values bounded by ringBound.
+void columnWeights(const int16_t* pKernel, int32_t kh, int32_t divisor, float ringBound,
+                   ColumnWindow& win);
+// Tap k of the window reads ring row (ringStart + k) mod win.taps.
+inline void columnRows(float* const* ringRows, int32_t ringStart, ColumnWindow& win) {
+  for (int32_t k = 0, ring = ringStart; k < win.taps; ++k) {
+    win.rows[k] = ringRows[ring];
+    if (++ring == win.taps) ring = 0;
+  }
+}
+
+// ---- one-channel 8u rows, prepared once per call ------------------------------------
+// The row pass of separableRowPass_8u_C1 where every output takes the exact
+// form summed in f32 from the row widened once, with its constants and the
+// source of every border pixel resolved once per call instead of once per row.
+class WidenedRows8u {
+ public:
+  static constexpr int32_t kMaxSide = 64;  // border pixels resolved up front
+  // Writes the row constants into the scratch area, as the row pass does.
+  WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kernelWidth, int32_t borderType,
+                uint8_t borderValue, int32_t divisor, uint8_t* pScratch, bool vector);
+  // False where the row pass takes another form (or the plain kernels).
+  bool applies() const { return applies_; }
+  // The ring row of the source row at pSrcRow: the row pass's exact values.
+  // `ahead`, when given, is the row read next: its lines are requested (never
+  // read) along the way.
+  void run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead = nullptr) const;
+
+ private:
+  RowConstants rc_;
+  uint8_t* edge_ = nullptr;
+  int64_t width_ = 0;
+  int32_t kw_ = 0;
+  int32_t borderType_ = 0;
+  uint8_t borderValue_ = 0;
+  bool applies_ = false;
+  // Border pixel i (the left a, then the right r): the border value, or the
+  // pixel at sideIndex_[i] from the row start.
+  int32_t sideCount_ = 0;
+  bool sideConstant_[kMaxSide] = {};
+  int64_t sideIndex_[kMaxSide] = {};
+};
 
 // Elements from which a vector kernel is worth calling.
 inline constexpr int64_t kVectorMinElements = 16;

@@ -7,6 +7,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <utility>
+
 #include "filter/separable/separable_kernels.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -129,22 +131,53 @@ void BlockStream(const Src* HWY_RESTRICT p, int64_t n, int64_t stride, const Row
 // The exact form from rows already widened to f32 (every partial sum an
 // integer of at most 2^24, so the fused chain is exact): the float branch of
 // ExactStream with U chains per step; eight hide the multiply-add latency.
-template <int U>
-HWY_INLINE void ExactSumsFloat(const float* p, int64_t stride, const RowConstants& rc, int32_t kw,
+// Coefficient k comes from coef(k): a broadcast per step, or a vector held
+// for the whole range (kernels of 3, 5 and 7 taps).
+template <int U, class Coef>
+HWY_INLINE void ExactSumsFloat(const float* p, int64_t stride, int32_t kw, const Coef& coef,
                                hn::Vec<DF> (&s)[U]) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
-  const auto c0 = hn::Set(df, rc.coefFloat[0]);
+  const auto c0 = coef(0);
   for (int u = 0; u < U; ++u) s[u] = hn::Mul(c0, hn::LoadU(df, p + u * L));
   for (int32_t k = 1; k < kw; ++k) {
-    const auto c = hn::Set(df, rc.coefFloat[k]);
+    const auto c = coef(k);
     const float* q = p + k * stride;
     for (int u = 0; u < U; ++u) s[u] = hn::MulAdd(c, hn::LoadU(df, q + u * L), s[u]);
   }
 }
 
-void ExactStreamFloat(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
-                      const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
+// The same sums for a symmetric kernel (c_k == c_{kw-1-k}): the two pixels
+// of each pair of equal coefficients are added first.  Every step is an
+// integer of at most 2^24 in magnitude, so the sum is the same exact value.
+template <int U, class Coef>
+HWY_INLINE void ExactSumsFloatSymmetric(const float* p, int64_t stride, int32_t kw,
+                                        const Coef& coef, hn::Vec<DF> (&s)[U]) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const int32_t half = kw / 2;
+  auto pair = [&](int32_t k, int u) HWY_ATTR {
+    return hn::Add(hn::LoadU(df, p + k * stride + u * L),
+                   hn::LoadU(df, p + (kw - 1 - k) * stride + u * L));
+  };
+  int32_t k = 0;
+  if (kw & 1) {
+    const auto c = coef(half);
+    for (int u = 0; u < U; ++u) s[u] = hn::Mul(c, hn::LoadU(df, p + half * stride + u * L));
+  } else {
+    const auto c = coef(0);
+    for (int u = 0; u < U; ++u) s[u] = hn::Mul(c, pair(0, u));
+    k = 1;
+  }
+  for (; k < half; ++k) {
+    const auto c = coef(k);
+    for (int u = 0; u < U; ++u) s[u] = hn::MulAdd(c, pair(k, u), s[u]);
+  }
+}
+
+template <int kTaps>
+void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
+                          const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
   const auto r = hn::Set(df, rc.reciprocal);
@@ -154,15 +187,33 @@ void ExactStreamFloat(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
   auto scale = [&](hn::Vec<DF> sum) HWY_ATTR {
     return hn::Mul(fix ? hn::IfThenElseZero(hn::Ne(sum, zero), sum) : sum, r);
   };
+  constexpr int kHeld = kTaps > 0 ? kTaps : 1;
+  hn::Vec<DF> held[kHeld];
+  if constexpr (kTaps > 0)
+    for (int k = 0; k < kTaps; ++k) held[k] = hn::Set(df, rc.coefFloat[k]);
+  auto coef = [&](int32_t k) HWY_ATTR {
+    if constexpr (kTaps > 0)
+      return held[k];
+    else
+      return hn::Set(df, rc.coefFloat[k]);
+  };
+  const int32_t taps = kTaps > 0 ? kTaps : kw;
   int64_t e = 0;
+  if (rc.symmetric && taps > 1) {
+    for (; e + 8 * L <= n; e += 8 * L) {
+      hn::Vec<DF> s[8];
+      ExactSumsFloatSymmetric<8>(p + e, stride, taps, coef, s);
+      for (int u = 0; u < 8; ++u) hn::StoreU(scale(s[u]), df, out + e + u * L);
+    }
+  }
   for (; e + 8 * L <= n; e += 8 * L) {
     hn::Vec<DF> s[8];
-    ExactSumsFloat<8>(p + e, stride, rc, kw, s);
+    ExactSumsFloat<8>(p + e, stride, taps, coef, s);
     for (int u = 0; u < 8; ++u) hn::StoreU(scale(s[u]), df, out + e + u * L);
   }
   for (; e + L <= n; e += L) {
     hn::Vec<DF> s[1];
-    ExactSumsFloat<1>(p + e, stride, rc, kw, s);
+    ExactSumsFloat<1>(p + e, stride, taps, coef, s);
     hn::StoreU(scale(s[0]), df, out + e);
   }
   for (; e < n; ++e) {
@@ -172,19 +223,37 @@ void ExactStreamFloat(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
   }
 }
 
-// out[i] = f32(p[i]), exact for 8- and 16-bit integers.
+void ExactStreamFloat(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
+                      const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
+  switch (kw) {
+    case 3: return ExactStreamFloatTaps<3>(p, n, stride, rc, kw, out);
+    case 5: return ExactStreamFloatTaps<5>(p, n, stride, rc, kw, out);
+    case 7: return ExactStreamFloatTaps<7>(p, n, stride, rc, kw, out);
+    default: return ExactStreamFloatTaps<0>(p, n, stride, rc, kw, out);
+  }
+}
+
+// out[i] = f32(p[i]), exact for 8- and 16-bit integers.  With `ahead` (the
+// same span of the row that comes next), its cache lines are requested along
+// the way, so that the next row's first loads do not wait on memory.
 template <typename Src>
-void Widen(const Src* HWY_RESTRICT p, int64_t n, float* HWY_RESTRICT out) {
+void Widen(const Src* HWY_RESTRICT p, int64_t n, float* HWY_RESTRICT out,
+           const Src* ahead = nullptr) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  constexpr int64_t kLine = 64 / sizeof(Src);
   int64_t i = 0;
-  for (; i + 4 * L <= n; i += 4 * L)
+  for (; i + 4 * L <= n; i += 4 * L) {
+    if (ahead != nullptr && i % kLine == 0) __builtin_prefetch(ahead + i);
     for (int u = 0; u < 4; ++u)
       hn::StoreU(hn::ConvertTo(df, LoadWide(p + i + u * L)), df, out + i + u * L);
+  }
   for (; i + L <= n; i += L) hn::StoreU(hn::ConvertTo(df, LoadWide(p + i)), df, out + i);
   for (; i < n; ++i) out[i] = static_cast<float>(p[i]);
 }
-void Widen8u(const uint8_t* p, int64_t n, float* out) { Widen(p, n, out); }
+void Widen8u(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
+  Widen(p, n, out, ahead);
+}
 void Widen16s(const int16_t* p, int64_t n, float* out) { Widen(p, n, out); }
 
 void ExactStream8u(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
@@ -206,18 +275,19 @@ void BlockStream16s(const int16_t* p, int64_t n, int64_t stride, const RowConsta
 
 // acc = w_0 * R_0[x], acc = fma(w_k, R_k[x], acc); clamp; round under MXCSR.
 // U accumulators per step: eight keep both multiply-add pipes busy across
-// the latency of a chain.
-template <int U>
-HWY_INLINE void ColumnSums(const ColumnWindow& win, int64_t x, hn::Vec<DF> (&acc)[U]) {
+// the latency of a chain.  Tap k's row and weight come from taps(k): read
+// from the window per step, or held for the whole range (3, 5 and 7 rows).
+template <int U, class Taps>
+HWY_INLINE void ColumnSums(const Taps& taps, int32_t count, int64_t x, hn::Vec<DF> (&acc)[U]) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
-  const auto w0 = hn::Set(df, win.weights[0]);
-  const float* r0 = win.rows[0] + x;
-  for (int u = 0; u < U; ++u) acc[u] = hn::Mul(w0, hn::LoadU(df, r0 + u * L));
-  for (int32_t k = 1; k < win.taps; ++k) {
-    const auto wk = hn::Set(df, win.weights[k]);
-    const float* rk = win.rows[k] + x;
-    for (int u = 0; u < U; ++u) acc[u] = hn::MulAdd(wk, hn::LoadU(df, rk + u * L), acc[u]);
+  {
+    const auto [r0, w0] = taps(0);
+    for (int u = 0; u < U; ++u) acc[u] = hn::Mul(w0, hn::LoadU(df, r0 + x + u * L));
+  }
+  for (int32_t k = 1; k < count; ++k) {
+    const auto [rk, wk] = taps(k);
+    for (int u = 0; u < U; ++u) acc[u] = hn::MulAdd(wk, hn::LoadU(df, rk + x + u * L), acc[u]);
   }
 }
 
@@ -275,24 +345,39 @@ HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_
   for (int u = 0; u < U; ++u) hn::StoreU(hn::DemoteTo(dd, ColumnRound<Dst>(acc[u])), dd, dst + u * L);
 }
 
-template <typename Dst>
-void Column(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
+template <typename Dst, int kRows>
+void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  constexpr int kHeld = kRows > 0 ? kRows : 1;
+  const float* heldRow[kHeld];
+  hn::Vec<DF> heldWeight[kHeld];
+  if constexpr (kRows > 0)
+    for (int k = 0; k < kRows; ++k) {
+      heldRow[k] = win.rows[k];
+      heldWeight[k] = hn::Set(df, win.weights[k]);
+    }
+  auto taps = [&](int32_t k) HWY_ATTR {
+    if constexpr (kRows > 0)
+      return std::pair<const float*, hn::Vec<DF>>(heldRow[k], heldWeight[k]);
+    else
+      return std::pair<const float*, hn::Vec<DF>>(win.rows[k], hn::Set(df, win.weights[k]));
+  };
+  const int32_t count = kRows > 0 ? kRows : win.taps;
   int64_t x = 0;
   for (; x + 8 * L <= n; x += 8 * L) {
     hn::Vec<DF> acc[8];
-    ColumnSums<8>(win, x, acc);
+    ColumnSums<8>(taps, count, x, acc);
     ColumnStore<Dst, 8>(acc, win.sumsInRange, dst + x);
   }
   for (; x + 4 * L <= n; x += 4 * L) {
     hn::Vec<DF> acc[4];
-    ColumnSums<4>(win, x, acc);
+    ColumnSums<4>(taps, count, x, acc);
     ColumnStore<Dst, 4>(acc, win.sumsInRange, dst + x);
   }
   for (; x + L <= n; x += L) {
     hn::Vec<DF> acc[1];
-    ColumnSums<1>(win, x, acc);
+    ColumnSums<1>(taps, count, x, acc);
     ColumnStore<Dst, 1>(acc, win.sumsInRange, dst + x);
   }
   for (; x < n; ++x) {
@@ -301,6 +386,16 @@ void Column(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
     acc = acc > (sizeof(Dst) == 1 ? 0.0f : -32768.0f) ? acc : (sizeof(Dst) == 1 ? 0.0f : -32768.0f);
     acc = acc < (sizeof(Dst) == 1 ? 255.0f : 32767.0f) ? acc : (sizeof(Dst) == 1 ? 255.0f : 32767.0f);
     dst[x] = static_cast<Dst>(roundCurrent(acc));
+  }
+}
+
+template <typename Dst>
+void Column(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
+  switch (win.taps) {
+    case 3: return ColumnTaps<Dst, 3>(win, n, dst);
+    case 5: return ColumnTaps<Dst, 5>(win, n, dst);
+    case 7: return ColumnTaps<Dst, 7>(win, n, dst);
+    default: return ColumnTaps<Dst, 0>(win, n, dst);
   }
 }
 
@@ -328,8 +423,8 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
                             int32_t kw, float* out) {
   HWY_DYNAMIC_DISPATCH(ExactStreamFloat)(p, n, stride, rc, kw, out);
 }
-void widenVector(const uint8_t* p, int64_t n, float* out) {
-  HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out);
+void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
+  HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out, ahead);
 }
 void widenVector(const int16_t* p, int64_t n, float* out) {
   HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out);

@@ -239,6 +239,132 @@ TEST(GaussianFloatCache, ScenariosSelectTheOrder) {
   cacheCase<float, 1>(256, 256, 9, {0, 4096}, true, 1, 62);
 }
 
+// ---- large 32f planes, written past the cache ----
+
+// One large call against the model under a given cache answer; the model
+// takes the 3-tap column order that answer selects.
+template <typename T, int CH>
+void largeCase(int64_t W, int64_t H, int k, uint32_t border, Form form, int64_t extraStep,
+               oxvtest::FakeCache cache, int exceeds, uint32_t seed) {
+  oxvtest::ScopedFakeCache scoped(cache);
+  Source<T> src(W, H, CH, (border & 0xF0) ? (k >> 1) + 1 : 0, extraStep);
+  std::mt19937 g(seed);
+  src.fill([&](int64_t, int64_t, int) { return gftest::randomValue<T>(g); });
+  const T bv[3] = {gftest::randomValue<T>(g), gftest::randomValue<T>(g), gftest::randomValue<T>(g)};
+  const auto half = gfmodel::gaussHalf(k, 0.4 + 0.3 * k);
+  StatusCode st;
+  const auto got = gftest::runFilter<T, CH>(form, src, k, half, border, bv, &st, extraStep);
+  ASSERT_EQ(st, 0);
+  const auto want = gftest::modelFor(src, k, half, border, bv, exceeds).run();
+  const int64_t at = gftest::firstDifference(got, want);
+  EXPECT_EQ(at, -1) << gftest::Variant<T, CH>::name << " " << W << "x" << H << " k=" << k
+                    << " border=0x" << std::hex << border << std::dec << " extra " << extraStep
+                    << " element " << at;
+}
+
+// Planes of 4 MiB and more apart from the source are written past the cache:
+// one and three channels, the fixed and any-size column kernels, the 3-tap
+// kernel under both cache answers (its two orders), through both exported
+// forms, with steps a few floats wider than the rows (rows at mixed
+// alignment) and with in-memory borders.  The destinations are guarded with
+// canaries between the rows.
+TEST(GaussianFloatLarge, PlanesWrittenPastTheCache) {
+  const oxvtest::FakeCache huge{0, 0x7FFFFFFF}, small{0, 4096};
+  struct Case {
+    int ch;
+    int k;
+    uint32_t border;
+    Form form;
+    int64_t extraStep;
+    oxvtest::FakeCache cache;
+    int exceeds;
+  } cases[] = {
+      {1, 3, BorderMirror, Form::k32, 8, huge, 0},
+      {1, 3, BorderReplicate, Form::kL, 4, small, 1},
+      {1, 5, BorderConst, Form::kL, 12, small, 1},
+      {1, 7, BorderInMem, Form::k32, 0, huge, 0},
+      {1, 11, BorderMirror | BorderInMemTop | BorderInMemRight, Form::kL, 20, huge, 0},
+      {3, 3, BorderMirror, Form::k32, 4, small, 1},
+      {3, 5, BorderReplicate | BorderInMemLeft, Form::kL, 8, huge, 0},
+      {3, 9, BorderConst | BorderInMemBottom, Form::k32, 12, huge, 0},
+  };
+  uint32_t seed = 700;
+  for (const Case& c : cases) {
+    // 1030 x 1020 one-channel and 600 x 590 three-channel floats: just over 4 MiB.
+    if (c.ch == 1) {
+      largeCase<float, 1>(1030, 1020, c.k, c.border, c.form, c.extraStep, c.cache, c.exceeds, seed++);
+    } else {
+      largeCase<float, 3>(600, 590, c.k, c.border, c.form, c.extraStep, c.cache, c.exceeds, seed++);
+    }
+    if (HasFatalFailure()) return;
+  }
+}
+
+// When a call writes past the cache: 32f planes of at least 4 MiB that share
+// no byte with the source bytes the driver reads (the region, r rows above
+// and below where a border row is in memory, r pixels either side where a
+// border column is).  Only addresses are formed in the memory, nothing is read.
+TEST(GaussianFloatLarge, WhichPlanesAreWrittenPastTheCache) {
+  const int64_t W = 1024, H = 1024, row = W * 4;  // 4 MiB of 32f C1 with tight rows
+  const int k = 5, r = 2;
+  const int64_t plane = row * H;
+  std::vector<uint8_t> memory(static_cast<size_t>(5 * plane));
+  uint8_t* const mid = memory.data() + 2 * plane;  // the source starts here
+  const auto half = gfmodel::gaussHalf(k, 1.1);
+  struct Case {
+    const char* what;
+    int64_t dstAt;  // destination start minus source start, bytes
+    int64_t height;
+    int64_t step;
+    uint32_t border;
+    bool streams;
+  } cases[] = {
+      {"apart", plane + 64 * row, H, row, BorderMirror, true},
+      {"apart, all borders in memory", plane + 64 * row, H, row, BorderInMem, true},
+      {"one row short of 4 MiB", plane + 64 * row, H - 1, row, BorderMirror, false},
+      {"in place", 0, H, row, BorderMirror, false},
+      {"one row down", row, H, row, BorderReplicate, false},
+      {"right below the region", plane, H, row, BorderMirror, true},
+      {"right below, bottom rows read", plane, H, row, BorderMirror | BorderInMemBottom, false},
+      {"below the rows read", plane + r * row, H, row, BorderMirror | BorderInMemBottom, true},
+      {"one pixel into the rows read", plane + r * row - 4, H, row, BorderMirror | BorderInMemBottom,
+       false},
+      {"right above the region", -plane, H, row, BorderConst, true},
+      {"right above, top rows read", -plane, H, row, BorderConst | BorderInMemTop, false},
+      {"above the rows read", -plane - r * row, H, row, BorderConst | BorderInMemTop, true},
+      // Rows of both planes interleaved in one buffer, one pixel apart.
+      {"interleaved", row + 4, H, 2 * row + 8, BorderReplicate, true},
+      {"interleaved, right pixels read", row + 4, H, 2 * row + 8,
+       BorderReplicate | BorderInMemRight, false},
+      {"interleaved, left pixels read", row + 4, H, 2 * row + 8,
+       BorderReplicate | BorderInMemLeft, false},
+  };
+  for (const auto& c : cases) {
+    gfmodel::HandSpec spec(k, half.data(), true, c.border);
+    const oxv::gaussian::GaussianDriverArgs<float> args{
+        reinterpret_cast<const float*>(mid), c.step, reinterpret_cast<float*>(mid + c.dstAt), c.step,
+        ImageSizeL{W, c.height}, gftest::normalise(c.border), nullptr,
+        reinterpret_cast<const FilterGaussianSpecL*>(spec.specL), nullptr};
+    EXPECT_EQ((oxv::gaussian::gaussianStreamsDestination<float, 1>(args)), c.streams) << c.what;
+  }
+  // Three channels: 1024 x 342 pixels of 12 bytes reach 4 MiB, one row fewer does not.
+  for (int64_t h : {342, 341}) {
+    gfmodel::HandSpec spec(k, half.data(), true, BorderMirror);
+    const oxv::gaussian::GaussianDriverArgs<float> args{
+        reinterpret_cast<const float*>(mid), 3 * row, reinterpret_cast<float*>(mid - 2 * plane), 3 * row,
+        ImageSizeL{W, h}, BorderMirror, nullptr,
+        reinterpret_cast<const FilterGaussianSpecL*>(spec.specL), nullptr};
+    EXPECT_EQ((oxv::gaussian::gaussianStreamsDestination<float, 3>(args)), h == 342) << h;
+  }
+  // 16u planes keep cached stores whatever their size.
+  gfmodel::HandSpec spec16(k, half.data(), false, BorderMirror);
+  const oxv::gaussian::GaussianDriverArgs<uint16_t> args16{
+      reinterpret_cast<const uint16_t*>(mid), row, reinterpret_cast<uint16_t*>(mid + plane), row,
+      ImageSizeL{2 * W, H}, BorderMirror, nullptr,
+      reinterpret_cast<const FilterGaussianSpecL*>(spec16.specL), nullptr};
+  EXPECT_FALSE((oxv::gaussian::gaussianStreamsDestination<uint16_t, 1>(args16)));
+}
+
 // ---- 16u clamping and rounding under every rounding mode ----
 
 // A kernel {0.25, 0.5} passes a row constant along x through the row pass

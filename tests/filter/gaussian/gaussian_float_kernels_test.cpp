@@ -271,6 +271,55 @@ TEST(GaussianFloatKernels, SixteenBitConversion) {
   }
 }
 
+// The 32f column kernels for planes written past the cache: the values of
+// the plain kernel of the same size (the fixed sizes under both cache flags)
+// at every width up to past five vectors of the widest target, into a row of
+// exactly its size ending at a guard page (so the widths also give every
+// alignment of its start: the unaligned first vector, the aligned loops and
+// the tail); the window rows are only read.
+TEST(GaussianFloatKernels, PastCacheColumnsGiveThePlainValues) {
+  if (oxv::gaussian::gaussianVectorKernels() == nullptr) GTEST_SKIP() << "no fused vector target";
+  const auto& plain = oxv::gaussian::gaussianPlainKernels();
+  std::mt19937 g(91);
+  for (int k : {3, 5, 7, 9, 11, 13, 15}) {
+    const auto past = oxv::gaussian::gaussianVectorColumnPastCache32f(k);
+    ASSERT_NE(past, nullptr) << k;
+    const int t = oxv::gaussian::gaussianTapClass(k);
+    const auto half = gfmodel::gaussHalf(k, 0.3 + 0.3 * k);
+    for (int exceeds : {0, 1}) {
+      for (int64_t n = 1; n <= 5 * 16 + 1; ++n) {
+        const int centre = static_cast<int>(n % k);
+        Ring ring(k, n);
+        for (int i = 0; i < k; ++i)
+          for (int64_t x = 0; x < n; ++x)
+            ring.row(i)[x] = std::uniform_real_distribution<float>(-300.0f, 300.0f)(g);
+        Ring scratch = ring;  // the plain any-size kernel writes its accumulator row
+        std::vector<float> want(static_cast<size_t>(n));
+        plain.column[4 * oxv::gaussian::kColumnGroup32f + t](scratch.base(), scratch.step, centre,
+                                                             want.data(), n, half.data(), k,
+                                                             exceeds);
+        const Ring before = ring;
+        oxvtest::GuardedBuffer row(size_t(n) * 4);
+        float* dst = reinterpret_cast<float*>(row.data());
+        past(ring.base(), ring.step, centre, dst, n, half.data(), k, exceeds);
+        for (int64_t x = 0; x < n; ++x)
+          ASSERT_TRUE(sameBits(dst[x], want[size_t(x)]))
+              << "k=" << k << " n=" << n << " x=" << x << " exceeds=" << exceeds;
+        // Only the any-size kernels' accumulator row may change, and only
+        // where the row-end elements leave their partial sums.
+        const int top = ((centre - (k >> 1)) % k + k) % k;
+        for (int i = 0; i <= k; ++i)
+          for (int64_t x = 0; x < ring.step / 4; ++x)
+            if (!(t == 3 && i == top && x < n))
+              ASSERT_TRUE(sameBits(ring.row(i)[x], before.mem[size_t(i * (ring.step / 4) + x)]))
+                  << "ring row " << i << " element " << x << " k=" << k << " n=" << n;
+      }
+    }
+  }
+  // Longer kernels keep the cached stores.
+  for (int k : {17, 21, 31, 33}) EXPECT_EQ(oxv::gaussian::gaussianVectorColumnPastCache32f(k), nullptr) << k;
+}
+
 // ---- padded-row ends ----
 
 // 16u one channel, 3 taps, h nearest 0.3 and 0.4, constant border 2, row

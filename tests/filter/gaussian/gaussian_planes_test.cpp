@@ -279,6 +279,46 @@ TEST(GaussianPlanes, WorkedFaults) {
   EXPECT_EQ(checkShared<V8uC1>(mirrorPadded, 0, true, 8), StatusNoError);
 }
 
+// 32f planes of 4 MiB and more are written past the cache only when they
+// share no byte with the source bytes read; planes that meet keep their
+// behaviour (-9998 or exactly the out-of-place bytes), and planes that
+// touch the source's rows without sharing a byte are streamed right beside
+// them.  Both forms, tight and padded steps.
+TEST(GaussianPlanes, LargeFloatPlanesThatMeet) {
+  const int64_t W = 1024, H = 1025;
+  struct Case {
+    int32_t k, border;
+    int64_t shiftRows;
+    int64_t pad;  // pixels after each row
+  } cases[] = {
+      {3, BorderConst, 0, 0},                      // in place
+      {5, BorderMirror, -1, 2},                    // one row up
+      {5, BorderReplicate, 3, 0},                  // r + 1 rows down
+      {3, BorderMirror, H, 0},                     // right below the region: streamed
+      {5, BorderReplicate | BorderInMemBottom, H, 1},  // below, its top rows read
+      {3, BorderReplicate | BorderInMemTop, -H, 0},    // right above, its bottom rows read
+      {5, BorderConst, -H, 3},                     // right above: streamed
+  };
+  uint32_t seed = 900;
+  int refused = 0, run = 0;
+  for (const Case& c : cases) {
+    const Geometry g{W, H, c.k, c.border, (W + c.pad) * V32fC1::kPixel, 0};
+    Geometry shifted = g;
+    shifted.regionShift = c.shiftRows * g.stepBytes;
+    const StatusCode want =
+        driverReadsWritten<V32fC1>(shifted) ? StatusInPlaceNotSupported : StatusNoError;
+    for (bool longForm : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (longForm ? "_L " : "") << "k " << c.k << " border 0x"
+                                        << std::hex << c.border << std::dec << " shift "
+                                        << c.shiftRows << " pad " << c.pad);
+      ASSERT_EQ(checkShared<V32fC1>(shifted, 0, longForm, seed++), want);
+      (want == StatusNoError ? run : refused) += 1;
+    }
+  }
+  EXPECT_GT(run, 0);
+  EXPECT_GT(refused, 0);
+}
+
 // ---- huge geometries ------------------------------------------------------------------------
 constexpr int64_t k31 = int64_t{1} << 31, k57 = int64_t{1} << 57, k59 = int64_t{1} << 59,
                   k60 = int64_t{1} << 60, k61 = int64_t{1} << 61, k62 = int64_t{1} << 62;

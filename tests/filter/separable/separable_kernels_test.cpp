@@ -573,7 +573,12 @@ void comparePasses(std::mt19937& rng) {
       std::vector<float> fast(static_cast<size_t>((w + kw) * CH)), plain(fast.size());
       GuardedBuffer scratch(static_cast<size_t>(256 * kw + 8 * CH * kw));
       const ImageSizeL size{w, 1};
+      // The kernel as drawn, then mirrored (symmetric rows add the pixels of
+      // equal coefficients first).
+      for (bool mirrored : {false, true})
       for (bool vector : {true, false}) {
+        if (mirrored)
+          for (int32_t i = 0; i < kw / 2; ++i) k[static_cast<size_t>(kw - 1 - i)] = k[static_cast<size_t>(i)];
         float* rows[1] = {vector ? fast.data() : plain.data()};
         const Src* src = line.data() + margin * CH;
         if constexpr (sizeof(Src) == 2 && CH == 1)
@@ -588,9 +593,11 @@ void comparePasses(std::mt19937& rng) {
           separableRowPass_8u_C3(src, 0, rows, &size, k.data(), kw, bt, bv, d, scratch.data(), vector);
         else
           separableRowPass_8u_C4(src, 0, rows, &size, k.data(), kw, bt, bv, d, scratch.data(), vector);
+        if (!vector)
+          ASSERT_EQ(std::memcmp(fast.data(), plain.data(), static_cast<size_t>(w * CH) * 4), 0)
+              << "Src " << sizeof(Src) << " CH " << CH << " kw " << kw << " w " << w
+              << (mirrored ? " mirrored" : "");
       }
-      ASSERT_EQ(std::memcmp(fast.data(), plain.data(), static_cast<size_t>(w * CH) * 4), 0)
-          << "Src " << sizeof(Src) << " CH " << CH << " kw " << kw << " w " << w;
     }
 }
 

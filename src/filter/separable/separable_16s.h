@@ -1,0 +1,32 @@
+// Separable filter, one-channel 16s rows in the exact form by pairwise
+// integer products: each output's sum S = sum_k c_k * p_k is taken two taps at
+// a time (c_k * p_k + c_{k+1} * p_{k+1} in one 32-bit lane) and added in
+// int32, then f32(S) * r as in the plain kernel.  While every partial sum of
+// coefficient magnitudes times 32768 fits an int32 (rc.sumFitsInt32) no step
+// wraps, so S is the exact sum in any order and the bits are the plain
+// kernel's.  The row ends run the same blocks on their extended pixels in the
+// scratch, so the whole row is vector code.
+#pragma once
+#include <cstdint>
+
+#include "filter/separable/separable_kernels.h"
+
+namespace oxv::separable {
+
+// Kernels of fewer than four taps keep the stream kernels: the row scratch
+// (kRowScratchBytes) has no room for their padded row-end blocks of up to
+// 32 outputs, and they gain nothing measurable.
+inline bool pairRows16sApply(const RowConstants& rc, int32_t kw) {
+  return rc.sumFitsInt32 && kw >= 4;
+}
+
+// Filters rowCount rows of w pixels (srcStep bytes apart) into ringRows with
+// the side borders of borderType; rc holds the per-call constants (rc.coef,
+// rc.reciprocal).  pairs has room for kw / 2 + 2 int32 values, pixels for
+// max(2 kw - 2, kw + 31) pixels.  Call only when simd::enabled() and
+// pairRows16sApply().
+void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
+                 int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
+                 const RowConstants& rc, int32_t* pairs, int16_t* pixels);
+
+}  // namespace oxv::separable
