@@ -180,12 +180,17 @@ NOISY = 0.05
 # Per family: what limits its kernels (profiled), printed under its table.
 BOUNDS = OrderedDict([
     ("separable", [
-        "8u one-channel rows take exact integer sums from the row widened to float once (k loads and k fma "
-        "per 8 outputs from L1, one multiply); the column pass takes kh loads and kh fma per 8 outputs in a "
-        "fixed tap order (one fma per tap, so symmetric taps cannot share a product) from the ring, in L1 at "
-        "640x480 k5 and in L2 above. At k5 that is about 10 cycles per 8 outputs against a floor of about "
-        "5.5 (2k + 1 loads at two per cycle); the rest is per-row set-up (about 18% at 640x480) and the "
-        "latency of each row's first source load (about 18% at 1920x1080).",
+        "8u one-channel rows are widened to float once and summed exactly from it; symmetric kernels add "
+        "the two pixels of each pair of equal taps first (k loads, (k + 1) / 2 fma and k / 2 adds per 8 "
+        "outputs, the loads off the 32-byte grid, so about a third of them cross a cache line). The column "
+        "pass takes kh loads and kh fma per 8 outputs in a fixed tap order (one fma per tap, so symmetric "
+        "taps cannot share a product) from ring rows on 64-byte boundaries. At 640x480 k5 that is about 8 "
+        "cycles per 8 outputs against a load floor of about 6.5; at k15 the row and column passes take 40% "
+        "and 45%, both bound by their loads. From 3840x2160 on the source rows come from memory (each row "
+        "requests the next one as it widens).",
+        "16s one-channel rows whose sums pass 2^24 multiply-add pixel pairs in int32 lanes (kw loads and kw "
+        "multiply-adds per 16 outputs); at k31 640x480 the column pass (43%) reads 31 ring rows from L2 "
+        "per output row, near one load per cycle.",
         "32f: 3-, 5- and 7-tap rows and windows hold their coefficients in registers, and destination planes "
         "of 4 MiB and more are written past the cache. At 640x480 k3/k5 the row ends and per-row set-up take "
         "about a quarter of the time (a row end has its own order of operations), the column pass 29% (k "
