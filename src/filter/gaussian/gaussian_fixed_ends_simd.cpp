@@ -16,6 +16,7 @@
 
 #include "filter/gaussian/gaussian_driver.h"
 #include "filter/gaussian/gaussian_fixed_driver.h"
+#include "filter/gaussian/gaussian_kernels.h"
 #include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -40,20 +41,18 @@ void rowEnd8u(const uint8_t* pRow, int64_t width, uint32_t borderType, const uin
     px.copyPixels(pad + 2 * R * Ch, width, R);
   }
   const uint8_t* x = pad + R * Ch;
-  auto pair = [&](int e, int j) {  // the pair weighted by h[j]
-    const int d = (R - j) * Ch;
-    return pairSum(x[e - d], x[e + d]);
-  };
   for (int e = 0; e < R * Ch; ++e) {
-    const float c = static_cast<float>(x[e]);
     if constexpr (GaussianPixelTraits<uint8_t, Ch>::kDirectEnds && R <= 2) {
-      float t = h[0] * pair(e, 0);
-      if constexpr (R == 2) t = std::fma(h[1], pair(e, 1), t);
-      pOut[e] = std::fma(h[R], c, t);
+      const auto pair = [&](int j) {  // the pair weighted by h[j]
+        const int d = (R - j) * Ch;
+        return pairSum(x[e - d], x[e + d]);
+      };
+      float t = h[0] * pair(0);
+      if constexpr (R == 2) t = std::fma(h[1], pair(1), t);
+      pOut[e] = std::fma(h[R], static_cast<float>(x[e]), t);
     } else {
-      float t = h[R] * c;
-      for (int j = R - 1; j >= 0; --j) t = std::fma(h[j], pair(e, j), t);
-      pOut[e] = t;
+      // The row kernel's own order over the padded copy.
+      pOut[e] = plain::rowFixedAt<uint8_t, Ch, R>(x, e, R * Ch, h);
     }
   }
 }

@@ -14,7 +14,7 @@
 namespace oxv::separable {
 
 // Kernels of fewer than four taps keep the stream kernels: the row scratch
-// (kRowScratchBytes) has no room for their padded row-end blocks of up to
+// (rowScratchBytes) has no room for their padded row-end blocks of up to
 // 32 outputs, and they gain nothing measurable.
 inline bool pairRows16sApply(const RowConstants& rc, int32_t kw) {
   return rc.sumFitsInt32 && kw >= 4;

@@ -61,7 +61,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
   // The buffer holds at least what the size query reports for this call.
   const RingLayout ring =
       layoutAlignedRing(pBuffer, separableBufferBytes(width, kw, kh, CH, 2), width, kw, kh, CH,
-                        kRowScratchBytes(kw));
+                        rowScratchBytes(kw));
   const bool vector = simd::enabled();
 
   // Every ring value is at most the largest pixel times the sum of the row

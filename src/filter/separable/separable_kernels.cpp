@@ -14,7 +14,7 @@ namespace {
 // coefficients [kw], f32 scaled coefficients [kw], f32 coefficients [kw],
 // then (16-byte aligned) the pixels of one end of the row with its border,
 // at most 2 (kw - 1) pixels: 12 kw + 16 kw + 79 bytes in all, within the
-// kRowScratchBytes(kw) the driver leaves behind the ring.
+// rowScratchBytes(kw) the driver leaves behind the ring.
 template <typename Src, int CH>
 struct RowScratch {
   RowConstants rc;

@@ -122,7 +122,7 @@ constexpr int64_t blockedOutputs(int64_t n, RowKernel kernel) {
 
 // Scratch bytes a row pass of kw taps uses at most (behind the ring; 64-byte
 // alignment, the coefficients and the pixels of one end of the row).
-constexpr int64_t kRowScratchBytes(int64_t kw) { return 28 * kw + 80; }
+constexpr int64_t rowScratchBytes(int64_t kw) { return 28 * kw + 80; }
 
 // Largest pixel magnitude of a source type (for the integer-sum bounds).
 template <typename Src>

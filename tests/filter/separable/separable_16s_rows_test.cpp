@@ -47,7 +47,7 @@ int16_t pixel(std::mt19937& rng) {
   }
 }
 
-// The row scratch the driver leaves, kRowScratchBytes(kw), starting `pad`
+// The row scratch the driver leaves, rowScratchBytes(kw), starting `pad`
 // bytes before a 64-byte boundary (pad 0: on one): pass `at`, then
 // intact() tells whether the bytes behind it were left alone.
 struct RowScratchArea {
@@ -56,8 +56,8 @@ struct RowScratchArea {
   uint8_t* at = nullptr;
   int64_t bytes = 0;
   RowScratchArea(int32_t kw, int64_t pad)
-      : memory(static_cast<size_t>(kRowScratchBytes(kw) + 128 + kTail)),
-        bytes(kRowScratchBytes(kw)) {
+      : memory(static_cast<size_t>(rowScratchBytes(kw) + 128 + kTail)),
+        bytes(rowScratchBytes(kw)) {
     uint8_t* base = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64);
     at = base + (64 - pad) % 64;
     std::memset(at + bytes, 0x5A, kTail);

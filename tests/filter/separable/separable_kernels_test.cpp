@@ -740,7 +740,7 @@ TEST(SeparableRing, AlignedSlotsStayInsideTheReportedBuffer) {
         uint8_t* base = storage.data() + (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64);
         uint8_t* buffer = base + shift;
         const RingLayout ring = layoutAlignedRing(buffer, bytes, w, c.kw, c.kh, c.channels,
-                                                  kRowScratchBytes(c.kw));
+                                                  rowScratchBytes(c.kw));
         const int64_t rowBytes = (w + c.kw - 1) * c.channels * 4;
         bool allAligned = true;
         const uint8_t* end = reinterpret_cast<const uint8_t*>(ring.rows + c.kh);
@@ -753,7 +753,7 @@ TEST(SeparableRing, AlignedSlotsStayInsideTheReportedBuffer) {
         ASSERT_LE(end, ring.scratch);
         ASSERT_EQ(ring.usedElements, w * c.channels);
         const int64_t scratchLeft = (buffer + bytes) - ring.scratch;
-        ASSERT_GE(scratchLeft, kRowScratchBytes(c.kw))
+        ASSERT_GE(scratchLeft, rowScratchBytes(c.kw))
             << "w=" << w << " kw=" << c.kw << " kh=" << c.kh << " ch=" << c.channels;
         if (allAligned) {
           ++aligned;
