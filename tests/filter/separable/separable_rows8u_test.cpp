@@ -128,6 +128,39 @@ TEST(SeparableRows8u, PreparedRowsMatchPlainKernels) {
   }
 }
 
+// Rings beyond the first-level cache step two destination rows at once, the
+// second one's entering row made a part of at most 2016 outputs at a time:
+// widths one part, just under, at and over a part boundary, several parts
+// with a short last one; heights that end on the first or the second row of
+// a step and that reach the bottom border within a step; windows odd and
+// even.  Kernels with more border pixels than are resolved up front, and
+// parts shortened by a wide kernel, too.
+TEST(SeparableRows8u, PairedStepsMatchPlainKernels) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
+  const RowsKernel kernels[] = {
+      {5, 5, 0, 60, true}, {3, 7, -3, 9},      {1, 6, 0, 9},       {7, 8, 1, 40, true},
+      {31, 5, -1, 5},      {65, 5, 0, 3},      {5, 31, 0, 9, true},
+  };
+  const std::vector<int32_t> borders = rowsBorders();
+  std::mt19937 rng(2029);
+  size_t turn = 0;
+  for (const RowsKernel& k : kernels) {
+    const int64_t part = (2048 - (int64_t(k.kw) - 1)) / 32 * 32;
+    const int64_t widths[] = {1700, part - 1, part, part + 1, 2 * part + 7};
+    for (int64_t W : widths) {
+      const int64_t heights[] = {3, int64_t(k.kh), int64_t(k.kh) + 1, 2 * int64_t(k.kh) + 3};
+      const int64_t H = heights[turn % 4];
+      const int32_t border = borders[turn % borders.size()];
+      if (turn % 3 == 0)
+        runRowsCase<int16_t>(k, W, H, border, turn % 2 == 0, rng);
+      else
+        runRowsCase<uint8_t>(k, W, H, border, turn % 2 == 0, rng);
+      ++turn;
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Images of 4 Mi pixels and more request each next source row ahead of its
 // use; the last row has none to request.
 TEST(SeparableRows8u, LargeImagesMatchPlainKernels) {
