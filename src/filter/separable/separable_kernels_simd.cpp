@@ -175,6 +175,26 @@ HWY_INLINE void ExactSumsFloatSymmetric(const float* p, int64_t stride, int32_t 
   }
 }
 
+// Weight k of a kernel as a vector: held in registers for the whole range
+// when the kernel has kN taps (3, 5 and 7), else broadcast where it is used.
+template <int kN>
+struct HeldWeights {
+  explicit HeldWeights(const float* weights) : weights_(weights) {
+    if constexpr (kN > 0)
+      for (int k = 0; k < kN; ++k) held_[k] = hn::Set(DF(), weights[k]);
+  }
+  hn::Vec<DF> operator()(int32_t k) const {
+    if constexpr (kN > 0)
+      return held_[k];
+    else
+      return hn::Set(DF(), weights_[k]);
+  }
+
+ private:
+  const float* weights_;
+  hn::Vec<DF> held_[kN > 0 ? kN : 1];
+};
+
 template <int kTaps>
 void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
                           const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
@@ -187,16 +207,7 @@ void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride
   auto scale = [&](hn::Vec<DF> sum) HWY_ATTR {
     return hn::Mul(fix ? hn::IfThenElseZero(hn::Ne(sum, zero), sum) : sum, r);
   };
-  constexpr int kHeld = kTaps > 0 ? kTaps : 1;
-  hn::Vec<DF> held[kHeld];
-  if constexpr (kTaps > 0)
-    for (int k = 0; k < kTaps; ++k) held[k] = hn::Set(df, rc.coefFloat[k]);
-  auto coef = [&](int32_t k) HWY_ATTR {
-    if constexpr (kTaps > 0)
-      return held[k];
-    else
-      return hn::Set(df, rc.coefFloat[k]);
-  };
+  const HeldWeights<kTaps> coef(rc.coefFloat);
   const int32_t taps = kTaps > 0 ? kTaps : kw;
   int64_t e = 0;
   if (rc.symmetric && taps > 1) {
@@ -357,19 +368,13 @@ template <typename Dst, int kRows>
 void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const HeldWeights<kRows> weight(win.weights);
   constexpr int kHeld = kRows > 0 ? kRows : 1;
   const float* heldRow[kHeld];
-  hn::Vec<DF> heldWeight[kHeld];
   if constexpr (kRows > 0)
-    for (int k = 0; k < kRows; ++k) {
-      heldRow[k] = win.rows[k];
-      heldWeight[k] = hn::Set(df, win.weights[k]);
-    }
+    for (int k = 0; k < kRows; ++k) heldRow[k] = win.rows[k];
   auto taps = [&](int32_t k) HWY_ATTR {
-    if constexpr (kRows > 0)
-      return std::pair<const float*, hn::Vec<DF>>(heldRow[k], heldWeight[k]);
-    else
-      return std::pair<const float*, hn::Vec<DF>>(win.rows[k], hn::Set(df, win.weights[k]));
+    return std::pair<const float*, hn::Vec<DF>>(kRows > 0 ? heldRow[k] : win.rows[k], weight(k));
   };
   const int32_t count = kRows > 0 ? kRows : win.taps;
   int64_t x = 0;
@@ -415,16 +420,7 @@ void ColumnPairTaps(const ColumnWindow& win, int64_t x0, const float* next, int6
                     Dst* dst0, Dst* dst1, float* retire) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
-  constexpr int kHeld = kRows > 0 ? kRows : 1;
-  hn::Vec<DF> heldWeight[kHeld];
-  if constexpr (kRows > 0)
-    for (int k = 0; k < kRows; ++k) heldWeight[k] = hn::Set(df, win.weights[k]);
-  auto weight = [&](int32_t k) HWY_ATTR {
-    if constexpr (kRows > 0)
-      return heldWeight[k];
-    else
-      return hn::Set(df, win.weights[k]);
-  };
+  const HeldWeights<kRows> weight(win.weights);
   const int32_t count = kRows > 0 ? kRows : win.taps;
   auto sums = [&](auto& acc0, auto& acc1, int64_t i) HWY_ATTR {
     constexpr int U = sizeof(acc0) / sizeof(acc0[0]);
