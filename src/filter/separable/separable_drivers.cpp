@@ -64,10 +64,6 @@ bool planesMeet(const Src* pSrc, int64_t srcStep, const Dst* pDst, int64_t dstSt
 inline constexpr int64_t kPairedRingBytes = int64_t{32} << 10;
 inline constexpr int32_t kPairedMinRows = 5;
 
-// One-channel 8u images from this many pixels on request each next source row
-// ahead of its use (below it the rows are still in the caches).
-inline constexpr int64_t kAheadPixels = int64_t{4} << 20;
-
 template <typename Src, typename Dst, int CH, RowPassFn<Src, CH> RowPass,
           ColumnPassFn<Dst> ColumnPass>
 StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep,
@@ -107,14 +103,12 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
       if (rows.applies()) {
         ColumnWindow win;
         columnWeights(spec.pColumnKernel16s, kh, spec.divisor, ringBound, win);
-        // In images too large for the caches, each row requests the next
-        // image row's lines as it goes.
-        const bool ahead = width * height >= kAheadPixels;
+        // Each row requests the next image row's lines as it goes.
         auto preparedRows = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
           for (int64_t i = 0; i < count; ++i) {
             const int64_t y = firstRow + i;
             const uint8_t* next =
-                ahead && y + 1 >= 0 && y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
+                y + 1 >= 0 && y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
             rows.run(rowAt(pSrc, srcStep, y), ring.rows[firstSlot + i], next);
           }
         };
@@ -142,7 +136,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
         auto preparedPair = [&](int64_t dstRow, int32_t ringStart, int64_t y) {
           if (!paired) return false;
           const uint8_t* srcRow = rowAt(pSrc, srcStep, y);
-          const uint8_t* next = ahead && y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
+          const uint8_t* next = y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
           Dst* dst0 = rowAt(pDst, dstStep, dstRow);
           Dst* dst1 = rowAt(pDst, dstStep, dstRow + 1);
           columnRows(ring.rows, ringStart, win);

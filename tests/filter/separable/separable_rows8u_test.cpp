@@ -163,8 +163,8 @@ TEST(SeparableRows8u, PairedStepsMatchPlainKernels) {
   });
 }
 
-// Images of 4 Mi pixels and more request each next source row ahead of its
-// use; the last row has none to request.
+// Each row requests the next source row ahead of its use; the last row has
+// none to request.  Large images, where those rows come from memory.
 TEST(SeparableRows8u, LargeImagesMatchPlainKernels) {
   if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
   std::mt19937 rng(2028);
