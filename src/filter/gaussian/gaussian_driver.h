@@ -418,7 +418,14 @@ inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytes
 // second-level cache: strips narrow enough for the first level walk the
 // source and destination a few cache lines per row, which the prefetchers do
 // not follow on planes larger than the last-level cache.
+// Three-channel strips of kernels of 17 taps and more take half the
+// second-level cache where the region holds two such strips, else the
+// quarter: a quarter gives them strips of 640 pixels or fewer, whose short
+// source and destination runs per row cost more than the larger ring
+// (measured 5-13 % faster for 21 taps at 3840 pixels, neutral at 7680; no
+// gain for 11 taps).
 inline constexpr int64_t kStripRingBytes = 128 * 1024;
+inline constexpr int64_t kStripRingBytesC3 = 256 * 1024;
 
 template <typename T, int Ch>
 struct GaussianStrip {
@@ -524,9 +531,15 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     const int64_t ringBytes = int64_t{k} * W * Ch * 4;
     if (t != 3 || r > 15 || ringBytes < 2 * kStripRingBytes) return false;
     // Strip width: a multiple of 16 pixels, at least 4r and 64.
-    int64_t ws = kStripRingBytes / (int64_t{k} * Ch * 4) / 16 * 16;
-    if (ws < 64) ws = 64;
-    if (ws < 4 * r) ws = (4 * r + 15) / 16 * 16;
+    auto stripWidth = [&](int64_t bytes) {
+      int64_t pixels = bytes / (int64_t{k} * Ch * 4) / 16 * 16;
+      if (pixels < 64) pixels = 64;
+      if (pixels < 4 * r) pixels = (4 * r + 15) / 16 * 16;
+      return pixels;
+    };
+    int64_t ws = stripWidth(kStripRingBytes);
+    if (Ch == 3 && r >= 8 && W >= 2 * stripWidth(kStripRingBytesC3))
+      ws = stripWidth(kStripRingBytesC3);
     if (W < 2 * ws) return false;
     RowRangeKernel range = nullptr;
     if (Ch == 1 && t == 3) {

@@ -146,6 +146,38 @@ TEST(GaussianIntFilter, StripEdgesAgainstTheModel) {
   }
 }
 
+// Three-channel strips of 17 taps and more are ws = 256 KiB / (12 k) pixels
+// rounded down to 16 where the region holds two of them, else the width
+// above (and so for 15 taps always): two whole strips
+// and a last one of 0, 1, r - 1, r, r + 1 or 2r + 1 pixels, and one pixel
+// short of two strips (the narrower strips).
+TEST(GaussianIntFilter, ThreeChannelWideStripEdgesAgainstTheModel) {
+  struct Case {
+    bool is16s;
+    int k;
+  };
+  const Case cases[] = {{false, 17}, {false, 21}, {false, 15}, {true, 19}};
+  const uint32_t kinds[] = {BorderReplicate, BorderMirror | 0x50, BorderConst | 0xA0, 0xF0,
+                            BorderConst | 0x30, BorderMirror, BorderReplicate | 0xC0};
+  uint32_t seed = 1500;
+  for (const Case& c : cases) {
+    const int64_t r = c.k >> 1;
+    const int64_t ws = 256 * 1024 / (12 * int64_t{c.k}) / 16 * 16;
+    for (const int64_t W : {2 * ws, 2 * ws + 1, 2 * ws + r - 1, 2 * ws + r, 2 * ws + r + 1,
+                            2 * ws + 2 * r + 1, 2 * ws - 1}) {
+      const int64_t H = 2 + seed % 5;
+      const uint32_t b = kinds[seed % 7];
+      if (c.is16s) {
+        stripEdgesCase<int16_t, 3>(c.k, W, H, b, seed);
+      } else {
+        stripEdgesCase<uint8_t, 3>(c.k, W, H, b, seed);
+      }
+      if (HasFatalFailure()) return;
+      ++seed;
+    }
+  }
+}
+
 // One-channel strips step two destination rows at a time over a ring of
 // k + 1 rows: heights of one row, fewer rows than the radius, odd and even,
 // and several turns of the ring, with every vertical border form.
