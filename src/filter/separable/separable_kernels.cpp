@@ -102,15 +102,19 @@ void widenedEdges(const Src* src, int64_t w, int32_t kw, int32_t borderType,
 
 // A widened row whose border pixels are in the edge scratch: the extended row
 // is widened a chunk at a time and summed there.
+// Outputs first ... first + total - 1 (all of them by default) go to
+// out[0 ...].
 template <typename Src, int CH>
 void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src, CH>& s,
-                     float* out, const Src* ahead = nullptr) {
+                     float* out, const Src* ahead = nullptr, int64_t first = 0,
+                     int64_t total = -1) {
   const SideReach reach = sideReach(kw);
   const int64_t leftEnd = reach.left * CH, rightStart = (reach.left + w) * CH;
-  const int64_t extended = (w + kw - 1) * CH, outputs = w * CH, span = (int64_t(kw) - 1) * CH;
+  const int64_t extended = (w + kw - 1) * CH, span = (int64_t(kw) - 1) * CH;
+  const int64_t outputs = total < 0 ? w * CH : first + total;
   const Src* edge = s.edge;
   alignas(64) float wide[kWideChunk];
-  for (int64_t e0 = 0; e0 < outputs; e0 += kWideChunk - span) {
+  for (int64_t e0 = first; e0 < outputs; e0 += kWideChunk - span) {
     const int64_t count = std::min(kWideChunk - span, outputs - e0);
     const int64_t i0 = e0, i1 = std::min(extended, e0 + count + span);
     int64_t i = i0;
@@ -125,7 +129,7 @@ void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src
       i = interiorEnd;
     }
     for (; i < i1; ++i) wide[i - i0] = static_cast<float>(edge[leftEnd + (i - rightStart)]);
-    exactStreamFloatVector(wide, count, CH, s.rc, kw, out + e0);
+    exactStreamFloatVector(wide, count, CH, s.rc, kw, out + (e0 - first));
   }
 }
 
@@ -265,6 +269,10 @@ StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const 
 
 }  // namespace
 
+// Rows of at most this many taps (3, or 5 and 7 when symmetric) are summed
+// from the source row itself.
+inline constexpr int32_t kFromSourceMaxTaps = 7;
+
 WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kernelWidth,
                              int32_t borderType, uint8_t borderValue, int32_t divisor,
                              uint8_t* pScratch, bool vector)
@@ -274,6 +282,8 @@ WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kern
   rc_ = s.rc;
   edge_ = s.edge;
   applies_ = vector && widenedRowsApply<uint8_t, 1>(s.rc, kernelWidth);
+  fromSource_ = applies_ && kernelWidth <= kFromSourceMaxTaps && kernelWidth % 2 == 1 &&
+                kernelWidth > 1 && (kernelWidth == 3 || s.rc.symmetric) && rowFromSourceAvailable();
   const SideReach reach = sideReach(kernelWidth);
   if (reach.left + reach.right > kMaxSide) return;  // extendRow() row by row
   sideCount_ = static_cast<int32_t>(reach.left + reach.right);
@@ -285,17 +295,58 @@ WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kern
   }
 }
 
-void WidenedRows8u::run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead) const {
-  RowScratch<uint8_t, 1> s;
-  s.rc = rc_;
-  s.edge = edge_;
+void WidenedRows8u::prepare(const uint8_t* pSrcRow) const {
   if (sideCount_ == 0 && kw_ > 1) {
+    RowScratch<uint8_t, 1> s;
+    s.rc = rc_;
+    s.edge = edge_;
     widenedEdges<uint8_t, 1>(pSrcRow, width_, kw_, borderType_, &borderValue_, s);
   } else {
     for (int32_t i = 0; i < sideCount_; ++i)
       edge_[i] = sideConstant_[i] ? borderValue_ : pSrcRow[sideIndex_[i]];
   }
-  widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out, ahead);
+}
+
+void WidenedRows8u::runPart(const uint8_t* pSrcRow, int64_t first, int64_t count, float* out,
+                            const uint8_t* ahead) const {
+  if (fromSource_) {
+    // Pixel m of the extended row; the a left and r right border pixels are
+    // in the edge scratch.
+    const SideReach reach = sideReach(kw_);
+    auto pixel = [&](int64_t m) -> int64_t {
+      return m < 0 ? edge_[m + reach.left]
+                   : m >= width_ ? edge_[reach.left + (m - width_)] : pSrcRow[m];
+    };
+    auto one = [&](int64_t x) {
+      int64_t sum = 0;
+      for (int32_t k = 0; k < kw_; ++k) sum += int64_t(rc_.coef[k]) * pixel(x - reach.left + k);
+      out[x - first] = static_cast<float>(sum) * rc_.reciprocal;
+    };
+    const int64_t end = first + count;
+    const int64_t inner = std::max(first, reach.left);
+    const int64_t innerEnd = std::min(end, width_ - reach.right);
+    int64_t x = first;
+    for (; x < std::min(end, inner); ++x) one(x);
+    if (innerEnd > inner)
+      x = rowFromSourceVector(pSrcRow, inner, innerEnd, rc_, kw_, out + (inner - first), ahead);
+    for (; x < end; ++x) one(x);
+    return;
+  }
+  RowScratch<uint8_t, 1> s;
+  s.rc = rc_;
+  s.edge = edge_;
+  widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out, ahead, first, count);
+}
+
+// Parts of whole vector blocks that one widened chunk computes.
+int64_t WidenedRows8u::partOutputs() const {
+  static_assert(kMaxPart == kWideChunk);
+  return (kWideChunk - (int64_t(kw_) - 1)) / 32 * 32;
+}
+
+void WidenedRows8u::run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead) const {
+  prepare(pSrcRow);
+  runPart(pSrcRow, 0, width_, out, ahead);
 }
 
 // ---- the passes -------------------------------------------------------------------------

@@ -219,6 +219,14 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
 // are requested (never read).
 void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead = nullptr);
 void widenVector(const int16_t* p, int64_t n, float* out);
+// One-channel 8u rows of 3, 5 and 7 taps straight from the source row:
+// outputs first ... end - 1, all of whose pixels are in the row, to
+// out[0 ...], as far as the vector blocks go (the return value: the first
+// output not written).  Where rowFromSourceAvailable() is false it writes none.
+int64_t rowFromSourceVector(const uint8_t* row, int64_t first, int64_t end,
+                            const RowConstants& rc, int32_t kw, float* out,
+                            const uint8_t* ahead);
+bool rowFromSourceAvailable();
 
 // Column window: tap k's ring row and weight, resolved once per call.
 struct ColumnWindow {
@@ -232,6 +240,14 @@ struct ColumnWindow {
 };
 void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst);
 void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst);
+// Destination rows j and j + 1 at elements x0 ... x0 + n - 1 from a window
+// of kh ring rows (those of row j) and `next` (the row that enters after
+// them, at next[0 ... n - 1]), which is then stored over the window's first
+// row (`retire`, the same ring row) at those elements.
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      int16_t* dst0, int16_t* dst1, float* retire);
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      uint8_t* dst0, uint8_t* dst1, float* retire);
 
 // The weights of a window of at most ColumnWindow::kMaxTaps taps, and whether
 // its sums stay in range for ring values bounded by ringBound.
@@ -261,6 +277,14 @@ class WidenedRows8u {
   // `ahead`, when given, is the row read next: its lines are requested (never
   // read) along the way.
   void run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead = nullptr) const;
+  // The same row a part at a time: prepare() resolves its border pixels,
+  // then runPart() writes outputs first ... first + count - 1 to out[0 ...]
+  // (count at most partOutputs()).
+  void prepare(const uint8_t* pSrcRow) const;
+  void runPart(const uint8_t* pSrcRow, int64_t first, int64_t count, float* out,
+               const uint8_t* ahead = nullptr) const;
+  static constexpr int64_t kMaxPart = 2048;
+  int64_t partOutputs() const;
 
  private:
   RowConstants rc_;
@@ -270,6 +294,7 @@ class WidenedRows8u {
   int32_t borderType_ = 0;
   uint8_t borderValue_ = 0;
   bool applies_ = false;
+  bool fromSource_ = false;  // summed from the source row itself
   // Border pixel i (the left a, then the right r): the border value, or the
   // pixel at sideIndex_[i] from the row start.
   int32_t sideCount_ = 0;

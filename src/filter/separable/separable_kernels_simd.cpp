@@ -175,6 +175,26 @@ HWY_INLINE void ExactSumsFloatSymmetric(const float* p, int64_t stride, int32_t 
   }
 }
 
+// Weight k of a kernel as a vector: held in registers for the whole range
+// when the kernel has kN taps (3, 5 and 7), else broadcast where it is used.
+template <int kN>
+struct HeldWeights {
+  explicit HeldWeights(const float* weights) : weights_(weights) {
+    if constexpr (kN > 0)
+      for (int k = 0; k < kN; ++k) held_[k] = hn::Set(DF(), weights[k]);
+  }
+  hn::Vec<DF> operator()(int32_t k) const {
+    if constexpr (kN > 0)
+      return held_[k];
+    else
+      return hn::Set(DF(), weights_[k]);
+  }
+
+ private:
+  const float* weights_;
+  hn::Vec<DF> held_[kN > 0 ? kN : 1];
+};
+
 template <int kTaps>
 void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
                           const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
@@ -187,16 +207,7 @@ void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride
   auto scale = [&](hn::Vec<DF> sum) HWY_ATTR {
     return hn::Mul(fix ? hn::IfThenElseZero(hn::Ne(sum, zero), sum) : sum, r);
   };
-  constexpr int kHeld = kTaps > 0 ? kTaps : 1;
-  hn::Vec<DF> held[kHeld];
-  if constexpr (kTaps > 0)
-    for (int k = 0; k < kTaps; ++k) held[k] = hn::Set(df, rc.coefFloat[k]);
-  auto coef = [&](int32_t k) HWY_ATTR {
-    if constexpr (kTaps > 0)
-      return held[k];
-    else
-      return hn::Set(df, rc.coefFloat[k]);
-  };
+  const HeldWeights<kTaps> coef(rc.coefFloat);
   const int32_t taps = kTaps > 0 ? kTaps : kw;
   int64_t e = 0;
   if (rc.symmetric && taps > 1) {
@@ -255,6 +266,94 @@ void Widen8u(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
   Widen(p, n, out, ahead);
 }
 void Widen16s(const int16_t* p, int64_t n, float* out) { Widen(p, n, out); }
+
+// One-channel 8u rows of 3, 5 and 7 taps, read from the source row itself:
+// outputs x of first ... end - 1 (their pixels x - a ... x + kTaps - 1 - a
+// all in the row), 16 at a time.  S = sum_k c_k p[x - a + k] is formed
+// exactly in int32 lanes: 16-bit pixels (or, for a symmetric kernel, the
+// pair sums p[x - a + k] + p[x + a - k] and the centre pixel) times 16-bit
+// coefficients, multiplied in pairs and added.  With every partial sum at
+// most 2^24 it is the integer the widened row's sum gives, so f32(S) * r is
+// the same value.  Writes out[x - first]; returns the first output it did not
+// write: end, or first for fewer than 16 outputs or where the target has no
+// such kernel.
+#if HWY_TARGET == HWY_AVX2
+template <int kTaps, bool kSymmetric>
+int64_t RowFromSourceTaps(const uint8_t* row, int64_t first, int64_t end, const RowConstants& rc,
+                          float* out, const uint8_t* ahead) {
+  constexpr int kA = (kTaps - 1) / 2;
+  constexpr int kOperands = kSymmetric ? kTaps / 2 + 1 : kTaps;
+  constexpr int kPairs = (kOperands + 1) / 2;
+  // Coefficient of operand j: c_j (the centre last for a symmetric kernel).
+  auto coef = [&](int j) -> int32_t {
+    if (j >= kOperands) return 0;
+    return kSymmetric && j == kOperands - 1 ? rc.coef[kA] : rc.coef[j];
+  };
+  __m256i pairs[kPairs];
+  for (int j = 0; j < kPairs; ++j)
+    pairs[j] = _mm256_set1_epi32(
+        int32_t(uint32_t(uint16_t(coef(2 * j))) | uint32_t(uint16_t(coef(2 * j + 1))) << 16));
+  const __m256 r = _mm256_set1_ps(rc.reciprocal);
+  auto wide = [&](int64_t i) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+  };
+  auto block = [&](int64_t x) {
+    __m256i v[kTaps];
+    for (int k = 0; k < kTaps; ++k) v[k] = wide(x - kA + k);
+    __m256i op[kPairs * 2];
+    if constexpr (kSymmetric) {
+      for (int k = 0; k < kTaps / 2; ++k) op[k] = _mm256_add_epi16(v[k], v[kTaps - 1 - k]);
+      op[kOperands - 1] = v[kA];
+    } else {
+      for (int k = 0; k < kTaps; ++k) op[k] = v[k];
+    }
+    if constexpr (kOperands % 2 == 1) op[kOperands] = _mm256_setzero_si256();
+    // Outputs 0-3 and 8-11 (lo), 4-7 and 12-15 (hi).
+    __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(op[0], op[1]), pairs[0]);
+    __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(op[0], op[1]), pairs[0]);
+    for (int j = 1; j < kPairs; ++j) {
+      lo = _mm256_add_epi32(
+          lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(op[2 * j], op[2 * j + 1]), pairs[j]));
+      hi = _mm256_add_epi32(
+          hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(op[2 * j], op[2 * j + 1]), pairs[j]));
+    }
+    const __m256 s0 = _mm256_cvtepi32_ps(_mm256_permute2x128_si256(lo, hi, 0x20));
+    const __m256 s1 = _mm256_cvtepi32_ps(_mm256_permute2x128_si256(lo, hi, 0x31));
+    _mm256_storeu_ps(out + (x - first), _mm256_mul_ps(s0, r));
+    _mm256_storeu_ps(out + (x - first) + 8, _mm256_mul_ps(s1, r));
+  };
+  if (end - first < 16) return first;
+  int64_t x = first;
+  for (; x + 16 <= end; x += 16) {
+    if (ahead != nullptr && (x - first) % 64 == 0) __builtin_prefetch(ahead + x);
+    block(x);
+  }
+  // The last outputs as one block ending at `end` (those it shares with the
+  // block before get the same values again).
+  if (x < end) block(end - 16);
+  return end;
+}
+#endif
+
+int64_t RowFromSource8u(const uint8_t* row, int64_t first, int64_t end, const RowConstants& rc,
+                        int32_t kw, float* out, const uint8_t* ahead) {
+#if HWY_TARGET == HWY_AVX2
+  switch (kw * 2 + (rc.symmetric ? 1 : 0)) {
+    case 7: return RowFromSourceTaps<3, true>(row, first, end, rc, out, ahead);
+    case 6: return RowFromSourceTaps<3, false>(row, first, end, rc, out, ahead);
+    case 11: return RowFromSourceTaps<5, true>(row, first, end, rc, out, ahead);
+    case 10: return RowFromSourceTaps<5, false>(row, first, end, rc, out, ahead);
+    case 15: return RowFromSourceTaps<7, true>(row, first, end, rc, out, ahead);
+    case 14: return RowFromSourceTaps<7, false>(row, first, end, rc, out, ahead);
+    default: return first;
+  }
+#else
+  (void)row, (void)end, (void)rc, (void)kw, (void)out, (void)ahead;
+  return first;
+#endif
+}
+
+bool RowFromSourceAvailable() { return HWY_TARGET == HWY_AVX2; }
 
 void ExactStream8u(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
                    int32_t kw, float* out) {
@@ -345,23 +444,25 @@ HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_
   for (int u = 0; u < U; ++u) hn::StoreU(hn::DemoteTo(dd, ColumnRound<Dst>(acc[u])), dd, dst + u * L);
 }
 
+// One element: clamped to the destination range and rounded under MXCSR.
+template <typename Dst>
+HWY_INLINE Dst ColumnScalar(float acc) {
+  acc = acc > (sizeof(Dst) == 1 ? 0.0f : -32768.0f) ? acc : (sizeof(Dst) == 1 ? 0.0f : -32768.0f);
+  acc = acc < (sizeof(Dst) == 1 ? 255.0f : 32767.0f) ? acc : (sizeof(Dst) == 1 ? 255.0f : 32767.0f);
+  return static_cast<Dst>(roundCurrent(acc));
+}
+
 template <typename Dst, int kRows>
 void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const HeldWeights<kRows> weight(win.weights);
   constexpr int kHeld = kRows > 0 ? kRows : 1;
   const float* heldRow[kHeld];
-  hn::Vec<DF> heldWeight[kHeld];
   if constexpr (kRows > 0)
-    for (int k = 0; k < kRows; ++k) {
-      heldRow[k] = win.rows[k];
-      heldWeight[k] = hn::Set(df, win.weights[k]);
-    }
+    for (int k = 0; k < kRows; ++k) heldRow[k] = win.rows[k];
   auto taps = [&](int32_t k) HWY_ATTR {
-    if constexpr (kRows > 0)
-      return std::pair<const float*, hn::Vec<DF>>(heldRow[k], heldWeight[k]);
-    else
-      return std::pair<const float*, hn::Vec<DF>>(win.rows[k], hn::Set(df, win.weights[k]));
+    return std::pair<const float*, hn::Vec<DF>>(kRows > 0 ? heldRow[k] : win.rows[k], weight(k));
   };
   const int32_t count = kRows > 0 ? kRows : win.taps;
   int64_t x = 0;
@@ -383,9 +484,7 @@ void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   for (; x < n; ++x) {
     float acc = win.weights[0] * win.rows[0][x];
     for (int32_t k = 1; k < win.taps; ++k) acc = std::fma(win.weights[k], win.rows[k][x], acc);
-    acc = acc > (sizeof(Dst) == 1 ? 0.0f : -32768.0f) ? acc : (sizeof(Dst) == 1 ? 0.0f : -32768.0f);
-    acc = acc < (sizeof(Dst) == 1 ? 255.0f : 32767.0f) ? acc : (sizeof(Dst) == 1 ? 255.0f : 32767.0f);
-    dst[x] = static_cast<Dst>(roundCurrent(acc));
+    dst[x] = ColumnScalar<Dst>(acc);
   }
 }
 
@@ -399,8 +498,102 @@ void Column(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   }
 }
 
+// Two destination rows from kh + 1 ring rows: dst0 from window rows 0 ... kh-1,
+// dst1 from rows 1 ... kh-1 and then `next`, each sum in the tap order of
+// ColumnSums.  Rows are read at x0 + i, `next` at i; once row 0 is read at an
+// element, next's value is stored over it (dst1 was the last to need it), so
+// each window row is loaded once for both destination rows.
+template <typename Dst, int kRows>
+void ColumnPairTaps(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                    Dst* dst0, Dst* dst1, float* retire) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const HeldWeights<kRows> weight(win.weights);
+  const int32_t count = kRows > 0 ? kRows : win.taps;
+  auto sums = [&](auto& acc0, auto& acc1, int64_t i) HWY_ATTR {
+    constexpr int U = sizeof(acc0) / sizeof(acc0[0]);
+    const int64_t x = x0 + i;
+    const auto w0 = weight(0);
+    for (int u = 0; u < U; ++u) acc0[u] = hn::Mul(w0, hn::LoadU(df, win.rows[0] + x + u * L));
+    if (count == 1) {
+      for (int u = 0; u < U; ++u) {
+        const auto v = hn::LoadU(df, next + i + u * L);
+        acc1[u] = hn::Mul(w0, v);
+        hn::StoreU(v, df, retire + x + u * L);
+      }
+      return;
+    }
+    {
+      const auto w1 = weight(1);
+      for (int u = 0; u < U; ++u) {
+        const auto v = hn::LoadU(df, win.rows[1] + x + u * L);
+        acc0[u] = hn::MulAdd(w1, v, acc0[u]);
+        acc1[u] = hn::Mul(w0, v);
+      }
+    }
+    for (int32_t k = 2; k < count; ++k) {
+      const auto wk = weight(k), wPrev = weight(k - 1);
+      const float* row = win.rows[k] + x;
+      for (int u = 0; u < U; ++u) {
+        const auto v = hn::LoadU(df, row + u * L);
+        acc0[u] = hn::MulAdd(wk, v, acc0[u]);
+        acc1[u] = hn::MulAdd(wPrev, v, acc1[u]);
+      }
+    }
+    const auto wLast = weight(count - 1);
+    for (int u = 0; u < U; ++u) {
+      const auto v = hn::LoadU(df, next + i + u * L);
+      acc1[u] = hn::MulAdd(wLast, v, acc1[u]);
+      hn::StoreU(v, df, retire + x + u * L);
+    }
+  };
+  int64_t i = 0;
+  for (; i + 4 * L <= n; i += 4 * L) {
+    hn::Vec<DF> acc0[4], acc1[4];
+    sums(acc0, acc1, i);
+    ColumnStore<Dst, 4>(acc0, win.sumsInRange, dst0 + x0 + i);
+    ColumnStore<Dst, 4>(acc1, win.sumsInRange, dst1 + x0 + i);
+  }
+  for (; i + L <= n; i += L) {
+    hn::Vec<DF> acc0[1], acc1[1];
+    sums(acc0, acc1, i);
+    ColumnStore<Dst, 1>(acc0, win.sumsInRange, dst0 + x0 + i);
+    ColumnStore<Dst, 1>(acc1, win.sumsInRange, dst1 + x0 + i);
+  }
+  for (; i < n; ++i) {
+    const int64_t x = x0 + i;
+    float acc0 = win.weights[0] * win.rows[0][x];
+    for (int32_t k = 1; k < win.taps; ++k) acc0 = std::fma(win.weights[k], win.rows[k][x], acc0);
+    float acc1 = win.weights[0] * (win.taps > 1 ? win.rows[1][x] : next[i]);
+    for (int32_t k = 1; k < win.taps; ++k)
+      acc1 = std::fma(win.weights[k], k + 1 < win.taps ? win.rows[k + 1][x] : next[i], acc1);
+    retire[x] = next[i];
+    dst0[x] = ColumnScalar<Dst>(acc0);
+    dst1[x] = ColumnScalar<Dst>(acc1);
+  }
+}
+
+template <typename Dst>
+void ColumnPair(const ColumnWindow& win, int64_t x0, const float* next, int64_t n, Dst* dst0,
+                Dst* dst1, float* retire) {
+  switch (win.taps) {
+    case 3: return ColumnPairTaps<Dst, 3>(win, x0, next, n, dst0, dst1, retire);
+    case 5: return ColumnPairTaps<Dst, 5>(win, x0, next, n, dst0, dst1, retire);
+    case 7: return ColumnPairTaps<Dst, 7>(win, x0, next, n, dst0, dst1, retire);
+    default: return ColumnPairTaps<Dst, 0>(win, x0, next, n, dst0, dst1, retire);
+  }
+}
+
 void Column16s(const ColumnWindow& win, int64_t n, int16_t* dst) { Column(win, n, dst); }
 void Column8u(const ColumnWindow& win, int64_t n, uint8_t* dst) { Column(win, n, dst); }
+void ColumnPair16s(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                   int16_t* dst0, int16_t* dst1, float* retire) {
+  ColumnPair(win, x0, next, n, dst0, dst1, retire);
+}
+void ColumnPair8u(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                  uint8_t* dst0, uint8_t* dst1, float* retire) {
+  ColumnPair(win, x0, next, n, dst0, dst1, retire);
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::separable
@@ -415,9 +608,13 @@ HWY_EXPORT(BlockStream8u);
 HWY_EXPORT(BlockStream16s);
 HWY_EXPORT(Column16s);
 HWY_EXPORT(Column8u);
+HWY_EXPORT(ColumnPair16s);
+HWY_EXPORT(ColumnPair8u);
 HWY_EXPORT(ExactStreamFloat);
 HWY_EXPORT(Widen8u);
 HWY_EXPORT(Widen16s);
+HWY_EXPORT(RowFromSource8u);
+HWY_EXPORT(RowFromSourceAvailable);
 
 void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const RowConstants& rc,
                             int32_t kw, float* out) {
@@ -426,6 +623,12 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
 void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
   HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out, ahead);
 }
+int64_t rowFromSourceVector(const uint8_t* row, int64_t first, int64_t end,
+                            const RowConstants& rc, int32_t kw, float* out,
+                            const uint8_t* ahead) {
+  return HWY_DYNAMIC_DISPATCH(RowFromSource8u)(row, first, end, rc, kw, out, ahead);
+}
+bool rowFromSourceAvailable() { return HWY_DYNAMIC_DISPATCH(RowFromSourceAvailable)(); }
 void widenVector(const int16_t* p, int64_t n, float* out) {
   HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out);
 }
@@ -451,6 +654,14 @@ void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst) {
 }
 void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst) {
   HWY_DYNAMIC_DISPATCH(Column8u)(win, n, dst);
+}
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      int16_t* dst0, int16_t* dst1, float* retire) {
+  HWY_DYNAMIC_DISPATCH(ColumnPair16s)(win, x0, next, n, dst0, dst1, retire);
+}
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      uint8_t* dst0, uint8_t* dst1, float* retire) {
+  HWY_DYNAMIC_DISPATCH(ColumnPair8u)(win, x0, next, n, dst0, dst1, retire);
 }
 
 }  // namespace oxv::separable
