@@ -530,9 +530,14 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     const int64_t W = a.roiSize.width;
     const int64_t H = a.roiSize.height;
     const int64_t ringBytes = int64_t{k} * W * Ch * 4;
-    if (t != 3 || r > 15 || ringBytes < 2 * kStripRingBytes) return false;
+    // 8u one-channel rows, whose strips step four destination rows at a time
+    // (below), take strips from half the ring size on, at most half the
+    // region wide.
+    constexpr bool kFourRowStrips = std::is_same_v<T, uint8_t> && Ch == 1;
+    if (t != 3 || r > 15 || ringBytes < (kFourRowStrips ? 1 : 2) * kStripRingBytes) return false;
     // Strip width: a multiple of 16 pixels, at least 4r and 64.
     int64_t ws = kStripRingBytes / (int64_t{k} * Ch * 4) / 16 * 16;
+    if (kFourRowStrips && ws > W / 32 * 16) ws = W / 32 * 16;
     if (ws < 64) ws = 64;
     if (ws < 4 * r) ws = (4 * r + 15) / 16 * 16;
     if (W < 2 * ws) return false;
