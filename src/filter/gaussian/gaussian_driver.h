@@ -609,6 +609,14 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
       // y and y + 1 from the window.
       auto fill = [&](int64_t s) {
         float* dst = ring(slotOf(s));
+        // The strip's part of the source row two rows ahead is requested
+        // before this one is read (rows of a strip are a few cache lines
+        // each, which the prefetchers do not follow far enough).
+        if (s + 2 < H) {
+          const char* q = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p0 * Ch);
+          const char* qEnd = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p1 * Ch);
+          for (; q < qEnd; q += 64) __builtin_prefetch(q, 0, 3);
+        }
         if (bt == BorderInMem || (s < H && sidesInMem)) {
           st.callPart(srcRow(a.pSrc, a.srcStep, s), 0, W, dst);
         } else if (s < H) {
