@@ -151,11 +151,22 @@ inline RowChoice chooseRow(int64_t y, int64_t height, int32_t borderType) {
   }
 }
 
+// A walk without paired steps.
+struct NoPairedSteps {
+  bool operator()(int64_t, int32_t, int64_t) const { return false; }
+};
+
 // The ring walk.  Slot (y + A) mod kh holds row y while y is in the window,
 // A = (kh - 1) / 2; destination row j uses rows j - A ... j - A + kh - 1.
-template <typename RowPass, typename ColumnPass, typename ConstantRow>
+// Where destination rows j and j + 1 both follow and the row that enters for
+// j + 1 is read from the source, pairPass(j, j mod kh, that row) may write
+// both: it fills the row into slot j mod kh once destination row j no longer
+// needs the row there, or returns false to leave both to the single steps.
+template <typename RowPass, typename ColumnPass, typename ConstantRow,
+          typename PairPass = NoPairedSteps>
 StatusCode walkRing(const RingLayout& ring, int64_t height, int32_t borderType,
-                    RowPass&& rowPass, ColumnPass&& columnPass, ConstantRow&& constantRow) {
+                    RowPass&& rowPass, ColumnPass&& columnPass, ConstantRow&& constantRow,
+                    PairPass&& pairPass = NoPairedSteps{}) {
   const int32_t kh = ring.kernelHeight;
   const int64_t anchor = (kh - 1) / 2;
   const int64_t below = kh - 1 - anchor;  // rows under the centre row
@@ -218,7 +229,12 @@ StatusCode walkRing(const RingLayout& ring, int64_t height, int32_t borderType,
         if (from != slot) copySlot(ring, slot, from);
       }
     }
-    columnPass(j, static_cast<int32_t>(j % kh));
+    const int32_t start = static_cast<int32_t>(j % kh);
+    if (j + 1 < height && (y + 1 < height || inBottom) && pairPass(j, start, y + 1)) {
+      ++j;
+      continue;
+    }
+    columnPass(j, start);
   }
   return StatusNoError;
 }

@@ -2,6 +2,7 @@
 // of one, three and four channels).  One template; the variants differ in
 // their row pass (source type and channel count), their column pass
 // (destination type) and the form of the border value.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
@@ -45,9 +46,23 @@ void constantValues(const FilterSeparableSpec& spec, const Src* border, float* v
   }
 }
 
-// One-channel 8u images from this many pixels on request each next source row
-// ahead of its use (below it the rows are still in the caches).
-inline constexpr int64_t kAheadPixels = int64_t{4} << 20;
+// Whether the destination plane shares a byte with what the call reads.
+template <typename Src, typename Dst>
+bool planesMeet(const Src* pSrc, int64_t srcStep, const Dst* pDst, int64_t dstStep,
+                const ImageSizeL& roi, int32_t borderType, int32_t kw, int32_t kh) {
+  RowSpan read, written;
+  if (separableReadSpan(pSrc, srcStep, roi, borderType, kw, kh, int64_t(sizeof(Src)), &read) !=
+          StatusNoError ||
+      check::planeSpan(pDst, dstStep, 0, Int128{roi.height} - 1, roi.width, int64_t(sizeof(Dst)),
+                       0, 0, &written) != StatusNoError)
+    return true;
+  return rowSpansOverlap(read, written);
+}
+
+// One-channel 8u images step two destination rows at once from rings of more
+// than this many bytes and windows of this many rows.
+inline constexpr int64_t kPairedRingBytes = int64_t{32} << 10;
+inline constexpr int32_t kPairedMinRows = 5;
 
 template <typename Src, typename Dst, int CH, RowPassFn<Src, CH> RowPass,
           ColumnPassFn<Dst> ColumnPass>
@@ -88,14 +103,12 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
       if (rows.applies()) {
         ColumnWindow win;
         columnWeights(spec.pColumnKernel16s, kh, spec.divisor, ringBound, win);
-        // In images too large for the caches, each row requests the next
-        // image row's lines as it goes.
-        const bool ahead = width * height >= kAheadPixels;
+        // Each row requests the next image row's lines as it goes.
         auto preparedRows = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
           for (int64_t i = 0; i < count; ++i) {
             const int64_t y = firstRow + i;
             const uint8_t* next =
-                ahead && y + 1 >= 0 && y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
+                y + 1 >= 0 && y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
             rows.run(rowAt(pSrc, srcStep, y), ring.rows[firstSlot + i], next);
           }
         };
@@ -106,7 +119,37 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
           else
             columnVector16s(win, width, rowAt(pDst, dstStep, dstRow));
         };
-        return walkRing(ring, height, borderType, preparedRows, preparedColumn, constantRow);
+        // Two destination rows per step, with the row that enters for the
+        // second one made a part at a time beside the ring: each ring row is
+        // loaded once for both.  The part is written into the ring slot as
+        // soon as the first row has read that slot, and the source row is
+        // read a part at a time among the writes, so only where the
+        // destination shares no byte with what the call reads.  It pays
+        // where the window's loads come from beyond the first-level cache
+        // (a ring of more than kPairedRingBytes) and are not too few to
+        // matter (kPairedMinRows rows).
+        const bool paired =
+            kh >= kPairedMinRows && int64_t{kh} * ring.rowElements * 4 > kPairedRingBytes &&
+            !planesMeet(pSrc, srcStep, pDst, dstStep, *roiSize, borderType, kw, kh);
+        const int64_t part = rows.partOutputs();
+        alignas(64) float entering[WidenedRows8u::kMaxPart];
+        auto preparedPair = [&](int64_t dstRow, int32_t ringStart, int64_t y) {
+          if (!paired) return false;
+          const uint8_t* srcRow = rowAt(pSrc, srcStep, y);
+          const uint8_t* next = y + 1 < height ? rowAt(pSrc, srcStep, y + 1) : nullptr;
+          Dst* dst0 = rowAt(pDst, dstStep, dstRow);
+          Dst* dst1 = rowAt(pDst, dstStep, dstRow + 1);
+          columnRows(ring.rows, ringStart, win);
+          rows.prepare(srcRow);
+          for (int64_t x = 0; x < width; x += part) {
+            const int64_t n = std::min(part, width - x);
+            rows.runPart(srcRow, x, n, entering, next);
+            columnPairVector(win, x, entering, n, dst0, dst1, ring.rows[ringStart]);
+          }
+          return true;
+        };
+        return walkRing(ring, height, borderType, preparedRows, preparedColumn, constantRow,
+                        preparedPair);
       }
     }
   }

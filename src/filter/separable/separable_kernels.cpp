@@ -102,15 +102,19 @@ void widenedEdges(const Src* src, int64_t w, int32_t kw, int32_t borderType,
 
 // A widened row whose border pixels are in the edge scratch: the extended row
 // is widened a chunk at a time and summed there.
+// Outputs first ... first + total - 1 (all of them by default) go to
+// out[0 ...].
 template <typename Src, int CH>
 void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src, CH>& s,
-                     float* out, const Src* ahead = nullptr) {
+                     float* out, const Src* ahead = nullptr, int64_t first = 0,
+                     int64_t total = -1) {
   const SideReach reach = sideReach(kw);
   const int64_t leftEnd = reach.left * CH, rightStart = (reach.left + w) * CH;
-  const int64_t extended = (w + kw - 1) * CH, outputs = w * CH, span = (int64_t(kw) - 1) * CH;
+  const int64_t extended = (w + kw - 1) * CH, span = (int64_t(kw) - 1) * CH;
+  const int64_t outputs = total < 0 ? w * CH : first + total;
   const Src* edge = s.edge;
   alignas(64) float wide[kWideChunk];
-  for (int64_t e0 = 0; e0 < outputs; e0 += kWideChunk - span) {
+  for (int64_t e0 = first; e0 < outputs; e0 += kWideChunk - span) {
     const int64_t count = std::min(kWideChunk - span, outputs - e0);
     const int64_t i0 = e0, i1 = std::min(extended, e0 + count + span);
     int64_t i = i0;
@@ -125,7 +129,7 @@ void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src
       i = interiorEnd;
     }
     for (; i < i1; ++i) wide[i - i0] = static_cast<float>(edge[leftEnd + (i - rightStart)]);
-    exactStreamFloatVector(wide, count, CH, s.rc, kw, out + e0);
+    exactStreamFloatVector(wide, count, CH, s.rc, kw, out + (e0 - first));
   }
 }
 
@@ -285,17 +289,35 @@ WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kern
   }
 }
 
-void WidenedRows8u::run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead) const {
-  RowScratch<uint8_t, 1> s;
-  s.rc = rc_;
-  s.edge = edge_;
+void WidenedRows8u::prepare(const uint8_t* pSrcRow) const {
   if (sideCount_ == 0 && kw_ > 1) {
+    RowScratch<uint8_t, 1> s;
+    s.rc = rc_;
+    s.edge = edge_;
     widenedEdges<uint8_t, 1>(pSrcRow, width_, kw_, borderType_, &borderValue_, s);
   } else {
     for (int32_t i = 0; i < sideCount_; ++i)
       edge_[i] = sideConstant_[i] ? borderValue_ : pSrcRow[sideIndex_[i]];
   }
-  widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out, ahead);
+}
+
+void WidenedRows8u::runPart(const uint8_t* pSrcRow, int64_t first, int64_t count, float* out,
+                            const uint8_t* ahead) const {
+  RowScratch<uint8_t, 1> s;
+  s.rc = rc_;
+  s.edge = edge_;
+  widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out, ahead, first, count);
+}
+
+// Parts of whole vector blocks that one widened chunk computes.
+int64_t WidenedRows8u::partOutputs() const {
+  static_assert(kMaxPart == kWideChunk);
+  return (kWideChunk - (int64_t(kw_) - 1)) / 32 * 32;
+}
+
+void WidenedRows8u::run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead) const {
+  prepare(pSrcRow);
+  runPart(pSrcRow, 0, width_, out, ahead);
 }
 
 // ---- the passes -------------------------------------------------------------------------

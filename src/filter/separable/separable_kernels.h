@@ -232,6 +232,14 @@ struct ColumnWindow {
 };
 void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst);
 void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst);
+// Destination rows j and j + 1 at elements x0 ... x0 + n - 1 from a window
+// of kh ring rows (those of row j) and `next` (the row that enters after
+// them, at next[0 ... n - 1]), which is then stored over the window's first
+// row (`retire`, the same ring row) at those elements.
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      int16_t* dst0, int16_t* dst1, float* retire);
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      uint8_t* dst0, uint8_t* dst1, float* retire);
 
 // The weights of a window of at most ColumnWindow::kMaxTaps taps, and whether
 // its sums stay in range for ring values bounded by ringBound.
@@ -261,6 +269,14 @@ class WidenedRows8u {
   // `ahead`, when given, is the row read next: its lines are requested (never
   // read) along the way.
   void run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead = nullptr) const;
+  // The same row a part at a time: prepare() resolves its border pixels,
+  // then runPart() writes outputs first ... first + count - 1 to out[0 ...]
+  // (count at most partOutputs()).
+  void prepare(const uint8_t* pSrcRow) const;
+  void runPart(const uint8_t* pSrcRow, int64_t first, int64_t count, float* out,
+               const uint8_t* ahead = nullptr) const;
+  static constexpr int64_t kMaxPart = 2048;
+  int64_t partOutputs() const;
 
  private:
   RowConstants rc_;

@@ -175,6 +175,26 @@ HWY_INLINE void ExactSumsFloatSymmetric(const float* p, int64_t stride, int32_t 
   }
 }
 
+// Weight k of a kernel as a vector: held in registers for the whole range
+// when the kernel has kN taps (3, 5 and 7), else broadcast where it is used.
+template <int kN>
+struct HeldWeights {
+  explicit HeldWeights(const float* weights) : weights_(weights) {
+    if constexpr (kN > 0)
+      for (int k = 0; k < kN; ++k) held_[k] = hn::Set(DF(), weights[k]);
+  }
+  hn::Vec<DF> operator()(int32_t k) const {
+    if constexpr (kN > 0)
+      return held_[k];
+    else
+      return hn::Set(DF(), weights_[k]);
+  }
+
+ private:
+  const float* weights_;
+  hn::Vec<DF> held_[kN > 0 ? kN : 1];
+};
+
 template <int kTaps>
 void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
                           const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
@@ -187,16 +207,7 @@ void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride
   auto scale = [&](hn::Vec<DF> sum) HWY_ATTR {
     return hn::Mul(fix ? hn::IfThenElseZero(hn::Ne(sum, zero), sum) : sum, r);
   };
-  constexpr int kHeld = kTaps > 0 ? kTaps : 1;
-  hn::Vec<DF> held[kHeld];
-  if constexpr (kTaps > 0)
-    for (int k = 0; k < kTaps; ++k) held[k] = hn::Set(df, rc.coefFloat[k]);
-  auto coef = [&](int32_t k) HWY_ATTR {
-    if constexpr (kTaps > 0)
-      return held[k];
-    else
-      return hn::Set(df, rc.coefFloat[k]);
-  };
+  const HeldWeights<kTaps> coef(rc.coefFloat);
   const int32_t taps = kTaps > 0 ? kTaps : kw;
   int64_t e = 0;
   if (rc.symmetric && taps > 1) {
@@ -345,23 +356,25 @@ HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_
   for (int u = 0; u < U; ++u) hn::StoreU(hn::DemoteTo(dd, ColumnRound<Dst>(acc[u])), dd, dst + u * L);
 }
 
+// One element: clamped to the destination range and rounded under MXCSR.
+template <typename Dst>
+HWY_INLINE Dst ColumnScalar(float acc) {
+  acc = acc > (sizeof(Dst) == 1 ? 0.0f : -32768.0f) ? acc : (sizeof(Dst) == 1 ? 0.0f : -32768.0f);
+  acc = acc < (sizeof(Dst) == 1 ? 255.0f : 32767.0f) ? acc : (sizeof(Dst) == 1 ? 255.0f : 32767.0f);
+  return static_cast<Dst>(roundCurrent(acc));
+}
+
 template <typename Dst, int kRows>
 void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const HeldWeights<kRows> weight(win.weights);
   constexpr int kHeld = kRows > 0 ? kRows : 1;
   const float* heldRow[kHeld];
-  hn::Vec<DF> heldWeight[kHeld];
   if constexpr (kRows > 0)
-    for (int k = 0; k < kRows; ++k) {
-      heldRow[k] = win.rows[k];
-      heldWeight[k] = hn::Set(df, win.weights[k]);
-    }
+    for (int k = 0; k < kRows; ++k) heldRow[k] = win.rows[k];
   auto taps = [&](int32_t k) HWY_ATTR {
-    if constexpr (kRows > 0)
-      return std::pair<const float*, hn::Vec<DF>>(heldRow[k], heldWeight[k]);
-    else
-      return std::pair<const float*, hn::Vec<DF>>(win.rows[k], hn::Set(df, win.weights[k]));
+    return std::pair<const float*, hn::Vec<DF>>(kRows > 0 ? heldRow[k] : win.rows[k], weight(k));
   };
   const int32_t count = kRows > 0 ? kRows : win.taps;
   int64_t x = 0;
@@ -383,9 +396,7 @@ void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   for (; x < n; ++x) {
     float acc = win.weights[0] * win.rows[0][x];
     for (int32_t k = 1; k < win.taps; ++k) acc = std::fma(win.weights[k], win.rows[k][x], acc);
-    acc = acc > (sizeof(Dst) == 1 ? 0.0f : -32768.0f) ? acc : (sizeof(Dst) == 1 ? 0.0f : -32768.0f);
-    acc = acc < (sizeof(Dst) == 1 ? 255.0f : 32767.0f) ? acc : (sizeof(Dst) == 1 ? 255.0f : 32767.0f);
-    dst[x] = static_cast<Dst>(roundCurrent(acc));
+    dst[x] = ColumnScalar<Dst>(acc);
   }
 }
 
@@ -399,8 +410,102 @@ void Column(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   }
 }
 
+// Two destination rows from kh + 1 ring rows: dst0 from window rows 0 ... kh-1,
+// dst1 from rows 1 ... kh-1 and then `next`, each sum in the tap order of
+// ColumnSums.  Rows are read at x0 + i, `next` at i; once row 0 is read at an
+// element, next's value is stored over it (dst1 was the last to need it), so
+// each window row is loaded once for both destination rows.
+template <typename Dst, int kRows>
+void ColumnPairTaps(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                    Dst* dst0, Dst* dst1, float* retire) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  const HeldWeights<kRows> weight(win.weights);
+  const int32_t count = kRows > 0 ? kRows : win.taps;
+  auto sums = [&](auto& acc0, auto& acc1, int64_t i) HWY_ATTR {
+    constexpr int U = sizeof(acc0) / sizeof(acc0[0]);
+    const int64_t x = x0 + i;
+    const auto w0 = weight(0);
+    for (int u = 0; u < U; ++u) acc0[u] = hn::Mul(w0, hn::LoadU(df, win.rows[0] + x + u * L));
+    if (count == 1) {
+      for (int u = 0; u < U; ++u) {
+        const auto v = hn::LoadU(df, next + i + u * L);
+        acc1[u] = hn::Mul(w0, v);
+        hn::StoreU(v, df, retire + x + u * L);
+      }
+      return;
+    }
+    {
+      const auto w1 = weight(1);
+      for (int u = 0; u < U; ++u) {
+        const auto v = hn::LoadU(df, win.rows[1] + x + u * L);
+        acc0[u] = hn::MulAdd(w1, v, acc0[u]);
+        acc1[u] = hn::Mul(w0, v);
+      }
+    }
+    for (int32_t k = 2; k < count; ++k) {
+      const auto wk = weight(k), wPrev = weight(k - 1);
+      const float* row = win.rows[k] + x;
+      for (int u = 0; u < U; ++u) {
+        const auto v = hn::LoadU(df, row + u * L);
+        acc0[u] = hn::MulAdd(wk, v, acc0[u]);
+        acc1[u] = hn::MulAdd(wPrev, v, acc1[u]);
+      }
+    }
+    const auto wLast = weight(count - 1);
+    for (int u = 0; u < U; ++u) {
+      const auto v = hn::LoadU(df, next + i + u * L);
+      acc1[u] = hn::MulAdd(wLast, v, acc1[u]);
+      hn::StoreU(v, df, retire + x + u * L);
+    }
+  };
+  int64_t i = 0;
+  for (; i + 4 * L <= n; i += 4 * L) {
+    hn::Vec<DF> acc0[4], acc1[4];
+    sums(acc0, acc1, i);
+    ColumnStore<Dst, 4>(acc0, win.sumsInRange, dst0 + x0 + i);
+    ColumnStore<Dst, 4>(acc1, win.sumsInRange, dst1 + x0 + i);
+  }
+  for (; i + L <= n; i += L) {
+    hn::Vec<DF> acc0[1], acc1[1];
+    sums(acc0, acc1, i);
+    ColumnStore<Dst, 1>(acc0, win.sumsInRange, dst0 + x0 + i);
+    ColumnStore<Dst, 1>(acc1, win.sumsInRange, dst1 + x0 + i);
+  }
+  for (; i < n; ++i) {
+    const int64_t x = x0 + i;
+    float acc0 = win.weights[0] * win.rows[0][x];
+    for (int32_t k = 1; k < win.taps; ++k) acc0 = std::fma(win.weights[k], win.rows[k][x], acc0);
+    float acc1 = win.weights[0] * (win.taps > 1 ? win.rows[1][x] : next[i]);
+    for (int32_t k = 1; k < win.taps; ++k)
+      acc1 = std::fma(win.weights[k], k + 1 < win.taps ? win.rows[k + 1][x] : next[i], acc1);
+    retire[x] = next[i];
+    dst0[x] = ColumnScalar<Dst>(acc0);
+    dst1[x] = ColumnScalar<Dst>(acc1);
+  }
+}
+
+template <typename Dst>
+void ColumnPair(const ColumnWindow& win, int64_t x0, const float* next, int64_t n, Dst* dst0,
+                Dst* dst1, float* retire) {
+  switch (win.taps) {
+    case 3: return ColumnPairTaps<Dst, 3>(win, x0, next, n, dst0, dst1, retire);
+    case 5: return ColumnPairTaps<Dst, 5>(win, x0, next, n, dst0, dst1, retire);
+    case 7: return ColumnPairTaps<Dst, 7>(win, x0, next, n, dst0, dst1, retire);
+    default: return ColumnPairTaps<Dst, 0>(win, x0, next, n, dst0, dst1, retire);
+  }
+}
+
 void Column16s(const ColumnWindow& win, int64_t n, int16_t* dst) { Column(win, n, dst); }
 void Column8u(const ColumnWindow& win, int64_t n, uint8_t* dst) { Column(win, n, dst); }
+void ColumnPair16s(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                   int16_t* dst0, int16_t* dst1, float* retire) {
+  ColumnPair(win, x0, next, n, dst0, dst1, retire);
+}
+void ColumnPair8u(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                  uint8_t* dst0, uint8_t* dst1, float* retire) {
+  ColumnPair(win, x0, next, n, dst0, dst1, retire);
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::separable
@@ -415,6 +520,8 @@ HWY_EXPORT(BlockStream8u);
 HWY_EXPORT(BlockStream16s);
 HWY_EXPORT(Column16s);
 HWY_EXPORT(Column8u);
+HWY_EXPORT(ColumnPair16s);
+HWY_EXPORT(ColumnPair8u);
 HWY_EXPORT(ExactStreamFloat);
 HWY_EXPORT(Widen8u);
 HWY_EXPORT(Widen16s);
@@ -451,6 +558,14 @@ void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst) {
 }
 void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst) {
   HWY_DYNAMIC_DISPATCH(Column8u)(win, n, dst);
+}
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      int16_t* dst0, int16_t* dst1, float* retire) {
+  HWY_DYNAMIC_DISPATCH(ColumnPair16s)(win, x0, next, n, dst0, dst1, retire);
+}
+void columnPairVector(const ColumnWindow& win, int64_t x0, const float* next, int64_t n,
+                      uint8_t* dst0, uint8_t* dst1, float* retire) {
+  HWY_DYNAMIC_DISPATCH(ColumnPair8u)(win, x0, next, n, dst0, dst1, retire);
 }
 
 }  // namespace oxv::separable

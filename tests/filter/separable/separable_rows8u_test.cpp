@@ -93,6 +93,34 @@ void runRowsCase(const RowsKernel& k, int64_t W, int64_t H, int32_t border, bool
   }
 }
 
+// The widths a kernel runs at, and four heights taken in turn.
+struct RowsShapes {
+  std::vector<int64_t> widths;
+  int64_t heights[4];
+};
+
+// Every kernel at each of its widths, with heights, border kinds, both
+// destination types and both size forms taken in turn.
+template <size_t N, class Shapes>
+void runRowsTable(const RowsKernel (&kernels)[N], uint32_t seed, Shapes&& shapesOf) {
+  const std::vector<int32_t> borders = rowsBorders();
+  std::mt19937 rng(seed);
+  size_t turn = 0;
+  for (const RowsKernel& k : kernels) {
+    const RowsShapes shapes = shapesOf(k);
+    for (int64_t W : shapes.widths) {
+      const int64_t H = shapes.heights[turn % 4];
+      const int32_t border = borders[turn % borders.size()];
+      if (turn % 3 == 0)
+        runRowsCase<int16_t>(k, W, H, border, turn % 2 == 0, rng);
+      else
+        runRowsCase<uint8_t>(k, W, H, border, turn % 2 == 0, rng);
+      ++turn;
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 TEST(SeparableRows8u, PreparedRowsMatchPlainKernels) {
   if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
   const RowsKernel kernels[] = {
@@ -105,31 +133,38 @@ TEST(SeparableRows8u, PreparedRowsMatchPlainKernels) {
       {3, 3, 0, 40, true},  {5, 5, -3, 9, true},   {7, 3, 1, 60, true}, {4, 5, -9, 9, true},
       {2, 3, 0, 50, true},  {15, 7, 0, 20, true},  {31, 2, -4, 9, true}, {1, 4, 0, 9, true},
   };
-  const std::vector<int32_t> borders = rowsBorders();
-  std::mt19937 rng(2027);
-  size_t turn = 0;
-  for (const RowsKernel& k : kernels) {
+  runRowsTable(kernels, 2027, [](const RowsKernel& k) {
     std::vector<int64_t> widths = {14, 15, 16, 17, 23, 64 + 7, int64_t(k.kw) + 17, 2 * int64_t(k.kw) + 33};
 #ifdef OXV_SANITIZE_BUILD
     if (k.kh > 100) widths.resize(3);
 #endif
-    for (int64_t W : widths) {
-      // Heights: one row, two rows, the kernel's height and taller.
-      const int64_t heights[] = {1, 2, k.kh, k.kh + 4};
-      const int64_t H = heights[turn % 4];
-      const int32_t border = borders[turn % borders.size()];
-      if (turn % 3 == 0)
-        runRowsCase<int16_t>(k, W, H, border, turn % 2 == 0, rng);
-      else
-        runRowsCase<uint8_t>(k, W, H, border, turn % 2 == 0, rng);
-      ++turn;
-      if (::testing::Test::HasFatalFailure()) return;
-    }
-  }
+    // Heights: one row, two rows, the kernel's height and taller.
+    return RowsShapes{widths, {1, 2, k.kh, k.kh + 4}};
+  });
 }
 
-// Images of 4 Mi pixels and more request each next source row ahead of its
-// use; the last row has none to request.
+// Rings beyond the first-level cache step two destination rows at once, the
+// second one's entering row made a part of at most 2016 outputs at a time:
+// widths one part, just under, at and over a part boundary, several parts
+// with a short last one; heights that end on the first or the second row of
+// a step and that reach the bottom border within a step; windows odd and
+// even.  Kernels with more border pixels than are resolved up front, and
+// parts shortened by a wide kernel, too.
+TEST(SeparableRows8u, PairedStepsMatchPlainKernels) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
+  const RowsKernel kernels[] = {
+      {5, 5, 0, 60, true}, {3, 7, -3, 9},      {1, 6, 0, 9},       {7, 8, 1, 40, true},
+      {31, 5, -1, 5},      {65, 5, 0, 3},      {5, 31, 0, 9, true},
+  };
+  runRowsTable(kernels, 2029, [](const RowsKernel& k) {
+    const int64_t part = (2048 - (int64_t(k.kw) - 1)) / 32 * 32;
+    return RowsShapes{{1700, part - 1, part, part + 1, 2 * part + 7},
+                      {3, k.kh, k.kh + 1, 2 * int64_t(k.kh) + 3}};
+  });
+}
+
+// Each row requests the next source row ahead of its use; the last row has
+// none to request.  Large images, where those rows come from memory.
 TEST(SeparableRows8u, LargeImagesMatchPlainKernels) {
   if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
   std::mt19937 rng(2028);
