@@ -79,10 +79,11 @@ void colAnyFourRows8u(uint8_t* pRing, int64_t ringStep, int32_t centre, int32_t 
     const __m256i b = store::packConverted8u4(s);
     const __m128i b01 = _mm256_castsi256_si128(b);
     const __m128i b23 = _mm256_extracti128_si256(b, 1);
+    // Unaligned 8-byte stores (movq, movhps).
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out[0] + x), b01);
-    _mm_storeh_pd(reinterpret_cast<double*>(out[1] + x), _mm_castsi128_pd(b01));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out[1] + x), _mm_castsi128_ps(b01));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2] + x), b23);
-    _mm_storeh_pd(reinterpret_cast<double*>(out[3] + x), _mm_castsi128_pd(b23));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out[3] + x), _mm_castsi128_ps(b23));
 #else
     for (int o = 0; o < 4; ++o) store::storeConverted(s[o], out[o] + x);
 #endif
