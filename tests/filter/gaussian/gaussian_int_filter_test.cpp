@@ -193,8 +193,12 @@ TEST(GaussianIntFilter, StripFourRowStepsAgainstTheModel) {
     // The narrowest width of 32q pixels whose ring takes 128 KiB.
     const int64_t W0 = (128 * 1024 / (4 * int64_t{k}) + 31) / 32 * 32 + 32;
     const int64_t slots = k + 3;
-    for (const int64_t last : {int64_t{0}, int64_t{1}, int64_t{7}, int64_t{8}, int64_t{9}, r - 1, r,
-                               r + 1, 2 * r + 1, int64_t{31}}) {
+#ifdef OXV_SANITIZE_BUILD
+    const int64_t lasts[] = {0, 1, 8, r, 2 * r + 1, 31};
+#else
+    const int64_t lasts[] = {0, 1, 7, 8, 9, r - 1, r, r + 1, 2 * r + 1, 31};
+#endif
+    for (const int64_t last : lasts) {
       for (const int64_t H : {int64_t{3} + seed % 2, int64_t{6} + seed % 2, slots + seed % 4,
                               2 * slots + 1 + seed % 3}) {
         const uint32_t b = kinds[seed % 7];
