@@ -180,14 +180,15 @@ NOISY = 0.05
 # Per family: what limits its kernels (profiled), printed under its table.
 BOUNDS = OrderedDict([
     ("separable", [
-        "8u one-channel rows are widened to float once and summed exactly from it; symmetric kernels add "
-        "the two pixels of each pair of equal taps first (k loads, (k + 1) / 2 fma and k / 2 adds per 8 "
-        "outputs, the loads off the 32-byte grid, so about a third of them cross a cache line). The column "
-        "pass takes kh loads and kh fma per 8 outputs in a fixed tap order (one fma per tap, so symmetric "
-        "taps cannot share a product) from ring rows on 64-byte boundaries. At 640x480 k5 that is about 8 "
-        "cycles per 8 outputs against a load floor of about 6.5; at k15 the row and column passes take 40% "
-        "and 45%, both bound by their loads. From 3840x2160 on the source rows come from memory (each row "
-        "requests the next one as it widens).",
+        "8u one-channel rows of 3 taps, and symmetric ones of 5 and 7, are summed exactly in int32 lanes "
+        "straight from the source row (16-bit pixels or pair sums times 16-bit coefficients, pairwise: at 5 "
+        "taps 5 zero-extending loads, 4 interleaves and 4 pairwise multiply-adds per 16 outputs, bound by the "
+        "shuffles); other rows are widened to float once and summed from it (k loads and about k / 2 fma per 8 "
+        "outputs, about a third of the loads crossing a cache line). Each row requests the next source row's "
+        "lines as it goes. The column pass takes kh fma per 8 outputs in a fixed tap order (one fma per tap, "
+        "so symmetric taps cannot share a product), which bounds it at kh / 2 cycles per 8 outputs; where the "
+        "ring outgrows the first-level cache (5 rows and more, over 32 KiB) it steps two destination rows at "
+        "once, so that kh + 1 ring loads serve both. From 3840x2160 on the source rows come from memory.",
         "16s one-channel rows whose sums pass 2^24 multiply-add pixel pairs in int32 lanes (kw loads and kw "
         "multiply-adds per 16 outputs); at k31 640x480 the column pass (43%) reads 31 ring rows from L2 "
         "per output row, near one load per cycle.",

@@ -15,18 +15,26 @@ namespace oxv {
 inline constexpr int64_t kStreamPlaneBytes = int64_t{4} << 20;
 
 // A destination plane of at least kStreamPlaneBytes (width * CH elements of T
-// per row) that shares no byte with the source rows the passes may read: the
-// region, kh rows above and below it, kw pixels either side.
+// per row) that shares no byte with `read`, the source bytes the filter reads.
+template <typename T, int CH>
+bool streamsDestination(const RowSpan& read, const T* pDst, int64_t dstStep, int64_t width,
+                        int64_t height) {
+  const int64_t rowBytes = width * CH * static_cast<int64_t>(sizeof(T));
+  if (rowBytes * height < kStreamPlaneBytes) return false;
+  const RowSpan destination{pDst, dstStep, 0, height, 0, rowBytes};
+  return !rowSpansOverlap(read, destination);
+}
+
+// The same for a filter that reads the region, kh rows above and below it and
+// kw pixels either side.
 template <typename T, int CH>
 bool streamsDestination(const T* pSrc, int64_t srcStep, const T* pDst, int64_t dstStep,
                         int64_t width, int64_t height, int32_t kw, int32_t kh) {
   const int64_t rowBytes = width * CH * static_cast<int64_t>(sizeof(T));
-  if (rowBytes * height < kStreamPlaneBytes) return false;
   const int64_t reachBytes = int64_t{kw} * CH * static_cast<int64_t>(sizeof(T));
   const RowSpan source{pSrc, srcStep, -int64_t{kh}, height + 2 * int64_t{kh}, -reachBytes,
                        rowBytes + reachBytes};
-  const RowSpan destination{pDst, dstStep, 0, height, 0, rowBytes};
-  return !rowSpansOverlap(source, destination);
+  return streamsDestination<T, CH>(source, pDst, dstStep, width, height);
 }
 
 }  // namespace oxv

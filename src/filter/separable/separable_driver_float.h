@@ -42,9 +42,22 @@ void floatConstantValues(const FilterSeparableSpec& spec, BorderArg<T, CH> borde
   }
 }
 
-// Large destinations that share no byte with the source reach are written
-// by LargeColumnPass, where the variant has one (frame/stream_destination.h).
+// Large destinations that share no byte with the source bytes the driver
+// reads are written by LargeColumnPass, where the variant has one
+// (frame/stream_destination.h).  Those bytes are separableReadSpan's: the
+// region, and the rows above and below it, the pixels before and after each
+// row, only where that border lies in memory.
 using oxv::streamsDestination;
+
+template <typename T, int CH>
+bool floatStreamsDestination(const T* pSrc, int64_t srcStep, const T* pDst, int64_t dstStep,
+                             const ImageSizeL& roi, BorderType borderType, int32_t kw, int32_t kh) {
+  RowSpan read;
+  if (separableReadSpan(pSrc, srcStep, roi, borderType, kw, kh,
+                        CH * static_cast<int64_t>(sizeof(T)), &read) != StatusNoError)
+    return false;
+  return streamsDestination<T, CH>(read, pDst, dstStep, roi.width, roi.height);
+}
 
 template <typename T, int CH, FloatRowPassFn<T, CH> RowPass, FloatColumnPassFn<T> ColumnPass,
           FloatColumnPassFn<T> LargeColumnPass = nullptr>
@@ -69,7 +82,8 @@ StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
   };
   FloatColumnPassFn<T> columnFn = ColumnPass;
   if (LargeColumnPass != nullptr &&
-      streamsDestination<T, CH>(pSrc, srcStep, pDst, dstStep, width, height, kw, kh))
+      floatStreamsDestination<T, CH>(pSrc, srcStep, pDst, dstStep, *roiSize, borderType,
+                                     kw, kh))
     columnFn = LargeColumnPass;
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
     const ImageSizeL size{width * CH, kh};

@@ -269,6 +269,10 @@ StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const 
 
 }  // namespace
 
+// Rows of at most this many taps (3, or 5 and 7 when symmetric) are summed
+// from the source row itself.
+inline constexpr int32_t kFromSourceMaxTaps = 7;
+
 WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kernelWidth,
                              int32_t borderType, uint8_t borderValue, int32_t divisor,
                              uint8_t* pScratch, bool vector)
@@ -278,6 +282,8 @@ WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kern
   rc_ = s.rc;
   edge_ = s.edge;
   applies_ = vector && widenedRowsApply<uint8_t, 1>(s.rc, kernelWidth);
+  fromSource_ = applies_ && kernelWidth <= kFromSourceMaxTaps && kernelWidth % 2 == 1 &&
+                kernelWidth > 1 && (kernelWidth == 3 || s.rc.symmetric) && rowFromSourceAvailable();
   const SideReach reach = sideReach(kernelWidth);
   if (reach.left + reach.right > kMaxSide) return;  // extendRow() row by row
   sideCount_ = static_cast<int32_t>(reach.left + reach.right);
@@ -303,6 +309,29 @@ void WidenedRows8u::prepare(const uint8_t* pSrcRow) const {
 
 void WidenedRows8u::runPart(const uint8_t* pSrcRow, int64_t first, int64_t count, float* out,
                             const uint8_t* ahead) const {
+  if (fromSource_) {
+    // Pixel m of the extended row; the a left and r right border pixels are
+    // in the edge scratch.
+    const SideReach reach = sideReach(kw_);
+    auto pixel = [&](int64_t m) -> int64_t {
+      return m < 0 ? edge_[m + reach.left]
+                   : m >= width_ ? edge_[reach.left + (m - width_)] : pSrcRow[m];
+    };
+    auto one = [&](int64_t x) {
+      int64_t sum = 0;
+      for (int32_t k = 0; k < kw_; ++k) sum += int64_t(rc_.coef[k]) * pixel(x - reach.left + k);
+      out[x - first] = static_cast<float>(sum) * rc_.reciprocal;
+    };
+    const int64_t end = first + count;
+    const int64_t inner = std::max(first, reach.left);
+    const int64_t innerEnd = std::min(end, width_ - reach.right);
+    int64_t x = first;
+    for (; x < std::min(end, inner); ++x) one(x);
+    if (innerEnd > inner)
+      x = rowFromSourceVector(pSrcRow, inner, innerEnd, rc_, kw_, out + (inner - first), ahead);
+    for (; x < end; ++x) one(x);
+    return;
+  }
   RowScratch<uint8_t, 1> s;
   s.rc = rc_;
   s.edge = edge_;

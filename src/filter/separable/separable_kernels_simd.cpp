@@ -267,6 +267,94 @@ void Widen8u(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
 }
 void Widen16s(const int16_t* p, int64_t n, float* out) { Widen(p, n, out); }
 
+// One-channel 8u rows of 3, 5 and 7 taps, read from the source row itself:
+// outputs x of first ... end - 1 (their pixels x - a ... x + kTaps - 1 - a
+// all in the row), 16 at a time.  S = sum_k c_k p[x - a + k] is formed
+// exactly in int32 lanes: 16-bit pixels (or, for a symmetric kernel, the
+// pair sums p[x - a + k] + p[x + a - k] and the centre pixel) times 16-bit
+// coefficients, multiplied in pairs and added.  With every partial sum at
+// most 2^24 it is the integer the widened row's sum gives, so f32(S) * r is
+// the same value.  Writes out[x - first]; returns the first output it did not
+// write: end, or first for fewer than 16 outputs or where the target has no
+// such kernel.
+#if HWY_TARGET == HWY_AVX2
+template <int kTaps, bool kSymmetric>
+int64_t RowFromSourceTaps(const uint8_t* row, int64_t first, int64_t end, const RowConstants& rc,
+                          float* out, const uint8_t* ahead) {
+  constexpr int kA = (kTaps - 1) / 2;
+  constexpr int kOperands = kSymmetric ? kTaps / 2 + 1 : kTaps;
+  constexpr int kPairs = (kOperands + 1) / 2;
+  // Coefficient of operand j: c_j (the centre last for a symmetric kernel).
+  auto coef = [&](int j) -> int32_t {
+    if (j >= kOperands) return 0;
+    return kSymmetric && j == kOperands - 1 ? rc.coef[kA] : rc.coef[j];
+  };
+  __m256i pairs[kPairs];
+  for (int j = 0; j < kPairs; ++j)
+    pairs[j] = _mm256_set1_epi32(
+        int32_t(uint32_t(uint16_t(coef(2 * j))) | uint32_t(uint16_t(coef(2 * j + 1))) << 16));
+  const __m256 r = _mm256_set1_ps(rc.reciprocal);
+  auto wide = [&](int64_t i) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+  };
+  auto block = [&](int64_t x) {
+    __m256i v[kTaps];
+    for (int k = 0; k < kTaps; ++k) v[k] = wide(x - kA + k);
+    __m256i op[kPairs * 2];
+    if constexpr (kSymmetric) {
+      for (int k = 0; k < kTaps / 2; ++k) op[k] = _mm256_add_epi16(v[k], v[kTaps - 1 - k]);
+      op[kOperands - 1] = v[kA];
+    } else {
+      for (int k = 0; k < kTaps; ++k) op[k] = v[k];
+    }
+    if constexpr (kOperands % 2 == 1) op[kOperands] = _mm256_setzero_si256();
+    // Outputs 0-3 and 8-11 (lo), 4-7 and 12-15 (hi).
+    __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(op[0], op[1]), pairs[0]);
+    __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(op[0], op[1]), pairs[0]);
+    for (int j = 1; j < kPairs; ++j) {
+      lo = _mm256_add_epi32(
+          lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(op[2 * j], op[2 * j + 1]), pairs[j]));
+      hi = _mm256_add_epi32(
+          hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(op[2 * j], op[2 * j + 1]), pairs[j]));
+    }
+    const __m256 s0 = _mm256_cvtepi32_ps(_mm256_permute2x128_si256(lo, hi, 0x20));
+    const __m256 s1 = _mm256_cvtepi32_ps(_mm256_permute2x128_si256(lo, hi, 0x31));
+    _mm256_storeu_ps(out + (x - first), _mm256_mul_ps(s0, r));
+    _mm256_storeu_ps(out + (x - first) + 8, _mm256_mul_ps(s1, r));
+  };
+  if (end - first < 16) return first;
+  int64_t x = first;
+  for (; x + 16 <= end; x += 16) {
+    if (ahead != nullptr && (x - first) % 64 == 0) __builtin_prefetch(ahead + x);
+    block(x);
+  }
+  // The last outputs as one block ending at `end` (those it shares with the
+  // block before get the same values again).
+  if (x < end) block(end - 16);
+  return end;
+}
+#endif
+
+int64_t RowFromSource8u(const uint8_t* row, int64_t first, int64_t end, const RowConstants& rc,
+                        int32_t kw, float* out, const uint8_t* ahead) {
+#if HWY_TARGET == HWY_AVX2
+  switch (kw * 2 + (rc.symmetric ? 1 : 0)) {
+    case 7: return RowFromSourceTaps<3, true>(row, first, end, rc, out, ahead);
+    case 6: return RowFromSourceTaps<3, false>(row, first, end, rc, out, ahead);
+    case 11: return RowFromSourceTaps<5, true>(row, first, end, rc, out, ahead);
+    case 10: return RowFromSourceTaps<5, false>(row, first, end, rc, out, ahead);
+    case 15: return RowFromSourceTaps<7, true>(row, first, end, rc, out, ahead);
+    case 14: return RowFromSourceTaps<7, false>(row, first, end, rc, out, ahead);
+    default: return first;
+  }
+#else
+  (void)row, (void)end, (void)rc, (void)kw, (void)out, (void)ahead;
+  return first;
+#endif
+}
+
+bool RowFromSourceAvailable() { return HWY_TARGET == HWY_AVX2; }
+
 void ExactStream8u(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
                    int32_t kw, float* out) {
   ExactStream(p, n, stride, rc, kw, out);
@@ -525,6 +613,8 @@ HWY_EXPORT(ColumnPair8u);
 HWY_EXPORT(ExactStreamFloat);
 HWY_EXPORT(Widen8u);
 HWY_EXPORT(Widen16s);
+HWY_EXPORT(RowFromSource8u);
+HWY_EXPORT(RowFromSourceAvailable);
 
 void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const RowConstants& rc,
                             int32_t kw, float* out) {
@@ -533,6 +623,12 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
 void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
   HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out, ahead);
 }
+int64_t rowFromSourceVector(const uint8_t* row, int64_t first, int64_t end,
+                            const RowConstants& rc, int32_t kw, float* out,
+                            const uint8_t* ahead) {
+  return HWY_DYNAMIC_DISPATCH(RowFromSource8u)(row, first, end, rc, kw, out, ahead);
+}
+bool rowFromSourceAvailable() { return HWY_DYNAMIC_DISPATCH(RowFromSourceAvailable)(); }
 void widenVector(const int16_t* p, int64_t n, float* out) {
   HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out);
 }

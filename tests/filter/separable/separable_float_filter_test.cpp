@@ -339,6 +339,60 @@ TEST(SeparableFloatFilter, WhichPlanesAreWrittenPastTheCache) {
   }
 }
 
+// The driver's own choice: the source bytes it reads are the region, and the
+// rows above and below it and the pixels beside each row only where that
+// border lies in memory (A = (kh - 1) / 2 rows above, kh - 1 - A below,
+// a = (kw - 1) / 2 pixels before, kw - 1 - a after).  Planes right beside
+// those bytes are written past the cache; planes sharing one byte are not.
+TEST(SeparableFloatFilter, WhichCallsWritePastTheCache) {
+  const int64_t W = 1024, H = 1024, step = W * 4;  // exactly 4 MiB of 32f C1
+  const int64_t plane4M = step * H, wide = 2 * step;  // wide: rows interleaved
+  const int64_t S = plane4M + 64 * step;               // the source region
+  // Only addresses are formed in it (and compared), nothing is read.
+  std::vector<uint8_t> memory(static_cast<size_t>(4 * plane4M + 256 * step));
+  auto at = [&](int64_t bytes) { return reinterpret_cast<const float*>(memory.data() + bytes); };
+  const int32_t top = BorderMirror | BorderInMemTop, bottom = BorderMirror | BorderInMemBottom;
+  const int32_t left = BorderReplicate | BorderInMemLeft;
+  const int32_t right = BorderReplicate | BorderInMemRight;
+  const struct {
+    const char* what;
+    int64_t srcStep, dstAt, height;
+    int32_t kw, kh, border;
+    bool streams;
+  } cases[] = {
+      {"apart", step, S + plane4M + 64 * step, H, 3, 3, BorderMirror, true},
+      {"one row short of the size", step, S + plane4M + 64 * step, H - 1, 3, 3, BorderMirror,
+       false},
+      {"in place", step, S, H, 3, 3, BorderConst, false},
+      {"one row down", step, S + step, H, 3, 3, BorderMirror, false},
+      {"right below the region", step, S + H * step, H, 5, 5, BorderMirror, true},
+      {"right below, bottom rows read", step, S + H * step, H, 3, 3, bottom, false},
+      {"below the one bottom row read", step, S + (H + 1) * step, H, 3, 3, bottom, true},
+      {"below one of two bottom rows read", step, S + (H + 1) * step, H, 3, 4, bottom, false},
+      {"below the two bottom rows read", step, S + (H + 2) * step, H, 3, 4, bottom, true},
+      {"right above the region", step, S - H * step, H, 5, 5, BorderInMemBottom, true},
+      {"right above, top rows read", step, S - H * step, H, 3, 3, top, false},
+      {"above the one top row read", step, S - (H + 1) * step, H, 3, 4, top, true},
+      {"above one of two top rows read", step, S - (H + 1) * step, H, 3, 5, top, false},
+      {"a pixel into the last row", step, S - H * step + 4, H, 3, 3, BorderMirror, false},
+      {"rows interleaved", wide, S + W * 4, H, 3, 3, BorderMirror, true},
+      {"interleaved, the right pixel read", wide, S + W * 4, H, 3, 3, right, false},
+      {"interleaved, the left pixel read", wide, S + W * 4, H, 3, 3, left, false},
+      {"interleaved, no left pixel of an even kernel", wide, S + W * 4, H, 2, 3, left, true},
+      {"interleaved, the right pixel of an even kernel", wide, S + W * 4, H, 2, 3, right, false},
+      {"interleaved, right beside the right pixel", wide + 4, S + W * 4 + 4, H, 3, 3, right,
+       true},
+      {"interleaved, over the next row's first pixel", wide, S + W * 4 + 4, H, 3, 3,
+       BorderMirror, false},
+  };
+  for (const auto& c : cases) {
+    const ImageSizeL roi{W, c.height};
+    const bool got = oxv::separable::floatStreamsDestination<float, 1>(
+        at(S), c.srcStep, at(c.dstAt), c.srcStep, roi, c.border, c.kw, c.kh);
+    EXPECT_EQ(got, c.streams) << c.what;
+  }
+}
+
 // ---- NaN, infinities, the 16u clamp and rounding ----------------------------------------
 // A NaN pixel reaches exactly the outputs whose window holds it; an
 // infinite pixel with positive coefficients gives infinities there.

@@ -290,6 +290,52 @@ TEST(SeparablePlanes, SharedPlanesFloatPath) {
   sharedPlanes<V32fC4>();
 }
 
+// 32f planes of 4 MiB and more are written past the cache only when they
+// share no byte with the source bytes the driver reads (the region, and the
+// rows and pixels beside it only where that border lies in memory).  Planes
+// that meet keep their behaviour (-9998 or exactly the out-of-place bytes);
+// the planes right beside the bytes read, above, below or between the rows,
+// are the streamed ones.  Both forms, tight and padded steps.
+TEST(SeparablePlanes, LargeFloatPlanesThatMeet) {
+  const int64_t W = 1024, H = 1025;
+  const int32_t left = BorderReplicate | BorderInMemLeft;
+  struct Case {
+    int32_t kw, kh, border;
+    int64_t shiftRows, shiftPixels;
+    int64_t pad;  // pixels after each row
+  } cases[] = {
+      {3, 3, BorderConst, 0, 0, 0},                         // in place
+      {5, 5, BorderMirror, -1, 0, 2},                       // one row up
+      {3, 3, BorderMirror, H, 0, 0},                        // right below: streamed
+      {5, 5, BorderReplicate | BorderInMemBottom, H, 0, 1},  // below, its top rows read
+      {3, 4, BorderMirror | BorderInMemBottom, H + 2, 0, 0},  // below the rows read: streamed
+      {3, 3, BorderReplicate | BorderInMemTop, -H, 0, 0},     // above, its last row read
+      {5, 4, BorderConst | BorderInMemTop, -H - 1, 0, 3},     // above the row read: streamed
+      {5, 5, BorderConst | BorderInMemLeft | BorderInMemRight, -H, 0, 0},  // its last pixels read
+      {3, 3, BorderMirror, 0, W, W},                        // between the rows: streamed
+      {3, 3, left, 0, W, W},                                // between, the left pixel read
+      {3, 1, left, 0, W, W},                                // the same, read after written
+  };
+  uint32_t seed = 950;
+  int refused = 0, run = 0;
+  for (const Case& c : cases) {
+    Geometry g{W, H, c.kw, c.kh, c.border, (W + c.pad) * V32fC1::kDstPixel, 0};
+    g.regionShift = c.shiftRows * g.stepBytes + c.shiftPixels * V32fC1::kDstPixel;
+    const StatusCode want =
+        walkReadsWritten<V32fC1>(g) ? StatusInPlaceNotSupported : StatusNoError;
+    for (bool longForm : {true, false}) {
+      SCOPED_TRACE(::testing::Message()
+                   << (longForm ? "_L " : "") << "kernel " << c.kw << "x" << c.kh << " border 0x"
+                   << std::hex << c.border << std::dec << " shift " << c.shiftRows << " rows "
+                   << c.shiftPixels << " pixels, pad " << c.pad);
+      ASSERT_EQ(checkShared<V32fC1>(g, 0, longForm, seed++), want);
+      (want == StatusNoError ? run : refused) += 1;
+    }
+  }
+  EXPECT_GT(run, 0);
+  EXPECT_GT(refused, 0);
+}
+
 // A wide mirrored region in place, through the vector paths: the bottom rows
 // reflect onto rows already overwritten unless they come from the ring.
 TEST(SeparablePlanes, WideMirrorInPlace) {
