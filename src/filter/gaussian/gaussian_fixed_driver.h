@@ -50,11 +50,22 @@ using RowEndKernel = void (*)(const uint8_t* pRow, int64_t width, uint32_t borde
 // The kernel for 1 or 3 channels and tap class 0, 1 or 2; null where there is none.
 RowEndKernel gaussianVectorRowEnd8u(int32_t channels, int32_t tapClass);
 
+// The row kernel's outputs 0 .. m - 1 of a one-channel 8u row of n pixels
+// (the centre-first order), reading pixels -r .. n - 1 + r only; returns m,
+// a multiple of 8 (0 when the row is too short).
+using RowInteriorKernel = int64_t (*)(const uint8_t* pSrc, float* pDst, int64_t length,
+                                      const float* pHalfKernel);
+// The kernel for 1 channel and tap class 1 or 2; null for three channels
+// and 3 taps (the row kernel serves them as fast or faster) and where there
+// is none.
+RowInteriorKernel gaussianVectorRowInterior8u(int32_t channels, int32_t tapClass);
+
 // gaussianSourceRow with the ends of wide rows by `end`.
 template <int Ch>
 void gaussianFixedSourceRow(const GaussianDriverArgs<uint8_t>& a, int64_t y, float* pDstRow,
                             int32_t tapClass, const float* h, int32_t k, uint8_t* pad,
-                            const GaussianKernelTable& kernels, RowEndKernel end) {
+                            const GaussianKernelTable& kernels, RowEndKernel end,
+                            RowInteriorKernel interior) {
   const int64_t W = a.roiSize.width;
   const int64_t H = a.roiSize.height;
   const uint32_t b = a.borderType;
@@ -73,7 +84,13 @@ void gaussianFixedSourceRow(const GaussianDriverArgs<uint8_t>& a, int64_t y, flo
   const int64_t x1 = rightEnd ? W - r : W;
   // Left to right through the row, as gaussianPaddedRow.
   if (leftEnd) end(row, W, b, a.pBorderValue, 1, pDstRow, h);
-  if (x1 > x0) kernel(row + x0 * Ch, pDstRow + x0 * Ch, x1 - x0, h, k);
+  if (x1 > x0) {
+    // The interior kernel's outputs, then the row kernel from the first
+    // pixel it did not finish (the same values again).
+    const int64_t done =
+        interior != nullptr ? interior(row + x0 * Ch, pDstRow + x0 * Ch, (x1 - x0) * Ch, h) / Ch : 0;
+    if (x1 > x0 + done) kernel(row + (x0 + done) * Ch, pDstRow + (x0 + done) * Ch, x1 - x0 - done, h, k);
+  }
   if (rightEnd) end(row, W, b, a.pBorderValue, 0, pDstRow + (W - r) * Ch, h);
 }
 
@@ -88,6 +105,7 @@ bool gaussianDriverTwoRows(const GaussianDriverArgs<uint8_t>& a, const GaussianK
   if (t == 3) return false;
   const ColumnRowsKernel column = gaussianVectorColumnRows8u(t);
   const RowEndKernel end = gaussianVectorRowEnd8u(Ch, t);
+  const RowInteriorKernel interior = gaussianVectorRowInterior8u(Ch, t);
   if (column == nullptr || end == nullptr) return false;
   const int64_t r = k >> 1;
   const int64_t W = a.roiSize.width;
@@ -108,7 +126,7 @@ bool gaussianDriverTwoRows(const GaussianDriverArgs<uint8_t>& a, const GaussianK
   auto slotOf = [&](int64_t s) { return static_cast<int32_t>((s + r) % slots); };
   auto fill = [&](int64_t s) {
     gaussianFixedSourceRow<Ch>(a, s, reinterpret_cast<float*>(base + slotOf(s) * ringStep), t, h,
-                               k, pad, kernels, end);
+                               k, pad, kernels, end, interior);
   };
   for (int64_t s = -r; s < r; ++s) fill(s);
   for (int64_t y = 0; y < H; y += 2) {
