@@ -142,6 +142,14 @@ using ColumnTwoRowsKernel = void (*)(uint8_t* pRing, int64_t ringStep, int32_t c
                                      int64_t elementCount, const float* pHalfKernel);
 // The vector kernel of the 8u or 16s destination group; null where there is none.
 ColumnTwoRowsKernel gaussianVectorColumnTwoRows(int32_t group, int32_t kernelSize);
+// 8u destination rows y .. y + 3 (row y + o at pDst + o * dstStep) of the
+// any-size column kernel, the same values as four calls of the kernel above;
+// the ring holds `slots` >= k + 3 rows as for the two-row kernel.  Null where
+// there is none (kernel sizes 9 .. 31 with the vector kernels).
+using ColumnFourRowsKernel = void (*)(uint8_t* pRing, int64_t ringStep, int32_t centre,
+                                      int32_t slots, uint8_t* pDst, int64_t dstStep,
+                                      int64_t elementCount, const float* pHalfKernel);
+ColumnFourRowsKernel gaussianVectorColumnFourRows8u(int32_t kernelSize);
 // The vector 32f column kernel of a kernel size (3 .. 15) that stores its
 // vector-aligned vectors past the cache and ends with a store fence: the
 // values of the table's kernel (fixed sizes, with the same cache flag) or of
@@ -529,10 +537,15 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     const int64_t W = a.roiSize.width;
     const int64_t H = a.roiSize.height;
     const int64_t ringBytes = int64_t{k} * W * Ch * 4;
-    if (t != 3 || r > 15 || ringBytes < 2 * kStripRingBytes) return false;
+    // 8u one-channel rows, whose strips step four destination rows at a time
+    // (below), take strips from half the ring size on, at most half the
+    // region wide.
+    constexpr bool kFourRowStrips = std::is_same_v<T, uint8_t> && Ch == 1;
+    if (t != 3 || r > 15 || ringBytes < (kFourRowStrips ? 1 : 2) * kStripRingBytes) return false;
     // Strip width: a multiple of 16 pixels, at least 4r and 64.
     auto stripWidth = [&](int64_t bytes) {
       int64_t pixels = bytes / (int64_t{k} * Ch * 4) / 16 * 16;
+      if (kFourRowStrips && pixels > W / 32 * 16) pixels = W / 32 * 16;
       if (pixels < 64) pixels = 64;
       if (pixels < 4 * r) pixels = (4 * r + 15) / 16 * 16;
       return pixels;
@@ -559,7 +572,15 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         gaussianExceedsCache(gaussianCacheMeasure(W, H, Ch * Traits::kCacheBytesPerElement));
     uint8_t* base = alignUp(a.pBuffer, 64);
     const int64_t stripStep = (ws * Ch * 4 + 63) / 64 * 64;
-    T* pad = reinterpret_cast<T*>(base + (k + 1) * stripStep);
+    // 8u one-channel strips: four destination rows per column pass where the
+    // buffer holds a ring of k + 3 strip rows with the pad behind it (it
+    // does whenever strips apply, W >= 2 ws).
+    ColumnFourRowsKernel fourRows = nullptr;
+    if (std::is_same_v<T, uint8_t> && Ch == 1 &&
+        (k + 4) * stripStep + 64 <= lBufferSize(W, k, Ch) &&
+        gaussianVectorColumnTwoRows(Traits::kColumnGroup, k) != nullptr)
+      fourRows = gaussianVectorColumnFourRows8u(k);
+    T* pad = reinterpret_cast<T*>(base + (fourRows != nullptr ? k + 3 : k + 1) * stripStep);
     // The widened row one strip step behind the pad (3r pixels): k + 3 strip
     // steps and 2r pixels in all, inside the whole-row buffer since W >= 2 ws.
     RowKernel wideKernel = nullptr;
@@ -595,12 +616,20 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         if (++w == k) w = 0;
         if (++c == k) c = 0;
       };
-      const int32_t slots = k + 1;
+      const int32_t slots = fourRows != nullptr ? k + 3 : k + 1;
       auto slotOf = [&](int64_t s) { return static_cast<int32_t>((s + r) % slots); };
       // Source row s (r <= s < H + r) into its slot, then destination rows
       // y and y + 1 from the window.
       auto fill = [&](int64_t s) {
         float* dst = ring(slotOf(s));
+        // The strip's part of the source row two rows ahead is requested
+        // before this one is read (rows of a strip are a few cache lines
+        // each, which the prefetchers do not follow far enough).
+        if (s + 2 < H) {
+          const char* q = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p0 * Ch);
+          const char* qEnd = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p1 * Ch);
+          for (; q < qEnd; q += 64) __builtin_prefetch(q, 0, 3);
+        }
         if (bt == BorderInMem || (s < H && sidesInMem)) {
           st.callPart(srcRow(a.pSrc, a.srcStep, s), 0, W, dst);
         } else if (s < H) {
@@ -610,7 +639,16 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         }
       };
       auto twoRowSteps = [&] {
-        for (int64_t y = 0; y < H; y += 2) {
+        int64_t y0 = 0;
+        if (fourRows != nullptr) {
+          for (; y0 + 4 <= H; y0 += 4) {
+            for (int64_t i = 0; i < 4; ++i) fill(y0 + r + i);
+            fourRows(base, stripStep, slotOf(y0), slots,
+                     reinterpret_cast<uint8_t*>(rowAt(a.pDst, a.dstStep, y0) + p0 * Ch), a.dstStep,
+                     n, h);
+          }
+        }
+        for (int64_t y = y0; y < H; y += 2) {
           const bool both = y + 1 < H;
           fill(y + r);
           if (both) fill(y + r + 1);

@@ -20,6 +20,7 @@
 
 #include "filter/gaussian/gaussian_fixed_driver.h"
 #include "filter/gaussian/gaussian_kernels.h"
+#include "filter/gaussian/gaussian_store-inl.h"
 #include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -29,6 +30,8 @@ namespace HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+using store::storeConverted;
+using store::storeConverted4;
 
 // Lambdas handed to the per-vector loops are inlined into them: a call per
 // vector costs more than the vector's own arithmetic.
@@ -503,59 +506,6 @@ void rowAny(const void* pSrc, float* pDst, int64_t length, const float* h, int32
 }
 
 // ---- column kernels ----------------------------------------------------------------------
-// Float sums to the destination type: above the top bound the top, below the
-// bottom bound the bottom (NaN too), else rounded in the current mode.
-template <typename D>
-HWY_INLINE void storeConverted(VF s, D* p) {
-  const DF df;
-  if constexpr (std::is_same_v<D, float>) {
-    hn::StoreU(s, df, p);
-  } else {
-    const DI di;
-    const VF lo = hn::Set(df, static_cast<float>(std::numeric_limits<D>::min()));
-    const VF hi = hn::Set(df, static_cast<float>(std::numeric_limits<D>::max()));
-    s = hn::IfThenElse(s > hi, hi, s);
-    s = hn::IfThenElse(s >= lo, s, lo);  // NaN too
-    const hn::Rebind<D, DF> dd;
-    if constexpr (std::is_unsigned_v<D>) {
-      // Rounded in the current mode: 0 <= s < 2^22, so s + 1.5 * 2^23 lands
-      // where the float spacing is exactly 1 and rounds once, in the same
-      // direction as a conversion of s (all four modes agree for s >= 0).
-      const VF magic = hn::Set(df, 12582912.0f);
-      const auto rounded = hn::Sub(hn::BitCast(di, hn::Add(s, magic)), hn::BitCast(di, magic));
-      hn::StoreU(hn::DemoteTo(dd, rounded), dd, p);
-    } else {
-      hn::StoreU(hn::DemoteTo(dd, hn::NearestInt(s)), dd, p);
-    }
-  }
-}
-
-// Four vectors of float sums (4 * Lanes elements from p), each as
-// storeConverted would store it.
-template <typename D>
-HWY_INLINE void storeConverted4(const VF* s, D* p) {
-#if HWY_TARGET == HWY_AVX2
-  if constexpr (std::is_same_v<D, uint8_t>) {
-    // min(255, s) keeps NaN (the second operand) and caps the rest at 255;
-    // the conversion rounds in the current mode and gives a negative value
-    // or INT32_MIN for NaN and everything below 0, which the unsigned
-    // saturation of the second pack turns into 0.
-    const __m256 hi = _mm256_set1_ps(255.0f);
-    const __m256i i0 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[0].raw));
-    const __m256i i1 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[1].raw));
-    const __m256i i2 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[2].raw));
-    const __m256i i3 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[3].raw));
-    const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(i0, i1), _mm256_packs_epi32(i2, i3));
-    // Four bytes per 32-bit group, in the order i0 i1 i2 i3 (low halves), i0 i1 i2 i3 (high).
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permutevar8x32_epi32(b, order));
-    return;
-  }
-#endif
-  const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
-  for (int u = 0; u < 4; ++u) storeConverted(s[u], p + u * N);
-}
-
 // Column stores: with Stream (float destinations of planes written past the
 // cache) a vector at a vector-aligned address is stored non-temporally, any
 // other as before; the values are the same.

@@ -208,6 +208,50 @@ TEST(GaussianIntFilter, StripTwoRowStepsAgainstTheModel) {
   }
 }
 
+// 8u one-channel strips step four destination rows at a time over a ring of
+// k + 3 rows (the one to three rows left at the bottom take the two-row
+// steps) and, for rings of 128 KiB to 256 KiB, cut the region into two
+// strips of half its width rounded down to 16 pixels and a last strip of the
+// 0 .. 31 pixels left: every remainder of the height by four with several
+// turns of the ring, last strips at every position relative to the radius
+// and the vector width, every border kind with and without rows and sides in
+// memory.
+TEST(GaussianIntFilter, StripFourRowStepsAgainstTheModel) {
+  const uint32_t kinds[] = {BorderConst | 0x30, BorderMirror, BorderReplicate | 0x50, 0xF0,
+                            BorderMirror | 0xC0, BorderReplicate, BorderConst | 0xA0};
+  uint32_t seed = 1500;
+  for (const int k : {9, 11, 21, 31}) {
+    const int64_t r = k >> 1;
+    // The narrowest width of 32q pixels whose ring takes 128 KiB.
+    const int64_t W0 = (128 * 1024 / (4 * int64_t{k}) + 31) / 32 * 32 + 32;
+    const int64_t slots = k + 3;
+#ifdef OXV_SANITIZE_BUILD
+    const int64_t lasts[] = {0, 1, 8, r, 2 * r + 1, 31};
+#else
+    const int64_t lasts[] = {0, 1, 7, 8, 9, r - 1, r, r + 1, 2 * r + 1, 31};
+#endif
+    for (const int64_t last : lasts) {
+      for (const int64_t H : {int64_t{3} + seed % 2, int64_t{6} + seed % 2, slots + seed % 4,
+                              2 * slots + 1 + seed % 3}) {
+        const uint32_t b = kinds[seed % 7];
+        stripEdgesCase<uint8_t, 1>(k, W0 + last, H, b, seed);
+        if (HasFatalFailure()) return;
+        ++seed;
+      }
+    }
+  }
+  // Regions of three whole strips and more: four-row steps in strips of the
+  // full width, heights of every remainder by four.
+  for (const int k : {13, 27}) {
+    const int64_t ws = 128 * 1024 / (4 * int64_t{k}) / 16 * 16;
+    for (const int64_t H : {int64_t{4}, int64_t{5}, int64_t{k} + 5, int64_t{2 * k} + 7}) {
+      stripEdgesCase<uint8_t, 1>(k, 3 * ws + 1 + seed % 29, H, kinds[seed % 7], seed);
+      if (HasFatalFailure()) return;
+      ++seed;
+    }
+  }
+}
+
 TEST(GaussianIntFilter, AllBordersOneChannel8u) {
   allBordersCase<uint8_t, 1>({1, 2, 3, 4, 5, 6, 9, 20}, {1, 2, 3, 5}, {3, 5}, 1);
   allBordersCase<uint8_t, 1>({1, 2, 5, 6, 7, 13}, {1, 3, 4, 8}, {7, 9}, 2);
