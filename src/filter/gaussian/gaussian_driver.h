@@ -507,19 +507,15 @@ struct GaussianStrip {
   }
 };
 
-// Whether any byte the driver may read from the source lies in the
-// destination rows.
+// Whether any byte the driver may read from the source (the region, r rows
+// above and below it, r pixels either side) lies in the destination rows.
 template <typename T, int Ch>
 bool gaussianPlanesMayOverlap(const GaussianDriverArgs<T>& a, int64_t r) {
-  const __int128 px = int64_t{sizeof(T)} * Ch;
-  const __int128 src = static_cast<__int128>(reinterpret_cast<uintptr_t>(a.pSrc));
-  const __int128 dst = static_cast<__int128>(reinterpret_cast<uintptr_t>(a.pDst));
-  const __int128 W = a.roiSize.width, H = a.roiSize.height;
-  const __int128 srcLo = src - r * static_cast<__int128>(a.srcStep) - r * px;
-  const __int128 srcHi = src + (H - 1 + r) * static_cast<__int128>(a.srcStep) + (W + r) * px;
-  const __int128 dstLo = dst;
-  const __int128 dstHi = dst + (H - 1) * static_cast<__int128>(a.dstStep) + W * px;
-  return srcLo < dstHi && dstLo < srcHi;
+  const int64_t px = int64_t{sizeof(T)} * Ch;
+  const int64_t W = a.roiSize.width, H = a.roiSize.height;
+  const RowSpan source{a.pSrc, a.srcStep, -r, H + 2 * r, -r * px, (W + r) * px};
+  const RowSpan destination{a.pDst, a.dstStep, 0, H, 0, W * px};
+  return rowSpansOverlap(source, destination);
 }
 
 // Runs the whole region in strips and returns true, or returns false when
@@ -625,7 +621,7 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         // The strip's part of the source row two rows ahead is requested
         // before this one is read (rows of a strip are a few cache lines
         // each, which the prefetchers do not follow far enough).
-        if (s + 2 < H) {
+        if (s + 2 >= 0 && s + 2 < H) {
           const char* q = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p0 * Ch);
           const char* qEnd = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p1 * Ch);
           for (; q < qEnd; q += 64) __builtin_prefetch(q, 0, 3);

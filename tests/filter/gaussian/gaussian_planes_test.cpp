@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "filter/gaussian/gaussian_core.h"
+#include "filter/gaussian/gaussian_driver.h"
 #include "guarded.h"
 #include "oxvcv.h"
 
@@ -264,6 +265,35 @@ TEST(GaussianPlanes, SharedPlanesFloatPath) {
 // The faults found: a tight 32f plane with its left border in memory, whose
 // last row is made again after the row above it is written; a mirrored
 // reflection into the memory row above, whose right border is row 0.
+// Strips decline planes that share a byte with the source reach (the region,
+// r rows above and below, r pixels either side), and only those: interleaved
+// planes whose rows lie between the reaches of the source rows take them.
+// Addresses only; nothing is read.
+TEST(GaussianPlanes, StripsDeclineOnlyPlanesThatShareAByte) {
+  const int64_t W = 100, H = 6, r = 4, line = 2 * W + 2 * r;
+  std::vector<uint8_t> memory(static_cast<size_t>((3 * H + 2 * r + 2) * line));
+  std::vector<uint8_t> elsewhere(static_cast<size_t>(H * W));
+  uint8_t* src = memory.data() + (H + r + 1) * line + r;
+  auto meets = [&](uint8_t* dst, int64_t dstStep) {
+    const oxv::gaussian::GaussianDriverArgs<uint8_t> a{
+        src, line, dst, dstStep, ImageSizeL{W, H}, BorderReplicate, nullptr, nullptr, nullptr};
+    return oxv::gaussian::gaussianPlanesMayOverlap<uint8_t, 1>(a, r);
+  };
+  uint8_t* between = src + W + r;  // right after a row's reach
+  EXPECT_FALSE(meets(between, line));
+  EXPECT_TRUE(meets(between - 1, line));      // the last byte of the reach
+  EXPECT_TRUE(meets(between + W + 1, line));  // into the next row's reach
+  EXPECT_TRUE(meets(src, line));              // in place
+  EXPECT_TRUE(meets(between, line / 2));      // other rows cross the reach
+  EXPECT_FALSE(meets(elsewhere.data(), W));
+  // Destination rows ending right above the reach, and reaching into it;
+  // starting right below it, and on its last row.
+  EXPECT_FALSE(meets(src - (H + r) * line, line));
+  EXPECT_TRUE(meets(src - (H + r - 1) * line, line));
+  EXPECT_FALSE(meets(src + (H + r) * line, line));
+  EXPECT_TRUE(meets(src + (H + r - 1) * line, line));
+}
+
 TEST(GaussianPlanes, WorkedFaults) {
   const Geometry left{6, 48, 5, BorderReplicate | BorderInMemLeft, 24, 0};
   EXPECT_EQ(checkShared<V32fC1>(left, 0, true, 5), StatusInPlaceNotSupported);
