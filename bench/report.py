@@ -199,16 +199,23 @@ BOUNDS = OrderedDict([
     ]),
     ("gaussian", [
         "3, 5 and 7 taps, 8u: the centre-first row pass takes about 13 vector operations per 8 outputs at 5 "
-        "taps (5 zero-extending loads, 3 integer-to-float conversions, 3 fma), bound by the conversions and "
-        "shuffles; the column pass steps two destination rows at once (2r + 2 loads and fma per two rows), "
-        "from L2 from 1920x1080 three-channel up; each row end costs about 90 cycles (border lookups, scalar "
-        "fma), 14% at 640x480.",
-        "9 taps and more, one channel: the row kernel (about a third) is bound by zero-extending byte loads on "
-        "the shuffle pipes and the conversions (21 loads and 11 conversions per 8 outputs at k21); the "
-        "column pass steps two rows at once (2r + 2 loads per two outputs from the L2 strip ring, the 8u "
-        "conversion a fifth of it). Three channels: the column pass takes 36-41% (2r + 1 loads per output "
-        "from the L2 strip ring; two-row steps that halve those loads did not shorten it), the float row "
-        "kernel 22%, the widening to float 20% (waiting on source rows from memory).",
+        "taps three-channel (5 zero-extending loads, 3 integer-to-float conversions, 3 fma), bound by the "
+        "operation count at every width (0.33-0.39 ns per element from 160 to 7680 pixels); one-channel 5- and "
+        "7-tap rows form their pair sums from one 16-byte window per 8 outputs (a byte shuffle and a pairwise "
+        "add per pair). The column pass steps two destination rows at once (2r + 2 loads and fma per two rows, "
+        "then the 8u conversion's clamp, packs and permute), from L2 from 1920x1080 three-channel up; the row "
+        "ends are computed per target. From 3840x2160 about a fifth more comes from main memory.",
+        "9 taps and more, one channel: strips from 128 KiB rings, at most half the region wide, each requesting "
+        "its part of the source row two rows ahead; the column pass steps four destination rows at once from a "
+        "ring of k + 3 strip rows (about 4.25 ring loads per output vector). At 7680x4320 k11 the row kernel "
+        "takes 40% (about 30 vector operations per 8 outputs, waiting on source lines from memory) and the "
+        "column pass 31%, much of it the stores into destination rows that come from memory.",
+        "Three channels, 9 taps and more: strips of 128 KiB rings (256 KiB for 17 taps and more where the region "
+        "holds two such strips). The column pass takes 44-47%: 2r + 1 ring loads per 8 outputs from L2, about "
+        "11 cycles at 11 taps, the rate L1 is filled from L2, against about 3 cycles of arithmetic; two-row "
+        "steps that halve those loads did not shorten it. The float row kernel takes 28-34%, bound by load "
+        "slots (taps 3 floats apart, so about 7 in 16 loads cross a cache line); the widening to float 11%, "
+        "waiting on source rows from memory.",
     ]),
 ])
 
