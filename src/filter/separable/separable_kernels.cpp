@@ -101,9 +101,8 @@ void widenedEdges(const Src* src, int64_t w, int32_t kw, int32_t borderType,
 }
 
 // A widened row whose border pixels are in the edge scratch: the extended row
-// is widened a chunk at a time and summed there.
-// Outputs first ... first + total - 1 (all of them by default) go to
-// out[0 ...].
+// is widened a chunk at a time and summed there.  Outputs first ...
+// first + total - 1 (all of them by default) go to out[0 ...].
 template <typename Src, int CH>
 void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src, CH>& s,
                      float* out, const Src* ahead = nullptr, int64_t first = 0,
@@ -269,10 +268,6 @@ StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const 
 
 }  // namespace
 
-// Rows of at most this many taps (3, or 5 and 7 when symmetric) are summed
-// from the source row itself.
-inline constexpr int32_t kFromSourceMaxTaps = 7;
-
 WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kernelWidth,
                              int32_t borderType, uint8_t borderValue, int32_t divisor,
                              uint8_t* pScratch, bool vector)
@@ -282,8 +277,7 @@ WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kern
   rc_ = s.rc;
   edge_ = s.edge;
   applies_ = vector && widenedRowsApply<uint8_t, 1>(s.rc, kernelWidth);
-  fromSource_ = applies_ && kernelWidth <= kFromSourceMaxTaps && kernelWidth % 2 == 1 &&
-                kernelWidth > 1 && (kernelWidth == 3 || s.rc.symmetric) && rowFromSourceAvailable();
+  if (applies_) fromSource_ = rowFromSourceKernel(kernelWidth, s.rc.symmetric);
   const SideReach reach = sideReach(kernelWidth);
   if (reach.left + reach.right > kMaxSide) return;  // extendRow() row by row
   sideCount_ = static_cast<int32_t>(reach.left + reach.right);
@@ -309,7 +303,7 @@ void WidenedRows8u::prepare(const uint8_t* pSrcRow) const {
 
 void WidenedRows8u::runPart(const uint8_t* pSrcRow, int64_t first, int64_t count, float* out,
                             const uint8_t* ahead) const {
-  if (fromSource_) {
+  if (fromSource_ != nullptr) {
     // Pixel m of the extended row; the a left and r right border pixels are
     // in the edge scratch.
     const SideReach reach = sideReach(kw_);
@@ -328,7 +322,7 @@ void WidenedRows8u::runPart(const uint8_t* pSrcRow, int64_t first, int64_t count
     int64_t x = first;
     for (; x < std::min(end, inner); ++x) one(x);
     if (innerEnd > inner)
-      x = rowFromSourceVector(pSrcRow, inner, innerEnd, rc_, kw_, out + (inner - first), ahead);
+      x = fromSource_(pSrcRow, inner, innerEnd, rc_, out + (inner - first), ahead);
     for (; x < end; ++x) one(x);
     return;
   }

@@ -219,14 +219,13 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
 // are requested (never read).
 void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead = nullptr);
 void widenVector(const int16_t* p, int64_t n, float* out);
-// One-channel 8u rows of 3, 5 and 7 taps straight from the source row:
-// outputs first ... end - 1, all of whose pixels are in the row, to
-// out[0 ...], as far as the vector blocks go (the return value: the first
-// output not written).  Where rowFromSourceAvailable() is false it writes none.
-int64_t rowFromSourceVector(const uint8_t* row, int64_t first, int64_t end,
-                            const RowConstants& rc, int32_t kw, float* out,
-                            const uint8_t* ahead);
-bool rowFromSourceAvailable();
+// One-channel 8u rows straight from the source row: outputs first ... end - 1,
+// all of whose pixels are in the row, to out[0 ...], as far as the vector
+// blocks go (the return value: the first output not written).
+using RowFromSourceKernel = int64_t (*)(const uint8_t* row, int64_t first, int64_t end,
+                                        const RowConstants& rc, float* out, const uint8_t* ahead);
+// The kernel for rows of kw taps, symmetric or not; null where there is none.
+RowFromSourceKernel rowFromSourceKernel(int32_t kw, bool symmetric);
 
 // Column window: tap k's ring row and weight, resolved once per call.
 struct ColumnWindow {
@@ -294,7 +293,7 @@ class WidenedRows8u {
   int32_t borderType_ = 0;
   uint8_t borderValue_ = 0;
   bool applies_ = false;
-  bool fromSource_ = false;  // summed from the source row itself
+  RowFromSourceKernel fromSource_ = nullptr;  // summed from the source row itself
   // Border pixel i (the left a, then the right r): the border value, or the
   // pixel at sideIndex_[i] from the row start.
   int32_t sideCount_ = 0;

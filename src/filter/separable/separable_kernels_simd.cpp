@@ -275,8 +275,7 @@ void Widen16s(const int16_t* p, int64_t n, float* out) { Widen(p, n, out); }
 // coefficients, multiplied in pairs and added.  With every partial sum at
 // most 2^24 it is the integer the widened row's sum gives, so f32(S) * r is
 // the same value.  Writes out[x - first]; returns the first output it did not
-// write: end, or first for fewer than 16 outputs or where the target has no
-// such kernel.
+// write: end, or first for fewer than 16 outputs.
 #if HWY_TARGET == HWY_AVX2
 template <int kTaps, bool kSymmetric>
 int64_t RowFromSourceTaps(const uint8_t* row, int64_t first, int64_t end, const RowConstants& rc,
@@ -335,25 +334,21 @@ int64_t RowFromSourceTaps(const uint8_t* row, int64_t first, int64_t end, const 
 }
 #endif
 
-int64_t RowFromSource8u(const uint8_t* row, int64_t first, int64_t end, const RowConstants& rc,
-                        int32_t kw, float* out, const uint8_t* ahead) {
+// Rows of 3 taps, and symmetric rows of 5 and 7 (measured: the widened row
+// serves the others as fast or faster); null elsewhere and on other targets.
+RowFromSourceKernel RowFromSourceFor(int32_t kw, bool symmetric) {
 #if HWY_TARGET == HWY_AVX2
-  switch (kw * 2 + (rc.symmetric ? 1 : 0)) {
-    case 7: return RowFromSourceTaps<3, true>(row, first, end, rc, out, ahead);
-    case 6: return RowFromSourceTaps<3, false>(row, first, end, rc, out, ahead);
-    case 11: return RowFromSourceTaps<5, true>(row, first, end, rc, out, ahead);
-    case 10: return RowFromSourceTaps<5, false>(row, first, end, rc, out, ahead);
-    case 15: return RowFromSourceTaps<7, true>(row, first, end, rc, out, ahead);
-    case 14: return RowFromSourceTaps<7, false>(row, first, end, rc, out, ahead);
-    default: return first;
+  switch (kw) {
+    case 3: return symmetric ? &RowFromSourceTaps<3, true> : &RowFromSourceTaps<3, false>;
+    case 5: return symmetric ? &RowFromSourceTaps<5, true> : nullptr;
+    case 7: return symmetric ? &RowFromSourceTaps<7, true> : nullptr;
+    default: return nullptr;
   }
 #else
-  (void)row, (void)end, (void)rc, (void)kw, (void)out, (void)ahead;
-  return first;
+  (void)kw, (void)symmetric;
+  return nullptr;
 #endif
 }
-
-bool RowFromSourceAvailable() { return HWY_TARGET == HWY_AVX2; }
 
 void ExactStream8u(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
                    int32_t kw, float* out) {
@@ -613,8 +608,7 @@ HWY_EXPORT(ColumnPair8u);
 HWY_EXPORT(ExactStreamFloat);
 HWY_EXPORT(Widen8u);
 HWY_EXPORT(Widen16s);
-HWY_EXPORT(RowFromSource8u);
-HWY_EXPORT(RowFromSourceAvailable);
+HWY_EXPORT(RowFromSourceFor);
 
 void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const RowConstants& rc,
                             int32_t kw, float* out) {
@@ -623,12 +617,9 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
 void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
   HWY_DYNAMIC_DISPATCH(Widen8u)(p, n, out, ahead);
 }
-int64_t rowFromSourceVector(const uint8_t* row, int64_t first, int64_t end,
-                            const RowConstants& rc, int32_t kw, float* out,
-                            const uint8_t* ahead) {
-  return HWY_DYNAMIC_DISPATCH(RowFromSource8u)(row, first, end, rc, kw, out, ahead);
+RowFromSourceKernel rowFromSourceKernel(int32_t kw, bool symmetric) {
+  return HWY_DYNAMIC_DISPATCH(RowFromSourceFor)(kw, symmetric);
 }
-bool rowFromSourceAvailable() { return HWY_DYNAMIC_DISPATCH(RowFromSourceAvailable)(); }
 void widenVector(const int16_t* p, int64_t n, float* out) {
   HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out);
 }
