@@ -507,13 +507,20 @@ struct GaussianStrip {
   }
 };
 
-// Whether any byte the driver may read from the source (the region, r rows
-// above and below it, r pixels either side) lies in the destination rows.
+// Whether any byte the driver may read from the source lies in the
+// destination rows: the region, and r rows above (below) it where the top
+// (bottom) border is in memory, r pixels left (right) of it where that side
+// is (a.borderType is normalised).
 template <typename T, int Ch>
 bool gaussianPlanesMayOverlap(const GaussianDriverArgs<T>& a, int64_t r) {
   const int64_t px = int64_t{sizeof(T)} * Ch;
   const int64_t W = a.roiSize.width, H = a.roiSize.height;
-  const RowSpan source{a.pSrc, a.srcStep, -r, H + 2 * r, -r * px, (W + r) * px};
+  const uint32_t bt = a.borderType;
+  const int64_t top = (bt & BorderInMemTop) != 0 ? r : 0;
+  const int64_t bottom = (bt & BorderInMemBottom) != 0 ? r : 0;
+  const int64_t left = (bt & BorderInMemLeft) != 0 ? r : 0;
+  const int64_t right = (bt & BorderInMemRight) != 0 ? r : 0;
+  const RowSpan source{a.pSrc, a.srcStep, -top, H + top + bottom, -left * px, (W + right) * px};
   const RowSpan destination{a.pDst, a.dstStep, 0, H, 0, W * px};
   return rowSpansOverlap(source, destination);
 }
@@ -533,22 +540,21 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     const int64_t W = a.roiSize.width;
     const int64_t H = a.roiSize.height;
     const int64_t ringBytes = int64_t{k} * W * Ch * 4;
-    // 8u one-channel rows, whose strips step four destination rows at a time
-    // (below), take strips from half the ring size on, at most half the
-    // region wide.
-    constexpr bool kFourRowStrips = std::is_same_v<T, uint8_t> && Ch == 1;
+    // 8u rows, whose strips step four destination rows at a time (below),
+    // take strips from half the ring size on, at most half the region wide.
+    constexpr bool kFourRowStrips = std::is_same_v<T, uint8_t>;
     if (t != 3 || r > 15 || ringBytes < (kFourRowStrips ? 1 : 2) * kStripRingBytes) return false;
     // Strip width: a multiple of 16 pixels, at least 4r and 64.
-    auto stripWidth = [&](int64_t bytes) {
+    auto stripWidth = [&](int64_t bytes, bool halfRegion) {
       int64_t pixels = bytes / (int64_t{k} * Ch * 4) / 16 * 16;
-      if (kFourRowStrips && pixels > W / 32 * 16) pixels = W / 32 * 16;
+      if (halfRegion && pixels > W / 32 * 16) pixels = W / 32 * 16;
       if (pixels < 64) pixels = 64;
       if (pixels < 4 * r) pixels = (4 * r + 15) / 16 * 16;
       return pixels;
     };
-    int64_t ws = stripWidth(kStripRingBytes);
-    if (Ch == 3 && r >= 8 && W >= 2 * stripWidth(kStripRingBytesC3))
-      ws = stripWidth(kStripRingBytesC3);
+    int64_t ws = stripWidth(kStripRingBytes, kFourRowStrips);
+    if (Ch == 3 && r >= 8 && W >= 2 * stripWidth(kStripRingBytesC3, false))
+      ws = stripWidth(kStripRingBytesC3, false);
     if (W < 2 * ws) return false;
     RowRangeKernel range = nullptr;
     if (Ch == 1 && t == 3) {
@@ -568,21 +574,24 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         gaussianExceedsCache(gaussianCacheMeasure(W, H, Ch * Traits::kCacheBytesPerElement));
     uint8_t* base = alignUp(a.pBuffer, 64);
     const int64_t stripStep = (ws * Ch * 4 + 63) / 64 * 64;
-    // 8u one-channel strips: four destination rows per column pass where the
-    // buffer holds a ring of k + 3 strip rows with the pad behind it (it
-    // does whenever strips apply, W >= 2 ws).
+    // 8u strips: four destination rows per column pass where the buffer
+    // holds a ring of k + 3 strip rows with the pad (and the widened row)
+    // behind it (it does whenever strips apply, W >= 2 ws).
     ColumnFourRowsKernel fourRows = nullptr;
-    if (std::is_same_v<T, uint8_t> && Ch == 1 &&
-        (k + 4) * stripStep + 64 <= lBufferSize(W, k, Ch) &&
+    const int64_t fourRowBytes = (k + 4 + (kWidensRows<T, Ch> ? 1 : 0)) * stripStep +
+                                 (kWidensRows<T, Ch> ? 2 * r * Ch * 4 : 0) + 64;
+    if (std::is_same_v<T, uint8_t> && fourRowBytes <= lBufferSize(W, k, Ch) &&
         gaussianVectorColumnTwoRows(Traits::kColumnGroup, k) != nullptr)
       fourRows = gaussianVectorColumnFourRows8u(k);
-    T* pad = reinterpret_cast<T*>(base + (fourRows != nullptr ? k + 3 : k + 1) * stripStep);
-    // The widened row one strip step behind the pad (3r pixels): k + 3 strip
-    // steps and 2r pixels in all, inside the whole-row buffer since W >= 2 ws.
+    const int32_t slots = fourRows != nullptr ? k + 3 : k + 1;
+    T* pad = reinterpret_cast<T*>(base + slots * stripStep);
+    // The widened row one strip step behind the pad (3r pixels): slots + 2
+    // strip steps and 2r pixels in all, inside the whole-row buffer since
+    // W >= 2 ws.
     RowKernel wideKernel = nullptr;
-    float* wide = reinterpret_cast<float*>(base + (k + 2) * stripStep);
+    float* wide = reinterpret_cast<float*>(base + (slots + 1) * stripStep);
     if (kWidensRows<T, Ch> &&
-        (k + 3) * stripStep + 2 * r * Ch * 4 + 64 <= lBufferSize(W, k, Ch))
+        (slots + 2) * stripStep + 2 * r * Ch * 4 + 64 <= lBufferSize(W, k, Ch))
       wideKernel = kernels.row[4 * kRowGroup32fC3 + t];
     float endRow[16 * 3];
     const uint32_t bt = a.borderType;
@@ -591,11 +600,13 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     const uint32_t kind = bt & 0x0F;
     // One-channel strips: two destination rows per column pass where the
     // vector kernel exists (half the ring loads; measured no gain for three
-    // channels).  The strip ring then holds k + 1 rows (the strip step left
-    // free by the column kernels that write no scratch), row s in slot
-    // (s + r) mod (k + 1).
-    const ColumnTwoRowsKernel twoRows =
-        Ch == 1 ? gaussianVectorColumnTwoRows(Traits::kColumnGroup, k) : nullptr;
+    // channels, which step two rows only after their four-row steps).  The
+    // strip ring then holds k + 1 rows (the strip step left free by the
+    // column kernels that write no scratch), row s in slot (s + r) mod
+    // (k + 1).
+    const ColumnTwoRowsKernel twoRows = Ch == 1 || fourRows != nullptr
+                                            ? gaussianVectorColumnTwoRows(Traits::kColumnGroup, k)
+                                            : nullptr;
 
     for (int64_t p0 = 0; p0 < W; p0 += ws) {
       const int64_t p1 = p0 + ws < W ? p0 + ws : W;
@@ -612,7 +623,6 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         if (++w == k) w = 0;
         if (++c == k) c = 0;
       };
-      const int32_t slots = fourRows != nullptr ? k + 3 : k + 1;
       auto slotOf = [&](int64_t s) { return static_cast<int32_t>((s + r) % slots); };
       // Source row s (r <= s < H + r) into its slot, then destination rows
       // y and y + 1 from the window.

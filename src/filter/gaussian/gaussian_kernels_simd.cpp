@@ -334,6 +334,35 @@ void rowAnyC1Fixed(const T* x, float* pDst, int64_t n, const float* h) {
   rowAnyC1FixedRange<T, R>(x, pDst, n, 0, n, h);
 }
 
+// Outputs 0 .. 3NJ - 1 of the three-channel any-size kernel of a float row
+// (N lanes, J >= 1), in three passes over the outputs c N + 3N j (c = 0, 1,
+// 2): output vector j + 1 of a pass reads the elements of vector j moved
+// by N pixels, so the 2R + 1 - N taps the two share stay in registers and
+// each vector loads N new ones (2R + 1 below R = N / 2).  Radii up to 6
+// only: above, the kept taps and the weights no longer fit the registers
+// (measured 7 % slower for 21 taps).
+inline constexpr int kMaxPassesRadius = 6;
+template <int R>
+void rowAnyC3FloatPasses(const float* x, float* pDst, int64_t J, const VF* hk) {
+  const DF df;
+  constexpr int kN = static_cast<int>(hn::MaxLanes(DF()));
+  constexpr int kKept = 2 * R + 1 - kN > 0 ? 2 * R + 1 - kN : 0;
+  for (int c = 0; c < 3; ++c) {
+    const float* p = x + c * kN;
+    float* d = pDst + c * kN;
+    // w[i]: the elements 3 (i - R) from the output vector.
+    VF w[2 * R + 1];
+    for (int i = 0; i < kKept; ++i) w[i] = hn::LoadU(df, p + 3 * (i - R));
+    for (int64_t j = 0; j < J; ++j, p += 3 * kN, d += 3 * kN) {
+      for (int i = kKept; i <= 2 * R; ++i) w[i] = hn::LoadU(df, p + 3 * (i - R));
+      VF t = hn::Mul(hk[0], hn::Add(w[0], w[2 * R]));
+      for (int i = 1; i < R; ++i) t = hn::MulAdd(hk[i], hn::Add(w[i], w[2 * R - i]), t);
+      hn::StoreU(hn::MulAdd(hk[R], w[R], t), df, d);
+      for (int i = 0; i < kKept; ++i) w[i] = w[i + kN];
+    }
+  }
+}
+
 // Three channels, standard order.
 template <typename T, int R>
 void rowAnyC3Fixed(const T* x, float* pDst, int64_t n, const float* h) {
@@ -349,6 +378,19 @@ void rowAnyC3Fixed(const T* x, float* pDst, int64_t n, const float* h) {
     return hn::MulAdd(hk[R], loadAsFloat(xf + i), t);
   };
   if (N > 0) {
+    if constexpr (std::is_same_v<T, float> && R <= kMaxPassesRadius) {
+      if (N == static_cast<int64_t>(hn::MaxLanes(df)) && n >= 3 * N) {
+        const int64_t J = n / (3 * N);
+        rowAnyC3FloatPasses<R>(x, pDst, J, hk);
+        const int64_t done = 3 * N * J;
+        if (n - done >= N) {
+          vectorsOverSource<T, 3 * R>(x, pDst, done, n, vec);
+        } else if (n > done) {
+          hn::StoreU(vec(x, n - N), df, pDst + n - N);
+        }
+        return;
+      }
+    }
     if (n >= N) {
       vectorsOverSource<T, 3 * R>(x, pDst, 0, n, vec);
     } else {

@@ -89,7 +89,7 @@ TEST(GaussianFloatKernels, RowSlotsMatchTheModel) {
     }
     // Any size: every branch of the one-channel middle taps, the eight-tap
     // sweeps of three channels, and the any-size kernel called with 3.
-    for (int k : {3, 9, 17, 19, 21, 33, 35, 37, 49, 67}) {
+    for (int k : {3, 9, 11, 15, 17, 19, 21, 33, 35, 37, 49, 67}) {
       checkRowSlot<uint16_t, 1>(tc, kRowGroup16uC1, 3, k, 41, seed++);
       checkRowSlot<uint16_t, 3>(tc, kRowGroup16uC3, 3, k, 19, seed++);
       checkRowSlot<float, 1>(tc, kRowGroup32fC1, 3, k, 41, seed++);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -208,22 +209,21 @@ TEST(GaussianIntFilter, StripTwoRowStepsAgainstTheModel) {
   }
 }
 
-// 8u one-channel strips step four destination rows at a time over a ring of
-// k + 3 rows (the one to three rows left at the bottom take the two-row
-// steps) and, for rings of 128 KiB to 256 KiB, cut the region into two
-// strips of half its width rounded down to 16 pixels and a last strip of the
-// 0 .. 31 pixels left: every remainder of the height by four with several
-// turns of the ring, last strips at every position relative to the radius
-// and the vector width, every border kind with and without rows and sides in
-// memory.
-TEST(GaussianIntFilter, StripFourRowStepsAgainstTheModel) {
+// 8u strips step four destination rows at a time over a ring of k + 3 rows
+// (the one to three rows left at the bottom take the two-row steps) and,
+// for rings of 128 KiB to 256 KiB, cut the region into two strips of half
+// its width rounded down to 16 pixels and a last strip of the 0 .. 31
+// pixels left: every remainder of the height by four with several turns of
+// the ring, last strips at every position relative to the radius and the
+// vector width, every border kind with and without rows and sides in memory.
+template <int CH>
+void fourRowStepsCase(std::initializer_list<int> kernels, uint32_t& seed) {
   const uint32_t kinds[] = {BorderConst | 0x30, BorderMirror, BorderReplicate | 0x50, 0xF0,
                             BorderMirror | 0xC0, BorderReplicate, BorderConst | 0xA0};
-  uint32_t seed = 1500;
-  for (const int k : {9, 11, 21, 31}) {
+  for (const int k : kernels) {
     const int64_t r = k >> 1;
     // The narrowest width of 32q pixels whose ring takes 128 KiB.
-    const int64_t W0 = (128 * 1024 / (4 * int64_t{k}) + 31) / 32 * 32 + 32;
+    const int64_t W0 = (128 * 1024 / (4 * int64_t{k} * CH) + 31) / 32 * 32 + 32;
     const int64_t slots = k + 3;
 #ifdef OXV_SANITIZE_BUILD
     const int64_t lasts[] = {0, 1, 8, r, 2 * r + 1, 31};
@@ -234,20 +234,37 @@ TEST(GaussianIntFilter, StripFourRowStepsAgainstTheModel) {
       for (const int64_t H : {int64_t{3} + seed % 2, int64_t{6} + seed % 2, slots + seed % 4,
                               2 * slots + 1 + seed % 3}) {
         const uint32_t b = kinds[seed % 7];
-        stripEdgesCase<uint8_t, 1>(k, W0 + last, H, b, seed);
-        if (HasFatalFailure()) return;
+        stripEdgesCase<uint8_t, CH>(k, W0 + last, H, b, seed);
+        if (::testing::Test::HasFatalFailure()) return;
         ++seed;
       }
     }
   }
+}
+
+TEST(GaussianIntFilter, StripFourRowStepsAgainstTheModel) {
+  uint32_t seed = 1500;
+  fourRowStepsCase<1>({9, 11, 21, 31}, seed);
+  if (HasFatalFailure()) return;
+  fourRowStepsCase<3>({9, 11, 21}, seed);
+  if (HasFatalFailure()) return;
+  const uint32_t kinds[] = {BorderConst | 0x30, BorderMirror, BorderReplicate | 0x50, 0xF0,
+                            BorderMirror | 0xC0, BorderReplicate, BorderConst | 0xA0};
   // Regions of three whole strips and more: four-row steps in strips of the
   // full width, heights of every remainder by four.
-  for (const int k : {13, 27}) {
-    const int64_t ws = 128 * 1024 / (4 * int64_t{k}) / 16 * 16;
-    for (const int64_t H : {int64_t{4}, int64_t{5}, int64_t{k} + 5, int64_t{2 * k} + 7}) {
-      stripEdgesCase<uint8_t, 1>(k, 3 * ws + 1 + seed % 29, H, kinds[seed % 7], seed);
-      if (HasFatalFailure()) return;
-      ++seed;
+  for (const int ch : {1, 3}) {
+    for (const int k : {13, 27}) {
+      const int64_t ws = 128 * 1024 / (4 * int64_t{k} * ch) / 16 * 16;
+      for (const int64_t H : {int64_t{4}, int64_t{5}, int64_t{k} + 5, int64_t{2 * k} + 7}) {
+        const int64_t W = 3 * ws + 1 + seed % 29;
+        if (ch == 1) {
+          stripEdgesCase<uint8_t, 1>(k, W, H, kinds[seed % 7], seed);
+        } else {
+          stripEdgesCase<uint8_t, 3>(k, W, H, kinds[seed % 7], seed);
+        }
+        if (HasFatalFailure()) return;
+        ++seed;
+      }
     }
   }
 }

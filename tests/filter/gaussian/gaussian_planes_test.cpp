@@ -274,11 +274,12 @@ TEST(GaussianPlanes, StripsDeclineOnlyPlanesThatShareAByte) {
   std::vector<uint8_t> memory(static_cast<size_t>((3 * H + 2 * r + 2) * line));
   std::vector<uint8_t> elsewhere(static_cast<size_t>(H * W));
   uint8_t* src = memory.data() + (H + r + 1) * line + r;
-  auto meets = [&](uint8_t* dst, int64_t dstStep) {
+  auto meets = [&](uint8_t* dst, int64_t dstStep, uint32_t border = BorderReplicate | BorderInMem) {
     const oxv::gaussian::GaussianDriverArgs<uint8_t> a{
-        src, line, dst, dstStep, ImageSizeL{W, H}, BorderReplicate, nullptr, nullptr, nullptr};
+        src, line, dst, dstStep, ImageSizeL{W, H}, border, nullptr, nullptr, nullptr};
     return oxv::gaussian::gaussianPlanesMayOverlap<uint8_t, 1>(a, r);
   };
+  // Every border in memory: the region with r rows and pixels around it.
   uint8_t* between = src + W + r;  // right after a row's reach
   EXPECT_FALSE(meets(between, line));
   EXPECT_TRUE(meets(between - 1, line));      // the last byte of the reach
@@ -292,6 +293,28 @@ TEST(GaussianPlanes, StripsDeclineOnlyPlanesThatShareAByte) {
   EXPECT_TRUE(meets(src - (H + r - 1) * line, line));
   EXPECT_FALSE(meets(src + (H + r) * line, line));
   EXPECT_TRUE(meets(src + (H + r - 1) * line, line));
+  // No border in memory: the region only.
+  const uint32_t none = BorderReplicate;
+  EXPECT_FALSE(meets(src + W, line, none));
+  EXPECT_TRUE(meets(src + W - 1, line, none));
+  EXPECT_FALSE(meets(src - W, line, none));
+  EXPECT_TRUE(meets(src - W + 1, line, none));
+  EXPECT_FALSE(meets(src - H * line, line, none));
+  EXPECT_TRUE(meets(src - (H - 1) * line, line, none));
+  EXPECT_FALSE(meets(src + H * line, line, none));
+  EXPECT_TRUE(meets(src + (H - 1) * line, line, none));
+  EXPECT_TRUE(meets(src, line, none));
+  // One side in memory at a time: its r rows or pixels only.
+  EXPECT_TRUE(meets(src - H * line, line, BorderMirror | BorderInMemTop));
+  EXPECT_FALSE(meets(src + H * line, line, BorderMirror | BorderInMemTop));
+  EXPECT_TRUE(meets(src + H * line, line, BorderMirror | BorderInMemBottom));
+  EXPECT_FALSE(meets(src - H * line, line, BorderMirror | BorderInMemBottom));
+  EXPECT_TRUE(meets(src - W, line, BorderConst | BorderInMemLeft));
+  EXPECT_FALSE(meets(src - W - r, line, BorderConst | BorderInMemLeft));
+  EXPECT_FALSE(meets(src + W, line, BorderConst | BorderInMemLeft));
+  EXPECT_TRUE(meets(src + W + r - 1, line, BorderConst | BorderInMemRight));
+  EXPECT_FALSE(meets(src + W + r, line, BorderConst | BorderInMemRight));
+  EXPECT_FALSE(meets(src - W, line, BorderConst | BorderInMemRight));
 }
 
 TEST(GaussianPlanes, WorkedFaults) {
