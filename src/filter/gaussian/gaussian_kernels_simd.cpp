@@ -295,6 +295,65 @@ HWY_INLINE void partialVector(const T* x, float* pDst, int64_t e, int64_t count,
   std::memcpy(pDst + e, out, static_cast<size_t>(count) * sizeof(float));
 }
 
+// Kernels that slide a window of 2R + 1 tap vectors along a row keep the
+// 2R + 1 - N taps one output vector shares with the next in registers and
+// load N new ones per vector: radii up to 6 only, above which the kept
+// taps and the weights no longer fit the registers (measured 7 % slower for
+// 21 taps).
+inline constexpr int kMaxSlidingRadius = 6;
+
+// Output vectors e0, e0 + N, ... (e1 - e0 >= N, every one under the group
+// rule) of the one-channel any-size kernel of an integer source, the last
+// placed over e1 - N: the source is widened to float a chunk at a time
+// (integer pairs of floats sum exactly, so every value is that of
+// rowAnyC1Vec) and a window slides over it.  The widening runs two blocks
+// of vectors ahead of the window, so that no load waits for the stores it
+// reads to leave the store buffer.
+template <typename T, int R, bool Skip>
+HWY_INLINE void rowAnyC1WidenedGroups(const T* x, float* pDst, int64_t e0, int64_t e1,
+                                      const VF* pHk) {
+  static_assert(R >= 2 && R - 1 < 7, "the middle taps take the chained order");
+  const DF df;
+  constexpr int kN = static_cast<int>(hn::MaxLanes(DF()));
+  constexpr int kKept = 2 * R + 1 - kN > 0 ? 2 * R + 1 - kN : 0;
+  constexpr int64_t kBlock = 16 * kN;
+  constexpr int64_t kChunk = 16 * kBlock;
+  VF hk[R + 1];
+  for (int j = 0; j <= R; ++j) hk[j] = pHk[j];
+  alignas(64) float buf[kChunk + 2 * R + kN];
+  int64_t c0 = e0;
+  while (c0 + kN <= e1) {
+    const int64_t vectors = (e1 - c0 < kChunk ? e1 - c0 : kChunk) / kN;
+    const int64_t len = vectors * kN + 2 * R;
+    const T* p = x + c0 - R;
+    int64_t filled = 0;
+    auto fillTo = [&](int64_t want) {
+      if (want > len) want = len;
+      for (; filled + kN <= want; filled += kN) hn::Store(loadAsFloat(p + filled), df, buf + filled);
+      if (want == len)
+        for (; filled < len; ++filled) buf[filled] = static_cast<float>(p[filled]);
+    };
+    fillTo(2 * kBlock + 2 * R);
+    // w[t]: the element t - R from the output vector.
+    const float* q = buf + R;
+    float* d = pDst + c0;
+    VF w[2 * R + 1];
+    for (int t = 0; t < kKept; ++t) w[t] = hn::LoadU(df, q + t - R);
+    for (int64_t v = 0; v < vectors; ++v, q += kN, d += kN) {
+      if (v % (kBlock / kN) == 0) fillTo(v * kN + 3 * kBlock + 2 * R);
+      for (int t = kKept; t <= 2 * R; ++t) w[t] = hn::LoadU(df, q + t - R);
+      const VF y0 = hn::Mul(hk[0], hn::Add(w[0], w[2 * R]));
+      const VF p1 = hn::Add(w[1], w[2 * R - 1]);
+      VF sm = Skip ? hn::Mul(hk[1], p1) : hn::MulAdd(hk[1], p1, hn::Zero(df));
+      for (int j = 2; j < R; ++j) sm = hn::MulAdd(hk[j], hn::Add(w[j], w[2 * R - j]), sm);
+      hn::StoreU(hn::MulAdd(hk[R], w[R], hn::Add(sm, y0)), df, d);
+      for (int t = 0; t < kKept; ++t) w[t] = w[t + kN];
+    }
+    c0 += vectors * kN;
+  }
+  if (c0 < e1) hn::StoreU(rowAnyC1Vec<T, R, Skip>(x, e1 - kN, pHk), df, pDst + e1 - kN);
+}
+
 // Outputs e0 .. e1 - 1 of one call of the one-channel any-size kernel over n
 // outputs: x and pDst point at the call's output 0.
 template <typename T, int R>
@@ -312,7 +371,15 @@ void rowAnyC1FixedRange(const T* x, float* pDst, int64_t n, int64_t e0, int64_t 
       auto group = [&](const auto* xf, int64_t i) OXV_GAUSSIAN_LAMBDA_INLINE { return rowAnyC1Vec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
       auto tail = [&](const auto* xf, int64_t i) OXV_GAUSSIAN_LAMBDA_INLINE { return rowAnyC1TailVec<ElemOf<decltype(xf)>, R, kSkip>(xf, i, hk); };
       if (vectorEnd - e >= N) {
-        vectorsOverSource<T, R>(x, pDst, e, vectorEnd, group);
+        if constexpr (std::is_integral_v<T> && R <= kMaxSlidingRadius) {
+          if (N == static_cast<int64_t>(hn::MaxLanes(df))) {
+            rowAnyC1WidenedGroups<T, R, kSkip>(x, pDst, e, vectorEnd, hk);
+          } else {
+            vectorsOverSource<T, R>(x, pDst, e, vectorEnd, group);
+          }
+        } else {
+          vectorsOverSource<T, R>(x, pDst, e, vectorEnd, group);
+        }
         e = vectorEnd;
       } else if (vectorEnd > e) {
         partialVector<T, R>(x, pDst, e, vectorEnd - e, group);
@@ -338,10 +405,8 @@ void rowAnyC1Fixed(const T* x, float* pDst, int64_t n, const float* h) {
 // (N lanes, J >= 1), in three passes over the outputs c N + 3N j (c = 0, 1,
 // 2): output vector j + 1 of a pass reads the elements of vector j moved
 // by N pixels, so the 2R + 1 - N taps the two share stay in registers and
-// each vector loads N new ones (2R + 1 below R = N / 2).  Radii up to 6
-// only: above, the kept taps and the weights no longer fit the registers
-// (measured 7 % slower for 21 taps).
-inline constexpr int kMaxPassesRadius = 6;
+// each vector loads N new ones (2R + 1 below R = N / 2).  Radii up to
+// kMaxSlidingRadius only.
 template <int R>
 void rowAnyC3FloatPasses(const float* x, float* pDst, int64_t J, const VF* hk) {
   const DF df;
@@ -378,7 +443,7 @@ void rowAnyC3Fixed(const T* x, float* pDst, int64_t n, const float* h) {
     return hn::MulAdd(hk[R], loadAsFloat(xf + i), t);
   };
   if (N > 0) {
-    if constexpr (std::is_same_v<T, float> && R <= kMaxPassesRadius) {
+    if constexpr (std::is_same_v<T, float> && R <= kMaxSlidingRadius) {
       if (N == static_cast<int64_t>(hn::MaxLanes(df)) && n >= 3 * N) {
         const int64_t J = n / (3 * N);
         rowAnyC3FloatPasses<R>(x, pDst, J, hk);

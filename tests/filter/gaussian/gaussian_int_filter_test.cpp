@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "fake_core.h"
 #include "filter/gaussian/gaussian_driver.h"
 #include "filter/gaussian/gaussian_fixed_driver.h"
+#include "filter/gaussian/gaussian_kernels.h"
 #include "gaussian_int_support.h"
 #include "mxcsr.h"
 
@@ -354,6 +356,62 @@ TEST(GaussianIntRows, EveryRingRowBitForBit) {
   ringRowsCase<uint8_t, 3>({1, 2, 4, 5, 23}, {1, 3}, {3, 5, 11}, 12);
   ringRowsCase<int16_t, 1>({1, 3, 4, 5, 33}, {1, 4}, {3, 5, 7, 49}, 13);
   ringRowsCase<int16_t, 3>({1, 2, 6, 7, 20}, {2}, {3, 5, 9}, 14);
+}
+
+// The one-channel row kernel of an integer source widens the row to float
+// in chunks of 2048 outputs and slides a window of taps over it: ranges
+// that start and end inside and at chunk and vector edges, long and short
+// calls, extreme values, bit for bit against the plain per-element code.
+// The source ends right before a guard page.
+template <typename T>
+void rowRangesCase(int typeIndex, int k, uint32_t seed) {
+  const auto range = oxv::gaussian::gaussianVectorRowRangeC1(typeIndex, k);
+  if (range == nullptr) GTEST_SKIP() << "no fused vector target";
+  const int64_t r = k >> 1;
+  // Weights of a sampled bell, outermost first, summing to one over the kernel.
+  std::vector<float> half(static_cast<size_t>(r) + 1);
+  double total = 0;
+  for (int64_t j = 0; j <= r; ++j) {
+    const double d = static_cast<double>(r - j) / (0.37 * k);
+    half[static_cast<size_t>(j)] = static_cast<float>(std::exp(-0.5 * d * d));
+    total += (j == r ? 1 : 2) * half[static_cast<size_t>(j)];
+  }
+  for (float& v : half) v = static_cast<float>(v / total);
+  struct Case {
+    int64_t n, e0, e1;
+  } cases[] = {{4200, 0, 4200}, {4200, 3, 4197}, {2057, 1, 2056}, {2048, 0, 2048},
+               {2056, 0, 2049}, {8, 0, 8},       {17, 0, 17},     {4200, 2040, 2061},
+               {6150, 9, 6144}, {300, 5, 13}};
+  std::mt19937 g(seed);
+  for (const Case& c : cases) {
+    oxvtest::GuardedBuffer src(static_cast<size_t>(c.n + 2 * r) * sizeof(T));
+    T* x = reinterpret_cast<T*>(src.data());
+    for (int64_t i = 0; i < c.n + 2 * r; ++i) {
+      const uint32_t v = g();
+      x[i] = (v & 7) == 0 ? std::numeric_limits<T>::max()
+             : (v & 7) == 1 ? std::numeric_limits<T>::min()
+                            : static_cast<T>(v >> 8);
+    }
+    std::vector<float> dst(static_cast<size_t>(c.n), -1.0f);
+    range(x + r, dst.data(), c.n, c.e0, c.e1, half.data(), k);
+    for (int64_t e = c.e0; e < c.e1; ++e) {
+      const float want = oxv::gaussian::plain::rowAnyC1At(x + r, e, c.n, half.data(), static_cast<int>(r));
+      ASSERT_EQ(std::memcmp(&dst[static_cast<size_t>(e)], &want, 4), 0)
+          << "k=" << k << " n=" << c.n << " [" << c.e0 << ", " << c.e1 << ") e=" << e;
+    }
+    for (int64_t e = 0; e < c.n; ++e)
+      if (e < c.e0 || e >= c.e1) ASSERT_EQ(dst[static_cast<size_t>(e)], -1.0f) << "e=" << e;
+  }
+}
+
+TEST(GaussianIntRows, WidenedRowRangesBitForBit) {
+  uint32_t seed = 77;
+  for (int k : {9, 11, 13, 15}) {
+    rowRangesCase<uint8_t>(0, k, seed++);
+    rowRangesCase<uint16_t>(1, k, seed++);
+    rowRangesCase<int16_t>(2, k, seed++);
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
 }
 
 // The plain kernels give the same image as the vector kernels, for the
