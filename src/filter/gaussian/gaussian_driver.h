@@ -431,7 +431,10 @@ inline int64_t gaussianCacheMeasure(int64_t width, int64_t height, int64_t bytes
 // quarter: a quarter gives them strips of 640 pixels or fewer, whose short
 // source and destination runs per row cost more than the larger ring
 // (measured 5-13 % faster for 21 taps at 3840 pixels, neutral at 7680; no
-// gain for 11 taps).
+// gain for 11 taps).  8u strips, which step four rows, take half the
+// second-level cache at every width, in strips of at most half the region
+// (measured 15 % faster for 21 taps at 1920 pixels: two strips of 960
+// pixels rather than four of 512 or fewer).
 inline constexpr int64_t kStripRingBytes = 128 * 1024;
 inline constexpr int64_t kStripRingBytesC3 = 256 * 1024;
 
@@ -553,8 +556,8 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
       return pixels;
     };
     int64_t ws = stripWidth(kStripRingBytes, kFourRowStrips);
-    if (Ch == 3 && r >= 8 && W >= 2 * stripWidth(kStripRingBytesC3, false))
-      ws = stripWidth(kStripRingBytesC3, false);
+    if (Ch == 3 && r >= 8 && (kFourRowStrips || W >= 2 * stripWidth(kStripRingBytesC3, false)))
+      ws = stripWidth(kStripRingBytesC3, kFourRowStrips);
     if (W < 2 * ws) return false;
     RowRangeKernel range = nullptr;
     if (Ch == 1 && t == 3) {
