@@ -225,19 +225,24 @@ constexpr int64_t outsideIndex(int64_t x, int64_t n, uint32_t kind, bool lowInMe
 template <typename T, int Ch>
 inline constexpr bool kWidensRows =
     Ch == 3 && (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t>);
-void widenRowToFloat(const uint8_t* p, int64_t n, float* out);
-void widenRowToFloat(const int16_t* p, int64_t n, float* out);
+// With `ahead` (8u: the same span of a row read later), its cache lines are
+// requested along the way.
+void widenRowToFloat(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead = nullptr);
+void widenRowToFloat(const int16_t* p, int64_t n, float* out, const int16_t* ahead = nullptr);
 
 // The row kernel's call over `length` pixels at src (reading r pixels beyond
 // each end), through a float copy at wide ((length + 2r) * Ch floats) when
-// wideKernel is set.
+// wideKernel is set; `ahead`, when set, is the same position in a row read
+// later, whose span the widening requests.
 template <typename T, int Ch>
 inline void gaussianRowCall(RowKernel kernel, RowKernel wideKernel, float* wide, const T* src,
-                            float* dst, int64_t length, const float* h, int32_t k) {
+                            float* dst, int64_t length, const float* h, int32_t k,
+                            const T* ahead = nullptr) {
   if constexpr (kWidensRows<T, Ch>) {
     if (wideKernel != nullptr) {
       const int64_t r = k >> 1;
-      widenRowToFloat(src - r * Ch, (length + 2 * r) * Ch, wide);
+      widenRowToFloat(src - r * Ch, (length + 2 * r) * Ch, wide,
+                      ahead != nullptr ? ahead - r * Ch : nullptr);
       wideKernel(wide + r * Ch, dst, length, h, k);
       return;
     }
@@ -453,8 +458,9 @@ struct GaussianStrip {
   RowKernel wideKernel;  // non-null: rows are widened into `wide` first
   float* wide;           // (p1 - p0 + 2r) * Ch floats
 
-  // The part in this strip of one call whose output 0 is pixel o, L pixels.
-  void callPart(const T* row, int64_t o, int64_t L, float* dst) const {
+  // The part in this strip of one call whose output 0 is pixel o, L pixels;
+  // `ahead`, when set, is a row read later (its strip part is requested).
+  void callPart(const T* row, int64_t o, int64_t L, float* dst, const T* ahead = nullptr) const {
     const int64_t q0 = o > p0 ? o : p0;
     const int64_t q1 = o + L < p1 ? o + L : p1;
     if (q0 >= q1) return;
@@ -462,7 +468,7 @@ struct GaussianStrip {
       range(row + o * Ch, dst + (o - p0) * Ch, L * Ch, (q0 - o) * Ch, (q1 - o) * Ch, h, k);
     } else {
       gaussianRowCall<T, Ch>(rowKernel, wideKernel, wide, row + q0 * Ch, dst + (q0 - p0) * Ch,
-                             q1 - q0, h, k);
+                             q1 - q0, h, k, ahead != nullptr ? ahead + q0 * Ch : nullptr);
     }
   }
   void endPart(const GaussianRowPixels<T, Ch>& px, bool left, float* dst) const {
@@ -475,10 +481,10 @@ struct GaussianStrip {
                 static_cast<size_t>((q1 - q0) * Ch) * sizeof(float));
   }
   // gaussianPaddedRow for a wide row, this strip's part.
-  void paddedRow(int64_t y, float* dst) const {
+  void paddedRow(int64_t y, float* dst, const T* ahead = nullptr) const {
     const T* row = srcRow(a.pSrc, a.srcStep, y);
     if ((a.borderType & BorderInMem) == BorderInMem) {
-      callPart(row, 0, W, dst);
+      callPart(row, 0, W, dst, ahead);
       return;
     }
     const GaussianRowPixels<T, Ch> px(row, W, a.borderType, a.pBorderValue);
@@ -488,10 +494,10 @@ struct GaussianStrip {
       start = r;
     }
     if (px.inMemRight) {
-      callPart(row, start, W - start, dst);
+      callPart(row, start, W - start, dst, ahead);
       return;
     }
-    if (W - start > r) callPart(row, start, W - start - r, dst);
+    if (W - start > r) callPart(row, start, W - start - r, dst, ahead);
     endPart(px, false, dst);
   }
   void constantRow(float* dst) const { gaussianConstantRow<T, Ch>(dst, p1 - p0, a.pBorderValue); }
@@ -632,17 +638,24 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
       auto fill = [&](int64_t s) {
         float* dst = ring(slotOf(s));
         // The strip's part of the source row two rows ahead is requested
-        // before this one is read (rows of a strip are a few cache lines
-        // each, which the prefetchers do not follow far enough).
+        // while this one is read (rows of a strip are a few cache lines
+        // each, which the prefetchers do not follow far enough): along the
+        // widening where rows are widened (a burst of requests would wait
+        // for free miss buffers), else before the row.
+        const T* ahead = nullptr;
         if (s + 2 >= 0 && s + 2 < H) {
-          const char* q = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p0 * Ch);
-          const char* qEnd = reinterpret_cast<const char*>(srcRow(a.pSrc, a.srcStep, s + 2) + p1 * Ch);
-          for (; q < qEnd; q += 64) __builtin_prefetch(q, 0, 3);
+          ahead = srcRow(a.pSrc, a.srcStep, s + 2);
+          if (wideKernel == nullptr) {
+            const char* q = reinterpret_cast<const char*>(ahead + p0 * Ch);
+            const char* qEnd = reinterpret_cast<const char*>(ahead + p1 * Ch);
+            for (; q < qEnd; q += 64) __builtin_prefetch(q, 0, 3);
+            ahead = nullptr;
+          }
         }
         if (bt == BorderInMem || (s < H && sidesInMem)) {
-          st.callPart(srcRow(a.pSrc, a.srcStep, s), 0, W, dst);
+          st.callPart(srcRow(a.pSrc, a.srcStep, s), 0, W, dst, ahead);
         } else if (s < H) {
-          st.paddedRow(s, dst);
+          st.paddedRow(s, dst, ahead);
         } else {
           st.sourceRow(s, dst);
         }

@@ -6,8 +6,12 @@
 namespace oxv::gaussian {
 
 // Strip rows of three-channel sources (see kStripWidensRows).
-void widenRowToFloat(const uint8_t* p, int64_t n, float* out) { separable::widenVector(p, n, out); }
-void widenRowToFloat(const int16_t* p, int64_t n, float* out) { separable::widenVector(p, n, out); }
+void widenRowToFloat(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
+  separable::widenVector(p, n, out, ahead);
+}
+void widenRowToFloat(const int16_t* p, int64_t n, float* out, const int16_t*) {
+  separable::widenVector(p, n, out);
+}
 
 template <>
 void gaussianDriverEntry<uint8_t, 1>(const GaussianDriverArgs<uint8_t>& a) {
