@@ -126,8 +126,11 @@ const GaussianKernelTable& gaussianKernelTable();
 
 // Outputs e0 .. e1 - 1 (elements) of one row-kernel call over n elements,
 // pSrc and pDst at the call's output 0: the same floats the whole call gives.
+// pAhead, when not null, is the same position in a row read later: the
+// cache lines of its span are requested along the way.
 using RowRangeKernel = void (*)(const void* pSrc, float* pDst, int64_t n, int64_t e0, int64_t e1,
-                                const float* pHalfKernel, int32_t kernelSize);
+                                const float* pHalfKernel, int32_t kernelSize,
+                                const void* pAhead);
 // Vector range kernel of the one-channel any-size row kernel of an integer
 // source (type index 0 8u, 1 16u, 2 16s); null where there is none.
 RowRangeKernel gaussianVectorRowRangeC1(int32_t typeIndex, int32_t kernelSize);
@@ -465,7 +468,8 @@ struct GaussianStrip {
     const int64_t q1 = o + L < p1 ? o + L : p1;
     if (q0 >= q1) return;
     if (range != nullptr) {
-      range(row + o * Ch, dst + (o - p0) * Ch, L * Ch, (q0 - o) * Ch, (q1 - o) * Ch, h, k);
+      range(row + o * Ch, dst + (o - p0) * Ch, L * Ch, (q0 - o) * Ch, (q1 - o) * Ch, h, k,
+            ahead != nullptr ? ahead + o * Ch : nullptr);
     } else {
       gaussianRowCall<T, Ch>(rowKernel, wideKernel, wide, row + q0 * Ch, dst + (q0 - p0) * Ch,
                              q1 - q0, h, k, ahead != nullptr ? ahead + q0 * Ch : nullptr);
@@ -640,12 +644,13 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         // The strip's part of the source row two rows ahead is requested
         // while this one is read (rows of a strip are a few cache lines
         // each, which the prefetchers do not follow far enough): along the
-        // widening where rows are widened (a burst of requests would wait
-        // for free miss buffers), else before the row.
+        // widening where rows are widened and by the one-channel range
+        // kernels (a burst of requests would wait for free miss buffers),
+        // else before the row.
         const T* ahead = nullptr;
         if (s + 2 >= 0 && s + 2 < H) {
           ahead = srcRow(a.pSrc, a.srcStep, s + 2);
-          if (wideKernel == nullptr) {
+          if (wideKernel == nullptr && range == nullptr) {
             const char* q = reinterpret_cast<const char*>(ahead + p0 * Ch);
             const char* qEnd = reinterpret_cast<const char*>(ahead + p1 * Ch);
             for (; q < qEnd; q += 64) __builtin_prefetch(q, 0, 3);

@@ -311,7 +311,7 @@ inline constexpr int kMaxSlidingRadius = 6;
 // reads to leave the store buffer.
 template <typename T, int R, bool Skip>
 HWY_INLINE void rowAnyC1WidenedGroups(const T* x, float* pDst, int64_t e0, int64_t e1,
-                                      const VF* pHk) {
+                                      const VF* pHk, const T* ahead) {
   static_assert(R >= 2 && R - 1 < 7, "the middle taps take the chained order");
   const DF df;
   constexpr int kN = static_cast<int>(hn::MaxLanes(DF()));
@@ -326,10 +326,14 @@ HWY_INLINE void rowAnyC1WidenedGroups(const T* x, float* pDst, int64_t e0, int64
     const int64_t vectors = (e1 - c0 < kChunk ? e1 - c0 : kChunk) / kN;
     const int64_t len = vectors * kN + 2 * R;
     const T* p = x + c0 - R;
+    const T* pa = ahead != nullptr ? ahead + c0 - R : nullptr;
     int64_t filled = 0;
     auto fillTo = [&](int64_t want) {
       if (want > len) want = len;
-      for (; filled + kN <= want; filled += kN) hn::Store(loadAsFloat(p + filled), df, buf + filled);
+      for (; filled + kN <= want; filled += kN) {
+        if (pa != nullptr && (filled * int64_t{sizeof(T)}) % 64 == 0) __builtin_prefetch(pa + filled);
+        hn::Store(loadAsFloat(p + filled), df, buf + filled);
+      }
       if (want == len)
         for (; filled < len; ++filled) buf[filled] = static_cast<float>(p[filled]);
     };
@@ -356,8 +360,11 @@ HWY_INLINE void rowAnyC1WidenedGroups(const T* x, float* pDst, int64_t e0, int64
 
 // Outputs e0 .. e1 - 1 of one call of the one-channel any-size kernel over n
 // outputs: x and pDst point at the call's output 0.
+// With `ahead`, the cache lines of the same span of that row are requested
+// along the way.
 template <typename T, int R>
-void rowAnyC1FixedRange(const T* x, float* pDst, int64_t n, int64_t e0, int64_t e1, const float* h) {
+void rowAnyC1FixedRange(const T* x, float* pDst, int64_t n, int64_t e0, int64_t e1, const float* h,
+                        const T* ahead = nullptr) {
   const DF df;
   VF hk[R + 1];
   for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
@@ -373,11 +380,22 @@ void rowAnyC1FixedRange(const T* x, float* pDst, int64_t n, int64_t e0, int64_t 
       if (vectorEnd - e >= N) {
         if constexpr (std::is_integral_v<T> && R <= kMaxSlidingRadius) {
           if (N == static_cast<int64_t>(hn::MaxLanes(df))) {
-            rowAnyC1WidenedGroups<T, R, kSkip>(x, pDst, e, vectorEnd, hk);
-          } else {
-            vectorsOverSource<T, R>(x, pDst, e, vectorEnd, group);
+            rowAnyC1WidenedGroups<T, R, kSkip>(x, pDst, e, vectorEnd, hk, ahead);
+            e = vectorEnd;
           }
-        } else {
+        }
+        if (e < vectorEnd) {
+          // Pieces of a cache line of source each, its line of `ahead`
+          // requested first; the last piece takes what is left.
+          constexpr int64_t kPiece = 64 / int64_t{sizeof(T)};
+          if (ahead != nullptr && kPiece >= N) {
+            for (; vectorEnd - e >= 2 * kPiece; e += kPiece) {
+              __builtin_prefetch(ahead + e - R);
+              vectorsOverSource<T, R>(x, pDst, e, e + kPiece, group);
+            }
+            __builtin_prefetch(ahead + e - R);
+            __builtin_prefetch(ahead + vectorEnd + R - 1);
+          }
           vectorsOverSource<T, R>(x, pDst, e, vectorEnd, group);
         }
         e = vectorEnd;
@@ -904,8 +922,9 @@ const GaussianKernelTable kVectorTable = buildGaussianKernelTable<VectorKernelSe
 
 template <typename T, int R>
 void rowAnyC1RangeEntry(const void* pSrc, float* pDst, int64_t n, int64_t e0, int64_t e1,
-                        const float* h, int32_t) {
-  rowAnyC1FixedRange<T, R>(static_cast<const T*>(pSrc), pDst, n, e0, e1, h);
+                        const float* h, int32_t, const void* pAhead) {
+  rowAnyC1FixedRange<T, R>(static_cast<const T*>(pSrc), pDst, n, e0, e1, h,
+                           static_cast<const T*>(pAhead));
 }
 
 template <typename T, int... I>

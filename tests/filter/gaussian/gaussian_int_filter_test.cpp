@@ -359,7 +359,9 @@ TEST(GaussianIntRows, EveryRingRowBitForBit) {
 }
 
 // The one-channel row kernel of an integer source widens the row to float
-// in chunks of 2048 outputs and slides a window of taps over it: ranges
+// in chunks of 2048 outputs and slides a window of taps over it (up to 13
+// taps; longer kernels go a cache line of source at a time when they
+// request a row read later): ranges
 // that start and end inside and at chunk and vector edges, long and short
 // calls, extreme values, bit for bit against the plain per-element code.
 // The source ends right before a guard page.
@@ -393,7 +395,9 @@ void rowRangesCase(int typeIndex, int k, uint32_t seed) {
                             : static_cast<T>(v >> 8);
     }
     std::vector<float> dst(static_cast<size_t>(c.n), -1.0f);
-    range(x + r, dst.data(), c.n, c.e0, c.e1, half.data(), k);
+    // Every other case names a row read later (the same row: requests only).
+    const void* ahead = (&c - cases) % 2 == 0 ? static_cast<const void*>(x + r) : nullptr;
+    range(x + r, dst.data(), c.n, c.e0, c.e1, half.data(), k, ahead);
     for (int64_t e = c.e0; e < c.e1; ++e) {
       const float want = oxv::gaussian::plain::rowAnyC1At(x + r, e, c.n, half.data(), static_cast<int>(r));
       ASSERT_EQ(std::memcmp(&dst[static_cast<size_t>(e)], &want, 4), 0)
@@ -406,7 +410,7 @@ void rowRangesCase(int typeIndex, int k, uint32_t seed) {
 
 TEST(GaussianIntRows, WidenedRowRangesBitForBit) {
   uint32_t seed = 77;
-  for (int k : {9, 11, 13, 15}) {
+  for (int k : {9, 11, 13, 15, 21}) {
     rowRangesCase<uint8_t>(0, k, seed++);
     rowRangesCase<uint16_t>(1, k, seed++);
     rowRangesCase<int16_t>(2, k, seed++);

@@ -536,7 +536,7 @@ void rangeAgrees(int typeIndex, int group, std::mt19937& gen) {
           if (e0 > e1) std::swap(e0, e1);
           if (piece == 0) e0 = 0, e1 = n;
           std::vector<float> got(static_cast<size_t>(n) + 2, -5.0f);
-          range(s + r, got.data() + 1, n, e0, e1, h.data(), k);
+          range(s + r, got.data() + 1, n, e0, e1, h.data(), k, nullptr);
           for (int64_t e = 0; e < n; ++e) {
             const float v = got[static_cast<size_t>(e + 1)];
             if (e >= e0 && e < e1) {
