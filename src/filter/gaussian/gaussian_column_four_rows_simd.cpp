@@ -9,6 +9,7 @@
 // fma(h[j], P_(R-j), .) for j = 1 .. R - 1, then fma(h[R], centre, .)) and
 // the same conversion; the last elements of a row take the plain
 // per-element code.
+#include "frame/simd_256.h"  // first: before any Highway header
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/gaussian/gaussian_column_four_rows_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep

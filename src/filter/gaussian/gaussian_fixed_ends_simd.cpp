@@ -6,6 +6,7 @@
 // order (outermost pair first, then the inner pair, then the centre, each
 // fused), the others the row kernel's centre-first order over the padded
 // copy of the 3r pixels around the end.
+#include "frame/simd_256.h"  // first: before any Highway header
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/gaussian/gaussian_fixed_ends_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep

@@ -10,6 +10,7 @@
 // same integers (at most 510), so the floats are the same.  (Three-channel
 // rows need two windows per eight outputs and 3-tap rows save one operation
 // of eight: the row kernel serves them as fast or faster.)
+#include "frame/simd_256.h"  // first: before any Highway header
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/gaussian/gaussian_fixed_rows_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep

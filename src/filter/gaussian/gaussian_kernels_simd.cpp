@@ -8,6 +8,7 @@
 // vector placed over the last full one (same values written twice), or by
 // a vector over a zero-padded copy of their span, so no byte outside a row
 // is touched.  Radii 4 .. 15 of the any-size kernels are compiled unrolled.
+#include "frame/simd_256.h"  // first: before any Highway header
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/gaussian/gaussian_kernels_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep

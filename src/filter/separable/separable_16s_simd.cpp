@@ -8,6 +8,7 @@
 // lone last tap (odd kw) takes one load, with the pair (c, 0) for the even
 // sums and (0, c) for the odd ones.  A block reads the pixels of its outputs'
 // windows and no others: p[e ... e + 2L + kw - 2].
+#include "frame/simd_256.h"  // first: before any Highway header
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/separable/separable_16s_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep

@@ -5,6 +5,7 @@
 // more vector ending at its last element; a range shorter than a vector
 // reads and writes its first lanes only.  Orders without a vector form here
 // run plainly.
+#include "frame/simd_256.h"  // first: before any Highway header
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/separable/separable_kernels_float_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep

@@ -2,6 +2,7 @@
 // per target and chosen at run time.  Each computes, lane by lane, exactly
 // the operations of its plain kernel in separable_kernels.h; tails run the
 // plain arithmetic element by element, so no byte outside a row is touched.
+#include "frame/simd_256.h"  // first: before any Highway header
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/separable/separable_kernels_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
