@@ -8,16 +8,12 @@
 
 #include "filter/separable/separable_core.h"
 #include "filter/separable/separable_driver.h"
+#include "filter/separable/separable_passes_float.h"
 #include "frame/stream_destination.h"
 #include "oxvcv.h"
 
 namespace oxv::separable {
 
-template <typename T, int CH>
-using FloatRowPassFn = StatusCode (*)(const T* pSrc, int64_t srcStep, float** ppRingRows,
-                                      const ImageSizeL* pSize, const float* pRowKernel,
-                                      int32_t kernelWidth, uint32_t borderType,
-                                      BorderArg<T, CH> borderValue, T* pEdgeScratch);
 template <typename T>
 using FloatColumnPassFn = StatusCode (*)(float** ppRingRows, T* pDstRow, int64_t dstStep,
                                          const ImageSizeL* pSize, const float* pColumnKernel,
@@ -59,8 +55,10 @@ bool floatStreamsDestination(const T* pSrc, int64_t srcStep, const T* pDst, int6
   return streamsDestination<T, CH>(read, pDst, dstStep, roi.width, roi.height);
 }
 
-template <typename T, int CH, FloatRowPassFn<T, CH> RowPass, FloatColumnPassFn<T> ColumnPass,
-          FloatColumnPassFn<T> LargeColumnPass = nullptr>
+// RowPass is built once per call from (width, kernelWidth) and then filters
+// `rows` source rows into ring slots per call (PlannedRowPass's interface).
+template <typename T, int CH, FloatColumnPassFn<T> ColumnPass,
+          FloatColumnPassFn<T> LargeColumnPass = nullptr, class RowPass = PlannedRowPass<T, CH>>
 StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
                        const ImageSizeL* roiSize, BorderType borderType,
                        BorderArg<T, CH> borderValue, const FilterSeparableSpec* pSpec,
@@ -75,10 +73,15 @@ StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
   if ((borderType & kBorderKindMask) == BorderConst)
     floatConstantValues<T, CH>(spec, borderValue, values);
 
+  const T* pBorderValue;
+  if constexpr (CH == 1)
+    pBorderValue = &borderValue;
+  else
+    pBorderValue = borderValue;
+  const RowPass planned(width, kw);
   auto rowPass = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
-    const ImageSizeL size{width, count};
-    RowPass(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, &size,
-            spec.pRowKernel32f, kw, static_cast<uint32_t>(borderType), borderValue, scratch);
+    planned(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, count,
+            spec.pRowKernel32f, static_cast<uint32_t>(borderType), pBorderValue, scratch);
   };
   FloatColumnPassFn<T> columnFn = ColumnPass;
   if (LargeColumnPass != nullptr &&

@@ -517,21 +517,17 @@ T* alignedScratch(void* pEdgeScratch) {
 inline constexpr int64_t kShortRunTaps = 3;
 inline constexpr int64_t kShortRunElements = 16;
 
-// Filters `rows` consecutive source rows into the ring rows ppRingRows[0..].
+// Filters size.height consecutive source rows of size.width pixels into the
+// ring rows ppRingRows[0..], with the geometry g and the plan of that width
+// (a driver builds them once for all its rows).
 template <class T, int C>
-void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRingRows,
-                const ImageSizeL* pSize, const float* pRowKernel, int32_t kernelWidth,
-                uint32_t borderType, const T* borderValue, void* pEdgeScratch,
-                RowRangeFn<T> range) {
-  const ImageSizeL size = *pSize;
-  if (size.height < 1 || size.width < 1) return;
-  const RowGeometry g(size.width, kernelWidth);
-  // Built once per call (all `rows` rows share it): a short switch over the
-  // kernel, a few segments, cheap beside one row of outputs.
-  const RowPlan plan = planRow(kernel, g);
+void filterPlannedRows(const RowGeometry& g, const RowPlan& plan, const T* pSrc, int64_t srcStep,
+                       float** ppRingRows, int64_t rows, const float* pRowKernel,
+                       int32_t kernelWidth, uint32_t borderType, const T* borderValue,
+                       void* pEdgeScratch, RowRangeFn<T> range) {
   T* scratch = alignedScratch<T>(pEdgeScratch);
   const Coef c{pRowKernel};
-  for (int64_t r = 0; r < size.height; ++r) {
+  for (int64_t r = 0; r < rows; ++r) {
     const T* row = rowAt(pSrc, srcStep, r);
     float* out = ringRowAt(ppRingRows, r);
     if (g.n > 1) buildEdgeScratch<T, C>(row, g, borderType, borderValue, scratch);
@@ -559,6 +555,22 @@ void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRing
       }
     }
   }
+}
+
+// Filters `rows` consecutive source rows into the ring rows ppRingRows[0..].
+template <class T, int C>
+void filterRows(RowKernel kernel, const T* pSrc, int64_t srcStep, float** ppRingRows,
+                const ImageSizeL* pSize, const float* pRowKernel, int32_t kernelWidth,
+                uint32_t borderType, const T* borderValue, void* pEdgeScratch,
+                RowRangeFn<T> range) {
+  const ImageSizeL size = *pSize;
+  if (size.height < 1 || size.width < 1) return;
+  const RowGeometry g(size.width, kernelWidth);
+  // Built once per call (all `rows` rows share it): a short switch over the
+  // kernel, a few segments, cheap beside one row of outputs.
+  const RowPlan plan = planRow(kernel, g);
+  filterPlannedRows<T, C>(g, plan, pSrc, srcStep, ppRingRows, size.height, pRowKernel,
+                          kernelWidth, borderType, borderValue, pEdgeScratch, range);
 }
 
 // ---- column kernels -------------------------------------------------------------------

@@ -44,25 +44,27 @@ struct Recorder {
 Recorder rec;
 
 template <int CH>
-StatusCode fakeRowPass(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                       const ImageSizeL* pSize, const float*, int32_t kernelWidth,
-                       uint32_t borderType, sep::BorderArg<float, CH>, float* pEdgeScratch) {
-  const int64_t first = (reinterpret_cast<const uint8_t*>(pSrc) -
-                         reinterpret_cast<const uint8_t*>(rec.src)) / rec.srcStep;
-  const int32_t slot = static_cast<int32_t>(ppRingRows - rec.rows);
-  if (pSize->width != rec.width) rec.faults.push_back("row pass width");
-  if (srcStep != rec.srcStep) rec.faults.push_back("row pass step");
-  if (kernelWidth != rec.kw) rec.faults.push_back("row pass kernel width");
-  if (borderType != rec.border) rec.faults.push_back("row pass border type");
-  if (static_cast<void*>(pEdgeScratch) != rec.scratch) rec.faults.push_back("row pass scratch");
-  if (slot < 0 || slot + pSize->height > rec.kh) rec.faults.push_back("row pass passes the ring");
-  for (int64_t r = 0; r < pSize->height; ++r) {
-    float* out = ppRingRows[r];
-    for (int64_t e = 0; e < rec.width * CH; ++e) out[e] = static_cast<float>(first + r);
+struct FakeRowPass {
+  FakeRowPass(int64_t width, int32_t kernelWidth) {
+    if (width != rec.width) rec.faults.push_back("row pass width");
+    if (kernelWidth != rec.kw) rec.faults.push_back("row pass kernel width");
   }
-  rec.events.push_back({true, first, slot, pSize->height, {}});
-  return StatusNoError;
-}
+  void operator()(const float* pSrc, int64_t srcStep, float** ppRingRows, int64_t rows,
+                  const float*, uint32_t borderType, const float*, void* pEdgeScratch) const {
+    const int64_t first = (reinterpret_cast<const uint8_t*>(pSrc) -
+                           reinterpret_cast<const uint8_t*>(rec.src)) / rec.srcStep;
+    const int32_t slot = static_cast<int32_t>(ppRingRows - rec.rows);
+    if (srcStep != rec.srcStep) rec.faults.push_back("row pass step");
+    if (borderType != rec.border) rec.faults.push_back("row pass border type");
+    if (pEdgeScratch != rec.scratch) rec.faults.push_back("row pass scratch");
+    if (slot < 0 || slot + rows > rec.kh) rec.faults.push_back("row pass passes the ring");
+    for (int64_t r = 0; r < rows; ++r) {
+      float* out = ppRingRows[r];
+      for (int64_t e = 0; e < rec.width * CH; ++e) out[e] = static_cast<float>(first + r);
+    }
+    rec.events.push_back({true, first, slot, rows, {}});
+  }
+};
 
 StatusCode fakeColumnPass(float** ppRingRows, float* pDstRow, int64_t dstStep,
                           const ImageSizeL* pSize, const float*, int32_t kernelHeight,
@@ -128,11 +130,11 @@ std::vector<Event> record(int64_t W, int64_t H, int32_t kw, int32_t kh, int32_t 
   const float bv[4] = {kConstantMark, kConstantMark, kConstantMark, kConstantMark};
   StatusCode st;
   if (channels == 1)
-    st = sep::floatDriver<float, 1, &fakeRowPass<1>, &fakeColumnPass>(
+    st = sep::floatDriver<float, 1, &fakeColumnPass, nullptr, FakeRowPass<1>>(
         rec.src, rec.srcStep, out.data(), rec.dstStep, &roi, border, kConstantMark, &ts.spec,
         buffer.data());
   else
-    st = sep::floatDriver<float, 3, &fakeRowPass<3>, &fakeColumnPass>(
+    st = sep::floatDriver<float, 3, &fakeColumnPass, nullptr, FakeRowPass<3>>(
         rec.src, rec.srcStep, out.data(), rec.dstStep, &roi, border, bv, &ts.spec,
         buffer.data());
   EXPECT_EQ(st, StatusNoError);
