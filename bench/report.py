@@ -180,6 +180,10 @@ NOISY = 0.05
 # Per family: what limits its kernels (profiled), printed under its table.
 BOUNDS = OrderedDict([
     ("separable", [
+        "The separable and Gaussian kernels run their AVX2 forms on AVX-512 processors: on this one their "
+        "512-bit forms measured "
+        "10-70% slower (forms chosen by lane count fall back to general ones, every unaligned 64-byte load "
+        "splits a cache line).",
         "8u one-channel rows of 3 taps, and symmetric ones of 5 and 7, are summed exactly in int32 lanes "
         "straight from the source row (16-bit pixels or pair sums times 16-bit coefficients, pairwise: at 5 "
         "taps 5 zero-extending loads, 4 interleaves and 4 pairwise multiply-adds per 16 outputs, bound by the "
@@ -187,35 +191,40 @@ BOUNDS = OrderedDict([
         "outputs, about a third of the loads crossing a cache line). Each row requests the next source row's "
         "lines as it goes. The column pass takes kh fma per 8 outputs in a fixed tap order (one fma per tap, "
         "so symmetric taps cannot share a product), which bounds it at kh / 2 cycles per 8 outputs; where the "
-        "ring outgrows the first-level cache (5 rows and more, over 32 KiB) it steps two destination rows at "
-        "once, so that kh + 1 ring loads serve both. From 3840x2160 on the source rows come from memory.",
+        "ring outgrows the first-level cache (5 rows and more) it steps two destination rows at once, so that "
+        "kh + 1 ring loads serve both. At k15 the float-row taps take 39-44% and the two-row column pass "
+        "41-46% at every size (forms with the 15 taps fixed at compile time measured no faster). From "
+        "3840x2160 on the source rows come from memory.",
         "16s one-channel rows whose sums pass 2^24 multiply-add pixel pairs in int32 lanes (kw loads and kw "
         "multiply-adds per 16 outputs); at k31 640x480 the column pass (43%) reads 31 ring rows from L2 "
         "per output row, near one load per cycle.",
-        "32f: 3-, 5- and 7-tap rows and windows hold their coefficients in registers, and destination planes "
-        "of 4 MiB and more are written past the cache. At 640x480 k3/k5 the row ends and per-row set-up take "
-        "about a quarter of the time (a row end has its own order of operations), the column pass 29% (k "
-        "loads and k fma per output), the main row blocks 27%.",
+        "32f: 3-, 5- and 7-tap rows and windows hold their coefficients in registers, destination planes of "
+        "4 MiB and more are written past the cache, and a driver plans its row zones once per call. At "
+        "640x480 k5 the main row blocks take 36% and the column pass 33% (k loads and k fma per output, "
+        "near two loads per cycle); the row ends 13%: four single vectors per row, each in its own order of "
+        "operations, each a chain of five dependent multiply-adds; the edge copies and the driver 10%.",
     ]),
     ("gaussian", [
-        "3, 5 and 7 taps, 8u: the centre-first row pass takes about 13 vector operations per 8 outputs at 5 "
-        "taps three-channel (5 zero-extending loads, 3 integer-to-float conversions, 3 fma), bound by the "
-        "operation count at every width (0.33-0.39 ns per element from 160 to 7680 pixels); one-channel 5- and "
-        "7-tap rows form their pair sums from one 16-byte window per 8 outputs (a byte shuffle and a pairwise "
-        "add per pair). The column pass steps two destination rows at once (2r + 2 loads and fma per two rows, "
-        "then the 8u conversion's clamp, packs and permute), from L2 from 1920x1080 three-channel up; the row "
-        "ends are computed per target. From 3840x2160 about a fifth more comes from main memory.",
-        "9 taps and more, one channel: strips from 128 KiB rings, at most half the region wide, each requesting "
-        "its part of the source row two rows ahead; the column pass steps four destination rows at once from a "
-        "ring of k + 3 strip rows (about 4.25 ring loads per output vector). At 7680x4320 k11 the row kernel "
-        "takes 40% (about 30 vector operations per 8 outputs, waiting on source lines from memory) and the "
-        "column pass 31%, much of it the stores into destination rows that come from memory.",
-        "Three channels, 9 taps and more: strips of 128 KiB rings (256 KiB for 17 taps and more where the region "
-        "holds two such strips). The column pass takes 44-47%: 2r + 1 ring loads per 8 outputs from L2, about "
-        "11 cycles at 11 taps, the rate L1 is filled from L2, against about 3 cycles of arithmetic; two-row "
-        "steps that halve those loads did not shorten it. The float row kernel takes 28-34%, bound by load "
-        "slots (taps 3 floats apart, so about 7 in 16 loads cross a cache line); the widening to float 11%, "
-        "waiting on source rows from memory.",
+        "AVX2 forms on AVX-512 processors too (see the separable notes).",
+        "3, 5 and 7 taps, 8u: the centre-first row pass takes 5 zero-extending loads, 3 integer-to-float "
+        "conversions and 3 fma per 8 outputs at 5 taps three-channel; on this processor every zero extension "
+        "is a shuffle on one port, which bounds the row pass (10 per 16 outputs, measured at that rate: 53% "
+        "of 8u C3 k5 at 1920x1080; widening rows to float first, one extension per element, measured 25-35% "
+        "slower for the stores and loads it adds). One-channel 5- and 7-tap rows form their pair sums from one "
+        "16-byte window per 8 outputs (a byte shuffle and a pairwise add per pair). The column pass (41%) "
+        "steps two destination rows at once (2r + 2 loads and fma per two rows, then the 8u conversion's "
+        "clamp, packs and permute), from L2 from 1920x1080 three-channel up; the row ends are computed per "
+        "target. From 3840x2160 about a fifth more comes from main memory.",
+        "9 taps and more, one channel: strips from 128 KiB rings, at most half the region wide; the row kernel "
+        "widens a chunk at a time and slides a window of taps over it, requesting the strip's part of the "
+        "source row two rows ahead a cache line at a time as it goes; the column pass steps four destination "
+        "rows at once from a ring of k + 3 strip rows (about 4.25 ring loads per output vector). At 7680x4320 "
+        "k11 the stores into destination rows that come from memory take much of the column pass.",
+        "Three channels, 9 taps and more: strips of 128 KiB rings (256 KiB for 17 taps and more), stepping four "
+        "destination rows per column pass (2r + 7 ring loads per 4 output vectors: L2-bound at 11 taps, "
+        "fma-bound at 21). The float row kernel runs in passes that keep shared taps in registers, bound by "
+        "load slots (taps 3 floats apart, so about half the loads cross a cache line); the widening to float "
+        "requests the row two ahead along the way (a burst of requests waits on free miss buffers).",
     ]),
 ])
 
