@@ -401,11 +401,49 @@ HWY_NOINLINE void wideRowRange(const T* src, float* out, int64_t count, int64_t 
 }
 
 // Fewer float elements than a vector: the first lanes only.
-HWY_NOINLINE void firstLanesRowRange(const float* src, float* out, int64_t count, int64_t stride,
+HWY_NOINLINE void firstLanesAnyOrder(const float* src, float* out, int64_t count, int64_t stride,
                                      Coef c, int64_t n, Order order) {
   const DF d;
   const auto m = hn::FirstN(d, static_cast<size_t>(count));
   hn::BlendedStore(rowVector(d, src, stride, c, n, order, FirstLanesLoad{m}), m, d, out);
+}
+
+// The orders of the short kernels' row ends and of their outputs after the
+// blocks, compiled apart from the others (a small function, with the frame
+// of no other order); the rest by firstLanesAnyOrder.
+inline bool hasShortFirstLanesForm(Order o) {
+  return o == Order::kProductFirst || o == Order::kSecondFirst || o == Order::kEdge3 ||
+         o == Order::kSingle3 || o == Order::kSingle5;
+}
+
+HWY_NOINLINE void firstLanesRowRange(const float* src, float* out, int64_t count, int64_t stride,
+                                     Coef c, int64_t n, Order order) {
+  const DF d;
+  const auto m = hn::FirstN(d, static_cast<size_t>(count));
+  const FirstLanesLoad ld{m};
+  auto tap = [&](int64_t k) HWY_ATTR { return ld(d, src + k * stride); };
+  VF v;
+  switch (order) {
+    case Order::kProductFirst:
+      v = blockVector<Order::kProductFirst>(d, src, stride, c, n, ld);
+      break;
+    case Order::kSecondFirst:
+      v = blockVector<Order::kSecondFirst>(d, src, stride, c, n, ld);
+      break;
+    case Order::kEdge3:
+      v = wideVector(d, tap, c, n, Order::kEdge3);
+      break;
+    case Order::kSingle3:
+      v = wideVector(d, tap, c, n, Order::kSingle3);
+      break;
+    case Order::kSingle5:
+      v = wideVector(d, tap, c, n, Order::kSingle5);
+      break;
+    default:
+      firstLanesAnyOrder(src, out, count, stride, c, n, order);
+      return;
+  }
+  hn::BlendedStore(v, m, d, out);
 }
 
 template <class T>
@@ -434,7 +472,10 @@ void rowRange(const T* src, float* out, int64_t count, int64_t stride, const flo
     return;
   }
   if constexpr (std::is_same_v<T, float>) {
-    firstLanesRowRange(src, out, count, stride, c, n, order);
+    if (hasShortFirstLanesForm(order))
+      firstLanesRowRange(src, out, count, stride, c, n, order);
+    else
+      firstLanesAnyOrder(src, out, count, stride, c, n, order);
   } else {
     shortRowRange<T>(src, out, count, stride, coef, n, order);
   }
