@@ -201,7 +201,7 @@ BOUNDS = OrderedDict([
         "32f: 3-, 5- and 7-tap rows and windows hold their coefficients in registers, destination planes of "
         "4 MiB and more are written past the cache, and a driver plans its row zones once per call. At "
         "640x480 k5 the main row blocks take 36% and the column pass 33% (k loads and k fma per output, "
-        "near two loads per cycle); the row ends 13%: four single vectors per row, each in its own order of "
+        "near two loads per cycle); the row ends 12%: four single vectors per row, each in its own order of "
         "operations, each a chain of five dependent multiply-adds; the edge copies and the driver 10%.",
     ]),
     ("gaussian", [
