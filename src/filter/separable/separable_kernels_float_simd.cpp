@@ -409,39 +409,19 @@ HWY_NOINLINE void firstLanesAnyOrder(const float* src, float* out, int64_t count
 }
 
 // The orders of the short kernels' row ends and of their outputs after the
-// blocks, compiled apart from the others (a small function, with the frame
-// of no other order); the rest by firstLanesAnyOrder.
-inline bool hasShortFirstLanesForm(Order o) {
-  return o == Order::kProductFirst || o == Order::kSecondFirst || o == Order::kEdge3 ||
-         o == Order::kSingle3 || o == Order::kSingle5;
-}
-
+// blocks, one small function each (with the frame of no other order).
+template <Order kOrder>
 HWY_NOINLINE void firstLanesRowRange(const float* src, float* out, int64_t count, int64_t stride,
-                                     Coef c, int64_t n, Order order) {
+                                     Coef c, int64_t n) {
   const DF d;
   const auto m = hn::FirstN(d, static_cast<size_t>(count));
   const FirstLanesLoad ld{m};
-  auto tap = [&](int64_t k) HWY_ATTR { return ld(d, src + k * stride); };
   VF v;
-  switch (order) {
-    case Order::kProductFirst:
-      v = blockVector<Order::kProductFirst>(d, src, stride, c, n, ld);
-      break;
-    case Order::kSecondFirst:
-      v = blockVector<Order::kSecondFirst>(d, src, stride, c, n, ld);
-      break;
-    case Order::kEdge3:
-      v = wideVector(d, tap, c, n, Order::kEdge3);
-      break;
-    case Order::kSingle3:
-      v = wideVector(d, tap, c, n, Order::kSingle3);
-      break;
-    case Order::kSingle5:
-      v = wideVector(d, tap, c, n, Order::kSingle5);
-      break;
-    default:
-      firstLanesAnyOrder(src, out, count, stride, c, n, order);
-      return;
+  if constexpr (kOrder == Order::kProductFirst || kOrder == Order::kSecondFirst) {
+    v = blockVector<kOrder>(d, src, stride, c, n, ld);
+  } else {
+    auto tap = [&](int64_t k) HWY_ATTR { return ld(d, src + k * stride); };
+    v = wideVector(d, tap, c, n, kOrder);
   }
   hn::BlendedStore(v, m, d, out);
 }
@@ -472,10 +452,18 @@ void rowRange(const T* src, float* out, int64_t count, int64_t stride, const flo
     return;
   }
   if constexpr (std::is_same_v<T, float>) {
-    if (hasShortFirstLanesForm(order))
-      firstLanesRowRange(src, out, count, stride, c, n, order);
-    else
-      firstLanesAnyOrder(src, out, count, stride, c, n, order);
+    switch (order) {
+#define OXV_CASE(o)                                                 \
+  case Order::o:                                                    \
+    firstLanesRowRange<Order::o>(src, out, count, stride, c, n);    \
+    return;
+      OXV_CASE(kProductFirst) OXV_CASE(kSecondFirst) OXV_CASE(kEdge3) OXV_CASE(kSingle3)
+      OXV_CASE(kSingle5)
+#undef OXV_CASE
+      default:
+        firstLanesAnyOrder(src, out, count, stride, c, n, order);
+        return;
+    }
   } else {
     shortRowRange<T>(src, out, count, stride, coef, n, order);
   }

@@ -1,6 +1,7 @@
 // Separable filter, floating-point path: the row and column passes the 16u
 // and 32f drivers call, and the kernels they choose by kernel length.
-// Passes and kernels check nothing and always return StatusNoError.
+// Passes and kernels check nothing; the column passes always return
+// StatusNoError.
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -9,84 +10,6 @@
 #include "oxvcv.h"
 
 namespace oxv::separable {
-
-// ---- row passes: (pSrc, srcStep, ppRingRows, pSize {width, rows}, pRowKernel,
-//      kernelWidth, borderType, border value, pEdgeScratch) ------------------------
-StatusCode separableRowPass_32f_C1(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                   const ImageSizeL* pSize, const float* pRowKernel,
-                                   int32_t kernelWidth, uint32_t borderType, float borderValue,
-                                   float* pEdgeScratch);
-StatusCode separableRow3_32f_C1(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, float borderValue, float* pEdgeScratch);
-StatusCode separableRow5_32f_C1(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, float borderValue, float* pEdgeScratch);
-StatusCode separableRowN_32f_C1(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                int32_t kernelWidth, uint32_t borderType, float borderValue,
-                                float* pEdgeScratch);
-
-StatusCode separableRowPass_32f_C3(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                   const ImageSizeL* pSize, const float* pRowKernel,
-                                   int32_t kernelWidth, uint32_t borderType,
-                                   const float* pBorderValue, float* pEdgeScratch);
-StatusCode separableRow3_32f_C3(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, const float* pBorderValue,
-                                float* pEdgeScratch);
-StatusCode separableRow5_32f_C3(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, const float* pBorderValue,
-                                float* pEdgeScratch);
-StatusCode separableRowN_32f_C3(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                int32_t kernelWidth, uint32_t borderType,
-                                const float* pBorderValue, float* pEdgeScratch);
-
-StatusCode separableRowPass_32f_C4(const float* pSrc, int64_t srcStep, float** ppRingRows,
-                                   const ImageSizeL* pSize, const float* pRowKernel,
-                                   int32_t kernelWidth, uint32_t borderType,
-                                   const float* pBorderValue, float* pEdgeScratch);
-
-StatusCode separableRowPass_16u_C1(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                   const ImageSizeL* pSize, const float* pRowKernel,
-                                   int32_t kernelWidth, uint32_t borderType,
-                                   uint16_t borderValue, uint16_t* pEdgeScratch);
-StatusCode separableRow3_16u_C1(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, uint16_t borderValue,
-                                uint16_t* pEdgeScratch);
-StatusCode separableRow5_16u_C1(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, uint16_t borderValue,
-                                uint16_t* pEdgeScratch);
-StatusCode separableRowN_16u_C1(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                int32_t kernelWidth, uint32_t borderType,
-                                uint16_t borderValue, uint16_t* pEdgeScratch);
-
-StatusCode separableRowPass_16u_C3(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                   const ImageSizeL* pSize, const float* pRowKernel,
-                                   int32_t kernelWidth, uint32_t borderType,
-                                   const uint16_t* pBorderValue, uint16_t* pEdgeScratch);
-StatusCode separableRow3_16u_C3(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, const uint16_t* pBorderValue,
-                                uint16_t* pEdgeScratch);
-StatusCode separableRow5_16u_C3(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                uint32_t borderType, const uint16_t* pBorderValue,
-                                uint16_t* pEdgeScratch);
-StatusCode separableRowN_16u_C3(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                const ImageSizeL* pSize, const float* pRowKernel,
-                                int32_t kernelWidth, uint32_t borderType,
-                                const uint16_t* pBorderValue, uint16_t* pEdgeScratch);
-
-StatusCode separableRowPass_16u_C4(const uint16_t* pSrc, int64_t srcStep, float** ppRingRows,
-                                   const ImageSizeL* pSize, const float* pRowKernel,
-                                   int32_t kernelWidth, uint32_t borderType,
-                                   const uint16_t* pBorderValue, uint16_t* pEdgeScratch);
 
 // ---- column passes: (ppRingRows, pDstRow, dstStep, pSize {width x channels,
 //      kernelHeight}, pColumnKernel, kernelHeight, ringStart, pEdgeScratch) --------
@@ -140,8 +63,7 @@ constexpr RowKernel rowKernelFor(int32_t kernelWidth) {
 }
 
 // The row pass of one width and kernel length, planned once: a driver calls
-// it for every row it filters (the same values as the row pass functions
-// above, without re-planning each row).
+// it for every row it filters.
 template <class T, int C>
 class PlannedRowPass {
  public:

@@ -130,11 +130,9 @@ TEST(SeparableFloatRowKernels, NoRowsWritesNothing) {
   std::mt19937 g(1);
   RowRig<float> rig(3, 9, randomCoefs(g, 5), 1, g);
   rig.ring[0].assign(rig.ring[0].size(), RowRig<float>::kRingSentinel);
-  const ImageSizeL size{9, 0};
-  EXPECT_EQ(sep::separableRowPass_32f_C3(rig.pixel0(), rig.stepBytes(), rig.ptrs.data(), &size,
-                                         rig.coefPtr(), 5, BorderReplicate,
-                                         rig.borderValue.data(), reinterpret_cast<float*>(rig.scratch.data())),
-            StatusNoError);
+  const sep::PlannedRowPass<float, 3> pass(9, 5);
+  pass(rig.pixel0(), rig.stepBytes(), rig.ptrs.data(), 0, rig.coefPtr(), BorderReplicate,
+       rig.borderValue.data(), rig.scratch.data());
   EXPECT_TRUE(rig.ringMatches(0, {}));
 }
 
