@@ -50,14 +50,14 @@ using RowEndKernel = void (*)(const uint8_t* pRow, int64_t width, uint32_t borde
 // The kernel for 1 or 3 channels and tap class 0, 1 or 2; null where there is none.
 RowEndKernel gaussianVectorRowEnd8u(int32_t channels, int32_t tapClass);
 
-// The row kernel's outputs 0 .. m - 1 of a one-channel 8u row of n pixels
-// (the centre-first order), reading pixels -r .. n - 1 + r only; returns m,
-// a multiple of 8 (0 when the row is too short).
+// The row kernel's outputs 0 .. m - 1 of an 8u row of n elements (the
+// centre-first order), reading elements -r Ch .. n - 1 + r Ch only; returns
+// m, a multiple of 8 (0 when the row is too short).
 using RowInteriorKernel = int64_t (*)(const uint8_t* pSrc, float* pDst, int64_t length,
                                       const float* pHalfKernel);
-// The kernel for 1 channel and tap class 1 or 2; null for three channels
-// and 3 taps (the row kernel serves them as fast or faster) and where there
-// is none.
+// The kernel for 1 channel and tap class 1 or 2, or 3 channels and tap class
+// 1; null for the others (the row kernel serves them as fast or faster) and
+// where there is none.
 RowInteriorKernel gaussianVectorRowInterior8u(int32_t channels, int32_t tapClass);
 
 // gaussianSourceRow with the ends of wide rows by `end`.

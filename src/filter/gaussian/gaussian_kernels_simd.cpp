@@ -1089,8 +1089,8 @@ void columnRows8u(uint8_t* pRing, int64_t ringStep, int32_t centre, int32_t slot
         s0[u] = sumAt(0, x + u * N);
         s1[u] = sumAt(1, x + u * N);
       }
-      storeConverted4(s0, pDst0 + x);
-      storeConverted4(s1, pDst1 + x);
+      store::storeBounded8u4(s0, pDst0 + x);
+      store::storeBounded8u4(s1, pDst1 + x);
     }
     for (; x + N <= n; x += N) {
       const VF s0 = sumAt(0, x), s1 = sumAt(1, x);

@@ -7,6 +7,7 @@
 //   packConverted8u4   AVX2: four vectors of sums to 32 bytes, each element
 //                      as storeConverted would store it
 //   storeConverted4    four vectors at consecutive positions
+//   storeBounded8u4    the same for 8u sums known to lie in [0, 256)
 #if defined(OXV_FILTER_GAUSSIAN_STORE_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef OXV_FILTER_GAUSSIAN_STORE_INL_H_
 #undef OXV_FILTER_GAUSSIAN_STORE_INL_H_
@@ -58,6 +59,15 @@ HWY_INLINE void storeConverted(hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::Scala
 }
 
 #if HWY_TARGET == HWY_AVX2
+// Four vectors of rounded sums to 32 bytes, saturated to 0 .. 255 (bytes
+// 8u .. 8u + 7 are vector u).
+HWY_INLINE __m256i packRounded8u4(__m256i i0, __m256i i1, __m256i i2, __m256i i3) {
+  const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(i0, i1), _mm256_packs_epi32(i2, i3));
+  // Four bytes per 32-bit group, in the order i0 i1 i2 i3 (low halves), i0 i1 i2 i3 (high).
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  return _mm256_permutevar8x32_epi32(b, order);
+}
+
 // Four vectors of float sums to 8u: bytes 8u .. 8u + 7 are vector u.
 // min(255, s) keeps NaN (the second operand) and caps the rest at 255; the
 // conversion rounds in the current mode and gives a negative value or
@@ -69,10 +79,15 @@ HWY_INLINE __m256i packConverted8u4(const hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMES
   const __m256i i1 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[1].raw));
   const __m256i i2 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[2].raw));
   const __m256i i3 = _mm256_cvtps_epi32(_mm256_min_ps(hi, s[3].raw));
-  const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(i0, i1), _mm256_packs_epi32(i2, i3));
-  // Four bytes per 32-bit group, in the order i0 i1 i2 i3 (low halves), i0 i1 i2 i3 (high).
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  return _mm256_permutevar8x32_epi32(b, order);
+  return packRounded8u4(i0, i1, i2, i3);
+}
+
+// packConverted8u4 for sums of a plane filtered by weights in [0, 1] that
+// add up to about 1: every sum lies in [0, 256), where the conversion alone
+// gives what the capped one gives and the packs saturate 256 to 255.
+HWY_INLINE __m256i packBounded8u4(const hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::ScalableTag<float>>* s) {
+  return packRounded8u4(_mm256_cvtps_epi32(s[0].raw), _mm256_cvtps_epi32(s[1].raw),
+                        _mm256_cvtps_epi32(s[2].raw), _mm256_cvtps_epi32(s[3].raw));
 }
 #endif
 
@@ -89,6 +104,16 @@ HWY_INLINE void storeConverted4(const hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE
 #endif
   const int64_t N = static_cast<int64_t>(hwy::HWY_NAMESPACE::Lanes(hwy::HWY_NAMESPACE::ScalableTag<float>()));
   for (int u = 0; u < 4; ++u) storeConverted(s[u], p + u * N);
+}
+
+// storeConverted4 for 8u sums known to lie in [0, 256) (packBounded8u4).
+HWY_INLINE void storeBounded8u4(const hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::ScalableTag<float>>* s,
+                                uint8_t* p) {
+#if HWY_TARGET == HWY_AVX2
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), packBounded8u4(s));
+#else
+  storeConverted4(s, p);
+#endif
 }
 
 }  // namespace store

@@ -214,12 +214,13 @@ TEST(GaussianPaddedRows, TwoRowEndKernelsMatchTheRowEnds) {
           }
 }
 
-// The two-row driver's one-channel interior kernel gives the floats of the
-// plain row kernel for the outputs it reports, writes none past them and
-// leaves fewer than 16 to the row kernel: 5 and 7 taps, rows of 1 .. 70
-// pixels and two longer ones (the last window at every position relative
-// to the row's end), source rows of exactly their n + 2r bytes and
-// destinations of exactly n floats behind guard pages, random weights.
+// The two-row driver's interior kernels give the floats of the plain row
+// kernel for the outputs they report, write none past them and leave fewer
+// than 16 to the row kernel: one channel with 5 and 7 taps, three with 5;
+// rows of 1 .. 70 pixels and two longer ones (the last windows at every
+// position relative to the row's end), source rows of exactly their
+// n + 2r pixels and destinations of exactly n pixels of floats behind guard
+// pages, random weights.
 TEST(GaussianPaddedRows, RowInteriorKernelMatchesTheRowKernel) {
   if (g::gaussianVectorKernels() == nullptr) GTEST_SKIP() << "no fused vector target";
   std::mt19937 gen(91);
@@ -228,29 +229,34 @@ TEST(GaussianPaddedRows, RowInteriorKernelMatchesTheRowKernel) {
   for (int64_t n = 1; n <= 70; ++n) widths.push_back(n);
   widths.push_back(257);
   widths.push_back(1000);
-  for (int k : {5, 7}) {
-    const int t = g::gaussianTapClass(k);
-    const int64_t r = k >> 1;
-    const g::RowInteriorKernel interior = g::gaussianVectorRowInterior8u(1, t);
+  struct Case {
+    int ch, k;
+  };
+  for (const Case c : {Case{1, 5}, Case{1, 7}, Case{3, 5}}) {
+    const int t = g::gaussianTapClass(c.k);
+    const int64_t r = c.k >> 1;
+    const g::RowInteriorKernel interior = g::gaussianVectorRowInterior8u(c.ch, t);
     if (interior == nullptr) continue;  // a target without it: the row kernel serves
-    for (int64_t n : widths) {
-      oxvtest::GuardedBuffer src(static_cast<size_t>(n + 2 * r));
+    const int rowKernel = 4 * (c.ch == 3 ? g::kRowGroup8uC3 : g::kRowGroup8uC1) + t;
+    for (int64_t px : widths) {
+      const int64_t n = px * c.ch;
+      oxvtest::GuardedBuffer src(static_cast<size_t>(n + 2 * r * c.ch));
       for (size_t i = 0; i < src.size(); ++i) src.data()[i] = static_cast<uint8_t>(gen() & 0xFF);
       oxvtest::GuardedBuffer dst(static_cast<size_t>(n) * 4);
       std::memset(dst.data(), 0x7F, dst.size());
       float h[4];
       for (int j = 0; j <= r; ++j) h[j] = w(gen);
-      const uint8_t* x = src.data() + r;
+      const uint8_t* x = src.data() + r * c.ch;
       auto* got = reinterpret_cast<float*>(dst.data());
       const int64_t m = interior(x, got, n, h);
       std::vector<float> want(static_cast<size_t>(n));
-      g::gaussianPlainKernels().row[t](x, want.data(), n, h, k);
-      ASSERT_EQ(m % 8, 0) << "k=" << k << " n=" << n;
-      ASSERT_TRUE(m >= 0 && m <= n && n - m < 16) << "k=" << k << " n=" << n << " m=" << m;
-      for (int64_t e = 0; e < m; ++e)
-        ASSERT_TRUE(sameBits(got[e], want[e])) << "k=" << k << " n=" << n << " e=" << e;
+      g::gaussianPlainKernels().row[rowKernel](x, want.data(), px, h, c.k);
+      const auto at = [&] { return ::testing::Message() << "ch=" << c.ch << " k=" << c.k << " px=" << px; };
+      ASSERT_EQ(m % 8, 0) << at();
+      ASSERT_TRUE(m >= 0 && m <= n && n - m < 16) << at() << " m=" << m;
+      for (int64_t e = 0; e < m; ++e) ASSERT_TRUE(sameBits(got[e], want[e])) << at() << " e=" << e;
       for (size_t i = static_cast<size_t>(m) * 4; i < dst.size(); ++i)
-        ASSERT_EQ(dst.data()[i], 0x7F) << "k=" << k << " n=" << n << " byte " << i;
+        ASSERT_EQ(dst.data()[i], 0x7F) << at() << " byte " << i;
     }
   }
 }
