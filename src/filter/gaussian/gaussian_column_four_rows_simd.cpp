@@ -77,7 +77,7 @@ void colAnyFourRows8u(uint8_t* pRing, int64_t ringStep, int32_t centre, int32_t 
     VF s[4];
     for (int o = 0; o < 4; ++o) s[o] = hn::MulAdd(hk[R], lo[o], a[o]);
 #if HWY_TARGET == HWY_AVX2
-    const __m256i b = store::packConverted8u4(s);
+    const __m256i b = store::packBounded8u4(s);  // Gaussian sums: in [0, 256)
     const __m128i b01 = _mm256_castsi256_si128(b);
     const __m128i b23 = _mm256_extracti128_si256(b, 1);
     // Unaligned 8-byte stores (movq, movhps).

@@ -294,16 +294,19 @@ HWY_INLINE VF blockVector(DF d, const T* src, int64_t stride, Coef c, int64_t n,
 // at the last element (each element's value depends on its own window only).
 // kTaps > 0: the kernel has kTaps taps (n == kTaps), its coefficient
 // vectors held in registers for the whole range; the same operations.
-template <Order kOrder, class T, int kTaps = 0>
+// kStride > 0: the taps are kStride elements apart (stride == kStride), so
+// that every load's offset is a constant.
+template <Order kOrder, class T, int kTaps = 0, int kStride = 0>
 HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t stride, Coef c,
                              int64_t n) {
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
   using Coefs = std::conditional_t<(kTaps > 0), HeldCoefs<(kTaps > 0 ? kTaps : 1)>, BroadcastCoefs>;
   const int64_t taps = kTaps > 0 ? kTaps : n;
+  const int64_t apart = kStride > 0 ? kStride : stride;
   const Coefs held(d, c);
   auto vectors = [&](int64_t at, auto& acc) HWY_ATTR {
-    rowVectors<kOrder>(d, src + at, stride, c, taps, acc, FullLoad{}, &held);
+    rowVectors<kOrder>(d, src + at, apart, c, taps, acc, FullLoad{}, &held);
   };
   int64_t e = 0;
   for (; e + 4 * N <= count; e += 4 * N) {
@@ -330,13 +333,19 @@ HWY_INLINE void blockRangeByTaps(const T* src, float* out, int64_t count, int64_
                                  int64_t n) {
   constexpr bool kChained = kOrder == Order::kSequential || kOrder == Order::kProductFirst ||
                             kOrder == Order::kSecondFirst;
+  // One-channel rows (taps one element apart) with constant offsets.
+  auto held = [&](auto taps) HWY_ATTR {
+    constexpr int kTaps = decltype(taps)::value;
+    if (stride == 1) return blockRange<kOrder, T, kTaps, 1>(src, out, count, stride, c, n);
+    blockRange<kOrder, T, kTaps>(src, out, count, stride, c, n);
+  };
   if constexpr (kChained) {
-    if (n == 3) return blockRange<kOrder, T, 3>(src, out, count, stride, c, n);
-    if (n == 5) return blockRange<kOrder, T, 5>(src, out, count, stride, c, n);
-    if (n == 7) return blockRange<kOrder, T, 7>(src, out, count, stride, c, n);
+    if (n == 3) return held(std::integral_constant<int, 3>());
+    if (n == 5) return held(std::integral_constant<int, 5>());
+    if (n == 7) return held(std::integral_constant<int, 7>());
   }
   if constexpr (kOrder == Order::kBlock5) {
-    if (n == 5) return blockRange<kOrder, T, 5>(src, out, count, stride, c, n);
+    if (n == 5) return held(std::integral_constant<int, 5>());
   }
   blockRange<kOrder, T>(src, out, count, stride, c, n);
 }
