@@ -79,9 +79,13 @@ StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
   else
     pBorderValue = borderValue;
   const RowPass planned(width, kw);
+  // The row after a run is requested while the run ends, where it is an
+  // image row (the next run reads it in the steady state).
   auto rowPass = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
+    const int64_t after = firstRow + count;
+    const T* ahead = after >= 0 && after < height ? rowAt(pSrc, srcStep, after) : nullptr;
     planned(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, count,
-            spec.pRowKernel32f, static_cast<uint32_t>(borderType), pBorderValue, scratch);
+            spec.pRowKernel32f, static_cast<uint32_t>(borderType), pBorderValue, scratch, ahead);
   };
   FloatColumnPassFn<T> columnFn = ColumnPass;
   if (LargeColumnPass != nullptr &&

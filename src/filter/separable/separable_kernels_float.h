@@ -489,15 +489,17 @@ void buildEdgeScratch(const T* row, const RowGeometry& g, uint32_t borderType,
 }
 
 // Computes `count` consecutive ring elements in one order: element e reads
-// its window values at src[e + stride * k].  The plain form, and the type of
-// its vector twin.
+// its window values at src[e + stride * k].  `ahead`, when not null, is the
+// same place in a row read later: a vector form requests its lines as it
+// goes (never reading them).  The plain form, and the type of its vector
+// twin.
 template <class T>
 using RowRangeFn = void (*)(const T* src, float* out, int64_t count, int64_t stride,
-                            const float* coef, int32_t n, Order order);
+                            const float* coef, int32_t n, Order order, const T* ahead);
 
 template <class T>
 void plainRowRange(const T* src, float* out, int64_t count, int64_t stride, const float* coef,
-                   int32_t n, Order order) {
+                   int32_t n, Order order, const T* /*ahead*/) {
   for (int64_t e = 0; e < count; ++e)
     storeFloat(out + e, evalOrder(order, StrideTaps<T>{src + e, stride}, Coef{coef}, n));
 }
@@ -519,16 +521,19 @@ inline constexpr int64_t kShortRunElements = 16;
 
 // Filters size.height consecutive source rows of size.width pixels into the
 // ring rows ppRingRows[0..], with the geometry g and the plan of that width
-// (a driver builds them once for all its rows).
+// (a driver builds them once for all its rows).  While each row is filtered
+// the lines of the next one are requested: the next row of the call, or
+// after the last, pAhead (the row read next, or null).
 template <class T, int C>
 void filterPlannedRows(const RowGeometry& g, const RowPlan& plan, const T* pSrc, int64_t srcStep,
                        float** ppRingRows, int64_t rows, const float* pRowKernel,
                        int32_t kernelWidth, uint32_t borderType, const T* borderValue,
-                       void* pEdgeScratch, RowRangeFn<T> range) {
+                       void* pEdgeScratch, RowRangeFn<T> range, const T* pAhead = nullptr) {
   T* scratch = alignedScratch<T>(pEdgeScratch);
   const Coef c{pRowKernel};
   for (int64_t r = 0; r < rows; ++r) {
     const T* row = rowAt(pSrc, srcStep, r);
+    const T* next = r + 1 < rows ? rowAt(pSrc, srcStep, r + 1) : pAhead;
     float* out = ringRowAt(ppRingRows, r);
     if (g.n > 1) buildEdgeScratch<T, C>(row, g, borderType, borderValue, scratch);
     for (int s = 0; s < plan.count; ++s) {
@@ -543,8 +548,13 @@ void filterPlannedRows(const RowGeometry& g, const RowPlan& plan, const T* pSrc,
       // A short run of a short kernel (the row ends, the outputs after the
       // blocks) costs less in place than through a range call.
       if (seg.uniform && (g.n > kShortRunTaps || seg.count * C > kShortRunElements)) {
+        // The interior's windows lie in the row: the next row's lines at the
+        // same place are requested.
+        const T* ahead = seg.zone == Zone::kInterior && next != nullptr
+                             ? next + (window(seg.first) - row)
+                             : nullptr;
         range(window(seg.first), out + seg.first * C, seg.count * C, C, pRowKernel, kernelWidth,
-              seg.order[0]);
+              seg.order[0], ahead);
         continue;
       }
       for (int64_t i = seg.first; i < seg.first + seg.count; ++i) {
@@ -635,9 +645,9 @@ inline void filterColumn16u(ColumnKernel kernel, float* const* ring, uint16_t* d
 // ---- vector twins (separable_kernels_float_simd.cpp) ---------------------------------
 // Same bits as the plain ranges; call only when oxv::simd::enabled().
 void vectorRowRange32f(const float* src, float* out, int64_t count, int64_t stride,
-                       const float* coef, int32_t n, Order order);
+                       const float* coef, int32_t n, Order order, const float* ahead);
 void vectorRowRange16u(const uint16_t* src, float* out, int64_t count, int64_t stride,
-                       const float* coef, int32_t n, Order order);
+                       const float* coef, int32_t n, Order order, const uint16_t* ahead);
 // The vector row ranges of the target the dispatch has chosen (same bits
 // as the twins above; call only when oxv::simd::enabled()).
 RowRangeFn<float> chosenRowRange32f();

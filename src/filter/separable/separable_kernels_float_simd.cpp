@@ -296,9 +296,11 @@ HWY_INLINE VF blockVector(DF d, const T* src, int64_t stride, Coef c, int64_t n,
 // vectors held in registers for the whole range; the same operations.
 // kStride > 0: the taps are kStride elements apart (stride == kStride), so
 // that every load's offset is a constant.
+// `ahead`: the same place in a row read later, whose lines are requested
+// along the way (or null).
 template <Order kOrder, class T, int kTaps = 0, int kStride = 0>
 HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t stride, Coef c,
-                             int64_t n) {
+                             int64_t n, const T* ahead) {
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
   using Coefs = std::conditional_t<(kTaps > 0), HeldCoefs<(kTaps > 0 ? kTaps : 1)>, BroadcastCoefs>;
@@ -310,6 +312,10 @@ HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t st
   };
   int64_t e = 0;
   for (; e + 4 * N <= count; e += 4 * N) {
+    if (ahead != nullptr) {
+      const char* line = reinterpret_cast<const char*>(ahead + e);
+      for (int64_t b = 0; b < 4 * N * int64_t{sizeof(T)}; b += 64) __builtin_prefetch(line + b, 0, 2);
+    }
     VF acc[4];
     vectors(e, acc);
     for (int u = 0; u < 4; ++u) hn::StoreU(acc[u], d, out + e + u * N);
@@ -330,14 +336,14 @@ HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t st
 // The block orders of the short kernels, by tap count.
 template <Order kOrder, class T>
 HWY_INLINE void blockRangeByTaps(const T* src, float* out, int64_t count, int64_t stride, Coef c,
-                                 int64_t n) {
+                                 int64_t n, const T* ahead) {
   constexpr bool kChained = kOrder == Order::kSequential || kOrder == Order::kProductFirst ||
                             kOrder == Order::kSecondFirst;
   // One-channel rows (taps one element apart) with constant offsets.
   auto held = [&](auto taps) HWY_ATTR {
     constexpr int kTaps = decltype(taps)::value;
-    if (stride == 1) return blockRange<kOrder, T, kTaps, 1>(src, out, count, stride, c, n);
-    blockRange<kOrder, T, kTaps>(src, out, count, stride, c, n);
+    if (stride == 1) return blockRange<kOrder, T, kTaps, 1>(src, out, count, stride, c, n, ahead);
+    blockRange<kOrder, T, kTaps>(src, out, count, stride, c, n, ahead);
   };
   if constexpr (kChained) {
     if (n == 3) return held(std::integral_constant<int, 3>());
@@ -347,7 +353,7 @@ HWY_INLINE void blockRangeByTaps(const T* src, float* out, int64_t count, int64_
   if constexpr (kOrder == Order::kBlock5) {
     if (n == 5) return held(std::integral_constant<int, 5>());
   }
-  blockRange<kOrder, T>(src, out, count, stride, c, n);
+  blockRange<kOrder, T>(src, out, count, stride, c, n, ahead);
 }
 
 template <class T, class Load = FullLoad>
@@ -381,7 +387,7 @@ HWY_NOINLINE void shortRowRange(const T* src, float* out, int64_t count, int64_t
   const int64_t span = (count - 1) + stride * (n - 1) + 1;
   const int64_t full = (N - 1) + stride * (n - 1) + 1;
   if (full > kWindowCopy) {
-    plainRowRange<T>(src, out, count, stride, coef, n, order);
+    plainRowRange<T>(src, out, count, stride, coef, n, order, nullptr);
     return;
   }
   HWY_ALIGN T window[kWindowCopy];
@@ -437,20 +443,20 @@ HWY_NOINLINE void firstLanesRowRange(const float* src, float* out, int64_t count
 
 template <class T>
 void rowRange(const T* src, float* out, int64_t count, int64_t stride, const float* coef,
-              int32_t n, Order order) {
+              int32_t n, Order order, const T* ahead) {
   const DF d;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
   const Coef c{coef};
   if (count <= 0) return;
   if (!hasBlockRowForm(order) && !hasWideRowForm(order)) {
-    plainRowRange<T>(src, out, count, stride, coef, n, order);
+    plainRowRange<T>(src, out, count, stride, coef, n, order, ahead);
     return;
   }
   if (count >= N) {
     switch (order) {
 #define OXV_CASE(o)                                        \
   case Order::o:                                           \
-    blockRangeByTaps<Order::o, T>(src, out, count, stride, c, n); \
+    blockRangeByTaps<Order::o, T>(src, out, count, stride, c, n, ahead); \
     return;
       OXV_BLOCK_ORDERS(OXV_CASE)
 #undef OXV_CASE
@@ -479,12 +485,12 @@ void rowRange(const T* src, float* out, int64_t count, int64_t stride, const flo
 }
 
 void RowRange32f(const float* src, float* out, int64_t count, int64_t stride, const float* coef,
-                 int32_t n, Order order) {
-  rowRange<float>(src, out, count, stride, coef, n, order);
+                 int32_t n, Order order, const float* ahead) {
+  rowRange<float>(src, out, count, stride, coef, n, order, ahead);
 }
 void RowRange16u(const uint16_t* src, float* out, int64_t count, int64_t stride,
-                 const float* coef, int32_t n, Order order) {
-  rowRange<uint16_t>(src, out, count, stride, coef, n, order);
+                 const float* coef, int32_t n, Order order, const uint16_t* ahead) {
+  rowRange<uint16_t>(src, out, count, stride, coef, n, order, ahead);
 }
 
 // Column elements [begin, end): tap order from the rounded product of window
@@ -654,12 +660,12 @@ RowRangeFn<uint16_t> chosenRowRange16u() {
 }
 
 void vectorRowRange32f(const float* src, float* out, int64_t count, int64_t stride,
-                       const float* coef, int32_t n, Order order) {
-  HWY_DYNAMIC_DISPATCH(RowRange32f)(src, out, count, stride, coef, n, order);
+                       const float* coef, int32_t n, Order order, const float* ahead) {
+  HWY_DYNAMIC_DISPATCH(RowRange32f)(src, out, count, stride, coef, n, order, ahead);
 }
 void vectorRowRange16u(const uint16_t* src, float* out, int64_t count, int64_t stride,
-                       const float* coef, int32_t n, Order order) {
-  HWY_DYNAMIC_DISPATCH(RowRange16u)(src, out, count, stride, coef, n, order);
+                       const float* coef, int32_t n, Order order, const uint16_t* ahead) {
+  HWY_DYNAMIC_DISPATCH(RowRange16u)(src, out, count, stride, coef, n, order, ahead);
 }
 void vectorColumnRange32f(float* const* ring, int32_t ringStart, int64_t h, float* dst,
                           int64_t begin, int64_t end, const float* coef, Order order) {

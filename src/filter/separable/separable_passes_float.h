@@ -72,14 +72,16 @@ class PlannedRowPass {
         plan_(planRow(rowKernelFor<T, C>(kernelWidth), g_)),
         range_(pickRange()) {}
 
-  // `rows` consecutive source rows from pSrc into ppRingRows[0..].
+  // `rows` consecutive source rows from pSrc into ppRingRows[0..].  pAhead:
+  // the row the driver reads next, when it is a source row, else null (its
+  // lines are requested while the last row is filtered).
   void operator()(const T* pSrc, int64_t srcStep, float** ppRingRows, int64_t rows,
                   const float* pRowKernel, uint32_t borderType, const T* pBorderValue,
-                  void* pEdgeScratch) const {
+                  void* pEdgeScratch, const T* pAhead = nullptr) const {
     if (rows < 1 || g_.w < 1) return;
     filterPlannedRows<T, C>(g_, plan_, pSrc, srcStep, ppRingRows, rows, pRowKernel,
                             static_cast<int32_t>(g_.n), borderType, pBorderValue, pEdgeScratch,
-                            range_);
+                            range_, pAhead);
   }
 
  private:

@@ -33,6 +33,7 @@ struct Recorder {
   const float* dst = nullptr;
   int64_t dstStep = 0;
   int64_t width = 0;
+  int64_t height = 0;
   int channels = 1;
   int32_t kw = 0, kh = 0;
   uint32_t border = 0;
@@ -50,7 +51,8 @@ struct FakeRowPass {
     if (kernelWidth != rec.kw) rec.faults.push_back("row pass kernel width");
   }
   void operator()(const float* pSrc, int64_t srcStep, float** ppRingRows, int64_t rows,
-                  const float*, uint32_t borderType, const float*, void* pEdgeScratch) const {
+                  const float*, uint32_t borderType, const float*, void* pEdgeScratch,
+                  const float* pAhead) const {
     const int64_t first = (reinterpret_cast<const uint8_t*>(pSrc) -
                            reinterpret_cast<const uint8_t*>(rec.src)) / rec.srcStep;
     const int32_t slot = static_cast<int32_t>(ppRingRows - rec.rows);
@@ -58,6 +60,13 @@ struct FakeRowPass {
     if (borderType != rec.border) rec.faults.push_back("row pass border type");
     if (pEdgeScratch != rec.scratch) rec.faults.push_back("row pass scratch");
     if (slot < 0 || slot + rows > rec.kh) rec.faults.push_back("row pass passes the ring");
+    // The row after the run is requested exactly where it is an image row.
+    const int64_t after = first + rows;
+    const float* want = after >= 0 && after < rec.height
+                            ? reinterpret_cast<const float*>(
+                                  reinterpret_cast<const uint8_t*>(rec.src) + after * rec.srcStep)
+                            : nullptr;
+    if (pAhead != want) rec.faults.push_back("row pass requests the wrong row");
     for (int64_t r = 0; r < rows; ++r) {
       float* out = ppRingRows[r];
       for (int64_t e = 0; e < rec.width * CH; ++e) out[e] = static_cast<float>(first + r);
@@ -119,6 +128,7 @@ std::vector<Event> record(int64_t W, int64_t H, int32_t kw, int32_t kh, int32_t 
   rec.dst = out.data();
   rec.dstStep = W * 4 * 4;
   rec.width = W;
+  rec.height = H;
   rec.channels = channels;
   rec.kw = kw;
   rec.kh = kh;
