@@ -29,4 +29,26 @@ void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
                  const RowConstants& rc, int32_t* pairs, int16_t* pixels);
 
+// The pairs of the products above (kw / 2 + 2 values): pairs[i] packs
+// (c_2i, c_2i+1) for i < kw / 2, then (c, 0) and (0, c) of the last tap.
+inline void pairWeights(const int32_t* coef, int32_t kw, int32_t* pairs) {
+  const int32_t paired = kw & ~1;
+  for (int32_t k = 0; k < paired; k += 2)
+    pairs[k / 2] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(coef[k])) |
+                                        (static_cast<uint32_t>(coef[k + 1]) << 16));
+  pairs[paired / 2] = static_cast<int32_t>(static_cast<uint16_t>(coef[kw - 1]));
+  pairs[paired / 2 + 1] = static_cast<int32_t>(static_cast<uint32_t>(coef[kw - 1]) << 16);
+}
+
+// The same sums of any row of 16-bit pixels: out[0 ... n-1] (n >= 1) from
+// p[0 ... n + kw - 2], f32(S) * reciprocal.  p has room for max(n, 32) +
+// kw - 1 pixels: a run shorter than a block gets zeros behind its windows.
+// Call only when simd::enabled().
+void pairSums16(int16_t* p, int64_t n, const int32_t* pairs, int32_t kw, float reciprocal,
+                float* out);
+// out[i] = p[i] for i < n, as 16-bit pixels.  With `ahead`, the lines of
+// ahead[0 ... n-1] are requested (never read).  Call only when
+// simd::enabled().
+void widen8uTo16(const uint8_t* p, int64_t n, int16_t* out, const uint8_t* ahead);
+
 }  // namespace oxv::separable

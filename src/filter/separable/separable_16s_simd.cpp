@@ -114,12 +114,7 @@ void ExtendedPixels(const int16_t* row, int64_t w, int64_t from, int64_t to, Sid
 void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
                  const RowConstants& rc, int32_t* pairs, int16_t* buf) {
-  const int32_t paired = kw & ~1;
-  for (int32_t k = 0; k < paired; k += 2)
-    pairs[k / 2] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(rc.coef[k])) |
-                                        (static_cast<uint32_t>(rc.coef[k + 1]) << 16));
-  pairs[paired / 2] = static_cast<int32_t>(static_cast<uint16_t>(rc.coef[kw - 1]));
-  pairs[paired / 2 + 1] = static_cast<int32_t>(static_cast<uint32_t>(rc.coef[kw - 1]) << 16);
+  pairWeights(rc.coef, kw, pairs);
   const auto r = hn::Set(DF(), rc.reciprocal);
   const SideReach reach = sideReach(kw);
   const int64_t a = reach.left, right = reach.right;
@@ -150,10 +145,32 @@ void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t
   }
 }
 
+void PairSums16(int16_t* p, int64_t n, const int32_t* pairs, int32_t kw, float reciprocal,
+                float* out) {
+  PairEnd(p, n, pairs, kw, hn::Set(DF(), reciprocal), out);
+}
+
+void Widen8uTo16(const uint8_t* HWY_RESTRICT p, int64_t n, int16_t* HWY_RESTRICT out,
+                 const uint8_t* ahead) {
+  const DS ds;
+  const hn::Rebind<uint8_t, DS> d8;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(ds));
+  int64_t i = 0;
+  for (; i + 4 * L <= n; i += 4 * L) {
+    if (ahead != nullptr && i % 64 == 0) __builtin_prefetch(ahead + i);
+    for (int u = 0; u < 4; ++u)
+      hn::StoreU(hn::BitCast(ds, hn::PromoteTo(hn::RebindToUnsigned<DS>(), hn::LoadU(d8, p + i + u * L))),
+                 ds, out + i + u * L);
+  }
+  for (; i < n; ++i) out[i] = static_cast<int16_t>(p[i]);
+}
+
 #else  // not a vector target: never dispatched to
 
 void PairRows16s(const int16_t*, int64_t, float**, int64_t, int64_t, int32_t, int32_t, int16_t,
                  const RowConstants&, int32_t*, int16_t*) {}
+void PairSums16(int16_t*, int64_t, const int32_t*, int32_t, float, float*) {}
+void Widen8uTo16(const uint8_t*, int64_t, int16_t*, const uint8_t*) {}
 
 #endif
 
@@ -165,6 +182,16 @@ HWY_AFTER_NAMESPACE();
 namespace oxv::separable {
 
 HWY_EXPORT(PairRows16s);
+HWY_EXPORT(PairSums16);
+HWY_EXPORT(Widen8uTo16);
+
+void pairSums16(int16_t* p, int64_t n, const int32_t* pairs, int32_t kw, float reciprocal,
+                float* out) {
+  HWY_DYNAMIC_DISPATCH(PairSums16)(p, n, pairs, kw, reciprocal, out);
+}
+void widen8uTo16(const uint8_t* p, int64_t n, int16_t* out, const uint8_t* ahead) {
+  HWY_DYNAMIC_DISPATCH(Widen8uTo16)(p, n, out, ahead);
+}
 
 void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,

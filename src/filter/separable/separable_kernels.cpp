@@ -278,6 +278,9 @@ WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kern
   edge_ = s.edge;
   applies_ = vector && widenedRowsApply<uint8_t, 1>(s.rc, kernelWidth);
   if (applies_) fromSource_ = rowFromSourceKernel(kernelWidth, s.rc.symmetric);
+  // Exact in f32, so no partial sum passes 2^24 and none wraps an int32.
+  pairs_ = applies_ && fromSource_ == nullptr && kernelWidth >= 4 && kernelWidth <= kMaxPairTaps;
+  if (pairs_) pairWeights(s.rc.coef, kernelWidth, pairWeights_);
   const SideReach reach = sideReach(kernelWidth);
   if (reach.left + reach.right > kMaxSide) return;  // extendRow() row by row
   sideCount_ = static_cast<int32_t>(reach.left + reach.right);
@@ -326,10 +329,37 @@ void WidenedRows8u::runPart(const uint8_t* pSrcRow, int64_t first, int64_t count
     for (; x < end; ++x) one(x);
     return;
   }
+  if (pairs_) {
+    pairedInterior(pSrcRow, first, count, out, ahead);
+    return;
+  }
   RowScratch<uint8_t, 1> s;
   s.rc = rc_;
   s.edge = edge_;
   widenedInterior<uint8_t, 1>(pSrcRow, width_, kw_, s, out, ahead, first, count);
+}
+
+// widenedInterior's chunks, widened to 16-bit pixels and summed in pairs.
+void WidenedRows8u::pairedInterior(const uint8_t* src, int64_t first, int64_t count, float* out,
+                                   const uint8_t* ahead) const {
+  const int64_t left = sideReach(kw_).left, rightStart = left + width_;
+  const int64_t extended = width_ + kw_ - 1, span = int64_t(kw_) - 1;
+  const int64_t outputs = first + count;
+  alignas(64) int16_t wide[kWideChunk];
+  for (int64_t e0 = first; e0 < outputs; e0 += kWideChunk - span) {
+    const int64_t n = std::min(kWideChunk - span, outputs - e0);
+    const int64_t i0 = e0, i1 = std::min(extended, e0 + n + span);
+    int64_t i = i0;
+    for (; i < std::min(i1, left); ++i) wide[i - i0] = edge_[i];
+    const int64_t interiorEnd = std::min(i1, rightStart);
+    if (interiorEnd > i) {
+      widen8uTo16(src + (i - left), interiorEnd - i, wide + (i - i0),
+                  ahead != nullptr ? ahead + (i - left) : nullptr);
+      i = interiorEnd;
+    }
+    for (; i < i1; ++i) wide[i - i0] = edge_[left + (i - rightStart)];
+    pairSums16(wide, n, pairWeights_, kw_, rc_.reciprocal, out + (e0 - first));
+  }
 }
 
 // Parts of whole vector blocks that one widened chunk computes.

@@ -262,7 +262,8 @@ inline void columnRows(float* const* ringRows, int32_t ringStart, ColumnWindow& 
 
 // ---- one-channel 8u rows, prepared once per call ------------------------------------
 // The row pass of separableRowPass_8u_C1 where every output takes the exact
-// form summed in f32 from the row widened once, with its constants and the
+// form, summed from the row widened once (to f32, or to 16-bit pixels summed
+// in int32 lanes) or from the source row itself, with its constants and the
 // source of every border pixel resolved once per call instead of once per row.
 class WidenedRows8u {
  public:
@@ -286,6 +287,9 @@ class WidenedRows8u {
   int64_t partOutputs() const;
 
  private:
+  void pairedInterior(const uint8_t* pSrcRow, int64_t first, int64_t count, float* out,
+                      const uint8_t* ahead) const;
+
   RowConstants rc_;
   uint8_t* edge_ = nullptr;
   int64_t width_ = 0;
@@ -294,6 +298,12 @@ class WidenedRows8u {
   uint8_t borderValue_ = 0;
   bool applies_ = false;
   RowFromSourceKernel fromSource_ = nullptr;  // summed from the source row itself
+  // Rows of 4 .. kMaxPairTaps taps not summed from the source: widened to
+  // 16-bit pixels and summed as pairs of products in int32 lanes
+  // (separable_16s.h), the same exact sums.
+  static constexpr int32_t kMaxPairTaps = 64;
+  bool pairs_ = false;
+  int32_t pairWeights_[kMaxPairTaps / 2 + 2] = {};
   // Border pixel i (the left a, then the right r): the border value, or the
   // pixel at sideIndex_[i] from the row start.
   int32_t sideCount_ = 0;

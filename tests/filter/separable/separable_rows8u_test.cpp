@@ -127,6 +127,7 @@ TEST(SeparableRows8u, PreparedRowsMatchPlainKernels) {
       {3, 3, 0, 40},     {5, 5, -3, 9},     {2, 4, 1, 200},   {1, 6, 0, 9},
       {8, 1, -2, 6},     {31, 7, -1, 5},    {65, 2, 0, 3},     // 64 border pixels: resolved up front
       {66, 3, -1, 2},                                          // 65: resolved row by row
+      {6, 4, -5, 12},    {15, 5, -7, 30},  {64, 3, -1, 3},     // summed as pairs of products, up to 64 taps
       {5, 3, 9000, 20000},                                     // sums beyond 2^24
       {3, 300, 0, 2},                                          // a window beyond the column record
       // Symmetric rows add the pixels of equal coefficients first.
