@@ -14,13 +14,13 @@ namespace oxv {
 // Destination planes from this size on are written past the cache.
 inline constexpr int64_t kStreamPlaneBytes = int64_t{4} << 20;
 
-// A destination plane of at least kStreamPlaneBytes (width * CH elements of T
-// per row) that shares no byte with `read`, the source bytes the filter reads.
+// A destination plane of at least minBytes (width * CH elements of T per
+// row) that shares no byte with `read`, the source bytes the filter reads.
 template <typename T, int CH>
 bool streamsDestination(const RowSpan& read, const T* pDst, int64_t dstStep, int64_t width,
-                        int64_t height) {
+                        int64_t height, int64_t minBytes = kStreamPlaneBytes) {
   const int64_t rowBytes = width * CH * static_cast<int64_t>(sizeof(T));
-  if (rowBytes * height < kStreamPlaneBytes) return false;
+  if (rowBytes * height < minBytes) return false;
   const RowSpan destination{pDst, dstStep, 0, height, 0, rowBytes};
   return !rowSpansOverlap(read, destination);
 }

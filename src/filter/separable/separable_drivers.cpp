@@ -10,6 +10,7 @@
 #include "filter/separable/separable_core.h"
 #include "filter/separable/separable_driver.h"
 #include "filter/separable/separable_kernels.h"
+#include "frame/stream_destination.h"
 
 namespace oxv::separable {
 namespace {
@@ -19,7 +20,7 @@ using RowPassFn = StatusCode (*)(const Src*, int64_t, float**, const ImageSizeL*
                                  int32_t, int32_t, BorderArg<Src, CH>, int32_t, uint8_t*, bool);
 template <typename Dst>
 using ColumnPassFn = StatusCode (*)(float* const*, Dst*, ImageSizeL, const int16_t*, int32_t,
-                                    int32_t, int32_t, bool, float);
+                                    int32_t, int32_t, bool, float, bool);
 
 template <typename Src, int CH>
 const Src* borderValues(const BorderArg<Src, CH>& value) {
@@ -59,6 +60,25 @@ bool planesMeet(const Src* pSrc, int64_t srcStep, const Dst* pDst, int64_t dstSt
   return rowSpansOverlap(read, written);
 }
 
+// Large destination planes that share no byte with what the call reads are
+// written past the cache (frame/stream_destination.h), from a larger size
+// than float planes: 8u planes of 3840x2160 (just below 8 MiB) measured
+// slower streamed (a large last-level cache still holds them), 16s planes
+// of that size (16 MB) faster.
+inline constexpr int64_t kIntegerStreamPlaneBytes = int64_t{8} << 20;
+
+template <typename Src, typename Dst, int CH>
+bool streamsIntegerDestination(const Src* pSrc, int64_t srcStep, const Dst* pDst, int64_t dstStep,
+                               const ImageSizeL& roi, int32_t borderType, int32_t kw,
+                               int32_t kh) {
+  RowSpan read;
+  if (separableReadSpan(pSrc, srcStep, roi, borderType, kw, kh, CH * int64_t(sizeof(Src)),
+                        &read) != StatusNoError)
+    return false;
+  return streamsDestination<Dst, CH>(read, pDst, dstStep, roi.width, roi.height,
+                                     kIntegerStreamPlaneBytes);
+}
+
 // One-channel 8u images step two destination rows at once from rings of more
 // than this many bytes and windows of this many rows.
 inline constexpr int64_t kPairedRingBytes = int64_t{32} << 10;
@@ -78,6 +98,8 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
       layoutAlignedRing(pBuffer, separableBufferBytes(width, kw, kh, CH, 2), width, kw, kh, CH,
                         rowScratchBytes(kw));
   const bool vector = simd::enabled();
+  const bool stream = vector && streamsIntegerDestination<Src, Dst, CH>(
+                                    pSrc, srcStep, pDst, dstStep, *roiSize, borderType, kw, kh);
 
   // Every ring value is at most the largest pixel times the sum of the row
   // coefficients' magnitudes over the divisor (1% covers the roundings).
@@ -103,6 +125,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
       if (rows.applies()) {
         ColumnWindow win;
         columnWeights(spec.pColumnKernel16s, kh, spec.divisor, ringBound, win);
+        win.stream = stream;
         // Each row requests the next image row's lines as it goes.
         auto preparedRows = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
           for (int64_t i = 0; i < count; ++i) {
@@ -161,7 +184,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
   };
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
     ColumnPass(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
-               spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound);
+               spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound, stream);
   };
   return walkRing(ring, height, borderType, rowPass, columnPass, constantRow);
 }

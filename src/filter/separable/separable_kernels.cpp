@@ -234,13 +234,14 @@ namespace {
 template <typename Dst>
 StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const int16_t* pKernel,
                       int32_t kh, int32_t divisor, int32_t ringStart, bool vector,
-                      float ringBound) {
+                      float ringBound, bool stream) {
   const int64_t n = size.width;
   const float r = 1.0f / static_cast<float>(divisor);
   if (kh <= ColumnWindow::kMaxTaps) {
     ColumnWindow win;
     columnWeights(pKernel, kh, divisor, ringBound, win);
     columnRows(ringRows, ringStart, win);
+    win.stream = stream;
     int64_t done = 0;
     if (vector && n >= kVectorMinElements) {
       if constexpr (sizeof(Dst) == 1)
@@ -443,16 +444,16 @@ StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** 
 
 StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
                                    const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                   int32_t ringStart, bool vector, float ringBound) {
+                                   int32_t ringStart, bool vector, float ringBound, bool stream) {
   return columnPass<int16_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector,
-                             ringBound);
+                             ringBound, stream);
 }
 
 StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                  int32_t ringStart, bool vector, float ringBound) {
+                                  int32_t ringStart, bool vector, float ringBound, bool stream) {
   return columnPass<uint8_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector,
-                             ringBound);
+                             ringBound, stream);
 }
 
 }  // namespace oxv::separable

@@ -81,16 +81,17 @@ StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** 
 // ringBound, when the caller knows it, bounds the magnitude of every ring
 // value (all finite); it only chooses how the clamp is done.
 inline constexpr float kUnknownRingBound = __builtin_inff();
+// stream: the destination row is written past the cache (ColumnWindow).
 StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
                                    const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
                                    int32_t ringStart,
                                    bool vector = simd::enabled(),
-                                   float ringBound = kUnknownRingBound);
+                                   float ringBound = kUnknownRingBound, bool stream = false);
 StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
                                   int32_t ringStart,
                                    bool vector = simd::enabled(),
-                                  float ringBound = kUnknownRingBound);
+                                  float ringBound = kUnknownRingBound, bool stream = false);
 
 // ---- shared pieces of the row kernels ------------------------------------------------
 // The three kernels of a row pass: 3 taps, 5 taps, and any other width.
@@ -236,6 +237,10 @@ struct ColumnWindow {
   // Every sum is finite and below 2^30 in magnitude: rounding first and
   // saturating while narrowing gives the clamped result.
   bool sumsInRange = false;
+  // The destination row's aligned vectors are stored past the cache (for
+  // destination planes much larger than it); the stores are ordered before
+  // the kernel returns.
+  bool stream = false;
 };
 void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst);
 void columnVector8u(const ColumnWindow& win, int64_t n, uint8_t* dst);

@@ -6,6 +6,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/separable/separable_kernels_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include <utility>
@@ -406,11 +407,19 @@ HWY_INLINE hn::Vec<DI> ColumnRound(hn::Vec<DF> acc, bool clamp = true) {
 // When the sums are in range (win.sumsInRange) the float clamp is left out:
 // rounding is monotonic and keeps 0, 255, -32768 and 32767, so saturating the
 // rounded value gives the rounded clamped value.
+// stream: vectors at 32-byte aligned addresses bypass the cache.
 template <typename Dst, int U>
-HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_RESTRICT dst) {
+HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_RESTRICT dst,
+                            bool stream = false) {
 #if HWY_TARGET == HWY_AVX2
   if constexpr (U % 4 == 0) {
     const bool clamp = !inRange;
+    auto store = [stream](Dst* p, __m256i v) HWY_ATTR {
+      if (stream && reinterpret_cast<uintptr_t>(p) % 32 == 0)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+      else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    };
     for (int u = 0; u < U; u += 4) {
       const __m256i a = ColumnRound<Dst>(acc[u], clamp).raw;
       const __m256i b = ColumnRound<Dst>(acc[u + 1], clamp).raw;
@@ -421,13 +430,10 @@ HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_
       if constexpr (sizeof(Dst) == 1) {
         const __m256i bytes = _mm256_packus_epi16(ab, cd);
         const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u),
-                            _mm256_permutevar8x32_epi32(bytes, order));
+        store(dst + 8 * u, _mm256_permutevar8x32_epi32(bytes, order));
       } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u),
-                            _mm256_permute4x64_epi64(ab, 0xD8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u + 16),
-                            _mm256_permute4x64_epi64(cd, 0xD8));
+        store(dst + 8 * u, _mm256_permute4x64_epi64(ab, 0xD8));
+        store(dst + 8 * u + 16, _mm256_permute4x64_epi64(cd, 0xD8));
       }
     }
     return;
@@ -437,6 +443,7 @@ HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_
   const hn::Rebind<Dst, DI> dd;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
   (void)inRange;
+  (void)stream;
   for (int u = 0; u < U; ++u) hn::StoreU(hn::DemoteTo(dd, ColumnRound<Dst>(acc[u])), dd, dst + u * L);
 }
 
@@ -465,12 +472,12 @@ void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   for (; x + 8 * L <= n; x += 8 * L) {
     hn::Vec<DF> acc[8];
     ColumnSums<8>(taps, count, x, acc);
-    ColumnStore<Dst, 8>(acc, win.sumsInRange, dst + x);
+    ColumnStore<Dst, 8>(acc, win.sumsInRange, dst + x, win.stream);
   }
   for (; x + 4 * L <= n; x += 4 * L) {
     hn::Vec<DF> acc[4];
     ColumnSums<4>(taps, count, x, acc);
-    ColumnStore<Dst, 4>(acc, win.sumsInRange, dst + x);
+    ColumnStore<Dst, 4>(acc, win.sumsInRange, dst + x, win.stream);
   }
   for (; x + L <= n; x += L) {
     hn::Vec<DF> acc[1];
@@ -482,6 +489,7 @@ void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
     for (int32_t k = 1; k < win.taps; ++k) acc = std::fma(win.weights[k], win.rows[k][x], acc);
     dst[x] = ColumnScalar<Dst>(acc);
   }
+  if (win.stream) hwy::FlushStream();
 }
 
 template <typename Dst>

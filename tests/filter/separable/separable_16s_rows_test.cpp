@@ -190,5 +190,30 @@ TEST(SeparableRows16s, FilterCallsMatchPlainPathInPlaceToo) {
     }
 }
 
+// Destination planes of 8 MiB and more that share no byte with the source
+// are written past the cache where a vector is aligned: rows whose step puts
+// their vectors at every alignment, the same bytes as the plain path.
+TEST(SeparableRows16s, LargePlanesMatchPlainPath) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
+  std::mt19937 rng(55);
+  const int64_t w = 2055, h = 2050;  // 2 w h > 8 MiB
+  using V = Variant<int16_t, int16_t, 1>;
+  Source<int16_t> src(w, h, 1, 0, 0, 0, 0);
+  src.fill([&](int64_t, int64_t, int) { return pixel(rng); });
+  Spec16s spec = makeSpec16s(coefficients(rng, 3, 60), coefficients(rng, 3, 9), 7);
+  GuardedBuffer buffer = makeBuffer(w, 3, 3, 1);
+  const int16_t border = pixel(rng);
+  std::vector<int16_t> out[2];
+  for (bool vector : {false, true}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    GuardedPlane<int16_t> dst(w, h, 1);
+    ASSERT_EQ(runVariant<V>(vector, src.region(), src.step(), dst.data(), dst.step(), w, h,
+                            BorderMirror, &border, spec.get(), buffer.data()),
+              StatusNoError);
+    for (int64_t y = 0; y < h; ++y) out[vector].insert(out[vector].end(), dst.row(y), dst.row(y) + w);
+  }
+  ASSERT_EQ(out[1], out[0]);
+}
+
 }  // namespace
 }  // namespace septest
