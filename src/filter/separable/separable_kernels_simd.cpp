@@ -407,15 +407,14 @@ HWY_INLINE hn::Vec<DI> ColumnRound(hn::Vec<DF> acc, bool clamp = true) {
 // When the sums are in range (win.sumsInRange) the float clamp is left out:
 // rounding is monotonic and keeps 0, 255, -32768 and 32767, so saturating the
 // rounded value gives the rounded clamped value.
-// stream: vectors at 32-byte aligned addresses bypass the cache.
-template <typename Dst, int U>
-HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_RESTRICT dst,
-                            bool stream = false) {
+// kStream: vectors at 32-byte aligned addresses bypass the cache.
+template <typename Dst, int U, bool kStream = false>
+HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_RESTRICT dst) {
 #if HWY_TARGET == HWY_AVX2
   if constexpr (U % 4 == 0) {
     const bool clamp = !inRange;
-    auto store = [stream](Dst* p, __m256i v) HWY_ATTR {
-      if (stream && reinterpret_cast<uintptr_t>(p) % 32 == 0)
+    auto store = [](Dst* p, __m256i v) HWY_ATTR {
+      if (kStream && reinterpret_cast<uintptr_t>(p) % 32 == 0)
         _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
       else
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
@@ -443,7 +442,6 @@ HWY_INLINE void ColumnStore(const hn::Vec<DF> (&acc)[U], bool inRange, Dst* HWY_
   const hn::Rebind<Dst, DI> dd;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
   (void)inRange;
-  (void)stream;
   for (int u = 0; u < U; ++u) hn::StoreU(hn::DemoteTo(dd, ColumnRound<Dst>(acc[u])), dd, dst + u * L);
 }
 
@@ -455,8 +453,8 @@ HWY_INLINE Dst ColumnScalar(float acc) {
   return static_cast<Dst>(roundCurrent(acc));
 }
 
-template <typename Dst, int kRows>
-void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
+template <typename Dst, int kRows, bool kStream>
+void ColumnTapsRun(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
   const HeldWeights<kRows> weight(win.weights);
@@ -472,12 +470,12 @@ void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
   for (; x + 8 * L <= n; x += 8 * L) {
     hn::Vec<DF> acc[8];
     ColumnSums<8>(taps, count, x, acc);
-    ColumnStore<Dst, 8>(acc, win.sumsInRange, dst + x, win.stream);
+    ColumnStore<Dst, 8, kStream>(acc, win.sumsInRange, dst + x);
   }
   for (; x + 4 * L <= n; x += 4 * L) {
     hn::Vec<DF> acc[4];
     ColumnSums<4>(taps, count, x, acc);
-    ColumnStore<Dst, 4>(acc, win.sumsInRange, dst + x, win.stream);
+    ColumnStore<Dst, 4, kStream>(acc, win.sumsInRange, dst + x);
   }
   for (; x + L <= n; x += L) {
     hn::Vec<DF> acc[1];
@@ -489,7 +487,13 @@ void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
     for (int32_t k = 1; k < win.taps; ++k) acc = std::fma(win.weights[k], win.rows[k][x], acc);
     dst[x] = ColumnScalar<Dst>(acc);
   }
-  if (win.stream) hwy::FlushStream();
+  if (kStream) hwy::FlushStream();
+}
+
+template <typename Dst, int kRows>
+void ColumnTaps(const ColumnWindow& win, int64_t n, Dst* HWY_RESTRICT dst) {
+  if (win.stream) return ColumnTapsRun<Dst, kRows, true>(win, n, dst);
+  ColumnTapsRun<Dst, kRows, false>(win, n, dst);
 }
 
 template <typename Dst>
