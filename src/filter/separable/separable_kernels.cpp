@@ -100,36 +100,54 @@ void widenedEdges(const Src* src, int64_t w, int32_t kw, int32_t borderType,
                      s.edge + reach.left * CH);
 }
 
+// The extended row of a row whose border pixels are in the edge scratch, a
+// chunk of at most kWideChunk elements at a time: each chunk is copied into
+// wide[] (the border pixels converted, the interior by widen(p, n, to,
+// ahead), which requests the lines of `ahead`'s same span) and summed there
+// by sum(wide, count, out) for its `count` outputs.  Outputs first ...
+// outputs - 1 go to out[0 ...].
+template <typename Src, int CH, typename Wide, class Widen, class Sum>
+void widenedChunks(const Src* src, int64_t w, int32_t kw, const Src* edge, Wide* wide,
+                   float* out, const Src* ahead, int64_t first, int64_t outputs,
+                   const Widen& widen, const Sum& sum) {
+  const SideReach reach = sideReach(kw);
+  const int64_t leftEnd = reach.left * CH, rightStart = (reach.left + w) * CH;
+  const int64_t extended = (w + kw - 1) * CH, span = (int64_t(kw) - 1) * CH;
+  for (int64_t e0 = first; e0 < outputs; e0 += kWideChunk - span) {
+    const int64_t count = std::min(kWideChunk - span, outputs - e0);
+    const int64_t i0 = e0, i1 = std::min(extended, e0 + count + span);
+    int64_t i = i0;
+    for (; i < std::min(i1, leftEnd); ++i) wide[i - i0] = static_cast<Wide>(edge[i]);
+    const int64_t interiorEnd = std::min(i1, rightStart);
+    if (interiorEnd > i) {
+      widen(src + (i - leftEnd), interiorEnd - i, wide + (i - i0),
+            ahead != nullptr ? ahead + (i - leftEnd) : nullptr);
+      i = interiorEnd;
+    }
+    for (; i < i1; ++i) wide[i - i0] = static_cast<Wide>(edge[leftEnd + (i - rightStart)]);
+    sum(wide, count, out + (e0 - first));
+  }
+}
+
 // A widened row whose border pixels are in the edge scratch: the extended row
-// is widened a chunk at a time and summed there.  Outputs first ...
+// is widened to f32 a chunk at a time and summed there.  Outputs first ...
 // first + total - 1 (all of them by default) go to out[0 ...].
 template <typename Src, int CH>
 void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src, CH>& s,
                      float* out, const Src* ahead = nullptr, int64_t first = 0,
                      int64_t total = -1) {
-  const SideReach reach = sideReach(kw);
-  const int64_t leftEnd = reach.left * CH, rightStart = (reach.left + w) * CH;
-  const int64_t extended = (w + kw - 1) * CH, span = (int64_t(kw) - 1) * CH;
-  const int64_t outputs = total < 0 ? w * CH : first + total;
-  const Src* edge = s.edge;
   alignas(64) float wide[kWideChunk];
-  for (int64_t e0 = first; e0 < outputs; e0 += kWideChunk - span) {
-    const int64_t count = std::min(kWideChunk - span, outputs - e0);
-    const int64_t i0 = e0, i1 = std::min(extended, e0 + count + span);
-    int64_t i = i0;
-    for (; i < std::min(i1, leftEnd); ++i) wide[i - i0] = static_cast<float>(edge[i]);
-    const int64_t interiorEnd = std::min(i1, rightStart);
-    if (interiorEnd > i) {
-      if constexpr (sizeof(Src) == 1)
-        widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0),
-                    ahead != nullptr ? ahead + (i - leftEnd) : nullptr);
-      else
-        widenVector(src + (i - leftEnd), interiorEnd - i, wide + (i - i0));
-      i = interiorEnd;
-    }
-    for (; i < i1; ++i) wide[i - i0] = static_cast<float>(edge[leftEnd + (i - rightStart)]);
-    exactStreamFloatVector(wide, count, CH, s.rc, kw, out + (e0 - first));
-  }
+  auto widen = [](const Src* p, int64_t n, float* to, const Src* later) {
+    if constexpr (sizeof(Src) == 1)
+      widenVector(p, n, to, later);
+    else
+      widenVector(p, n, to);
+  };
+  auto sum = [&](const float* p, int64_t count, float* to) {
+    exactStreamFloatVector(p, count, CH, s.rc, kw, to);
+  };
+  widenedChunks<Src, CH>(src, w, kw, s.edge, wide, out, ahead, first,
+                         total < 0 ? w * CH : first + total, widen, sum);
 }
 
 template <typename Src, int CH>
@@ -343,24 +361,12 @@ void WidenedRows8u::runPart(const uint8_t* pSrcRow, int64_t first, int64_t count
 // widenedInterior's chunks, widened to 16-bit pixels and summed in pairs.
 void WidenedRows8u::pairedInterior(const uint8_t* src, int64_t first, int64_t count, float* out,
                                    const uint8_t* ahead) const {
-  const int64_t left = sideReach(kw_).left, rightStart = left + width_;
-  const int64_t extended = width_ + kw_ - 1, span = int64_t(kw_) - 1;
-  const int64_t outputs = first + count;
   alignas(64) int16_t wide[kWideChunk];
-  for (int64_t e0 = first; e0 < outputs; e0 += kWideChunk - span) {
-    const int64_t n = std::min(kWideChunk - span, outputs - e0);
-    const int64_t i0 = e0, i1 = std::min(extended, e0 + n + span);
-    int64_t i = i0;
-    for (; i < std::min(i1, left); ++i) wide[i - i0] = edge_[i];
-    const int64_t interiorEnd = std::min(i1, rightStart);
-    if (interiorEnd > i) {
-      widen8uTo16(src + (i - left), interiorEnd - i, wide + (i - i0),
-                  ahead != nullptr ? ahead + (i - left) : nullptr);
-      i = interiorEnd;
-    }
-    for (; i < i1; ++i) wide[i - i0] = edge_[left + (i - rightStart)];
-    pairSums16(wide, n, pairWeights_, kw_, rc_.reciprocal, out + (e0 - first));
-  }
+  auto sum = [&](int16_t* p, int64_t n, float* to) {
+    pairSums16(p, n, pairWeights_, kw_, rc_.reciprocal, to);
+  };
+  widenedChunks<uint8_t, 1>(src, width_, kw_, edge_, wide, out, ahead, first, first + count,
+                            widen8uTo16, sum);
 }
 
 // Parts of whole vector blocks that one widened chunk computes.

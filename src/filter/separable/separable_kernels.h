@@ -237,9 +237,9 @@ struct ColumnWindow {
   // Every sum is finite and below 2^30 in magnitude: rounding first and
   // saturating while narrowing gives the clamped result.
   bool sumsInRange = false;
-  // The destination row's aligned vectors are stored past the cache (for
-  // destination planes much larger than it); the stores are ordered before
-  // the kernel returns.
+  // columnVector16s / columnVector8u store the destination row's aligned
+  // vectors past the cache (for destination planes much larger than it),
+  // ordered before they return; columnPairVector does not read it.
   bool stream = false;
 };
 void columnVector16s(const ColumnWindow& win, int64_t n, int16_t* dst);

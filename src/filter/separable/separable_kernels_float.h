@@ -519,8 +519,8 @@ T* alignedScratch(void* pEdgeScratch) {
 inline constexpr int64_t kShortRunTaps = 3;
 inline constexpr int64_t kShortRunElements = 16;
 
-// Filters size.height consecutive source rows of size.width pixels into the
-// ring rows ppRingRows[0..], with the geometry g and the plan of that width
+// Filters `rows` consecutive source rows of g.w pixels into the ring rows
+// ppRingRows[0..], with the geometry g and the plan of that width
 // (a driver builds them once for all its rows).  While each row is filtered
 // the lines of the next one are requested: the next row of the call, or
 // after the last, pAhead (the row read next, or null).
