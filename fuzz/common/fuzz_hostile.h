@@ -1,0 +1,85 @@
+// Draws for the arguments a hostile caller passes: null size records, scale
+// factors and shifts at the ends of the int32 range, sizes at INT_MAX and
+// 2^31, specs that were never initialised, and work buffers at odd addresses.
+// Every target that takes such an argument draws it from here, so that each
+// class is exercised the same way in every family.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "fuzz_memory.h"
+
+namespace oxvfuzz {
+
+// True about one call in eight: pass a null pointer for a size record (a
+// region, mask or anchor size, a spec or buffer size to write).
+inline bool nullRecord(FuzzInput& in) { return (in.byte() & 7) == 0; }
+
+// A scale factor or shift: mostly small, sometimes at or next to the ends of
+// the int32 range or just past the width of the arithmetic.
+inline int32_t scaleFactor(FuzzInput& in) {
+  static const int32_t special[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, -32, -31, 31,
+                                    32,        33,            63,        64,            -64, -65, 1 << 30};
+  if (in.byte() < 160) return static_cast<int32_t>(in.below(33)) - 16;
+  return in.pick(special);
+}
+
+// A 32-bit size whose products overflow 32 bits: INT_MAX, 2^31 - 2, 46341
+// (its square passes 2^31), 65536.  Mixed with small values so that one side
+// of a pair is ordinary.
+inline int32_t hugeDimension(FuzzInput& in) {
+  static const int32_t special[] = {INT32_MAX, INT32_MAX - 1, 46341, 65536, 1 << 30, 1 << 20, 3, 16};
+  return in.pick(special);
+}
+
+// A 64-bit size at 2^31 and its neighbours, and far beyond.
+inline int64_t hugeDimensionL(FuzzInput& in) {
+  static const int64_t special[] = {int64_t{1} << 31,       (int64_t{1} << 31) - 1, (int64_t{1} << 31) + 1,
+                                    int64_t{1} << 32,       int64_t{1} << 62,       INT64_MAX,
+                                    INT64_MAX / 2,          3037000500};  // its square passes INT64_MAX
+  return in.pick(special);
+}
+
+// How a spec or state record is prepared before a run call.
+enum class SpecState : uint8_t {
+  Initialised,  // Init ran and succeeded
+  Zeroed,       // all bytes zero, never initialised
+  Garbage,      // bytes from the input, never initialised
+  FirstByte,    // initialised, then its first byte replaced
+  Count
+};
+
+inline SpecState specState(FuzzInput& in) {
+  // Mostly initialised, so that run calls reach their kernels.
+  const uint8_t b = in.byte();
+  if (b < 176) return SpecState::Initialised;
+  return static_cast<SpecState>(1 + b % (static_cast<uint8_t>(SpecState::Count) - 1));
+}
+
+// Spoils a record of `bytes` bytes as `state` asks (Initialised leaves it).
+inline void spoilRecord(FuzzInput& in, SpecState state, uint8_t* record, int64_t bytes) {
+  if (bytes <= 0 || record == nullptr) return;
+  switch (state) {
+    case SpecState::Zeroed:
+      std::memset(record, 0, static_cast<size_t>(bytes));
+      break;
+    case SpecState::Garbage:
+      in.fill(record, static_cast<size_t>(bytes));
+      break;
+    case SpecState::FirstByte:
+      record[0] = in.byte();
+      break;
+    default:
+      break;
+  }
+}
+
+// A start offset (0 .. 63 bytes) for a work buffer or spec: often odd, so that
+// nothing may assume the caller aligned it.
+inline int64_t oddShift(FuzzInput& in) {
+  const uint8_t b = in.byte();
+  if (b < 64) return 0;
+  return 1 + b % 63;
+}
+
+}  // namespace oxvfuzz
