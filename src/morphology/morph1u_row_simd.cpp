@@ -118,6 +118,13 @@ void RowBytesErode(const uint8_t* src, int64_t srcStep, int64_t sp, uint8_t* dst
 // and goes into a ring of the last maskHeight rows.  A destination row is the
 // OR (AND) of the pattern rows of its mask rows.  Level rows and the ring hold
 // whole vectors; bits beyond the pixels a row holds are never used.
+//
+// Where every mask row has the one pattern and the mask is taller than four
+// rows, the column pass runs over blocks of maskHeight rows instead (the van
+// Herk / Gil-Werman construction): the rows of a complete block are turned into
+// their suffix ORs, the rows of the block being filled are ORed into a prefix
+// row, and the window of maskHeight rows starting in the first block is one
+// suffix row ORed with the prefix row, whatever the mask height.
 
 // Bytes of the stack tile holding the level rows, the ring and one output row.
 constexpr int64_t kPassTileBytes = 32768;
@@ -189,12 +196,14 @@ bool Passes(const PassCall& c) {
   const int64_t extra = (mW + 6) >> 3;  // level-0 bytes beyond the strip's
   const auto roundL = [&](int64_t x) { return (x + L - 1) / L * L; };
   const auto levelStride = [&](int64_t B) { return roundL(B + extra + (mW >> 3) + 1) + L; };
+  const bool blocks = R.patterns == 1 && R.rows == mH && mH > 4;
+  const int64_t ringRows = blocks ? 2 * mH + 1 : R.patterns * mH;  // blocks: and the prefix
   const auto tileBytes = [&](int64_t B) {
-    return R.levels * levelStride(B) + (R.patterns * mH + 1) * roundL(B);
+    return R.levels * levelStride(B) + (ringRows + 1) * roundL(B);
   };
   int64_t B = nb;
   if (tileBytes(B) > kPassTileBytes) {
-    B = kPassTileBytes / (R.levels + R.patterns * mH + 1) / L * L;
+    B = kPassTileBytes / (R.levels + ringRows + 1) / L * L;
     while (B >= L && tileBytes(B) > kPassTileBytes) B -= L;
     if (B < L) return false;
   }
@@ -203,7 +212,8 @@ bool Passes(const PassCall& c) {
   std::memset(tile, 0, static_cast<size_t>(tileBytes(B)));
   uint8_t* const levels = tile;
   uint8_t* const ring = tile + R.levels * LS;
-  uint8_t* const outRow = ring + R.patterns * mH * RB;
+  uint8_t* const outRow = ring + ringRows * RB;
+  uint8_t* const prefix = ring + 2 * mH * RB;  // blocks only
 
   const bool constant = (c.borderType & 0xFu) == BorderConst;
   const uint32_t bt = c.borderType;
@@ -247,9 +257,9 @@ bool Passes(const PassCall& c) {
                        d8, cur + t + k * L);
         });
       }
-      const int64_t slot = (v + aY) % mH;
+      const int64_t n = v + aY;  // rows built so far, less one
       for (int64_t p = 0; p < R.patterns; ++p) {
-        uint8_t* out = ring + (p * mH + slot) * RB;
+        uint8_t* out = ring + (blocks ? n % (2 * mH) : p * mH + n % mH) * RB;
         const RowRuns::Run* first = R.run + R.runBegin[p];
         const RowRuns::Run* end = R.run + R.runBegin[p + 1];
         forBlocks(outBytes, [&]<int K>(int64_t t) {
@@ -269,6 +279,38 @@ bool Passes(const PassCall& c) {
         });
       }
       const int64_t i = v - m.bottomReach;  // the destination row now complete
+      if (blocks) {
+        const int64_t j = n % mH;
+        const uint8_t* row = ring + n % (2 * mH) * RB;
+        forBlocks(outBytes, [&]<int K>(int64_t t) {
+          for (int k = 0; k < K; ++k) {
+            const V a = load(row + t + k * L);
+            hn::StoreU(hn::BitCast(d8, j == 0 ? a : op(load(prefix + t + k * L), a)), d8,
+                       prefix + t + k * L);
+          }
+        });
+        if (j == mH - 1) {
+          // The block is complete: its window is the prefix; its rows become suffixes.
+          std::memcpy(outRow, prefix, static_cast<size_t>(outBytes));
+          uint8_t* const first = ring + (n - j) % (2 * mH) * RB;
+          for (int64_t k = mH - 2; k >= 0; --k)
+            forBlocks(outBytes, [&]<int K>(int64_t t) {
+              for (int q = 0; q < K; ++q) {
+                uint8_t* at = first + k * RB + t + q * L;
+                hn::StoreU(hn::BitCast(d8, op(load(at), load(at + RB))), d8, at);
+              }
+            });
+        } else {
+          if (i < 0) continue;
+          const uint8_t* suffix = ring + i % (2 * mH) * RB;
+          forBlocks(outBytes, [&]<int K>(int64_t t) {
+            for (int k = 0; k < K; ++k)
+              hn::StoreU(hn::BitCast(d8, op(load(suffix + t + k * L), load(prefix + t + k * L))),
+                         d8, outRow + t + k * L);
+          });
+        }
+        if (i < 0) continue;
+      } else {
       if (i < 0) continue;
       const int64_t base = i % mH;
       for (int64_t k = 0; k < R.rows; ++k) {
@@ -283,18 +325,18 @@ bool Passes(const PassCall& c) {
           for (int k = 0; k < K; ++k) acc[k] = op(acc[k], load(sources[n] + t + k * L));
         for (int k = 0; k < K; ++k) hn::StoreU(hn::BitCast(d8, acc[k]), d8, outRow + t + k * L);
       });
+      }
+      // The first and last bytes of the row keep their bits outside the region.
       uint8_t* d = c.dst + i * c.dstStep + t0;
-      const uint8_t head = d[0], tail = d[bytes - 1];
-      std::memcpy(d, outRow, static_cast<size_t>(bytes));
       if (t0 == 0 && headBits != 0) {
         const uint8_t keep = static_cast<uint8_t>((1u << headBits) - 1);
-        d[0] = static_cast<uint8_t>((head & keep) | (d[0] & ~keep));
+        outRow[0] = static_cast<uint8_t>((d[0] & keep) | (outRow[0] & ~keep));
       }
       if (t0 + bytes == nb && tailBits != 0) {
         const uint8_t keep = static_cast<uint8_t>(0xFFu << tailBits);
-        const uint8_t was = bytes == 1 ? head : tail;
-        d[bytes - 1] = static_cast<uint8_t>((was & keep) | (d[bytes - 1] & ~keep));
+        outRow[bytes - 1] = static_cast<uint8_t>((d[bytes - 1] & keep) | (outRow[bytes - 1] & ~keep));
       }
+      std::memcpy(d, outRow, static_cast<size_t>(bytes));
     }
   }
   return true;
