@@ -290,10 +290,11 @@ bool Passes(const PassCall& c) {
           }
         });
         if (j == mH - 1) {
-          // The block is complete: its window is the prefix; its rows become suffixes.
+          // The block is complete: its window is the prefix; its rows but the
+          // first (whose window is this one) become suffixes.
           std::memcpy(outRow, prefix, static_cast<size_t>(outBytes));
           uint8_t* const first = ring + (n - j) % (2 * mH) * RB;
-          for (int64_t k = mH - 2; k >= 0; --k)
+          for (int64_t k = mH - 2; k >= 1; --k)
             forBlocks(outBytes, [&]<int K>(int64_t t) {
               for (int q = 0; q < K; ++q) {
                 uint8_t* at = first + k * RB + t + q * L;

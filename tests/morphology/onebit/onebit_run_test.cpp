@@ -281,8 +281,9 @@ TEST(OneBitRun, WideMaskEdges) {
 }
 
 // Tall masks, masks of many row patterns and wide rows: rings of up to 64
-// rows, column strips, runs of every length from 1 to 64, masks whose rows do
-// not fit the passes' tile; both vector widths where the processor has them.
+// rows, column passes over rows and over blocks of rows, column strips, runs of
+// every length from 1 to 64, masks whose rows do not fit the passes' tile; both
+// vector widths where the processor has them.
 TEST(OneBitRun, RowAndColumnPasses) {
   std::mt19937 rng(31);
   struct Shape {
@@ -291,7 +292,8 @@ TEST(OneBitRun, RowAndColumnPasses) {
     double maskDensity;
   };
   const Shape shapes[] = {
-      {3001, 40, 31, 31, 1.0},  // full 31x31
+      {2001, 34, 31, 31, 1.0},  // full 31x31
+      {6001, 10, 21, 21, 1.0},  // full 21x21 over several strips
       {3001, 24, 15, 15, 0.6},  // up to 15 patterns: several strips
       {1500, 12, 33, 9, 0.5},   // runs of many lengths
       {700, 70, 1, 64, 1.0},    // one column, ring of 64 rows
