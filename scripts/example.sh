@@ -4,7 +4,7 @@
 # synthetic scene: the version record, Gaussian smoothing, Canny edges,
 # opening and top-hat, distance transform and watershed, and optical flow
 # between two frames of a known shift.  The pictures go to build/stage/images.
-# Then it compiles and runs the C snippet of README.md.
+# Then it compiles and runs the C snippet of README.md, as C99 and as C++17.
 #
 #   scripts/example.sh [--update-images] [--sanitize]
 #
@@ -56,6 +56,10 @@ done
 sed -n '/^```c$/,/^```$/p' README.md | sed '1d;$d' > "$out/readme_snippet.c"
 cc "${flags[@]}" -o "$bin/oxv_readme_snippet" "$out/readme_snippet.c" "${link[@]}"
 "$bin/oxv_readme_snippet"
+# The same text is C++ too.
+c++ -std=c++17 -Wall -Wextra -pedantic -Werror "${sanitize[@]}" -x c++ -o "$bin/oxv_readme_snippet_cxx" \
+  "$out/readme_snippet.c" "${link[@]}"
+"$bin/oxv_readme_snippet_cxx"
 
 if [ "$update" = 1 ]; then
   mkdir -p docs/images
