@@ -1,5 +1,5 @@
-// Optical flow: the vector rows of the bilinear 16s window and of the 8u
-// window sums, compiled once per target.  The bilinear lanes go through the
+// Optical flow: the vector rows of the bilinear 16s window, of the 8u
+// gradient window and of the 8u window sums, compiled once per target.  The bilinear lanes go through the
 // plain row's operations (four products, two sums, their sum, conversion
 // under the current rounding mode, saturation to 16 bits); the sums are exact
 // integers (pairs of 16-bit products in 32 bits, below 2^31 for the window
@@ -202,7 +202,43 @@ int64_t sqDiff8u(const uint16_t* a, const uint16_t* b, int64_t stride, int64_t r
   return total(s);
 }
 
-const FlowRows kVector{bilinearRow, sums8u, sqDiff8u};
+// The gradient window's passes, lane by lane the plain rows' operations;
+// rows shorter than a vector run the plain row.
+void scharrAcross(const int16_t* s, float* hd, float* hs, int64_t n) {
+  const DF df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  if (n < N) return plainRows().scharrAcross8u(s, hd, hs, n);
+  const VF k3 = hn::Set(df, 0.09375f), k10 = hn::Set(df, 0.3125f);
+  auto at = [&](int64_t x) {
+    const VF a = load16F(s + x), b = load16F(s + x + 1), c = load16F(s + x + 2);
+    hn::StoreU(hn::Sub(c, a), df, hd + x);
+    hn::StoreU(hn::Add(hn::Add(hn::Mul(k3, a), hn::Mul(k10, b)), hn::Mul(k3, c)), df, hs + x);
+  };
+  int64_t x = 0;
+  for (; x + N <= n; x += N) at(x);
+  if (x < n) at(n - N);  // the same values again up to the row's end
+}
+
+void scharrDown(const float* d0, const float* d1, const float* d2, const float* s0,
+                const float* s2, int16_t* dx, int16_t* dy, int64_t n) {
+  const DF df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  if (n < N) return plainRows().scharrDown8u(d0, d1, d2, s0, s2, dx, dy, n);
+  const hn::Rebind<int16_t, DI> ds;
+  const VF k3 = hn::Set(df, 0.09375f), k10 = hn::Set(df, 0.3125f);
+  auto at = [&](int64_t x) {
+    const VF gx = hn::Add(hn::Add(hn::Mul(k3, hn::LoadU(df, d0 + x)), hn::Mul(k10, hn::LoadU(df, d1 + x))),
+                          hn::Mul(k3, hn::LoadU(df, d2 + x)));
+    const VF gy = hn::Sub(hn::LoadU(df, s2 + x), hn::LoadU(df, s0 + x));
+    hn::StoreU(hn::DemoteTo(ds, convertCurrent(gx)), ds, dx + x);
+    hn::StoreU(hn::DemoteTo(ds, convertCurrent(gy)), ds, dy + x);
+  };
+  int64_t x = 0;
+  for (; x + N <= n; x += N) at(x);
+  if (x < n) at(n - N);
+}
+
+const FlowRows kVector{bilinearRow, sums8u, sqDiff8u, scharrAcross, scharrDown};
 
 }  // namespace
 #endif
