@@ -109,13 +109,37 @@ HWY_INLINE Pairs16u loadPairs(const uint16_t* p) {
           hn::ConvertTo(df, hn::BitCast(DI(), hn::ShiftRight<16>(ahead)))};
 }
 // The direct sums of the even and the odd pixels, stored as 2 * Lanes(DF)
-// 16u pixels from p.
+// 16u pixels from p.  kUnit: every weight lies in [0, 1], so that no sum
+// reaches 2^31 in magnitude and the saturating pack alone limits it (a NaN
+// converts to the negative integer-indefinite value and packs to 0, as the
+// clamped form gives); the pack's per-block order is then undone by one
+// byte shuffle within each 16-byte block.
+template <bool kUnit>
 HWY_INLINE void storePairs(VF even, VF odd, uint16_t* p) {
   const DU du;
   const D16 d16;
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  if constexpr (kUnit) {
+    const hn::Repartition<uint8_t, DF> d8;
+    alignas(16) static constexpr uint8_t kOrder[16] = {0, 1, 8,  9,  2, 3, 10, 11,
+                                                       4, 5, 12, 13, 6, 7, 14, 15};
+    const VI e = convertCurrent(even), o = convertCurrent(odd);
+#if HWY_TARGET == HWY_AVX2
+    const hn::Vec<decltype(d8)> packed{_mm256_packus_epi32(e.raw, o.raw)};
+#else
+    const hn::Vec<decltype(d8)> packed{_mm512_packus_epi32(e.raw, o.raw)};
+#endif
+    hn::StoreU(hn::BitCast(d16, hn::TableLookupBytes(packed, hn::LoadDup128(d8, kOrder))), d16, p);
+    return;
+  }
+#endif
   const auto lo = hn::BitCast(du, roundTo16u(even));
   const auto hi = hn::BitCast(du, roundTo16u(odd));
   hn::StoreU(hn::BitCast(d16, hn::Or(lo, hn::ShiftLeft<16>(hi))), d16, p);
+}
+HWY_INLINE bool unitWeights(const Weights4& w) {
+  auto unit = [](float x) { return x >= 0.0f && x <= 1.0f; };
+  return unit(w.w00) && unit(w.w10) && unit(w.w01) && unit(w.w11);
 }
 HWY_INLINE VF upperPart(VF s00, VF s10, const VW& v) {
   return hn::Add(hn::Mul(s00, v.w00), hn::Mul(s10, v.w10));
@@ -123,9 +147,10 @@ HWY_INLINE VF upperPart(VF s00, VF s10, const VW& v) {
 HWY_INLINE VF lowerPart(VF s01, VF s11, const VW& v) {
   return hn::Add(hn::Mul(s01, v.w01), hn::Mul(s11, v.w11));
 }
+template <bool kUnit>
 HWY_INLINE void directPairs16u(const Pairs16u& t, const Pairs16u& b, const VW& v, uint16_t* d) {
-  storePairs(hn::Add(upperPart(t.even, t.odd, v), lowerPart(b.even, b.odd, v)),
-             hn::Add(upperPart(t.odd, t.next, v), lowerPart(b.odd, b.next, v)), d);
+  storePairs<kUnit>(hn::Add(upperPart(t.even, t.odd, v), lowerPart(b.even, b.odd, v)),
+                    hn::Add(upperPart(t.odd, t.next, v), lowerPart(b.odd, b.next, v)), d);
 }
 
 // Calls body(x) for x = 0, 2N, 4N ... and once more at n - 2N for a
@@ -157,10 +182,12 @@ template <typename S, typename D>
 void directSpan(const S* r0, const S* r1, D* d, int64_t n, const Weights4& w) {
   const VW v(w);
   if constexpr (std::is_same_v<S, uint16_t> && std::is_same_v<D, uint16_t>) {
-    if (pairBlocksOver(n, [&](int64_t x) HWY_ATTR {
-          directPairs16u(loadPairs(r0 + x), loadPairs(r1 + x), v, d + x);
-        }) != 0)
-      return;
+    const auto rows = [&](auto unit) HWY_ATTR {
+      return pairBlocksOver(n, [&](int64_t x) HWY_ATTR {
+        directPairs16u<decltype(unit)::value>(loadPairs(r0 + x), loadPairs(r1 + x), v, d + x);
+      });
+    };
+    if ((unitWeights(w) ? rows(std::true_type()) : rows(std::false_type())) != 0) return;
   }
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
     const VF a = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
@@ -175,12 +202,15 @@ void directPairSpan(const S* r0, const S* r1, const S* r2, D* d0, D* d1, int64_t
                     const Weights4& w) {
   const VW v(w);
   if constexpr (std::is_same_v<S, uint16_t> && std::is_same_v<D, uint16_t>) {
-    if (pairBlocksOver(n, [&](int64_t x) HWY_ATTR {
-          const Pairs16u middle = loadPairs(r1 + x);
-          directPairs16u(loadPairs(r0 + x), middle, v, d0 + x);
-          directPairs16u(middle, loadPairs(r2 + x), v, d1 + x);
-        }) != 0)
-      return;
+    const auto rows = [&](auto unit) HWY_ATTR {
+      return pairBlocksOver(n, [&](int64_t x) HWY_ATTR {
+        constexpr bool kUnit = decltype(unit)::value;
+        const Pairs16u middle = loadPairs(r1 + x);
+        directPairs16u<kUnit>(loadPairs(r0 + x), middle, v, d0 + x);
+        directPairs16u<kUnit>(middle, loadPairs(r2 + x), v, d1 + x);
+      });
+    };
+    if ((unitWeights(w) ? rows(std::true_type()) : rows(std::false_type())) != 0) return;
   }
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
     const VF a0 = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
