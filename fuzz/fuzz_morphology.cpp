@@ -470,7 +470,24 @@ void fuzzBits(FuzzInput& in) {
   if (!longForm && (w != static_cast<int32_t>(w) || h != static_cast<int32_t>(h) ||
                     ss != static_cast<int32_t>(ss) || ds != static_cast<int32_t>(ds)))
     return;
-  if (!maskAllocated(mask)) return;
+  if (!maskAllocated(mask)) {
+    // Masks too large to make still run through the one-bit size queries,
+    // whose products must not overflow.
+    if (longForm || mask.w < 1 || mask.h < 1) return;
+    const ImageSize roi{static_cast<int32_t>(usable(w)), static_cast<int32_t>(usable(h))};
+    for (auto query : {oxviMorphologyBorderGetSize_1u_C1R, oxviMorphAdvGetSize_1u_C1R}) {
+      int32_t specSize = -77, bufSize = -77;
+      const StatusCode q = query(roi, ImageSize{mask.w, mask.h}, &specSize, &bufSize);
+      const int64_t cells = (int64_t{mask.w} * mask.h + 15) & ~int64_t{15};
+      if (q == StatusNoError)
+        FUZZ_CHECK(specSize >= 144 + 3 * cells && bufSize > 0, "1u sizes %d %d for a %dx%d mask", specSize,
+                   bufSize, mask.w, mask.h);
+      else
+        FUZZ_CHECK(q == StatusSizeTooLarge && specSize == -77 && bufSize == -77,
+                   "1u query of a %dx%d mask gave %d", mask.w, mask.h, q);
+    }
+    return;
+  }
 
   // The record and buffer, for the region or (where it is refused) a usable one.
   Block spec;
