@@ -475,17 +475,19 @@ void fuzzBits(FuzzInput& in) {
     // whose products must not overflow.
     if (longForm || mask.w < 1 || mask.h < 1) return;
     const ImageSize roi{static_cast<int32_t>(usable(w)), static_cast<int32_t>(usable(h))};
-    for (auto query : {oxviMorphologyBorderGetSize_1u_C1R, oxviMorphAdvGetSize_1u_C1R}) {
-      int32_t specSize = -77, bufSize = -77;
-      const StatusCode q = query(roi, ImageSize{mask.w, mask.h}, &specSize, &bufSize);
-      const int64_t cells = (int64_t{mask.w} * mask.h + 15) & ~int64_t{15};
-      if (q == StatusNoError)
-        FUZZ_CHECK(specSize >= 144 + 3 * cells && bufSize > 0, "1u sizes %d %d for a %dx%d mask", specSize,
-                   bufSize, mask.w, mask.h);
-      else
-        FUZZ_CHECK(q == StatusSizeTooLarge && specSize == -77 && bufSize == -77,
-                   "1u query of a %dx%d mask gave %d", mask.w, mask.h, q);
-    }
+    const ImageSize shapes[] = {{mask.w, mask.h}, {hugeDimension(in), hugeDimension(in)}};
+    for (ImageSize m : shapes)
+      for (auto query : {oxviMorphologyBorderGetSize_1u_C1R, oxviMorphAdvGetSize_1u_C1R}) {
+        int32_t specSize = -77, bufSize = -77;
+        const StatusCode q = query(roi, m, &specSize, &bufSize);
+        const int64_t cells = (int64_t{m.width} * m.height + 15) & ~int64_t{15};
+        if (q == StatusNoError)
+          FUZZ_CHECK(specSize >= 144 + 3 * cells && bufSize > 0, "1u sizes %d %d for a %dx%d mask", specSize,
+                     bufSize, m.width, m.height);
+        else
+          FUZZ_CHECK(q == StatusSizeTooLarge && specSize == -77 && bufSize == -77,
+                     "1u query of a %dx%d mask gave %d", m.width, m.height, q);
+      }
     return;
   }
 
@@ -657,11 +659,16 @@ void fuzzGray(FuzzInput& in, bool dilate,
               StatusCode (*run)(const T*, int32_t, T*, int32_t, ImageSize, BorderType, const MorphGraySpec*)) {
   constexpr int64_t e = sizeof(T);
   const ImageSize initRoi{dimension(in), dimension(in)};
+  // Mostly small masks; some with a side drawn from the special values, and
+  // some with both sides at sizes whose products pass 2^31 or 2^63.
   const auto maskSide = [&in] {
     const uint8_t sel = in.byte();
-    return sel < 232 ? 1 + static_cast<int32_t>(in.below(7)) : sel < 244 ? dimension(in) : hugeDimension(in);
+    return sel < 232 ? 1 + static_cast<int32_t>(in.below(7)) : dimension(in);
   };
-  const ImageSize maskSize{maskSide(), maskSide()};
+  const bool hugeMask = in.byte() >= 240;
+  const int32_t mw = hugeMask ? hugeDimension(in) : maskSide();
+  const int32_t mh = hugeMask ? hugeDimension(in) : maskSide();
+  const ImageSize maskSize{mw, mh};
   const ImagePoint anchor{in.byte() < 230 ? static_cast<int32_t>(in.below(7)) : static_cast<int32_t>(in.u32()),
                           in.byte() < 230 ? static_cast<int32_t>(in.below(7)) : static_cast<int32_t>(in.u32())};
   const bool maskOk = maskSize.width > 0 && maskSize.height > 0 && int64_t{maskSize.width} * maskSize.height <= 4096;
