@@ -172,7 +172,7 @@ GuardedPlane<uint8_t> noise(int w, int h, uint32_t seed, int levels = 256) {
 TEST(FastN, SinglePixels) {
   for (auto [bg, fg, code] : {std::tuple{0, 255, 0x80}, {255, 0, 0x40}}) {
     GuardedPlane<uint8_t> img(21, 17, 1);
-    img.fill([&](int64_t x, int64_t y, int) { return x == 10 && y == 8 ? fg : bg; });
+    img.fill([fg = fg, bg = bg](int64_t x, int64_t y, int) { return x == 10 && y == 8 ? fg : bg; });
     Spec sp;
     ASSERT_EQ(oxviFastNInit({21, 17}, 3, 9, 16, 0x24, 10.0f, 1, 1, sp.at(3)), StatusNoError);
     Detection d = detect(img, sp.at(3), {0, 0}, {21, 17});
