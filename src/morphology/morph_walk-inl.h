@@ -1,6 +1,7 @@
 // The separable scheme of full rectangles other than 3x3 for the integer
-// types (8u, 16s, 16u), as templates over the element type and the
-// operation, included once per target by the per-type walk files: the fill
+// types (8u, 16s, 16u), and for 32f rows that hold only finite values and
+// no -0 (morph_kernels_32f_simd.cpp), as templates over the element type and
+// the operation, included once per target by the per-type walk files: the fill
 // and the walk over MorphRowRing.  Every window row is row-passed into the
 // ring slot of the plain scheme (morphSeparableScheme in morph_body.h) and
 // every destination row is the fold of the mH ring rows that hold its
