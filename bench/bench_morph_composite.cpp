@@ -1,8 +1,8 @@
 // Opening, closing, top-hat, black-hat and gradient with a replicated border
 // against cv::morphologyEx with the same (point-symmetric) mask and border:
-// 8u one and three channels, 16u and 32f one channel; full 3x3 and 5x5 and the
-// 3x3 cross; 1920x1080 and 3840x2160.  The record and the work buffer are made
-// once per case.
+// 8u and 32f with one, three and four channels, 16u one channel; full 3x3,
+// 5x5 and 15x15 and the 3x3 cross; 1920x1080 and 3840x2160.  The record and
+// the work buffer are made once per case.
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
@@ -48,8 +48,11 @@ struct Adv;
   };
 OXV_BENCH_ADV(uint8_t, 1, 8u_C1R, uint8_t, uint8_t{})
 OXV_BENCH_ADV(uint8_t, 3, 8u_C3R, const uint8_t*, zeros)
+OXV_BENCH_ADV(uint8_t, 4, 8u_C4R, const uint8_t*, zeros)
 OXV_BENCH_ADV(uint16_t, 1, 16u_C1R, uint16_t, uint16_t{})
 OXV_BENCH_ADV(float, 1, 32f_C1R, float, 0.0f)
+OXV_BENCH_ADV(float, 3, 32f_C3R, const float*, zeros)
+OXV_BENCH_ADV(float, 4, 32f_C4R, const float*, zeros)
 #undef OXV_BENCH_ADV
 
 template <class T, int CH>
@@ -58,6 +61,7 @@ void registerComposites() {
       {"3x3", 3, 3, std::vector<uint8_t>(9, 1)},
       {"5x5", 5, 5, std::vector<uint8_t>(25, 1)},
       {"cross3", 3, 3, {0, 1, 0, 1, 1, 1, 0, 1, 0}},
+      {"15x15", 15, 15, std::vector<uint8_t>(225, 1)},
   };
   for (Resolution r : kResolutions) {
     if (r.width < 1920) continue;
@@ -112,8 +116,11 @@ void registerComposites() {
 [[maybe_unused]] const bool registered = [] {
   registerComposites<uint8_t, 1>();
   registerComposites<uint8_t, 3>();
+  registerComposites<uint8_t, 4>();
   registerComposites<uint16_t, 1>();
   registerComposites<float, 1>();
+  registerComposites<float, 3>();
+  registerComposites<float, 4>();
   return true;
 }();
 

@@ -252,6 +252,26 @@ BOUNDS = OrderedDict([
         "load slots (taps 3 floats apart, so about half the loads cross a cache line); the widening to float "
         "requests the row two ahead along the way (a burst of requests waits on free miss buffers).",
     ]),
+    ("morphology", [
+        "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
+        "signs wins). Rows that hold only finite values and no -0 give the same bits in any grouping, so "
+        "rectangles with 9 or more columns, or three and four channels, take the integer walk there (four "
+        "destination rows a step, doubling row passes), after a check of each row as it enters (one load and "
+        "three integer operations per vector). The full 3x3 and one-channel rectangles of fewer than 9 "
+        "columns keep the ordered passes (9 loads and 8 comparisons per vector for the 3x3): the integer "
+        "grouping measured no faster there. Streaming the 3x3 destination past the cache measured 10-15% "
+        "faster only for planes of 100 MB and more and up to 40% slower for planes that stay in L3.",
+        "Arbitrary masks (random7, and the C3/C4 cross9 and ellipse9 at 3840x2160) fold every tap from the "
+        "source (25 taps of random7: 25 loads per output vector, four destination rows a step); loading "
+        "each source vector once for all four rows measured no faster (the per-row fold count is unchanged).",
+        "Measured on a machine shared with builds (load average about 20 on 15 cores): repeated runs of "
+        "unchanged cases spread by 10-30%, most at 1920x1080 and 3840x2160.",
+    ]),
+    ("morphcomposite", [
+        "Two flat passes through the work buffer plus, for the hats and the gradient, a difference pass: "
+        "32f 3x3 members at 1920x1080 and above spend about two thirds of their time in the ordered 3x3 "
+        "kernel (see the morphology notes), the rest moving the intermediate plane through memory.",
+    ]),
 ])
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

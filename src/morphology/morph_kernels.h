@@ -152,9 +152,11 @@ OXV_MORPH_VEC_DECLS(int16_t)
 OXV_MORPH_VEC_DECLS(uint16_t)
 OXV_MORPH_VEC_DECLS(float)
 #undef OXV_MORPH_VEC_DECLS
-// The full 3x3 (8u, 16u, 32f).
+// The full 3x3 (8u, 16s, 16u, 32f).
 void kernel3x3(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                int64_t len, int64_t height, int32_t d);
+void kernel3x3(MorphOp op, const int16_t* src, int64_t srcStep, int16_t* dst,
+               int64_t dstStep, int64_t len, int64_t height, int32_t d);
 void kernel3x3(MorphOp op, const uint16_t* src, int64_t srcStep, uint16_t* dst,
                int64_t dstStep, int64_t len, int64_t height, int32_t d);
 void kernel3x3(MorphOp op, const float* src, int64_t srcStep, float* dst, int64_t dstStep,

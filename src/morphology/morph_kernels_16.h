@@ -1,9 +1,8 @@
 // Flat morphology kernels for one-channel 16s and 16u images: the row and
 // column passes of full rectangles, the arbitrary-mask kernels (every mask
 // that is not a full rectangle, from its column lists, read as unsigned
-// 16-bit values by both types), the 16u full 3x3 kernel (16s has none: its
-// full 3x3 takes the passes), and the bodies, which are the entries of the
-// 16-bit slots of MorphEntryTable.
+// 16-bit values by both types), the full 3x3 kernels, and the bodies, which
+// are the entries of the 16-bit slots of MorphEntryTable.
 //
 // Each role has an entry, which the bodies call, and a kernel; both take the
 // same arguments (counts and steps in elements), the entry continuing into
@@ -41,9 +40,13 @@ OXV_MORPH_16_DECLS(dilate, 16u, uint16_t)
 OXV_MORPH_16_DECLS(erode, 16u, uint16_t)
 #undef OXV_MORPH_16_DECLS
 
-// The 16u full 3x3: (src at the first window's top-left, srcStep, dst,
+// The full 3x3: (src at the first window's top-left, srcStep, dst,
 // dstStep, width, height, maskW, maskH); the mask sizes are always 3 and are
 // not read.
+void dilate3x3_16s_C1R(const int16_t* src, int64_t srcStep, int16_t* dst, int64_t dstStep,
+                       int64_t width, int64_t height, int64_t maskW, int64_t maskH);
+void erode3x3_16s_C1R(const int16_t* src, int64_t srcStep, int16_t* dst, int64_t dstStep,
+                      int64_t width, int64_t height, int64_t maskW, int64_t maskH);
 void dilate3x3_16u_C1R(const uint16_t* src, int64_t srcStep, uint16_t* dst, int64_t dstStep,
                        int64_t width, int64_t height, int64_t maskW, int64_t maskH);
 void erode3x3_16u_C1R(const uint16_t* src, int64_t srcStep, uint16_t* dst, int64_t dstStep,
@@ -76,13 +79,13 @@ struct Morph16Kernels {
   }
   static bool run3x3(int32_t, const T* src, int64_t srcStep, T* dst, int64_t dstStep,
                      int64_t /*rowLen*/, int64_t width, int64_t rows) {
-    if constexpr (std::is_same_v<T, uint16_t>) {
+    if constexpr (std::is_same_v<T, uint16_t>)
       (Op == MorphOpDilate ? dilate3x3_16u_C1R : erode3x3_16u_C1R)(src, srcStep, dst, dstStep,
                                                                   width, rows, 3, 3);
-      return true;
-    } else {
-      return false;  // 16s: the full 3x3 takes the passes
-    }
+    else
+      (Op == MorphOpDilate ? dilate3x3_16s_C1R : erode3x3_16s_C1R)(src, srcStep, dst, dstStep,
+                                                                  width, rows, 3, 3);
+    return true;
   }
   static void rowPass(const T* src, T* ringRow, int64_t rowLen, int64_t mW, int64_t ch) {
     N::rowPass(src, ringRow, rowLen, mW, ch);

@@ -1,5 +1,5 @@
 // 16s flat morphology vector kernels: the row and column passes of full
-// rectangles and the arbitrary-mask kernel (morph_kernels-inl.h),
+// rectangles, the full 3x3 kernel and the arbitrary-mask kernel (morph_kernels-inl.h),
 // compiled per target and chosen at run time.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "morphology/morph_kernels_16s_simd.cpp"
@@ -14,6 +14,7 @@ HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
 OXV_MORPH_TARGET_PASSES(16s, int16_t)
 OXV_MORPH_TARGET_MASK(16s, int16_t)
+OXV_MORPH_TARGET_3X3(16s, int16_t)
 }  // namespace oxv::morph::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -21,5 +22,6 @@ HWY_AFTER_NAMESPACE();
 namespace oxv::morph {
 OXV_MORPH_EXPORT_PASSES(16s, int16_t)
 OXV_MORPH_EXPORT_MASK(16s, int16_t)
+OXV_MORPH_EXPORT_3X3(16s, int16_t)
 }  // namespace oxv::morph
 #endif  // HWY_ONCE

@@ -1,6 +1,7 @@
 // The separable scheme of full rectangles other than 3x3 for the integer
-// types (8u, 16s, 16u), as templates over the element type and the
-// operation, included once per target by the per-type walk files: the fill
+// types (8u, 16s, 16u), and for 32f rows that hold only finite values and
+// no -0 (morph_kernels_32f_simd.cpp), as templates over the element type and
+// the operation, included once per target by the per-type walk files: the fill
 // and the walk over MorphRowRing.  Every window row is row-passed into the
 // ring slot of the plain scheme (morphSeparableScheme in morph_body.h) and
 // every destination row is the fold of the mH ring rows that hold its
@@ -255,10 +256,15 @@ HWY_INLINE SlotRuns CyclicRuns(int64_t start, int64_t count, int64_t mH) {
 template <typename T> inline constexpr int64_t kNarrow = 64 / sizeof(T);
 template <typename T> inline constexpr int64_t kFlat = 4096 / sizeof(T);
 
+template <typename T>
+HWY_INLINE bool NarrowFits(int64_t srcStep, int64_t n, int64_t mW, int64_t mH, int64_t c) {
+  return n < kNarrow<T> && srcStep == n + (mW - 1) * c && mH * srcStep <= kFlat<T>;
+}
+
 template <bool kMax, typename T>
 bool NarrowWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
                 int64_t H, int64_t mW, int64_t mH, int64_t c) {
-  if (n >= kNarrow<T> || srcStep != n + (mW - 1) * c || mH * srcStep > kFlat<T>) return false;
+  if (!NarrowFits<T>(srcStep, n, mW, mH, c)) return false;
   alignas(64) T rows[kFlat<T>];
   alignas(64) T cols[kFlat<T>];
   const int64_t block = kFlat<T> / srcStep - (mH - 1);
@@ -272,20 +278,38 @@ bool NarrowWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t 
   return true;
 }
 
-template <bool kMax, typename T>
-void RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
-              int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring, int64_t pitch) {
+// Admits every source row.
+struct AnyRows {
+  bool operator()(int64_t, int64_t) const { return true; }
+};
+
+// Returns the number of destination rows written: H, or fewer where
+// admit(firstRow, count) refused source rows firstRow .. firstRow + count - 1
+// (window rows, counted from top) before they were read: the rows before
+// them are done.  The integer types admit every row.
+template <bool kMax, typename T, class Admit = AnyRows>
+int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
+                 int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring, int64_t pitch,
+                 const Admit& admit = Admit()) {
   alignas(64) T scratch[kScratch<T>];
   alignas(64) T rowA[kChunk<T> + kPad<T>];
   alignas(64) T rowB[kChunk<T> + kPad<T>];
   const int64_t c = channels;
   const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
-  if (NarrowWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, c)) return;
+  if (!admit(0, mH - 1)) return 0;
   if (mH == 1) {
     // The column pass of a single ring row copies it: the row pass goes
     // straight to the destination.
-    for (int64_t y = 0; y < H; ++y) RowWhole<kMax, T>(top + y * srcStep, c, mW, dst + y * dstStep, n, scratch);
-    return;
+    for (int64_t y = 0; y < H; ++y) {
+      if (!admit(y, 1)) return y;
+      RowWhole<kMax, T>(top + y * srcStep, c, mW, dst + y * dstStep, n, scratch);
+    }
+    return H;
+  }
+  if (NarrowFits<T>(srcStep, n, mW, mH, c)) {
+    if (!admit(mH - 1, H)) return 0;
+    NarrowWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, c);
+    return H;
   }
   for (int64_t k = 0; k + 1 < mH; ++k) RowWhole<kMax, T>(top + k * srcStep, c, mW, ring + k * pitch, n, scratch);
   const bool direct = mW < 9 || n < kMinLogLength<T> || (mW - 1) * c > kMaxLogSpan<T>;
@@ -309,6 +333,7 @@ void RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
     }
   };
   for (; mH >= 4 && n >= L && y + 4 <= H; y += 4) {
+    if (!admit(y + mH - 1, 4)) return y;
     auto slotAt = [&](int64_t k) { return (slot + k) % mH; };
     const QuadRows<T> rows{top + (y + mH - 1) * srcStep, srcStep, ring + slot * pitch,
                         ring + slotAt(1) * pitch, ring + slotAt(2) * pitch, ring + slotAt(3) * pitch,
@@ -332,6 +357,7 @@ void RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
     slot = slotAt(4);
   }
   for (; n >= L && y + 2 <= H; y += 2) {
+    if (!admit(y + mH - 1, 2)) return y;
     const int64_t slotY = slot + 1 == mH ? 0 : slot + 1;
     const PairRows<T> rows{top + (y + mH - 1) * srcStep, srcStep, ring + slot * pitch,
                         ring + slotY * pitch, dst + y * dstStep, dstStep};
@@ -354,10 +380,12 @@ void RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
     if (slot >= mH) slot -= mH;
   }
   for (; y < H; ++y) {
+    if (!admit(y + mH - 1, 1)) return y;
     RowWhole<kMax, T>(top + (y + mH - 1) * srcStep, c, mW, ring + slot * pitch, n, scratch);
     Reduce<kMax, T>(ring, pitch, dst + y * dstStep, n, mH);
     if (++slot == mH) slot = 0;
   }
+  return H;
 }
 
 }  // namespace oxv::morph::HWY_NAMESPACE

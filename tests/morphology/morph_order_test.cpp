@@ -245,6 +245,67 @@ TEST(MorphOrder32f, OneWindowAnywhere) {
   }
 }
 
+// Tall images of ordinary values with a few special ones on chosen rows: the
+// rows far from them are ordinary throughout (their windows may be folded in
+// any grouping), the rows whose windows reach a special value keep the
+// documented order.  The images are mostly zeros of one sign with a few of the
+// other, or NaNs or infinities in a sea of finite values, so a window folded
+// in another order than the documented one shows in the bits.
+TEST(MorphOrder32f, SpecialRowsInTallImages) {
+  struct Case {
+    const char* name;
+    float background;  // most elements; 2: random finite values
+    float special;
+    std::vector<int> rows;  // rows holding one special element each
+  };
+  const float N = fromBits(0x7FC00017u);
+  const std::vector<Case> cases = {
+      {"-0 among +0", 0.0f, -0.0f, {0, 130, 131, 299}},
+      {"+0 among -0", -0.0f, 0.0f, {64, 200}},
+      {"NaN among finite", 2, N, {63, 64, 127, 250}},
+      {"-inf among finite", 2, -kInf, {5, 190}},
+      {"+inf among finite", 2, kInf, {120, 298}},
+      {"all -inf", -kInf, -kInf, {}},
+      {"all +inf", kInf, kInf, {}},
+      {"ordinary only", 2, 0, {}},
+  };
+  const std::vector<Mask> masks = {rectMask(3, 3), rectMask(5, 5), rectMask(15, 15), rectMask(4, 3),
+                                   rectMask(1, 7), rectMask(9, 2)};
+  uint32_t seed = 900;
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Case& c : cases)
+      for (const Mask& m : masks)
+        for (const int ch : {1, 3})
+          for (const Op op : {kDilate, kErode}) {
+            const ImageSize roi{ch == 1 ? 70 : 37, 300};
+            SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " C" << ch
+                                            << " " << m.name << " " << c.name);
+            std::mt19937 rng(++seed);
+            Window<float> src(roi.width, roi.height, ch, 0, 0, 0, 0);
+            src.fillAll([&](int64_t, int64_t, int) {
+              return c.background == 2 ? static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 8
+                                       : c.background;
+            });
+            for (const int y : c.rows)
+              src.at(static_cast<int64_t>(rng() % roi.width), y, static_cast<int>(rng() % ch)) = c.special;
+            const BuiltSpec spec =
+                buildSpec(ch == 1 ? Members<float, 1>::getSize() : Members<float, 3>::getSize(), roi, m);
+            GuardedPlane<float> dst(roi.width, roi.height, ch, roi.width * ch * 4);
+            GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+            const float value[4] = {0, 0, 0, 0};
+            const StatusCode st =
+                ch == 1 ? Members<float, 1>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                 BorderReplicate, value, spec.spec(), buffer.data())
+                        : Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                 BorderReplicate, value, spec.spec(), buffer.data());
+            ASSERT_EQ(st, StatusNoError);
+            ASSERT_EQ(bits(dst.pixels()), bits(orderReference(src, m, op, BorderReplicate, 0, value)));
+            ASSERT_TRUE(dst.canariesIntact());
+          }
+  }
+}
+
 // ---- 16-bit signedness ------------------------------------------------------------------
 // The same bits as 16s and 16u: -1 and 1 against 65535 and 1.
 TEST(MorphSignedness, SixteenBit) {
