@@ -1,8 +1,10 @@
 // Gaussian filter: the size queries, Init and the run functions of every
 // element type, layout and interface (32-bit, _L, Border) on fuzzed arguments.
 #include <cmath>
+#include <functional>
 #include <type_traits>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
 
@@ -84,6 +86,41 @@ void specArguments(FuzzInput& in, const Variant& v, DataType* type, int32_t* cha
   *channels = in.byte() < 230 ? v.channels : in.pick(channelCounts);
 }
 
+// A spec no Init wrote: never initialised (zeros, or garbage apart from the
+// kernel sizes, which nothing can tell from Init's), run once on planes of
+// exactly the region's bytes.  A header constant unlike Init's is refused,
+// and nothing is read beyond the spec's bytes.
+// A kernel size changed since Init (the first byte) is not drawn: nothing in
+// the records tells Init's kernel size from another.
+template <typename Call>
+void spoiledRun(FuzzInput& in, const PlaneGeometry& g, int32_t channels, int32_t elem, int64_t specSize,
+                int64_t prefix, int64_t bufSize, const std::function<StatusCode(Block&)>& init, Call call) {
+  const Spoiling spoil = Spoiling::draw(in, specSize);
+  if (!spoil.spoils() || spoil.state == SpecState::FirstByte) return;
+  Block spec;
+  if (init(spec) < 0) return;
+  uint8_t* p = spec.data();
+  uint8_t kernelWords[8];
+  std::memcpy(kernelWords, p, 4);
+  std::memcpy(kernelWords + 4, p + prefix, 4);
+  spoil.apply(p, specSize);
+  std::memcpy(p, kernelWords, 4);
+  std::memcpy(p + prefix, kernelWords + 4, 4);
+  uint32_t first, second;
+  std::memcpy(&first, p + 4, 4);
+  std::memcpy(&second, p + prefix + 4, 4);
+  const bool foreign = prefix > 0 ? (first != 20 || second != 64) : first != 64;
+  const int64_t row = g.width * channels * elem;
+  Block s(g.srcStep * (g.height - 1) + row, 0x11), d(g.dstStep * (g.height - 1) + row, 0x22),
+      b(bufSize, 0x33, in.below(64));
+  const std::vector<uint8_t> before = d.snapshot();
+  const StatusCode st = call(s.data(), g.srcStep, d.data(), g.dstStep, p, b.data());
+  if (foreign) {
+    FUZZ_CHECK(st < 0, "a spec no Init wrote (state %d) gave %d", int(spoil.state), st);
+    FUZZ_CHECK(d.same(before), "a refused spoiled spec wrote the destination");
+  }
+}
+
 void fuzz32(FuzzInput& in, const Variant& v, bool borderForm) {
   const ImageSize roi{dimension(in), dimension(in)};
   const int32_t k = in.byte() < 200 ? 1 + 2 * static_cast<int32_t>(in.below(12)) : kernelSide(in);
@@ -160,6 +197,15 @@ void fuzz32(FuzzInput& in, const Variant& v, bool borderForm) {
       });
   if (r.ran && (g.nullSrc || g.nullDst || g.nullBuffer || nullSpec))
     FUZZ_CHECK(r.status == StatusNullPointer, "a null pointer gave %d", r.status);
+  if (!r.ran || r.status != StatusNoError) return;
+  spoiledRun(in, g, v.channels, v.elem, specSize, type == DataType32f ? 32 * int64_t{k} + 32 : 16 * int64_t{k} + 36,
+             runBufSize, [&](Block& b) { return init(b, false); },
+             [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, const uint8_t* sp, uint8_t* b) {
+               if (borderForm)
+                 return v.runBorder(s, static_cast<int32_t>(ss), d, static_cast<int32_t>(ds), runRoi, value, sp, b);
+               return v.run(s, static_cast<int32_t>(ss), d, static_cast<int32_t>(ds), runRoi, BorderReplicate, value,
+                            sp, b);
+             });
 }
 
 void fuzzL(FuzzInput& in, const Variant& v) {
@@ -222,10 +268,16 @@ void fuzzL(FuzzInput& in, const Variant& v) {
   int64_t runBufSize = 0;
   if (oxviFilterGaussianGetBufferSize_L(runRoi, k, v.type, runBorder, v.channels, &runBufSize) != StatusNoError)
     runBufSize = 0;
-  checkPlaneCall(in, g, &spec, [&](Block& s) { return init(s) >= 0; }, runBufSize,
-                 [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, const uint8_t* sp, uint8_t* b) {
-                   return v.runL(s, ss, d, ds, runRoi, runBorder, value, sp, b);
-                 });
+  const PlaneResult r =
+      checkPlaneCall(in, g, &spec, [&](Block& s) { return init(s) >= 0; }, runBufSize,
+                     [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, const uint8_t* sp, uint8_t* b) {
+                       return v.runL(s, ss, d, ds, runRoi, runBorder, value, sp, b);
+                     });
+  if (!r.ran || r.status != StatusNoError) return;
+  spoiledRun(in, g, v.channels, v.elem, specSize, 0, runBufSize, [&](Block& b) { return init(b); },
+             [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, const uint8_t* sp, uint8_t* b) {
+               return v.runL(s, ss, d, ds, runRoi, BorderReplicate, value, sp, b);
+             });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_input.h"
 #include "common/fuzz_memory.h"
 #include "oxvcv.h"
@@ -168,6 +169,27 @@ void fuzzOne(FuzzInput& in) {
           FUZZ_CHECK(d[int64_t{y} * dstStep + k * x + c] == srcCopy[int64_t{y} * srcStep + k * x + c],
                      "unmasked pixel %d,%d changed", x, y);
       }
+  }
+
+  // A state no Init laid: never initialised, or its first byte changed.  A
+  // non-empty one is refused before the run follows a pointer or an offset
+  // out of it (an empty one holds no pointers the run reads).
+  const Spoiling spoil = Spoiling::draw(in, stateSize);
+  if (!spoil.spoils() || nullBuffer) return;
+  Block state2(stateSize, 0xCD, in.below(64));
+  InpaintState* st2 = nullptr;
+  if (init(&st2, reinterpret_cast<float*>(dist.data()), distStep, mask.data(), maskStep, roi, radius, method,
+           state2.data(), buffer.data()) != StatusNoError)
+    return;
+  const bool changed = spoil.apply(state2.data(), stateSize);
+  const int32_t k = c3 ? 3 : 1;
+  Block src(int64_t{h} * k * w, 0x44), dst(int64_t{h} * k * w, 0xEE);
+  const std::vector<uint8_t> dstBefore = dst.snapshot();
+  const StatusCode r = (c3 ? oxviInpaint_8u_C3R : oxviInpaint_8u_C1R)(src.data(), k * w, dst.data(), k * w, roi,
+                                                                      st2, buffer.data());
+  if (changed && count > 0) {
+    FUZZ_CHECK(r < 0, "a state no Init laid (state %d) gave %d", int(spoil.state), r);
+    FUZZ_CHECK(dst.same(dstBefore), "a refused spoiled state wrote");
   }
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_planes.h"
 #include "common/fuzz_thunk.h"
 #include "oxvcv.h"
@@ -337,6 +338,7 @@ void fuzzLayer(FuzzInput& in) {
     FUZZ_CHECK(spec != nullptr, "%s Init stored no spec", m.name);
   }
 
+  const Spoiling spoil = Spoiling::draw(in, specBytes);  // for the last call below
   // A run on a source no larger than its spec's, or larger (refused).
   ImageSizeL src = size;
   const uint8_t shrink = in.byte();
@@ -391,6 +393,27 @@ void fuzzLayer(FuzzInput& in) {
                                   : reinterpret_cast<Run>(up ? m.up : m.down)(p[0], static_cast<int32_t>(ss), s32,
                                                                              p[1], static_cast<int32_t>(ds), d32, sp);
                   });
+
+  // The same call with a spec no Init laid: never initialised, or its first
+  // byte changed.  Refused, with nothing read beyond the spec's bytes.
+  if (!spoil.spoils() || expect != kSucceeds) return;
+  const int64_t srcBytes = ss * (src.height - 1) + srcRow, dstBytes = ds * (dst.height - 1) + dstRow;
+  if (srcBytes > kMaxBytes || dstBytes > kMaxBytes) return;
+  Block mem(specBytes, 0x3C, memShift), buf(bufBytes, 0x3C, 0);
+  void* spec = nullptr;
+  if (init(m, up, &spec, size, r, kernel, k, 2, mem.data(), buf.data()) < 0) return;
+  const bool changed = spoil.apply(mem.data(), specBytes);
+  Block s(srcBytes, 0x11), d(dstBytes, 0x22);
+  const std::vector<uint8_t> dBefore = d.snapshot();
+  const ImageSize s32{static_cast<int32_t>(src.width), static_cast<int32_t>(src.height)};
+  const ImageSize d32{static_cast<int32_t>(dst.width), static_cast<int32_t>(dst.height)};
+  const StatusCode st = m.wide ? reinterpret_cast<RunL>(up ? m.up : m.down)(s.data(), ss, &src, d.data(), ds, &dst, spec)
+                               : reinterpret_cast<Run>(up ? m.up : m.down)(s.data(), static_cast<int32_t>(ss), s32,
+                                                                          d.data(), static_cast<int32_t>(ds), d32, spec);
+  if (changed) {
+    FUZZ_CHECK(st < 0, "%s with a spec no Init laid (state %d): %d", name.c_str(), int(spoil.state), st);
+    FUZZ_CHECK(d.same(dBefore), "%s refused a spoiled spec but wrote", name.c_str());
+  }
 }
 
 }  // namespace

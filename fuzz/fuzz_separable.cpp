@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
 
@@ -80,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   int64_t bufSize = -77;
+  if (wide && nullRecord(in)) {
+    // No region record to read.
+    const StatusCode nq = oxviFilterSeparableGetBufferSize_L(nullptr, kernel, type, kernelType, channels, &bufSize);
+    FUZZ_CHECK(nq == StatusNullPointer && bufSize == -77, "a null region record gave %d", nq);
+  }
   if (wide) {
     q = oxviFilterSeparableGetBufferSize_L(&roi, kernel, type, kernelType, channels, &bufSize);
   } else {
@@ -101,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> coefficients(static_cast<size_t>(taps * 4));
   in.fill(coefficients.data(), coefficients.size());
   int32_t divisor = in.byte() < 200 ? 1 + static_cast<int32_t>(in.below(300)) : static_cast<int32_t>(in.u32());
-  int32_t scaleFactor = static_cast<int32_t>(in.below(40)) - 20;
+  int32_t scaleFactor = oxvfuzz::scaleFactor(in);
   const bool nullKernel = in.byte() < 6;
   auto init = [&](Block& spec) {
     spec = Block(specSize, 0xEE, in.below(64));
@@ -125,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   Block spec;
   if (init(spec) < 0) return 0;
+  const Spoiling spoil = Spoiling::draw(in, specSize);  // for the last call below
 
   // The run.
   PlaneGeometry g;
@@ -188,5 +195,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       });
   if (r.ran && (g.nullSrc || g.nullDst || g.nullBuffer || nullSpec))
     FUZZ_CHECK(r.status == StatusNullPointer, "a null pointer gave %d", r.status);
+
+  // The same call with a spec no Init wrote there: never initialised, or its
+  // first byte changed.  Refused, with nothing read beyond the spec's bytes.
+  if (!r.ran || r.status != StatusNoError || !spoil.spoils()) return 0;
+  Block spoilt;
+  if (init(spoilt) < 0) return 0;
+  const bool changed = spoil.apply(spoilt.data(), specSize);
+  const int64_t srcRowBytes = g.width * v.channels * v.srcElem, dstRowBytes = g.width * v.channels * v.dstElem;
+  Block s(g.srcStep * (g.height - 1) + srcRowBytes, 0x11), d(g.dstStep * (g.height - 1) + dstRowBytes, 0x22),
+      b(runBufSize, 0x33, in.below(64));
+  const std::vector<uint8_t> dBefore = d.snapshot();
+  const StatusCode st = v.run(s.data(), g.srcStep, d.data(), g.dstStep, runRoi, wide, BorderReplicate, value,
+                              spoilt.data(), b.data());
+  if (changed) {
+    FUZZ_CHECK(st < 0, "a spec no Init wrote (state %d) gave %d", int(spoil.state), st);
+    FUZZ_CHECK(d.same(dBefore), "a refused spoiled spec wrote the destination");
+  }
   return 0;
 }

@@ -13,9 +13,12 @@
 //     zero or NaN; -9998.  CreateMapCameraUndistort: -8, -8, -6, -16, -16,
 //     -108, -108, -5.  UndistortGetSize: -8, -6, -232.
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_planes.h"
 #include "common/fuzz_thunk.h"
 #include "oxvcv.h"
@@ -54,10 +57,6 @@ const SubpixExport kSubpix[] = {
     {"8u16u", 1, 2, false, true, true, true, OXV_FUZZ_THUNK(CopySfs, oxviCopySubpix_8u16u_C1R_Sfs),
      OXV_FUZZ_THUNK(CutSfs, oxviCopySubpixIntersect_8u16u_C1R_Sfs)},
 };
-
-int32_t scaleFactor(FuzzInput& in) {
-  return in.byte() < 220 ? static_cast<int32_t>(in.below(40)) - 20 : static_cast<int32_t>(in.u32());
-}
 
 void fuzzCopy(FuzzInput& in) {
   const SubpixExport& e = in.pick(kSubpix);
@@ -328,6 +327,7 @@ void fuzzFlow(FuzzInput& in) {
     FUZZ_CHECK(ist == (np || nm ? StatusNullPointer : StatusNoError), "OpticalFlowPyrLKInit: %d", ist);
     if (ist != StatusNoError) return;
   }
+  const Spoiling spoil = Spoiling::draw(in, stateSize);  // used below
   // Two pyramids of levels 0 .. top by halving, with rare faults.
   const int32_t top = static_cast<int32_t>(in.below(4));
   std::vector<ImageSize> sizes{roi};
@@ -379,11 +379,31 @@ void fuzzFlow(FuzzInput& in) {
   else if (initAs.dataType != e.dataType) expect = StatusDataTypeError;
   else if (maxLev > top) expect = StatusBadArgument;
   else expect = levelFaults();
+  // Sometimes a state no Init laid: never initialised (zeros; garbage with
+  // the window and type kept) or its first byte changed.  Refused before
+  // the work area is carved from it.
+  const bool spoiled = spoil.state == SpecState::Zeroed || spoil.state == SpecState::Garbage ||
+                       (spoil.state == SpecState::FirstByte && spoil.first != (roi.width & 0xFF));
+  const bool early = nullPyr || nullState || nullArr || numFeat < 1 || runWin < 1 || runWin != winSize;
+  if (spoiled && !early) {
+    if (spoil.state == SpecState::Zeroed) expect = StatusSizeError;  // a window of 0
+    else if (maxLev >= 0 && maxIter >= 1 && threshold >= 0.0f && initAs.dataType == e.dataType)
+      expect = StatusBadArgument;
+  }
   const int64_t memShift = in.below(16);
   checkPlanesCall(in, e.name, planes, 0, expect, [&](uint8_t* const* p, uint8_t*) -> StatusCode {
     Block mem(stateSize, 0x5A, memShift);
     OpticalFlowPyrLKState* st = nullptr;
     FUZZ_CHECK(initAs.init(&st, roi, winSize, hint, mem.data()) == StatusNoError, "the second Init failed");
+    if (spoiled) {
+      OpticalFlowPyrLKState keep;
+      std::memcpy(&keep, mem.data(), sizeof keep);
+      spoil.apply(mem.data(), stateSize);
+      if (spoil.state == SpecState::Garbage) {
+        std::memcpy(mem.data() + offsetof(OpticalFlowPyrLKState, dataType), &keep.dataType, 4);
+        std::memcpy(mem.data() + offsetof(OpticalFlowPyrLKState, winSize), &keep.winSize, 4);
+      }
+    }
     std::vector<void*> images[2];
     std::vector<double> rates;
     std::vector<int32_t> stepsOf[2];

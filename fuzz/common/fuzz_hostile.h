@@ -4,8 +4,10 @@
 // Every target that takes such an argument draws it from here, so that each
 // class is exercised the same way in every family.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "fuzz_memory.h"
 
@@ -73,6 +75,57 @@ inline void spoilRecord(FuzzInput& in, SpecState state, uint8_t* record, int64_t
       break;
   }
 }
+
+// A spoiling drawn once, so that every record it is applied to gets the same
+// bytes: the state, the garbage and the first byte.
+struct Spoiling {
+  SpecState state = SpecState::Initialised;
+  std::vector<uint8_t> garbage;
+  uint8_t first = 0;
+
+  // Draws three bytes of the input whatever the record's size (the garbage
+  // comes from a generator seeded by the input), so that a draw early in a
+  // target leaves the rest of the input to the call's other arguments.
+  static Spoiling draw(FuzzInput& in, int64_t bytes) {
+    Spoiling s;
+    s.state = specState(in);
+    const uint32_t seed = in.byte();
+    s.first = in.byte();
+    if (s.state == SpecState::Garbage && bytes > 0 && bytes <= (int64_t{1} << 20)) {
+      s.garbage.resize(static_cast<size_t>(bytes));
+      uint32_t x = 0x9E3779B9u ^ (seed * 0x01000193u);
+      for (uint8_t& b : s.garbage) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<uint8_t>(x >> 24);
+      }
+    } else if (s.state == SpecState::Garbage) {
+      s.state = SpecState::Zeroed;
+    }
+    return s;
+  }
+  bool spoils() const { return state != SpecState::Initialised; }
+  // Spoils `bytes` bytes of a record; true when any byte changed.
+  bool apply(uint8_t* record, int64_t bytes) const {
+    if (bytes <= 0 || record == nullptr || !spoils()) return false;
+    const std::vector<uint8_t> before(record, record + bytes);
+    switch (state) {
+      case SpecState::Zeroed:
+        std::memset(record, 0, static_cast<size_t>(bytes));
+        break;
+      case SpecState::Garbage:
+        std::memcpy(record, garbage.data(), std::min(garbage.size(), static_cast<size_t>(bytes)));
+        break;
+      case SpecState::FirstByte:
+        record[0] = first;
+        break;
+      default:
+        break;
+    }
+    return std::memcmp(before.data(), record, static_cast<size_t>(bytes)) != 0;
+  }
+};
 
 // A start offset (0 .. 63 bytes) for a work buffer or spec: often odd, so that
 // nothing may assume the caller aligned it.

@@ -167,7 +167,9 @@ OXV_API StatusCode oxviFastMarching_8u32f_C1R(const uint8_t* pMask, int32_t mask
  * Run checks, in order: null pSrc, pDst, pState (-8); width, then height
  * below 1 (-6); a size other than the state's (-6); srcStep, then dstStep
  * below channels * width (-16); a non-empty state and a null pBuffer (-8); a
- * state built for the other channel count (-47); an image offset of the
+ * state built for the other channel count (-47); a state no Init laid at
+ * its address (never initialised, moved, overwritten: a pointer, step,
+ * size or neighbour offset not as Init writes it) (-5); an image offset of the
  * window above 2^31 - 1 (-232); source and destination sharing bytes other
  * than the same plane at the same step (-9998).  In place runs as out of
  * place.

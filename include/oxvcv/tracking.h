@@ -129,7 +129,8 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
  * window side and an image size (usually level 0's); the Init of an element
  * type lays an OpticalFlowPyrLKState at the start of that memory (at the
  * address given, which need not be aligned for the record: the library reads
- * and writes it as bytes), to be used where it was laid.  Levels narrower and lower than the state's size get
+ * and writes it as bytes), to be used where it was laid; the four bytes
+ * between winSize and pWork hold Init's check of the record.  Levels narrower and lower than the state's size get
  * whole-level Scharr derivative planes inside the state; larger levels get
  * derivatives per window.
  *
@@ -146,7 +147,9 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
  * Checks of the run, in order: -8 null record, state or array; -6 numFeat or
  * winSize below 1 or a winSize unlike the state's; -5 maxLev below 0, maxIter
  * below 1, threshold below 0 or NaN; -59 a state of another element type;
- * -5 maxLev above either record's level or above 126; over levels 0..maxLev
+ * -5 a state no Init laid at its address (never initialised, moved,
+ * overwritten: its size, window or work-area pointer not as Init writes
+ * them); -5 maxLev above either record's level or above 126; over levels 0..maxLev
  * of both records, in this order: -8 a null level image, -6 a level size
  * below 1 or a second-pyramid size unlike the first's, -16 a step below the
  * row's bytes, -108 a step that is not a multiple of the element size;

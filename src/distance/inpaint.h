@@ -102,6 +102,13 @@ struct InpaintLayout {
 StatusCode inpaintLayout(ImageSize roi, const int32_t rect[4], int32_t maskCount, float radius,
                          int32_t method, int32_t channels, InpaintLayout* out);
 
+// Whether a state is what Init lays at its own address: channels, radius,
+// method and sizes Init accepts, a grid inside the image, and every block
+// pointer, step and neighbour offset where and as Init puts them.  False for
+// memory no Init wrote, a state moved since, or one overwritten: the run
+// refuses it before it follows a pointer or an offset out of it.
+bool inpaintStateIntact(const InpaintHeader& h, const void* pState);
+
 // The offset walk of the window: dy from -r to r, dx from -r to r, keeping
 // offsets with dx^2 + dy^2 (as f32) at most radius * radius, except (0, 0).
 template <class F>

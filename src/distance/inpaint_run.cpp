@@ -164,6 +164,9 @@ StatusCode inpaintRun(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32
   OXV_CHECK(check::stepCovers(dstStep, roiSize.width, C));
   if (h.maskCount != 0) OXV_CHECK(check::notNull(pBuffer));
   if (h.channels != C) return StatusChannelCountError;
+  // A record no Init laid at this address (never initialised, moved,
+  // overwritten) would send the run anywhere through its pointers.
+  if (!inpaintStateIntact(h, pState)) return StatusBadArgument;
   const int32_t r = h.maskCount != 0 ? static_cast<int32_t>(h.radius) : 0;
   const Checked reach = Checked(r) * dstStep + Checked(r) * C;
   if (!reach.fits() || reach.value() > kInt32Max) return StatusSizeTooLarge;

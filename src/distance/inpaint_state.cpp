@@ -203,6 +203,10 @@ StatusCode checkRadiusMethod(float radius, int32_t method) {
 
 }  // namespace
 
+namespace {
+StatusCode layoutOfGrid(int32_t maskCount, int32_t method, int32_t channels, InpaintLayout* pL);
+}  // namespace
+
 StatusCode inpaintLayout(ImageSize roi, const int32_t rect[4], int32_t maskCount, float radius,
                          int32_t method, int32_t channels, InpaintLayout* out) {
   InpaintLayout L{};
@@ -219,6 +223,16 @@ StatusCode inpaintLayout(ImageSize roi, const int32_t rect[4], int32_t maskCount
   };
   axis(rect[0], rect[2], roi.width, &L.grid.x, &L.grid.width);
   axis(rect[1], rect[3], roi.height, &L.grid.y, &L.grid.height);
+  OXV_CHECK(layoutOfGrid(maskCount, method, channels, &L));
+  *out = L;
+  return StatusNoError;
+}
+
+namespace {
+
+// The sizes and steps of a layout whose r, n and grid are set.
+StatusCode layoutOfGrid(int32_t maskCount, int32_t method, int32_t channels, InpaintLayout* pL) {
+  InpaintLayout& L = *pL;
   const int64_t gw = L.grid.width, gh = L.grid.height;
   if (gw * gh >= (int64_t{1} << 28)) return StatusSizeTooLarge;
   const ImageSize gridSize{L.grid.width, L.grid.height};
@@ -239,8 +253,56 @@ StatusCode inpaintLayout(ImageSize roi, const int32_t rect[4], int32_t maskCount
                                        L.gradientStep + L.distanceGradientStep);
   OXV_CHECK(fits32(state, &L.stateSize));
   OXV_CHECK(fits32(Checked(L.bufA) + L.bufB + L.n, &L.bufferSize));
-  *out = L;
   return StatusNoError;
+}
+
+}  // namespace
+
+bool inpaintStateIntact(const InpaintHeader& h, const void* pState) {
+  if ((h.channels != 1 && h.channels != 3) || checkRadiusMethod(h.radius, h.method) != StatusNoError)
+    return false;
+  if (h.roiSize.width < 1 || h.roiSize.height < 1 || h.maskCount < 0) return false;
+  if (h.maskCount == 0) return true;  // the run reads nothing behind the header
+  if (!(h.radius < 2147483648.0f)) return false;
+  InpaintLayout L{};
+  const int64_t r = static_cast<int64_t>(h.radius);
+  if (fits32(Checked(r), &L.r) != StatusNoError ||
+      fits32((Checked(2) * r + 1) * (Checked(2) * r + 1), &L.n) != StatusNoError)
+    return false;
+  // A grid inside the image holding every masked pixel, as Init places it.
+  const ImageRect g = h.gridRect;
+  if (g.x < 0 || g.y < 0 || g.width < 1 || g.height < 1 || g.width > h.roiSize.width - g.x ||
+      g.height > h.roiSize.height - g.y || h.maskCount > int64_t{g.width} * g.height)
+    return false;
+  if (h.gridSize.width != g.width || h.gridSize.height != g.height) return false;
+  L.grid = g;
+  if (layoutOfGrid(h.maskCount, h.method, h.channels, &L) != StatusNoError) return false;
+  if (h.maskImageStep != L.maskImageStep || h.distanceStep != L.distanceStep ||
+      h.gradientStep != L.gradientStep || h.distanceGradientStep != L.distanceGradientStep)
+    return false;
+  if (h.keyCount < 0 || h.keyCount > h.maskCount) return false;
+  uint8_t* base = static_cast<uint8_t*>(const_cast<void*>(pState));
+  const InpaintBlocks b = placeBlocks(base, L, h.maskCount);
+  if (h.maskImage != b.mask || h.workImage != b.work || h.gradientImage != b.gradient ||
+      h.distanceGradientImage != b.distanceGradient || h.distanceImage != b.distance ||
+      h.orderKeys != b.keys || h.neighbours != b.neighbours || h.windowSpec != b.windowSpec ||
+      h.crossSpec != b.crossSpec)
+    return false;
+  // The neighbour table: the offsets Init derives from the walk and the steps.
+  int32_t k = 0;
+  bool same = true;
+  forEachWindowOffset(L.r, h.radius, [&](int32_t dx, int32_t dy) {
+    if (!same || k >= L.n) {
+      same = false;
+      return;
+    }
+    InpaintNeighbour e;
+    std::memcpy(&e, b.neighbours + k++, sizeof e);
+    same = e.toPixelX == -dx && e.toPixelY == -dy && e.maskOffset == dy * L.maskImageStep + dx &&
+           e.distanceOffset == dy * (L.distanceStep / 4) + dx &&
+           e.gradientOffset == dy * (L.gradientStep / 2) + 2 * h.channels * dx;
+  });
+  return same && k == h.neighbourCount;
 }
 
 namespace {

@@ -100,13 +100,18 @@ StatusCode pyramidLayerDownCore(const typename LayerDownTraits<F>::Src* pSrc,
   if (!rateAccepted(s.rate)) return StatusBadArgument;
   Size expect{};
   bool fromTable = false;
-  if (!expectedSize(s.pLevelSizes, s.lastLevel, srcRoi, s.rate, &expect, &fromTable))
+  // A record no Init laid at this address is refused below; its level table
+  // is never read.
+  const bool intact = layerDownSpecIntact(s, pSpec);
+  if (!expectedSize(intact ? s.pLevelSizes : nullptr, s.lastLevel, srcRoi, s.rate, &expect,
+                    &fromTable))
     return StatusSizeError;
   if (expect.height != DH) return StatusSizeError;
   if (expect.width != DW) return StatusSizeError;
   if (!fromTable && s.ready != 1) return StatusBadArgument;
   // A spec laid for another member, or for a smaller source.
-  if (s.dataType != T::kDataType || s.channels != T::kChannels) return StatusBadArgument;
+  if (!intact || s.dataType != T::kDataType || s.channels != T::kChannels)
+    return StatusBadArgument;
   if (W > s.srcWidth || H > s.srcHeight) return StatusSizeError;
   // Planes 64-bit offsets cannot walk.
   RowSpan srcRows{}, dstRows{};

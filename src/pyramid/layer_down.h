@@ -26,7 +26,9 @@
 //      else the level-size rule at this spec's rate; height, then width
 //      differing (or no size by the rule)                              -6
 //   7. only when the size came from the rule: `ready` other than 1     -5
-//   8. a spec laid for another data type or channel count              -5
+//   8. a spec laid for another data type or channel count, or a record
+//      no Init laid at this address (never initialised, overwritten;
+//      its level table is not read in 6)                                -5
 //   9. a source wider or higher than its spec was laid for            -6
 //  10. a source or destination plane 64-bit offsets cannot walk       -232
 // A destination sharing bytes with the source gives the out-of-place

@@ -388,6 +388,40 @@ LayerDownLayout layerDownLayout(const LayerDownMember& m, int64_t W, int64_t H, 
   return L;
 }
 
+// ---- records a run may trust ---------------------------------------------------------
+namespace {
+
+template <typename Spec>
+bool specIntactT(const Spec& s, const void* pSpec) {
+  constexpr bool kSizesL = std::is_same_v<Spec, PyramidLayerDownSpecL>;
+  using Size = std::conditional_t<kSizesL, ImageSizeL, ImageSize>;
+  const LayerDownMember* m = nullptr;
+  for (const LayerDownMember& c : kMembers)
+    if (c.dataType == s.dataType && c.channels == s.channels && c.sizesL == kSizesL) m = &c;
+  if (m == nullptr || s.mode != 2) return false;
+  Sizes z;
+  if (checkedSizes(*m, Size{s.srcWidth, s.srcHeight}, s.rate, s.kernelSize, &z) != StatusNoError)
+    return false;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(pSpec);
+  const LayerDownLayout L = layerDownLayout(*m, s.srcWidth, s.srcHeight, s.kernelSize, z.n, base);
+  auto at = [base](const void* p, int64_t offset) {
+    return reinterpret_cast<uintptr_t>(p) == base + static_cast<uintptr_t>(offset);
+  };
+  if (!at(s.pKernelCopy, L.kernelCopy) || !at(s.pWork, L.work) || !at(s.pContext, L.context))
+    return false;
+  if (!z.normal) return s.pLevelSizes == nullptr;
+  return s.lastLevel == z.n && at(s.pLevelSizes, L.levelSizes);
+}
+
+}  // namespace
+
+bool layerDownSpecIntact(const PyramidLayerDownSpec& s, const void* pSpec) {
+  return specIntactT(s, pSpec);
+}
+bool layerDownSpecIntact(const PyramidLayerDownSpecL& s, const void* pSpec) {
+  return specIntactT(s, pSpec);
+}
+
 // ---- cores ---------------------------------------------------------------------------------
 StatusCode layerDownGetSizeCore(LayerDownForm form, ImageSize roi, float rate,
                                 int32_t kernelSize, int32_t* pSpecSize, int32_t* pBufSize) {

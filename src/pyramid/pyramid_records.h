@@ -196,6 +196,14 @@ struct LayerDownLayout {
 LayerDownLayout layerDownLayout(const LayerDownMember& m, int64_t W, int64_t H, int32_t k,
                                 int64_t n, uintptr_t address);
 
+// Whether a record is what Init lays at its own address: a member of its data
+// type and channel count, mode 2, sizes its query accepts, and its kernel
+// copy, work area, context and level table at the offsets of that layout.
+// False for memory no Init wrote, a spec moved since, or a record
+// overwritten: the runs then refuse it before they follow a pointer out of it.
+bool layerDownSpecIntact(const PyramidLayerDownSpec& s, const void* pSpec);
+bool layerDownSpecIntact(const PyramidLayerDownSpecL& s, const void* pSpec);
+
 // The room of the work area (region 3) in bytes.
 int64_t layerDownWorkRoom(const LayerDownMember& m, int64_t W, int64_t H, int32_t k);
 

@@ -40,6 +40,7 @@ struct PyramidLayerUpSpec {
   int32_t mode;           // 2
   float rate;             // 1.0 < rate <= 10.0
   uint8_t binomialRate2;  // 1: integer taps exactly 1, 4, 6, 4, 1 and rate exactly 2.0
+                          // (the three padding bytes behind it: Init's check of the record)
   int32_t channels;       // 1 or 3: the member this spec was laid for
 };
 
@@ -125,6 +126,15 @@ constexpr int64_t rate2RingRowFloats(int64_t w) { return (2 * w + 3) / 4 * 4; }
 int64_t layerUpSpecSize(const LayerUpMember& m, int64_t W, int64_t H, int32_t k, float rate);
 // The size formula alone (for the tests of the memory it covers).
 int64_t layerUpFormulaSize(const LayerUpMember& m, int64_t W, int64_t H, int32_t k);
+
+// Whether a record is what Init lays at its own address: a member of its data
+// type and channel count, mode 2, a size its query accepts, Init's check of
+// its fields, and its taps and work area where Init puts them behind the
+// record.  False for memory no Init
+// wrote, a spec moved since, or a record overwritten: the runs then refuse it
+// before they follow a pointer out of it.
+bool layerUpSpecIntact(const PyramidLayerUpSpec& rec, const void* pSpec);
+bool layerUpSpecIntact(const PyramidLayerUpSpecL& rec, const void* pSpec);
 
 // ---- spec builders ----------------------------------------------------------------------
 // isInit 0: size query, writes *pSpecSize; otherwise Init: lays this spec in

@@ -10,7 +10,8 @@
 //   a source whose up range does not fit the integers      -232
 //   destination outside the up range (smallest height,
 //   width, then largest height, width)                     -6
-//   a spec laid for another member                          -5
+//   a spec laid for another member, or a record no Init
+//   laid at this address (never initialised, overwritten)   -5
 //   a source wider or higher than this spec was laid for    -6
 //   a plane that 64-bit offsets cannot walk                -232
 //   the doubling with source and destination sharing bytes -9998
@@ -163,7 +164,8 @@ StatusCode runCore(const LayerUpMember& m, const void* pSrc,
   OXV_CHECK(Conv::upRange(src, &lo, &hi, rec.rate));
   if (lo.height > dst.height || lo.width > dst.width) return StatusSizeError;
   if (hi.height < dst.height || hi.width < dst.width) return StatusSizeError;
-  if (rec.dataType != m.dataType || rec.channels != m.channels || rec.mode != 2)
+  if (rec.dataType != m.dataType || rec.channels != m.channels || rec.mode != 2 ||
+      !layerUpSpecIntact(rec, pSpec))
     return StatusBadArgument;
   if (src.width > rec.srcWidth || src.height > rec.srcHeight) return StatusSizeError;
   RowSpan srcRows, dstRows;

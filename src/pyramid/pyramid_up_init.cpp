@@ -2,7 +2,10 @@
 // made symmetric and normalised).
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <type_traits>
 
@@ -13,6 +16,50 @@
 
 namespace oxv::pyramid {
 namespace {
+
+// Where Init lays the taps of a record at `base`: the first 32-byte boundary
+// behind the record's fixed fields.
+uintptr_t tapsAddress(const LayerUpMember& m, uintptr_t base) {
+  return (base + static_cast<uintptr_t>(m.recordBytes()) + 31) & ~static_cast<uintptr_t>(31);
+}
+
+// The three padding bytes behind binomialRate2 hold a check of the fields
+// Init stores, so that a record changed since (a kernel size that keeps the
+// work area's place, a larger source size) is told from one Init laid.
+template <typename Spec>
+constexpr int64_t kCheckOffset = static_cast<int64_t>(offsetof(Spec, binomialRate2)) + 1;
+static_assert(offsetof(PyramidLayerUpSpec, channels) == kCheckOffset<PyramidLayerUpSpec> + 3 &&
+              offsetof(PyramidLayerUpSpecL, channels) == kCheckOffset<PyramidLayerUpSpecL> + 3);
+
+template <typename Spec>
+uint32_t checkWordOf(const Spec& s) {
+  uint64_t h = 0xCBF29CE484222325u;
+  uint32_t rateBits;
+  std::memcpy(&rateBits, &s.rate, 4);
+  for (uint64_t v : {static_cast<uint64_t>(static_cast<uint32_t>(s.kernelSize)),
+                     static_cast<uint64_t>(static_cast<uint32_t>(s.dataType)), static_cast<uint64_t>(s.srcWidth),
+                     static_cast<uint64_t>(s.srcHeight), static_cast<uint64_t>(static_cast<uint32_t>(s.mode)),
+                     uint64_t{rateBits}, uint64_t{s.binomialRate2},
+                     static_cast<uint64_t>(static_cast<uint32_t>(s.channels))}) {
+    h ^= v;
+    h *= 0x100000001B3u;
+  }
+  return static_cast<uint32_t>(h ^ (h >> 32)) & 0xFFFFFFu;
+}
+
+template <typename Spec>
+void storeCheckWord(uint8_t* record, const Spec& s) {
+  const uint32_t w = checkWordOf(s);
+  const uint8_t b[3] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w >> 16)};
+  std::memcpy(record + kCheckOffset<Spec>, b, 3);
+}
+
+template <typename Spec>
+bool checkWordHolds(const void* record, const Spec& s) {
+  uint8_t b[3];
+  std::memcpy(b, static_cast<const uint8_t*>(record) + kCheckOffset<Spec>, 3);
+  return (uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16) == checkWordOf(s);
+}
 
 using i128 = __int128;
 
@@ -188,8 +235,7 @@ StatusCode buildT(typename Convention<Size>::Spec** ppSpec, const Size& roi, flo
   // ---- everything is checked: lay this spec ----
   const bool symmetric = symmetricTaps(pKernel, h);
   const uintptr_t base = reinterpret_cast<uintptr_t>(pSpecBuf);
-  const uintptr_t tapsAt =
-      (base + static_cast<uintptr_t>(m->recordBytes()) + 31) & ~static_cast<uintptr_t>(31);
+  const uintptr_t tapsAt = tapsAddress(*m, base);
   Tap* const taps = reinterpret_cast<Tap*>(pSpecBuf + (tapsAt - base));
   normaliseTaps(pKernel, h, taps);
   uint8_t binomial = 0;
@@ -211,6 +257,7 @@ StatusCode buildT(typename Convention<Size>::Spec** ppSpec, const Size& roi, flo
   spec.binomialRate2 = binomial;
   spec.channels = channels;
   std::memcpy(pSpecBuf, &spec, sizeof spec);
+  storeCheckWord(pSpecBuf, spec);
   *ppSpec = reinterpret_cast<Spec*>(pSpecBuf);
   return symmetric ? StatusCode{StatusNoError} : StatusCode{StatusWarningKernelNotSymmetric};
 }
@@ -279,6 +326,37 @@ int64_t layerUpSpecSize(const LayerUpMember& m, int64_t W, int64_t H, int32_t k,
     used = max128(used, work + 32 + layerUpRate2Bytes(m, W));
   const i128 size = max128(formula, used);
   return size > std::numeric_limits<int64_t>::max() ? -1 : static_cast<int64_t>(size);
+}
+
+// ---- records a run may trust ---------------------------------------------------------
+namespace {
+
+template <typename Spec>
+bool specIntactT(const Spec& rec, const void* pSpec) {
+  constexpr bool kSizesL = std::is_same_v<Spec, PyramidLayerUpSpecL>;
+  using Size = std::conditional_t<kSizesL, ImageSizeL, ImageSize>;
+  const LayerUpMember* m = memberOf(rec.dataType, rec.channels, kSizesL);
+  if (m == nullptr || rec.mode != 2) return false;
+  const int32_t k = rec.kernelSize;
+  if (k < 3 || k % 2 == 0 || rec.srcWidth < 1 || rec.srcHeight < 1 || !rateAccepted(rec.rate))
+    return false;
+  int64_t size = 0;
+  if (sizeOf(*m, Size{rec.srcWidth, rec.srcHeight}, rec.rate, k, &size) != StatusNoError)
+    return false;
+  const uintptr_t tapsAt = tapsAddress(*m, reinterpret_cast<uintptr_t>(pSpec));
+  const uintptr_t workAt =
+      tapsAt + static_cast<uintptr_t>(alignUp(int64_t{k} * m->tapBytes(), 32));
+  return reinterpret_cast<uintptr_t>(rec.pTaps) == tapsAt &&
+         reinterpret_cast<uintptr_t>(rec.pWorkArea) == workAt && checkWordHolds(pSpec, rec);
+}
+
+}  // namespace
+
+bool layerUpSpecIntact(const PyramidLayerUpSpec& rec, const void* pSpec) {
+  return specIntactT(rec, pSpec);
+}
+bool layerUpSpecIntact(const PyramidLayerUpSpecL& rec, const void* pSpec) {
+  return specIntactT(rec, pSpec);
 }
 
 // ---- builders -------------------------------------------------------------------------------

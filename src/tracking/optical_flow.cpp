@@ -14,6 +14,7 @@
 //                factor 1 / rate[1] and written at level 0 (or when lost
 //                with its window outside the second image)
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -64,6 +65,38 @@ OpticalFlowPyrLKState loadState(const OpticalFlowPyrLKState* p) {
   OpticalFlowPyrLKState s;
   std::memcpy(&s, static_cast<const void*>(p), sizeof s);
   return s;
+}
+
+// The four padding bytes between winSize and pWork hold a check word of the
+// fields that size the work area, so that a record whose size or window was
+// changed since Init (never initialised, overwritten) is told from one Init
+// laid: the run would carve a larger work area than the caller's memory.
+static_assert(offsetof(OpticalFlowPyrLKState, winSize) == 16 &&
+              offsetof(OpticalFlowPyrLKState, pWork) == 24);
+constexpr int64_t kCheckWordOffset = 20;
+
+uint32_t checkWord(const OpticalFlowPyrLKState& s) {
+  uint32_t h = 0x9E3779B9u;
+  for (uint32_t v : {static_cast<uint32_t>(s.roiSize.width), static_cast<uint32_t>(s.roiSize.height),
+                     static_cast<uint32_t>(s.dataType), static_cast<uint32_t>(s.winSize)}) {
+    h ^= v;
+    h *= 0x01000193u;
+    h ^= h >> 15;
+  }
+  return h;
+}
+
+// Whether a record is what Init lays at its own address: a size and window
+// its query accepts, the check word of them, and the work area at the first
+// 16-byte boundary behind the record.
+bool stateIntact(const OpticalFlowPyrLKState& s, const OpticalFlowPyrLKState* at) {
+  if (checkStateArgs(s.winSize, s.roiSize) != StatusNoError) return false;
+  if (stateSize(s.winSize, s.roiSize, s.dataType) < 0) return false;
+  uint32_t word;
+  std::memcpy(&word, reinterpret_cast<const uint8_t*>(at) + kCheckWordOffset, sizeof word);
+  if (word != checkWord(s)) return false;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(at) + sizeof(OpticalFlowPyrLKState);
+  return reinterpret_cast<uintptr_t>(s.pWork) == ((end + 15) & ~uintptr_t{15});
 }
 
 struct WorkPointers {
@@ -165,6 +198,9 @@ StatusCode checkRun(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2,
   if (numFeat < 1 || winSize < 1 || winSize != state.winSize) return StatusSizeError;
   if (maxLev < 0 || maxIter < 1 || !(threshold >= 0.0f)) return StatusBadArgument;
   if (state.dataType != DT) return StatusDataTypeError;
+  // A record no Init laid at this address (never initialised, moved,
+  // overwritten) would carve its work area anywhere.
+  if (!stateIntact(state, pState)) return StatusBadArgument;
   if (maxLev > pPyr1->level || maxLev > pPyr2->level || maxLev > 126) return StatusBadArgument;
   const PyramidRecord* pyrs[2] = {pPyr1, pPyr2};
   for (const PyramidRecord* r : pyrs) {
@@ -305,6 +341,8 @@ StatusCode initState(OpticalFlowPyrLKState** ppState, ImageSize roiSize, int32_t
   st.winSize = winSize;
   st.pWork = pStateBuf + (((end + 15) & ~uintptr_t{15}) - reinterpret_cast<uintptr_t>(pStateBuf));
   std::memcpy(pStateBuf, &st, sizeof st);
+  const uint32_t word = checkWord(st);
+  std::memcpy(pStateBuf + kCheckWordOffset, &word, sizeof word);
   *ppState = reinterpret_cast<OpticalFlowPyrLKState*>(pStateBuf);
   return StatusNoError;
 }

@@ -109,6 +109,8 @@ inline P* alignUp(P* p, uintptr_t alignment) {
 
 // kernelSize is the first field of both records.
 inline int32_t specKernelSize(const void* spec) { return loadI32(spec, 0); }
+// The header constant: 64 in a FilterGaussianSpecL, 20 in a prefix.
+inline uint32_t specHeaderConstant(const void* spec) { return loadU32(spec, 4); }
 inline uint32_t prefixBorderType(const FilterGaussianSpec* spec) { return loadU32(spec, 12); }
 inline int32_t prefixDataType(const FilterGaussianSpec* spec) { return loadI32(spec, 8); }
 // The half kernel of a FilterGaussianSpecL: first 64-byte boundary at or
@@ -246,8 +248,11 @@ StatusCode checkGaussianCall_L(const T* pSrc, int64_t srcStep, const T* pDst, in
   if ((borderType & BorderInMem) == BorderInMem) borderType = BorderInMem;
   if ((borderType & 0x0F) == BorderConst && pBorderValue == nullptr) return StatusNullPointer;
   if (!borderAcceptedL(borderType)) return StatusBorderError;
+  // A record no Init wrote (never initialised, or not a FilterGaussianSpecL)
+  // is refused like a kernel size no Init accepts.
   const int32_t k = specKernelSize(pSpec);
-  if (!isOddKernelSize(k)) return StatusBadArgument;
+  if (!isOddKernelSize(k) || specHeaderConstant(pSpec) != kSpecLHeaderConstant)
+    return StatusBadArgument;
   // A region no work buffer can serve, or planes beyond 64-bit offsets.
   if (lBufferSize(roiSize.width, k, Ch) < 0) return StatusSizeTooLarge;
   OXV_CHECK(check::rowIndicesFit(0, Int128{roiSize.height} - 1 + (k >> 1)));  // rows y + r
@@ -286,8 +291,10 @@ StatusCode filterGaussianBody(const T* pSrc, int32_t srcStep, T* pDst, int32_t d
   OXV_CHECK(check::stepPositive(dstStep));
   // The prefix is longer for 32f than for the integer types: a spec whose
   // prefix has another length than this type's would be read past its end.
+  // A prefix no Init wrote would place the L part anywhere.
   const int32_t specType = prefixDataType(pSpec);
-  if (!isGaussianDataType(specType) || (specType == DataType32f) != (kDataTypeOf<T> == DataType32f))
+  if (specHeaderConstant(pSpec) != kPrefixHeaderConstant || !isGaussianDataType(specType) ||
+      (specType == DataType32f) != (kDataTypeOf<T> == DataType32f))
     return StatusBadArgument;
   int64_t prefix = 0, area = 0;
   OXV_CHECK(gaussianSpecPrefixSizes64(roiSize, specKernelSize(pSpec), kDataTypeOf<T>, Ch,

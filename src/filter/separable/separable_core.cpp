@@ -30,6 +30,7 @@ void writeSpec(FilterSeparableSpec* pSpec, const C* pRowKernel, const C* pColumn
   }
   record.kernelWidth = kernelSize.width;
   record.kernelHeight = kernelSize.height;
+  record.check = specCheckWord(record);
   // The caller's arrays may lie anywhere, even in the filter spec's own memory.
   std::memmove(row, pRowKernel, sizeof(C) * static_cast<size_t>(kernelSize.width));
   std::memmove(column, pColumnKernel, sizeof(C) * static_cast<size_t>(kernelSize.height));

@@ -54,6 +54,7 @@ struct FilterSeparableSpec {
   int32_t kernelHeight;   // >= 1
   int32_t divisor;        // != 0 for 16-bit coefficients, 1 for float ones
   int32_t scaleFactor;    // recorded only
+  uint32_t check;         // specCheckWord of the record: Init's sizes and divisor
   const int16_t* pRowKernel16s;
   const float* pRowKernel32f;
   const int16_t* pColumnKernel16s;
@@ -70,6 +71,22 @@ inline constexpr int64_t kSpecRecordBytes = sizeof(FilterSeparableSpec);
 // Fixed bytes the size query reports on top of the coefficient bytes.
 inline constexpr int64_t kSpecFixedBytes = 127;
 static_assert(kSpecRecordBytes <= kSpecFixedBytes);
+
+static_assert(sizeof(FilterSeparableSpec) == 64, "the check word fills padding");
+
+// A check of the fields that size the coefficient arrays and the ring and of
+// the divisor, stored by Init: a record whose sizes changed since (never
+// initialised, overwritten) is told from one Init wrote.
+inline uint32_t specCheckWord(const FilterSeparableSpec& s) {
+  uint32_t h = 0x85EBCA6Bu;
+  for (uint32_t v : {s.kind, static_cast<uint32_t>(s.kernelWidth),
+                     static_cast<uint32_t>(s.kernelHeight), static_cast<uint32_t>(s.divisor)}) {
+    h ^= v;
+    h *= 0x01000193u;
+    h ^= h >> 13;
+  }
+  return h;
+}
 
 // The record copied out of caller memory (which may be unaligned).
 inline FilterSeparableSpec readSpec(const FilterSeparableSpec* pSpec) {
@@ -169,6 +186,22 @@ OXV_SEPARABLE_DECLARE_CORE(32f, C1, float, float, 1)
 OXV_SEPARABLE_DECLARE_CORE(32f, C3, float, float, 3)
 OXV_SEPARABLE_DECLARE_CORE(32f, C4, float, float, 4)
 
+// Whether the record's coefficient pointers of pair P are those Init stores
+// for a record at pSpec, and its check word Init's (kernelWidth already known
+// to be at least 1).
+template <CoefPair P>
+inline bool specDescribesItself(const FilterSeparableSpec& spec, const FilterSeparableSpec* pSpec) {
+  const uintptr_t row = reinterpret_cast<uintptr_t>(pSpec) + kSpecRecordBytes;
+  const uintptr_t column =
+      row + static_cast<uintptr_t>(P == CoefPair::k16s ? 2 : 4) * static_cast<uint32_t>(spec.kernelWidth);
+  const void* pRow = P == CoefPair::k16s ? static_cast<const void*>(spec.pRowKernel16s)
+                                         : static_cast<const void*>(spec.pRowKernel32f);
+  const void* pColumn = P == CoefPair::k16s ? static_cast<const void*>(spec.pColumnKernel16s)
+                                            : static_cast<const void*>(spec.pColumnKernel32f);
+  return reinterpret_cast<uintptr_t>(pRow) == row && reinterpret_cast<uintptr_t>(pColumn) == column &&
+         spec.check == specCheckWord(spec);
+}
+
 // ---- the core ---------------------------------------------------------------
 inline constexpr uint32_t kMxcsrDenormalMask = 0x100;  // DM
 inline constexpr uint32_t kMxcsrDenormalFlag = 0x002;  // DE
@@ -215,6 +248,10 @@ StatusCode checkSeparableArguments(const Src* pSrc, int64_t srcStep, const Dst* 
     OXV_CHECK(check::notNull(spec.pRowKernel32f, spec.pColumnKernel32f));
   }
   if (spec.kernelWidth < 1 || spec.kernelHeight < 1) return StatusNullPointer;
+  // The coefficients lie right behind the record, the column ones right
+  // behind the row ones: a record no Init wrote at this address (never
+  // initialised, moved, overwritten) would send the driver elsewhere.
+  if (!specDescribesItself<P>(spec, pSpec)) return StatusNullPointer;
   if (!border::filterAccepts(borderType)) return StatusBorderError;
   // No work buffer exists when the size query's answer exceeds int64 (the
   // ring alone may not); no plane whose rows 64-bit offsets cannot reach.
