@@ -61,6 +61,10 @@ struct Smooth32fPolicy {
       left = l;
       right = r;
     }
+    if (kEven && passesC3 != nullptr && cls == 1) {
+      passesC3->horizontalEven5(x, scratch, static_cast<float*>(sumRow), w, taps);
+      return;
+    }
     (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
         x, left, right, static_cast<float*>(sumRow), w, taps);
   }
@@ -69,6 +73,11 @@ struct Smooth32fPolicy {
     const int64_t row = kEven ? y / 2 : y;
     float* o = reinterpret_cast<float*>(out + static_cast<uintptr_t>(row * outStepBytes));
     const float* const* f = reinterpret_cast<const float* const*>(sumRows);
+    if (kEven && passesC3 != nullptr && cls == 1) {
+      // Compact filtered rows: the even pixels only.
+      passesC3->verticalEven5(f, o, 3 * w, taps);
+      return;
+    }
     if (kEven && passesC3 != nullptr) {
       // Full filtered rows: the whole output row, then its even pixels.
       passes.vertical[cls](f, scratch, 3 * w, taps);

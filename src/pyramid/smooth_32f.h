@@ -158,6 +158,11 @@ struct Smooth32fRowPasses {
 // vertical passes are the one-channel ones over 3w floats.
 struct Smooth32fC3RowPasses {
   Smooth32fRowPasses::Horizontal horizontal[3];
+  // Halving with 5 taps: the even pixels of a filtered row in a compact row
+  // (`split` holds 3 W floats of work), and the vertical pass over compact
+  // rows straight to the destination row (w = 3 W).
+  void (*horizontalEven5)(const float* x, float* split, float* h, int64_t w, const Taps32f& t);
+  Smooth32fRowPasses::Vertical verticalEven5;
 };
 
 inline int32_t smooth32fClass(int32_t k) { return k == 3 ? 0 : k == 5 ? 1 : 2; }
@@ -199,8 +204,10 @@ bool pyramidDownHalve_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,
                               int32_t halvingMode);
-// Three channels: the full filtered rows, the vertical pass at the even
-// rows into the work area (one row), then its even pixels.
+// Three channels, 5 taps: compact rows of the even pixels, the work area
+// holding a source row split into its even and odd pixels; other lengths:
+// the full filtered rows, the vertical pass at the even rows into the work
+// area (one row), then its even pixels.
 bool pyramidDownHalve_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,
