@@ -46,6 +46,8 @@ struct Smooth32fPolicy {
   uintptr_t out;       // the first output row, as an integer
   int64_t outStepBytes;
   float* scratch;      // three-channel halving: one full output row
+  uintptr_t src0, srcEnd;  // three-channel halving: the first and the last source row
+  int64_t srcStepBytes;
 
   void enter(int32_t entry, const void* srcRow, void* sumRow) {
     const float* x = static_cast<const float*>(srcRow);
@@ -62,7 +64,11 @@ struct Smooth32fPolicy {
       right = r;
     }
     if (kEven && passesC3 != nullptr && cls == 1) {
-      passesC3->horizontalEven5(x, scratch, static_cast<float*>(sumRow), w, taps);
+      // Rows enter top to bottom: the next one follows x unless the
+      // mirrored bottom rows enter.
+      const uintptr_t n = reinterpret_cast<uintptr_t>(x) + static_cast<uintptr_t>(srcStepBytes);
+      const float* next = n >= src0 && n <= srcEnd ? reinterpret_cast<const float*>(n) : nullptr;
+      passesC3->horizontalEven5(x, next, scratch, static_cast<float*>(sumRow), w, taps);
       return;
     }
     (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
@@ -102,7 +108,10 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
                                     slice,
                                     reinterpret_cast<uintptr_t>(pOut),
                                     outStepBytes,
-                                    scratch};
+                                    scratch,
+                                    reinterpret_cast<uintptr_t>(pSrc),
+                                    reinterpret_cast<uintptr_t>(pSrc) + static_cast<uintptr_t>((h - 1) * srcStepBytes),
+                                    srcStepBytes};
   runRowWindow(pSrc, srcStepBytes, h, k, borderFlags, pCtx, sliceIndex, p);
 }
 

@@ -159,9 +159,11 @@ struct Smooth32fRowPasses {
 struct Smooth32fC3RowPasses {
   Smooth32fRowPasses::Horizontal horizontal[3];
   // Halving with 5 taps: the even pixels of a filtered row in a compact row
-  // (`split` holds 3 W floats of work), and the vertical pass over compact
-  // rows straight to the destination row (w = 3 W).
-  void (*horizontalEven5)(const float* x, float* split, float* h, int64_t w, const Taps32f& t);
+  // (`split` holds 3 W floats of work; `next` the row entering after x, or
+  // null, a cache hint only), and the vertical pass over compact rows
+  // straight to the destination row (w = 3 W).
+  void (*horizontalEven5)(const float* x, const float* next, float* split, float* h, int64_t w,
+                          const Taps32f& t);
   Smooth32fRowPasses::Vertical verticalEven5;
 };
 

@@ -117,9 +117,10 @@ void horizontal5Row(const float* x, const float*, const float*, float* h, int64_
 // (compact float 3i + ch is float 6i + ch), each by the rule of its float in
 // the full row.  The interior rule reads its samples from the row split into
 // its even and odd pixels (split: 3 ceil(W / 2) floats of the even pixels,
-// then those of the odd ones).
+// then those of the odd ones).  next: the source row that enters after this
+// one, or null; only a cache hint, never read.
 template <class O>
-void horizontal5Even(const float* x, float* split, float* h, int64_t W, const Taps32f& t) {
+void horizontal5Even(const float* x, const float* next, float* split, float* h, int64_t W, const Taps32f& t) {
   const int64_t n = 3 * W, m1 = 3 * ((W + 1) / 2);
   const float c = t.h(0), s1 = t.h(1), s2 = t.h(2);
   const bool narrow = n < 20;
@@ -131,7 +132,7 @@ void horizontal5Even(const float* x, float* split, float* h, int64_t W, const Ta
   float* const e = split;
   float* const o = split + m1;
   if constexpr (O::kLanes > 1)
-    O::splitPixels(x, W, e, o);
+    O::splitPixels(x, next, W, e, o);
   else
     splitPixelsPlain(x, 0, W, e, o);
   const int64_t mA = 3, mB = C3EvenPixels::firstIndex(n - 8);
