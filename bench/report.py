@@ -106,7 +106,7 @@ TARGETS = {
     "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
     "inpaint": [(r".*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
-    "morphology": [(r"onebit_(dilate|erode)_(3x3|7x7)_off\d", "cv", 1.0, 0.8),
+    "morphology": [(r"onebit_(dilate|erode)_\d+x\d+_off\d", "cv", 0.5, 0.25),
                    (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
     "morphcomposite": [(r".*", "cv", 1.0, 0.8)],
     "morph_composite_l": [(r".*", "cv", 1.0, 0.8)],
@@ -149,8 +149,7 @@ TARGET_NOTES = OrderedDict([
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
-                   "memcpy; one-bit with masks up to 7x7 at most 1.0× OpenCV on the unpacked image (aim 0.8×), "
-                   "larger masks reported"),
+                   "memcpy; one-bit at most 0.5× OpenCV on the unpacked image at every mask (aim 0.25×)"),
     ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×)"),
     ("morph_composite_l", "64-bit opening, closing, top-hat, black-hat and gradient at most 1.0× "
                           "cv::morphologyEx (aim 0.8×)"),
@@ -212,6 +211,21 @@ BOUNDS = OrderedDict([
         "lines come from the last-level cache) and the main row blocks 32%; the row ends 10%: four single "
         "vectors per row, each in its own order of operations, each a chain of five dependent multiply-adds; "
         "the edge copies and the driver 9%.",
+    ]),
+    ("tracking", [
+        "The 16u sub-pixel copy is bound by its arithmetic, not by its bytes: each output is four products "
+        "and three sums, each rounded once (no fused step may replace them), then rounded to 16 bits. "
+        "Pixels travel two to a 32-bit lane (no widening shuffles), a row pair shares its middle row, and "
+        "with the weights of a fraction in [0, 1] the saturating pack limits the sums; that leaves about 54 "
+        "vector operations per 64 outputs. Its AVX2 form takes twice as long as the AVX-512 one on this "
+        "processor (61 against 31 us at 640x480 in one process), which rules out the bytes: at 640x480 "
+        "source and destination (1.2 MB) lie in L2 and L3, where memcpy moves them in 11 us.",
+    ]),
+    ("integral", [
+        "Rectangle deviations cost 0.6-0.7 ns per output with all planes in the first-level cache (80x60) "
+        "and at 640x480 alike: bound by their work per output (four float and four double corners, most "
+        "of them split across cache lines, the variance in double, one square root), not by the bytes. "
+        "Square roots take whole float vectors (the same cost per vector at any width here).",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
