@@ -73,9 +73,11 @@ Taps32f taps32fOf(const Context* ctx, const Context* slice, int32_t k) {
 enum class Form32f : int32_t { kP1, kP2, kF1, kF2, kOuter, kInner, kFolded, kFused, kPaired, kSplit };
 
 // fn(c0, c1, form) over the horizontal 3-tap spans of columns 1 .. w - 2
-// (the two end columns are separate: F1 or F2 at 0, F1 at w - 1).
+// (the two end columns are separate: F1 or F2 at 0, F1 at w - 1).  The
+// blocks of 8 that end at or before column `from` are left out (a caller
+// that has written them already).
 template <class Fn>
-void spans3Horizontal(int64_t w, Fn&& fn) {
+void spans3Horizontal(int64_t w, Fn&& fn, int64_t from = 0) {
   if (w <= 21) {
     fn(int64_t{1}, w - 1, Form32f::kF1);
     return;
@@ -83,7 +85,8 @@ void spans3Horizontal(int64_t w, Fn&& fn) {
   fn(int64_t{1}, int64_t{4}, Form32f::kF2);
   const int64_t n = (w - 6) / 8;
   const int64_t lim = 4 * ((n - 1) / 4);
-  int64_t q = 0;
+  int64_t q = from > 4 ? (from - 4) / 8 : 0;
+  q = q < n ? q : n;
   while (q < n) {
     const bool isP2 = q < lim && q % 4 != 0;
     int64_t e = q + 1;
