@@ -46,8 +46,7 @@ struct Smooth32fPolicy {
   uintptr_t out;       // the first output row, as an integer
   int64_t outStepBytes;
   float* scratch;      // three-channel halving: one full output row
-  uintptr_t src0, srcEnd;  // the first and the last source row
-  int64_t srcStepBytes;
+  SourceRows rows;
 
   void enter(int32_t entry, const void* srcRow, void* sumRow) {
     const float* x = static_cast<const float*>(srcRow);
@@ -63,20 +62,14 @@ struct Smooth32fPolicy {
       left = l;
       right = r;
     }
-    // Rows enter top to bottom: the next one follows x unless the mirrored
-    // bottom rows enter.
-    const uintptr_t n = reinterpret_cast<uintptr_t>(x) + static_cast<uintptr_t>(srcStepBytes);
-    const float* next = n >= src0 && n <= srcEnd ? reinterpret_cast<const float*>(n) : nullptr;
+    const float* next = static_cast<const float*>(rows.next(x));
     if (kEven && passesC3 != nullptr && cls == 1) {
       passesC3->horizontalEven5(x, next, scratch, static_cast<float*>(sumRow), w, taps);
       return;
     }
     // The other three-channel passes: the next row into the cache ahead of
     // its turn.
-    if (passesC3 != nullptr && next != nullptr) {
-      const int64_t bytes = 12 * w;
-      for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(reinterpret_cast<const char*>(next) + b);
-    }
+    if (passesC3 != nullptr) SourceRows::ahead(next, 12 * w);
     (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
         x, left, right, static_cast<float*>(sumRow), w, taps);
   }
@@ -115,9 +108,7 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
                                     reinterpret_cast<uintptr_t>(pOut),
                                     outStepBytes,
                                     scratch,
-                                    reinterpret_cast<uintptr_t>(pSrc),
-                                    reinterpret_cast<uintptr_t>(pSrc) + static_cast<uintptr_t>((h - 1) * srcStepBytes),
-                                    srcStepBytes};
+                                    SourceRows(pSrc, srcStepBytes, h)};
   runRowWindow(pSrc, srcStepBytes, h, k, borderFlags, pCtx, sliceIndex, p);
 }
 
