@@ -78,13 +78,19 @@ void flushOrientation(OrientationBatch& b, int64_t srcStep, int32_t bins, float 
 }  // namespace oxv::fast
 
 namespace oxv::fast {
-// Segment test of 32 centres p[0 .. 31] at once, radius 3 and N = 9, each
-// centre's whole ring inside the image, threshold t < 255: bit i of
-// *bright (*dark) set when centre i is a bright (dark) corner.  off holds the
-// sixteen ring offsets.  Null where the processor has no vector form.
-using Corners32Fn = void (*)(const uint8_t* p, const int64_t* off, int32_t t, uint32_t* bright,
-                             uint32_t* dark);
-Corners32Fn vectorCorners32();
+// Segment test of `lanes` centres p[0 .. lanes - 1] at once (32 or 64),
+// radius 3 and N = 9, each centre's whole ring inside the image, threshold
+// t < 255: bit i of *bright (*dark) set when centre i is a bright (dark)
+// corner.  off holds the sixteen ring offsets.
+using CornersFn = void (*)(const uint8_t* p, const int64_t* off, int32_t t, uint64_t* bright,
+                           uint64_t* dark);
+struct VectorCorners {
+  CornersFn narrow = nullptr;  // 32 centres
+  CornersFn wide = nullptr;    // wideLanes centres (32 or 64)
+  int32_t wideLanes = 0;
+};
+// Null functions where the processor has no vector form.
+VectorCorners vectorCorners();
 
 // The score of a corner of the given kind (0x40, 0x80) from its ring values.
 int32_t cornerScore(const int32_t* v, int32_t c, int32_t len, int32_t N, int32_t t, int kind);

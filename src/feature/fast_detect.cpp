@@ -19,7 +19,7 @@ struct Detector {
   int64_t srcStep;
   Params p;
   int64_t off[52];  // ring offsets dy * step + dx, in 64 bits
-  Corners32Fn corners32;
+  VectorCorners vec;
 
   // Corner code (0 if none) and score of the pixel at column X of row ptr.
   int test(const uint8_t* row, int64_t X, int32_t* score) const {
@@ -43,19 +43,22 @@ struct Detector {
   void corners(int64_t Y, int64_t X0, int64_t X1, bool wantScore, F&& f) const {
     const uint8_t* row = src + Y * srcStep;
     int64_t X = X0;
-    if (corners32 != nullptr && X + 31 <= X1) {
-      for (; X <= X1; X += 32) {
+    // Blocks of the wide width while the row holds one, else of 32.
+    const int64_t lanes = X1 - X + 1 >= vec.wideLanes ? vec.wideLanes : 32;
+    const CornersFn block = lanes == vec.wideLanes ? vec.wide : vec.narrow;
+    if (block != nullptr && X + lanes - 1 <= X1) {
+      for (; X <= X1; X += lanes) {
         // The last block overlaps the one before it; its first lanes are
         // already done.
-        const int64_t start = X + 31 <= X1 ? X : X1 - 31;
-        uint32_t bright = 0, dark = 0;
-        corners32(row + start, off, p.threshold, &bright, &dark);
-        const uint32_t fresh = ~uint32_t{0} << (X - start);
+        const int64_t start = X + lanes - 1 <= X1 ? X : X1 - (lanes - 1);
+        uint64_t bright = 0, dark = 0;
+        block(row + start, off, p.threshold, &bright, &dark);
+        const uint64_t fresh = ~uint64_t{0} << (X - start);
         bright &= fresh;
         dark &= fresh;
-        for (uint32_t m = bright | dark; m != 0; m &= m - 1) {
-          const int64_t x = start + __builtin_ctz(m);
-          const int code = (bright >> __builtin_ctz(m)) & 1 ? FastNCornerBright : FastNCornerDark;
+        for (uint64_t m = bright | dark; m != 0; m &= m - 1) {
+          const int64_t x = start + __builtin_ctzll(m);
+          const int code = (bright >> __builtin_ctzll(m)) & 1 ? FastNCornerBright : FastNCornerDark;
           int32_t s = 0;
           if (wantScore) {
             int32_t v[16];
@@ -125,9 +128,9 @@ StatusCode fastN(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t ds
   fillImage_8u_C1R(0, pDst, dstStep, tile);
   if (scores) fillImage_8u_C1R(0, pScore, scoreStep, tile);
 
-  Detector det{pSrc, srcStep, P, {}, nullptr};
+  Detector det{pSrc, srcStep, P, {}, VectorCorners{}};
   for (int32_t k = 0; k < P.len; ++k) det.off[k] = int64_t{P.ring[k].dy} * srcStep + P.ring[k].dx;
-  if (P.radius == 3 && P.N == 9 && P.threshold < 255) det.corners32 = vectorCorners32();
+  if (P.radius == 3 && P.N == 9 && P.threshold < 255) det.vec = vectorCorners();
   const bool fastOrientation = P.radius == 3 && P.N == 9;
 
   // The detection area and the tested pixels.

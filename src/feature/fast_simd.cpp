@@ -17,18 +17,19 @@ namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Bits of the lanes of a 32-lane mask.
+// Bits of the lanes of a mask of 32 or 64 lanes.
 template <class D, class M>
-HWY_INLINE uint32_t Bits32(D d, M m) {
+HWY_INLINE uint64_t MaskBits(D d, M m) {
   uint8_t bits[8] = {};
   hn::StoreMaskBits(d, m, bits);
-  uint32_t v;
-  __builtin_memcpy(&v, bits, 4);
+  uint64_t v;
+  __builtin_memcpy(&v, bits, 8);
   return v;
 }
 
-void Corners32(const uint8_t* p, const int64_t* off, int32_t t, uint32_t* bright, uint32_t* dark) {
-  const hn::FixedTag<uint8_t, 32> d;
+template <class D>
+void Corners(const uint8_t* p, const int64_t* off, int32_t t, uint64_t* bright, uint64_t* dark) {
+  const D d;
   using V = hn::Vec<decltype(d)>;
   const V tv = hn::Set(d, static_cast<uint8_t>(t));
   const V c = hn::LoadU(d, p);
@@ -70,19 +71,24 @@ void Corners32(const uint8_t* p, const int64_t* off, int32_t t, uint32_t* bright
     return any;
   };
   const V zero = hn::Zero(d);
-  *bright = hn::AllTrue(d, hn::Eq(maybeB, zero)) ? 0 : Bits32(d, hn::Ne(hn::And(arcsOf(true), maybeB), zero));
-  *dark = hn::AllTrue(d, hn::Eq(maybeK, zero)) ? 0 : Bits32(d, hn::Ne(hn::And(arcsOf(false), maybeK), zero));
+  *bright = hn::AllTrue(d, hn::Eq(maybeB, zero)) ? 0 : MaskBits(d, hn::Ne(hn::And(arcsOf(true), maybeB), zero));
+  *dark = hn::AllTrue(d, hn::Eq(maybeK, zero)) ? 0 : MaskBits(d, hn::Ne(hn::And(arcsOf(false), maybeK), zero));
 }
 
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-Corners32Fn VectorCorners() {
+VectorCorners VectorCornerTests() {
+  VectorCorners v;
 #if OXV_SIMD_FMA_TARGET
-  return Corners32;
-#else
-  return nullptr;
+  using Narrow = hn::FixedTag<uint8_t, 32>;
+  using Wide = hn::CappedTag<uint8_t, 64>;
+  v.narrow = Corners<Narrow>;
+  v.wide = Corners<Wide>;
+  v.wideLanes = static_cast<int32_t>(hn::Lanes(Wide()));
+  if (v.wideLanes < 32) v = VectorCorners{};
 #endif
+  return v;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -92,10 +98,10 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::fast {
 
-HWY_EXPORT(VectorCorners);
+HWY_EXPORT(VectorCornerTests);
 
-Corners32Fn vectorCorners32() {
-  return simd::enabled() ? HWY_DYNAMIC_DISPATCH(VectorCorners)() : nullptr;
+VectorCorners vectorCorners() {
+  return simd::enabled() ? HWY_DYNAMIC_DISPATCH(VectorCornerTests)() : VectorCorners{};
 }
 
 }  // namespace oxv::fast

@@ -20,8 +20,11 @@ struct Halve16uPolicy {
   uint16_t* scratch;
   uint8_t* dst;
   int64_t dstStep;
+  SourceRows rows;
 
   void enter(int32_t, const void* srcRow, void* sumRow) {
+    // Three channels: the next row into the cache ahead of its turn.
+    if (ch == 3) SourceRows::ahead(rows.next(srcRow), 6 * w);
     passes.horizontal(static_cast<const uint16_t*>(srcRow), static_cast<int32_t*>(sumRow), w, ch, j0,
                       j1, scratch, taps);
   }
@@ -59,7 +62,8 @@ bool halve16u(const uint16_t* pSrc, int32_t srcStep, ImageSize roi,
                      j0 + S < DW ? j0 + S : DW,
                      static_cast<uint16_t*>(pSpec->pWork),  // unused on this path
                      reinterpret_cast<uint8_t*>(pDst),
-                     dstStep};
+                     dstStep,
+                     SourceRows(pSrc, srcStep, roi.height)};
     runRowWindow(pSrc, srcStep, roi.height, k, kTopIsEdge | kBottomIsEdge, ctx, 0, p);
   }
   return true;

@@ -46,6 +46,7 @@ struct Smooth32fPolicy {
   uintptr_t out;       // the first output row, as an integer
   int64_t outStepBytes;
   float* scratch;      // three-channel halving: one full output row
+  SourceRows rows;
 
   void enter(int32_t entry, const void* srcRow, void* sumRow) {
     const float* x = static_cast<const float*>(srcRow);
@@ -61,6 +62,14 @@ struct Smooth32fPolicy {
       left = l;
       right = r;
     }
+    const float* next = static_cast<const float*>(rows.next(x));
+    if (kEven && passesC3 != nullptr && cls == 1) {
+      passesC3->horizontalEven5(x, next, scratch, static_cast<float*>(sumRow), w, taps);
+      return;
+    }
+    // The other three-channel passes: the next row into the cache ahead of
+    // its turn.
+    if (passesC3 != nullptr) SourceRows::ahead(next, 12 * w);
     (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
         x, left, right, static_cast<float*>(sumRow), w, taps);
   }
@@ -69,6 +78,11 @@ struct Smooth32fPolicy {
     const int64_t row = kEven ? y / 2 : y;
     float* o = reinterpret_cast<float*>(out + static_cast<uintptr_t>(row * outStepBytes));
     const float* const* f = reinterpret_cast<const float* const*>(sumRows);
+    if (kEven && passesC3 != nullptr && cls == 1) {
+      // Compact filtered rows: the even pixels only.
+      passesC3->verticalEven5(f, o, 3 * w, taps);
+      return;
+    }
     if (kEven && passesC3 != nullptr) {
       // Full filtered rows: the whole output row, then its even pixels.
       passes.vertical[cls](f, scratch, 3 * w, taps);
@@ -93,7 +107,8 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
                                     slice,
                                     reinterpret_cast<uintptr_t>(pOut),
                                     outStepBytes,
-                                    scratch};
+                                    scratch,
+                                    SourceRows(pSrc, srcStepBytes, h)};
   runRowWindow(pSrc, srcStepBytes, h, k, borderFlags, pCtx, sliceIndex, p);
 }
 

@@ -73,9 +73,11 @@ Taps32f taps32fOf(const Context* ctx, const Context* slice, int32_t k) {
 enum class Form32f : int32_t { kP1, kP2, kF1, kF2, kOuter, kInner, kFolded, kFused, kPaired, kSplit };
 
 // fn(c0, c1, form) over the horizontal 3-tap spans of columns 1 .. w - 2
-// (the two end columns are separate: F1 or F2 at 0, F1 at w - 1).
+// (the two end columns are separate: F1 or F2 at 0, F1 at w - 1).  The
+// blocks of 8 that end at or before column `from` are left out (a caller
+// that has written them already).
 template <class Fn>
-void spans3Horizontal(int64_t w, Fn&& fn) {
+void spans3Horizontal(int64_t w, Fn&& fn, int64_t from = 0) {
   if (w <= 21) {
     fn(int64_t{1}, w - 1, Form32f::kF1);
     return;
@@ -83,7 +85,8 @@ void spans3Horizontal(int64_t w, Fn&& fn) {
   fn(int64_t{1}, int64_t{4}, Form32f::kF2);
   const int64_t n = (w - 6) / 8;
   const int64_t lim = 4 * ((n - 1) / 4);
-  int64_t q = 0;
+  int64_t q = from > 4 ? (from - 4) / 8 : 0;
+  q = q < n ? q : n;
   while (q < n) {
     const bool isP2 = q < lim && q % 4 != 0;
     int64_t e = q + 1;
@@ -158,6 +161,13 @@ struct Smooth32fRowPasses {
 // vertical passes are the one-channel ones over 3w floats.
 struct Smooth32fC3RowPasses {
   Smooth32fRowPasses::Horizontal horizontal[3];
+  // Halving with 5 taps: the even pixels of a filtered row in a compact row
+  // (`split` holds 3 W floats of work; `next` the row entering after x, or
+  // null, a cache hint only), and the vertical pass over compact rows
+  // straight to the destination row (w = 3 W).
+  void (*horizontalEven5)(const float* x, const float* next, float* split, float* h, int64_t w,
+                          const Taps32f& t);
+  Smooth32fRowPasses::Vertical verticalEven5;
 };
 
 inline int32_t smooth32fClass(int32_t k) { return k == 3 ? 0 : k == 5 ? 1 : 2; }
@@ -199,8 +209,10 @@ bool pyramidDownHalve_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,
                               int32_t halvingMode);
-// Three channels: the full filtered rows, the vertical pass at the even
-// rows into the work area (one row), then its even pixels.
+// Three channels, 5 taps: compact rows of the even pixels, the work area
+// holding a source row split into its even and odd pixels; other lengths:
+// the full filtered rows, the vertical pass at the even rows into the work
+// area (one row), then its even pixels.
 bool pyramidDownHalve_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,

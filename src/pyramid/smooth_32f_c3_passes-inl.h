@@ -9,6 +9,26 @@
 
 namespace c3 {
 
+// The compact floats of the even pixels of a three-channel row: compact
+// float 3i + ch is float 6i + ch.  firstIndex(c) is the first compact float
+// at or after float c.
+struct C3EvenPixels {
+  static constexpr int64_t kStride = 2;
+  static int64_t lastRead(int64_t j, int64_t L, int64_t maxOff) { return j + L - 1 + maxOff; }
+  static int64_t firstIndex(int64_t c) {
+    const int64_t p = c / 3;
+    return p % 2 == 0 ? 3 * (p / 2) + c % 3 : 3 * ((p + 1) / 2);
+  }
+};
+
+// The pixels of a row of W pixels apart: even pixels to e, odd ones to o.
+inline void splitPixelsPlain(const float* x, int64_t p0, int64_t W, float* e, float* o) {
+  for (int64_t p = p0; p < W; ++p) {
+    float* to = (p % 2 == 0 ? e : o) + 3 * (p / 2);
+    for (int64_t ch = 0; ch < 3; ++ch) to[ch] = x[3 * p + ch];
+  }
+}
+
 // 3 taps, floats 3 .. n - 4 by rule; pixels 0 and W - 1 by the end rules.
 template <class O>
 void horizontal3Row(const float* x, const float*, const float*, float* h, int64_t W, const Taps32f& t) {
@@ -93,6 +113,38 @@ void horizontal5Row(const float* x, const float*, const float*, float* h, int64_
     });
 }
 
+// Halving, 5 taps: the floats of the even pixels only, in a compact row
+// (compact float 3i + ch is float 6i + ch), each by the rule of its float in
+// the full row.  The interior rule reads its samples from the row split into
+// its even and odd pixels (split: 3 ceil(W / 2) floats of the even pixels,
+// then those of the odd ones).  next: the source row that enters after this
+// one, or null; only a cache hint, never read.
+template <class O>
+void horizontal5Even(const float* x, const float* next, float* split, float* h, int64_t W, const Taps32f& t) {
+  const int64_t n = 3 * W, m1 = 3 * ((W + 1) / 2);
+  const float c = t.h(0), s1 = t.h(1), s2 = t.h(2);
+  const bool narrow = n < 20;
+  auto full = [](int64_t m) { return 6 * (m / 3) + m % 3; };
+  if (narrow) {
+    for (int64_t m = 0; m < m1; ++m) h[m] = rule5(x, full(m), n, true, c, s1, s2);
+    return;
+  }
+  float* const e = split;
+  float* const o = split + m1;
+  if constexpr (O::kLanes > 1)
+    O::splitPixels(x, next, W, e, o);
+  else
+    splitPixelsPlain(x, 0, W, e, o);
+  const int64_t mA = 3, mB = C3EvenPixels::firstIndex(n - 8);
+  for (int64_t m = 0; m < mA; ++m) h[m] = rule5(x, full(m), n, false, c, s1, s2);
+  for (int64_t m = mB; m < m1; ++m) h[m] = rule5(x, full(m), n, false, c, s1, s2);
+  runColumns<O, FullColumns>(mA, mB, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
+    using Q = decltype(ops);
+    return interior5<Q>(Q::load(e + m - 3), Q::load(o + m - 3), Q::load(e + m), Q::load(o + m),
+                        Q::load(e + m + 3), Q::set(c), Q::set(s1), Q::set(s2));
+  });
+}
+
 // Any size.  Edge rows of 3r pixels: left pixel i is pixel i - r, right
 // pixel i is pixel W - 2r + i (both mirrored).
 inline void fillEdgeRows(const float* x, int64_t W, int32_t r, float* left, float* right) {
@@ -170,5 +222,7 @@ void horizontalAnyRow(const float* x, const float* left, const float* right, flo
 
 template <class O>
 constexpr Smooth32fC3RowPasses rowPasses32fC3() {
-  return Smooth32fC3RowPasses{{&c3::horizontal3Row<O>, &c3::horizontal5Row<O>, &c3::horizontalAnyRow<O>}};
+  return Smooth32fC3RowPasses{{&c3::horizontal3Row<O>, &c3::horizontal5Row<O>, &c3::horizontalAnyRow<O>},
+                              &c3::horizontal5Even<O>,
+                              &vertical5Row<O, c3::C3EvenPixels>};
 }

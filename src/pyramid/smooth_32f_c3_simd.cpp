@@ -7,6 +7,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "pyramid/smooth_32f_c3_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "frame/simd.h"
@@ -34,6 +35,43 @@ struct VecOps {
   static HWY_INLINE V set(float v) { return hn::Set(DF(), v); }
   static HWY_INLINE V load(const float* p) { return hn::LoadU(DF(), p); }
   static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, DF(), p); }
+
+  // Eight compact floats from the sixteen or seventeen floats at s: lanes
+  // below `first` from s (indices i0), the others from s + second (i1).
+  static HWY_INLINE V pick(const float* s, int64_t second, const int32_t* i0, const int32_t* i1,
+                           size_t first) {
+    const DF d;
+    const V a = hn::TableLookupLanes(load(s), hn::SetTableIndices(d, i0));
+    const V b = hn::TableLookupLanes(load(s + second), hn::SetTableIndices(d, i1));
+    return hn::IfThenElse(hn::FirstN(d, first), a, b);
+  }
+  // The even and the odd pixels of a row apart, 16 pixels (24 compact
+  // floats of each) at a time, fetching the same span of the row that
+  // enters next (when there is one) into the cache meanwhile: compact float 8v + l of a group comes from
+  // float 6 ((8v + l) / 3) + (8v + l) % 3 of its 48 (the odd pixels 3
+  // floats later), three patterns for the three vectors.
+  static HWY_INLINE void splitPixels(const float* x, const float* next, int64_t W, float* e, float* o) {
+    alignas(32) static constexpr int32_t k0a[8] = {0, 1, 2, 6, 7, 0, 0, 0}, k0b[8] = {0, 0, 0, 0, 0, 0, 4, 5};
+    alignas(32) static constexpr int32_t k1a[8] = {0, 4, 5, 6, 0, 0, 0, 0}, k1b[8] = {0, 0, 0, 0, 1, 2, 3, 7};
+    alignas(32) static constexpr int32_t k2a[8] = {0, 1, 5, 6, 7, 0, 0, 0}, k2b[8] = {0, 0, 0, 0, 0, 3, 4, 5};
+    int64_t p = 0;
+    // The odd pixels' last vector reads up to float 49 of the group.
+    for (; p + 17 <= W; p += 16) {
+      const float* s = x + 3 * p;
+      if (next != nullptr) {
+        hwy::Prefetch(next + 3 * p);
+        hwy::Prefetch(next + 3 * p + 16);
+        hwy::Prefetch(next + 3 * p + 32);
+      }
+      float* to[2] = {e + 3 * (p / 2), o + 3 * (p / 2)};
+      for (int64_t side = 0; side < 2; ++side, s += 3) {
+        store(pick(s, 8, k0a, k0b, 5), to[side]);
+        store(pick(s + 14, 9, k1a, k1b, 4), to[side] + 8);
+        store(pick(s + 31, 8, k2a, k2b, 5), to[side] + 16);
+      }
+    }
+    c3::splitPixelsPlain(x, p, W, e, o);
+  }
 };
 
 constexpr Smooth32fC3RowPasses kVectorPasses = rowPasses32fC3<VecOps>();

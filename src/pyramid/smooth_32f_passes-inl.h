@@ -290,7 +290,7 @@ void horizontal3Row(const float* x, float* h, int64_t w, const Taps32f& t) {
         default: return forms::f1<Q>(a, b, d, Q::set(c), Q::set(s));
       }
     });
-  });
+  }, plainDone);
 }
 
 template <class O, class Cols>

@@ -39,6 +39,28 @@
 
 namespace oxv::pyramid {
 
+// The source rows of a region as the frame enters them: top to bottom, a
+// step apart, except the mirrored rows at the ends.  next(row) is the row
+// after `row` where that is a row of the region, else null; ahead(row,
+// bytes) asks the cache for its bytes before their turn (a hint, never a
+// read).
+struct SourceRows {
+  uintptr_t first, last;
+  int64_t stepBytes;
+  SourceRows(const void* pSrc, int64_t step, int64_t height)
+      : first(reinterpret_cast<uintptr_t>(pSrc)),
+        last(first + static_cast<uintptr_t>((height - 1) * step)),
+        stepBytes(step) {}
+  const void* next(const void* row) const {
+    const uintptr_t n = reinterpret_cast<uintptr_t>(row) + static_cast<uintptr_t>(stepBytes);
+    return n >= first && n <= last ? reinterpret_cast<const void*>(n) : nullptr;
+  }
+  static void ahead(const void* row, int64_t bytes) {
+    if (row == nullptr) return;
+    for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(static_cast<const char*>(row) + b);
+  }
+};
+
 // Bits of the border flags.
 inline constexpr uint32_t kTopIsEdge = 1;
 inline constexpr uint32_t kBottomIsEdge = 2;

@@ -198,27 +198,30 @@ TEST(FastN, SinglePixels) {
 
 // Every pixel against brute force, radius 3 (the vector quick test) and
 // radius 1 (the plain path), several N and thresholds, plain and vector.
+// Widths of 45, 77 and 140 pixels: detection rows shorter than the widest
+// vector block, one block and an overlapping last one, several blocks.
 TEST(FastN, AgainstBruteForce) {
-  for (auto [radius, N] : {std::pair{3, 9}, {3, 12}, {3, 16}, {1, 5}, {1, 8}})
-    for (int t : {0, 10, 40})
-      for (bool vector : {false, true}) {
-        oxv::simd::ScopedKernelChoice choice(vector);
-        auto img = noise(77, 41, radius * 100 + N + t, 5);
-        Spec sp;
-        ASSERT_EQ(oxviFastNInit({77, 41}, radius, N, 16, 0x24, float(t), 1, 1, sp.at(1)), StatusNoError);
-        Detection d = detect(img, sp.at(1), {0, 0}, {77, 41});
-        ASSERT_EQ(d.status, StatusNoError);
-        int want = 0;
-        for (int y = 0; y < 41; ++y)
-          for (int x = 0; x < 77; ++x) {
-            int s = 0;
-            const int code = refCorner(img, x, y, radius, N, t, &s);
-            want += code != 0;
-            ASSERT_EQ(d.corners.at(x, y), code) << radius << " " << N << " " << t << " @" << x << "," << y;
-            ASSERT_EQ(d.scores.at(x, y), s);
-          }
-        EXPECT_EQ(d.count, want);
-      }
+  for (int W : {77, 45, 140})
+    for (auto [radius, N] : {std::pair{3, 9}, {3, 12}, {3, 16}, {1, 5}, {1, 8}})
+      for (int t : {0, 10, 40})
+        for (bool vector : {false, true}) {
+          oxv::simd::ScopedKernelChoice choice(vector);
+          auto img = noise(W, 41, radius * 100 + N + t + (W - 77), 5);
+          Spec sp;
+          ASSERT_EQ(oxviFastNInit({W, 41}, radius, N, 16, 0x24, float(t), 1, 1, sp.at(1)), StatusNoError);
+          Detection d = detect(img, sp.at(1), {0, 0}, {W, 41});
+          ASSERT_EQ(d.status, StatusNoError);
+          int want = 0;
+          for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < W; ++x) {
+              int s = 0;
+              const int code = refCorner(img, x, y, radius, N, t, &s);
+              want += code != 0;
+              ASSERT_EQ(d.corners.at(x, y), code) << W << " " << radius << " " << N << " " << t << " @" << x << "," << y;
+              ASSERT_EQ(d.scores.at(x, y), s);
+            }
+          EXPECT_EQ(d.count, want);
+        }
 }
 
 // Tiles give the maps of one whole-image call, with and without suppression.

@@ -16,7 +16,7 @@ inline typename W::V laneTree16(const typename W::V* a) {
 
 // One output (or one vector of outputs) in order O; kTaps > 0 fixes K.
 template <Order32 O, int kTaps, class W>
-inline typename W::V evalOrder(const W& w, int64_t taps) {
+__attribute__((always_inline)) inline typename W::V evalOrder(const W& w, int64_t taps) {
   using V = typename W::V;
   const int64_t K = kTaps > 0 ? kTaps : taps;
   auto p = [&](int64_t k) { return W::mul(w.coef(k), w.tap(k)); };

@@ -22,7 +22,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // U vectors of consecutive outputs at once: independent sums side by side,
 // so that the long dependency chains of the orders overlap.
-template <class D, int U>
+// kStride > 0 fixes the tap stride (1 or 3 floats) at compile time.
+template <class D, int U, int kStride = 0>
 struct VectorWindow {
   struct V {
     hn::Vec<D> v[U];
@@ -39,7 +40,8 @@ struct VectorWindow {
   V tap(int64_t k) const {
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     V r;
-    for (int u = 0; u < U; ++u) r.v[u] = hn::LoadU(d, win + k * stride + u * n);
+    const int64_t step = kStride > 0 ? kStride : stride;
+    for (int u = 0; u < U; ++u) r.v[u] = hn::LoadU(d, win + k * step + u * n);
     return r;
   }
   V coef(int64_t k) const {
@@ -68,25 +70,39 @@ struct VectorWindow {
 // Groups of U vectors, then single vectors, then one vector ending at the
 // last element (it recomputes a few outputs with the same bits), so that no
 // load passes the window of the run's last output; runs shorter than a
-// vector go one by one.
-template <Order32 O, int kTaps>
-void run(const float* table, int64_t taps, const float* src, float* dst, int64_t count, int64_t stride) {
-  const hn::ScalableTag<float> d;
-  using D = decltype(d);
+// vector take vectors of 8 or 4 lanes where they hold one, else go one by
+// one.
+template <Order32 O, int kTaps, int kStride, class D>
+void runD(D d, const float* table, int64_t taps, const float* src, float* dst, int64_t count, int64_t stride) {
   // The tree orders keep eight or sixteen sums per output already.
   constexpr int kU = O == Order32::BlockTree || O == Order32::LaneTree8 || O == Order32::LaneTree7 ? 1 : 4;
   const int64_t n = static_cast<int64_t>(hn::Lanes(d));
-  if (count < n) return outputsOneByOne(O, table, taps, src, dst, count, stride);
+  if (count < n) {
+    if constexpr (hn::MaxLanes(D()) > 8)
+      return runD<O, kTaps, kStride>(hn::CappedTag<float, 8>(), table, taps, src, dst, count, stride);
+    else if constexpr (hn::MaxLanes(D()) > 4)
+      return runD<O, kTaps, kStride>(hn::CappedTag<float, 4>(), table, taps, src, dst, count, stride);
+    else
+      return outputsOneByOne(O, table, taps, src, dst, count, stride);
+  }
   int64_t i = 0;
   for (; i + kU * n <= count; i += kU * n) {
-    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU>{d, src + i, stride, table}, taps);
+    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU, kStride>{d, src + i, stride, table}, taps);
     for (int u = 0; u < kU; ++u) hn::StoreU(r.v[u], d, dst + i + u * n);
   }
   auto block = [&](int64_t at) {
-    hn::StoreU(evalOrder<O, kTaps>(VectorWindow<D, 1>{d, src + at, stride, table}, taps).v[0], d, dst + at);
+    hn::StoreU(evalOrder<O, kTaps>(VectorWindow<D, 1, kStride>{d, src + at, stride, table}, taps).v[0], d, dst + at);
   };
   for (; i + n <= count; i += n) block(i);
   if (i < count) block(count - n);
+}
+
+template <Order32 O, int kTaps>
+void run(const float* table, int64_t taps, const float* src, float* dst, int64_t count, int64_t stride) {
+  const hn::ScalableTag<float> d;
+  if (stride == 1) return runD<O, kTaps, 1>(d, table, taps, src, dst, count, stride);
+  if (stride == 3) return runD<O, kTaps, 3>(d, table, taps, src, dst, count, stride);
+  runD<O, kTaps, 0>(d, table, taps, src, dst, count, stride);
 }
 
 template <Order32 O>
@@ -95,6 +111,20 @@ void runTaps(const float* table, int64_t taps, const float* src, float* dst, int
   if (taps == 3) return run<O, 3>(table, taps, src, dst, count, stride);
   if (taps == 5) return run<O, 5>(table, taps, src, dst, count, stride);
   return run<O, 0>(table, taps, src, dst, count, stride);
+}
+
+// The grouped interior orders with the common odd lengths fixed.
+template <Order32 O>
+void runGroups(const float* table, int64_t taps, const float* src, float* dst, int64_t count,
+               int64_t stride) {
+  switch (taps) {
+    case 7: return run<O, 7>(table, taps, src, dst, count, stride);
+    case 9: return run<O, 9>(table, taps, src, dst, count, stride);
+    case 11: return run<O, 11>(table, taps, src, dst, count, stride);
+    case 13: return run<O, 13>(table, taps, src, dst, count, stride);
+    case 15: return run<O, 15>(table, taps, src, dst, count, stride);
+    default: return run<O, 0>(table, taps, src, dst, count, stride);
+  }
 }
 
 void interiorRun(Order32 o, const float* table, int64_t taps, const float* src, float* dst, int64_t count,
@@ -107,9 +137,9 @@ void interiorRun(Order32 o, const float* table, int64_t taps, const float* src, 
     case Order32::Chain: return runTaps<Order32::Chain>(table, taps, src, dst, count, stride);
     case Order32::Pair: return run<Order32::Pair, 0>(table, taps, src, dst, count, stride);
     case Order32::BlockTree: return run<Order32::BlockTree, 0>(table, taps, src, dst, count, stride);
-    case Order32::Groups5: return run<Order32::Groups5, 0>(table, taps, src, dst, count, stride);
-    case Order32::Groups6: return run<Order32::Groups6, 0>(table, taps, src, dst, count, stride);
-    case Order32::Groups3: return run<Order32::Groups3, 0>(table, taps, src, dst, count, stride);
+    case Order32::Groups5: return runGroups<Order32::Groups5>(table, taps, src, dst, count, stride);
+    case Order32::Groups6: return runGroups<Order32::Groups6>(table, taps, src, dst, count, stride);
+    case Order32::Groups3: return runGroups<Order32::Groups3>(table, taps, src, dst, count, stride);
     case Order32::LaneTree8: return run<Order32::LaneTree8, 0>(table, taps, src, dst, count, stride);
     case Order32::LaneTree7: break;
   }

@@ -162,19 +162,20 @@ struct Chain16u {
 };
 
 #if OXV_SIMD_FMA_TARGET
-// 8u source, 16s output: sixteen outputs at once.  The taps go in pairs
+// 8u source, 16s output: Lanes(d16) outputs at once.  The taps go in pairs
 // (t, t + 1): the two sample rows interleaved as 16-bit words against the
 // coefficient pair, multiplied and added pairwise into exact i32 sums (an
 // odd last tap pairs with a zero coefficient); f32 of each sum times r.
 // The interleave and the pack both work per 128-bit block, so the packed
 // words come out in output order.
+template <class D16>
 struct RoundedSum8u16s {
-  static constexpr int64_t kOutputs = 16;
+  static size_t outputs() { return hn::Lanes(D16()); }
   HWY_INLINE void operator()(const Coefficients& k, const uint8_t* p, int64_t stride, int16_t* out) const {
-    const hn::FixedTag<uint8_t, 16> d8;
-    const hn::FixedTag<int16_t, 16> d16;
-    const hn::FixedTag<int32_t, 8> d32;
-    const hn::FixedTag<float, 8> df;
+    const D16 d16;
+    const hn::Rebind<uint8_t, D16> d8;
+    const hn::RepartitionToWide<D16> d32;
+    const hn::Repartition<float, D16> df;
     auto samples = [&](int64_t t) { return hn::PromoteTo(d16, hn::LoadU(d8, p + t * stride)); };
     auto pair = [&](int16_t c0, int16_t c1) {
       const uint32_t word = static_cast<uint16_t>(c0) | (uint32_t{static_cast<uint16_t>(c1)} << 16);
@@ -265,10 +266,15 @@ void Interior8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int6
                    int64_t stride) {
   constexpr Formula F = Formula::RoundedSum8u16s;
 #if OXV_SIMD_FMA_TARGET
-  constexpr int64_t n = RoundedSum8u16s::kOutputs;
+  // Full vectors, then 16-output blocks, then one 16-output block ending at
+  // the last output (it recomputes a few outputs with the same bits).
+  const RoundedSum8u16s<hn::ScalableTag<int16_t>> wide;
+  const RoundedSum8u16s<hn::FixedTag<int16_t, 16>> block;
+  const int64_t n = static_cast<int64_t>(decltype(block)::outputs());
+  const int64_t nw = static_cast<int64_t>(decltype(wide)::outputs());
   if (k.wideGroups || count < n) return interiorPlain<F>(k, src, dst, count, stride);
-  const RoundedSum8u16s block;
   int64_t i = 0;
+  for (; i + nw <= count; i += nw) wide(k, src + i, stride, dst + i);
   for (; i + n <= count; i += n) block(k, src + i, stride, dst + i);
   if (i < count) block(k, src + count - n, stride, dst + count - n);
 #else
