@@ -11,6 +11,14 @@
 //                16-bit, each product in 32 bits, summed exactly; window
 //                values within 0..32640 (derivatives within +-16320)
 //   sqDiff8u     the exact sum of (a - b)^2 over the same kind of block
+//   scharrAcross8u, scharrDown8u
+//                the 8u gradient window's passes over one row each: from
+//                the 16s row s (n + 2 values), hd[x] = s[x + 2] - s[x] and
+//                hs[x] = (3/32 s[x] + 10/32 s[x + 1]) + 3/32 s[x + 2]; from
+//                three such rows (d0 d1 d2 and s0 s2), dx[x] = round16s((3/32
+//                d0[x] + 10/32 d1[x]) + 3/32 d2[x]) and dy[x] = round16s(s2[x]
+//                - s0[x]), single precision, rounded under the current
+//                rounding mode
 #pragma once
 #include <cstdint>
 
@@ -23,6 +31,9 @@ struct FlowRows {
                  int64_t stride, int64_t rows, int64_t n, bool gram, int64_t* out);
   int64_t (*sqDiff8u)(const uint16_t* a, const uint16_t* b, int64_t stride, int64_t rows,
                       int64_t n);
+  void (*scharrAcross8u)(const int16_t* s, float* hd, float* hs, int64_t n);
+  void (*scharrDown8u)(const float* d0, const float* d1, const float* d2, const float* s0,
+                       const float* s2, int16_t* dx, int16_t* dy, int64_t n);
 };
 
 const FlowRows& plainRows();

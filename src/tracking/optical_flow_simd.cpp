@@ -1,5 +1,5 @@
-// Optical flow: the vector rows of the bilinear 16s window and of the 8u
-// window sums, compiled once per target.  The bilinear lanes go through the
+// Optical flow: the vector rows of the bilinear 16s window, of the 8u
+// gradient window and of the 8u window sums, compiled once per target.  The bilinear lanes go through the
 // plain row's operations (four products, two sums, their sum, conversion
 // under the current rounding mode, saturation to 16 bits); the sums are exact
 // integers (pairs of 16-bit products in 32 bits, below 2^31 for the window
@@ -7,7 +7,10 @@
 // the plain row's totals.  A row's tail is one more vector ending at the
 // row's end (bilinear: the same values written again; sums: the lanes
 // already counted masked to zero); rows shorter than a vector run the plain
-// row, so nothing outside a row is read or written.
+// row, so nothing outside a row is read or written.  Where loads can be
+// masked (512-bit targets, whose 32 16-bit lanes outnumber the elements of
+// a row of the usual windows), the sums take such rows in one masked load
+// per row and array instead: lanes past the row read nothing and count zero.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "tracking/optical_flow_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -101,25 +104,32 @@ HWY_INLINE V16 freshLanes(V16 v, int64_t counted) {
 
 HWY_INLINE int64_t total(V64 v) { return hn::GetLane(hn::SumOfLanes(D64(), v)); }
 
+// Whether rows shorter than a vector are summed by masked loads.
+#if HWY_TARGET <= HWY_AVX3
+constexpr bool kMaskedRows = true;
+// The first `count` elements at p; the other lanes zero, nothing read there.
+HWY_INLINE V16 loadFirst(const int16_t* p, int64_t count) {
+  const D16 d16;
+  return hn::MaskedLoad(hn::FirstN(d16, static_cast<size_t>(count)), d16, p);
+}
+#else
+constexpr bool kMaskedRows = false;
+HWY_INLINE V16 loadFirst(const int16_t* p, int64_t) { return hn::LoadU(D16(), p); }
+#endif
+
 void sums8u(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16_t* iy,
             int64_t stride, int64_t rows, int64_t n, bool gram, int64_t* out) {
   const D16 d16;
   const D64 d64;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d16));
-  if (n < N) {
+  if (n < N && !kMaskedRows) {
     plainRows().sums8u(a, b, ix, iy, stride, rows, n, gram, out);
     return;
   }
   V64 xx = hn::Zero(d64), xy = xx, yy = xx, bx = xx, by = xx;
   const auto* sa = reinterpret_cast<const int16_t*>(a);
   const auto* sb = reinterpret_cast<const int16_t*>(b);
-  auto step = [&](int64_t at, int64_t counted) {
-    V16 dx = hn::LoadU(d16, ix + at), dy = hn::LoadU(d16, iy + at);
-    if (counted > 0) {
-      dx = freshLanes(dx, counted);
-      dy = freshLanes(dy, counted);
-    }
-    const V16 diff = hn::Sub(hn::LoadU(d16, sa + at), hn::LoadU(d16, sb + at));
+  auto add = [&](V16 dx, V16 dy, V16 diff) {
     if (gram) {
       xx = widenAdd(xx, maddPairs(dx, dx));
       xy = widenAdd(xy, maddPairs(dx, dy));
@@ -128,11 +138,27 @@ void sums8u(const uint16_t* a, const uint16_t* b, const int16_t* ix, const int16
     bx = widenAdd(bx, maddPairs(diff, dx));
     by = widenAdd(by, maddPairs(diff, dy));
   };
-  for (int64_t y = 0; y < rows; ++y) {
-    const int64_t o = y * stride;
-    int64_t x = 0;
-    for (; x + N <= n; x += N) step(o + x, 0);
-    if (x < n) step(o + n - N, x - (n - N));
+  auto step = [&](int64_t at, int64_t counted) {
+    V16 dx = hn::LoadU(d16, ix + at), dy = hn::LoadU(d16, iy + at);
+    if (counted > 0) {
+      dx = freshLanes(dx, counted);
+      dy = freshLanes(dy, counted);
+    }
+    add(dx, dy, hn::Sub(hn::LoadU(d16, sa + at), hn::LoadU(d16, sb + at)));
+  };
+  if (n < N) {
+    for (int64_t y = 0; y < rows; ++y) {
+      const int64_t o = y * stride;
+      add(loadFirst(ix + o, n), loadFirst(iy + o, n),
+          hn::Sub(loadFirst(sa + o, n), loadFirst(sb + o, n)));
+    }
+  } else {
+    for (int64_t y = 0; y < rows; ++y) {
+      const int64_t o = y * stride;
+      int64_t x = 0;
+      for (; x + N <= n; x += N) step(o + x, 0);
+      if (x < n) step(o + n - N, x - (n - N));
+    }
   }
   if (gram) {
     out[0] = total(xx);
@@ -147,10 +173,18 @@ int64_t sqDiff8u(const uint16_t* a, const uint16_t* b, int64_t stride, int64_t r
   const D16 d16;
   const D64 d64;
   const int64_t N = static_cast<int64_t>(hn::Lanes(d16));
-  if (n < N) return plainRows().sqDiff8u(a, b, stride, rows, n);
+  if (n < N && !kMaskedRows) return plainRows().sqDiff8u(a, b, stride, rows, n);
   const auto* sa = reinterpret_cast<const int16_t*>(a);
   const auto* sb = reinterpret_cast<const int16_t*>(b);
   V64 s = hn::Zero(d64);
+  if (n < N) {
+    for (int64_t y = 0; y < rows; ++y) {
+      const int64_t o = y * stride;
+      const V16 diff = hn::Sub(loadFirst(sa + o, n), loadFirst(sb + o, n));
+      s = widenAdd(s, maddPairs(diff, diff));
+    }
+    return total(s);
+  }
   for (int64_t y = 0; y < rows; ++y) {
     const int64_t o = y * stride;
     int64_t x = 0;
@@ -168,7 +202,43 @@ int64_t sqDiff8u(const uint16_t* a, const uint16_t* b, int64_t stride, int64_t r
   return total(s);
 }
 
-const FlowRows kVector{bilinearRow, sums8u, sqDiff8u};
+// The gradient window's passes, lane by lane the plain rows' operations;
+// rows shorter than a vector run the plain row.
+void scharrAcross(const int16_t* s, float* hd, float* hs, int64_t n) {
+  const DF df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  if (n < N) return plainRows().scharrAcross8u(s, hd, hs, n);
+  const VF k3 = hn::Set(df, 0.09375f), k10 = hn::Set(df, 0.3125f);
+  auto at = [&](int64_t x) {
+    const VF a = load16F(s + x), b = load16F(s + x + 1), c = load16F(s + x + 2);
+    hn::StoreU(hn::Sub(c, a), df, hd + x);
+    hn::StoreU(hn::Add(hn::Add(hn::Mul(k3, a), hn::Mul(k10, b)), hn::Mul(k3, c)), df, hs + x);
+  };
+  int64_t x = 0;
+  for (; x + N <= n; x += N) at(x);
+  if (x < n) at(n - N);  // the same values again up to the row's end
+}
+
+void scharrDown(const float* d0, const float* d1, const float* d2, const float* s0,
+                const float* s2, int16_t* dx, int16_t* dy, int64_t n) {
+  const DF df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  if (n < N) return plainRows().scharrDown8u(d0, d1, d2, s0, s2, dx, dy, n);
+  const hn::Rebind<int16_t, DI> ds;
+  const VF k3 = hn::Set(df, 0.09375f), k10 = hn::Set(df, 0.3125f);
+  auto at = [&](int64_t x) {
+    const VF gx = hn::Add(hn::Add(hn::Mul(k3, hn::LoadU(df, d0 + x)), hn::Mul(k10, hn::LoadU(df, d1 + x))),
+                          hn::Mul(k3, hn::LoadU(df, d2 + x)));
+    const VF gy = hn::Sub(hn::LoadU(df, s2 + x), hn::LoadU(df, s0 + x));
+    hn::StoreU(hn::DemoteTo(ds, convertCurrent(gx)), ds, dx + x);
+    hn::StoreU(hn::DemoteTo(ds, convertCurrent(gy)), ds, dy + x);
+  };
+  int64_t x = 0;
+  for (; x + N <= n; x += N) at(x);
+  if (x < n) at(n - N);
+}
+
+const FlowRows kVector{bilinearRow, sums8u, sqDiff8u, scharrAcross, scharrDown};
 
 }  // namespace
 #endif

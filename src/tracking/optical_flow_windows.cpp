@@ -85,45 +85,49 @@ StatusCode subpixWindow(const S* pSrc, int32_t srcStep, ImageSize srcRoi, D* pDs
   return StatusNoError;
 }
 
-// The two passes of a gradient window; In is float or int16_t, Out the same
-// with the rounding of the 16s form.
-template <typename In, typename Out>
-void scharrWindow(const In* pSrc, int64_t srcStep, int64_t rows, int64_t cols, Out* pDx,
-                  int64_t dxStep, Out* pDy, int64_t dyStep, float* diff, float* smooth) {
-  if (rows < 3 || cols < 3) return;
-  const int64_t n = cols - 2;
-  for (int64_t r = 0; r < rows; ++r) {
-    const In* s = byteAt(pSrc, r * srcStep);
-    float* hd = diff + r * n;
-    float* hs = smooth + r * n;
-    for (int64_t x = 0; x < n; ++x) {
-      const float a = static_cast<float>(s[x]), b = static_cast<float>(s[x + 1]),
-                  c = static_cast<float>(s[x + 2]);
-      hd[x] = c - a;
-      const float t0 = 0.09375f * a, t1 = 0.3125f * b, t2 = 0.09375f * c;
-      hs[x] = (t0 + t1) + t2;
+// The two passes of a gradient window over one row each; In is float or
+// int16_t, Out the same with the rounding of the 16s form.
+template <typename In>
+void scharrAcross(const In* s, float* hd, float* hs, int64_t n) {
+  for (int64_t x = 0; x < n; ++x) {
+    const float a = static_cast<float>(s[x]), b = static_cast<float>(s[x + 1]),
+                c = static_cast<float>(s[x + 2]);
+    hd[x] = c - a;
+    const float t0 = 0.09375f * a, t1 = 0.3125f * b, t2 = 0.09375f * c;
+    hs[x] = (t0 + t1) + t2;
+  }
+}
+
+template <typename Out>
+void scharrDown(const float* d0, const float* d1, const float* d2, const float* s0,
+                const float* s2, Out* ox, Out* oy, int64_t n) {
+  for (int64_t x = 0; x < n; ++x) {
+    const float t0 = 0.09375f * d0[x], t1 = 0.3125f * d1[x], t2 = 0.09375f * d2[x];
+    const float gx = (t0 + t1) + t2;
+    const float gy = s2[x] - s0[x];
+    if constexpr (std::is_same_v<Out, float>) {
+      ox[x] = gx;
+      oy[x] = gy;
+    } else {
+      ox[x] = round16s(gx);
+      oy[x] = round16s(gy);
     }
   }
+}
+
+// The two passes of a gradient window, a row at a time by across and down.
+template <typename In, typename Out, typename Across, typename Down>
+void scharrWindow(const In* pSrc, int64_t srcStep, int64_t rows, int64_t cols, Out* pDx,
+                  int64_t dxStep, Out* pDy, int64_t dyStep, float* diff, float* smooth,
+                  Across across, Down down) {
+  if (rows < 3 || cols < 3) return;
+  const int64_t n = cols - 2;
+  for (int64_t r = 0; r < rows; ++r) across(byteAt(pSrc, r * srcStep), diff + r * n, smooth + r * n, n);
   for (int64_t y = 0; y + 2 < rows; ++y) {
     const float* d0 = diff + y * n;
-    const float* d1 = d0 + n;
-    const float* d2 = d1 + n;
     const float* s0 = smooth + y * n;
-    const float* s2 = s0 + 2 * n;
-    Out* ox = byteAt(pDx, y * dxStep);
-    Out* oy = byteAt(pDy, y * dyStep);
-    for (int64_t x = 0; x < n; ++x) {
-      const float t0 = 0.09375f * d0[x], t1 = 0.3125f * d1[x], t2 = 0.09375f * d2[x];
-      const float gx = (t0 + t1) + t2;
-      const float gy = s2[x] - s0[x];
-      if constexpr (std::is_same_v<Out, float>) {
-        ox[x] = gx;
-        oy[x] = gy;
-      } else {
-        ox[x] = round16s(gx);
-        oy[x] = round16s(gy);
-      }
-    }
+    down(d0, d0 + n, d0 + 2 * n, s0, s0 + 2 * n, byteAt(pDx, y * dxStep), byteAt(pDy, y * dyStep),
+         n);
   }
 }
 
@@ -155,13 +159,16 @@ StatusCode opticalFlowSubpixWindow_8u16u(const uint8_t* pSrc, int32_t srcStep,
 void opticalFlowScharrWindow_32f(const float* pSrc, int64_t srcStep, int64_t rows, int64_t cols,
                                  float* pDx, int64_t dxStep, float* pDy, int64_t dyStep,
                                  float* pHorizDiff, float* pHorizSmooth) {
-  scharrWindow(pSrc, srcStep, rows, cols, pDx, dxStep, pDy, dyStep, pHorizDiff, pHorizSmooth);
+  scharrWindow(pSrc, srcStep, rows, cols, pDx, dxStep, pDy, dyStep, pHorizDiff, pHorizSmooth,
+               scharrAcross<float>, scharrDown<float>);
 }
 
 void opticalFlowScharrWindow_8u(const int16_t* pSrc, int64_t srcStep, int64_t rows, int64_t cols,
                                 int16_t* pDx, int64_t dxStep, int16_t* pDy, int64_t dyStep,
                                 float* pHorizDiff, float* pHorizSmooth) {
-  scharrWindow(pSrc, srcStep, rows, cols, pDx, dxStep, pDy, dyStep, pHorizDiff, pHorizSmooth);
+  const FlowRows& active = activeRows();
+  scharrWindow(pSrc, srcStep, rows, cols, pDx, dxStep, pDy, dyStep, pHorizDiff, pHorizSmooth,
+               active.scharrAcross8u, active.scharrDown8u);
 }
 
 void opticalFlowBilinearWindow_16s(const int16_t* pSrc, int16_t* pDst, const float* pWeights,
@@ -225,7 +232,8 @@ int64_t sqDiff8uPlain(const uint16_t* a, const uint16_t* b, int64_t stride, int6
   return s;
 }
 
-const FlowRows kPlain{bilinearRowPlain, sums8uPlain, sqDiff8uPlain};
+const FlowRows kPlain{bilinearRowPlain, sums8uPlain, sqDiff8uPlain, scharrAcross<int16_t>,
+                      scharrDown<int16_t>};
 
 }  // namespace
 

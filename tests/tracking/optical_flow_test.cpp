@@ -2,6 +2,7 @@
 // operations, the window kernels, the refinement and the run exports.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -646,6 +647,45 @@ TEST(OpticalFlowRows, VectorRowsMatchThePlainOnes) {
     vec->bilinear16s(s0, s1, dv, n, w);
     plain.bilinear16s(s0, s1, dp, n, w);
     for (int64_t i = 0; i < n; ++i) ASSERT_EQ(dv[i], dp[i]) << n << " " << i;
+
+    // Gradient window rows: the source row of n + 2 values and every output
+    // row end at a guard page; the values span the 16s window range.
+    {
+      GuardedBuffer srcb(2 * (n + 2)), hdv(4 * n), hsv(4 * n), hdp(4 * n), hsp(4 * n);
+      auto* src = reinterpret_cast<int16_t*>(srcb.data());
+      for (int64_t i = 0; i < n + 2; ++i)
+        src[i] = static_cast<int16_t>(i % 6 == 0 ? 32640 * (i % 4 == 0) : next() % 32641);
+      auto* hd = reinterpret_cast<float*>(hdv.data());
+      auto* hs = reinterpret_cast<float*>(hsv.data());
+      auto* hdr = reinterpret_cast<float*>(hdp.data());
+      auto* hsr = reinterpret_cast<float*>(hsp.data());
+      vec->scharrAcross8u(src, hd, hs, n);
+      plain.scharrAcross8u(src, hdr, hsr, n);
+      for (int64_t i = 0; i < n; ++i) {
+        ASSERT_EQ(hd[i], float(src[i + 2]) - float(src[i])) << n << " " << i;
+        ASSERT_EQ(hdr[i], hd[i]) << n << " " << i;
+        ASSERT_EQ(std::memcmp(&hs[i], &hsr[i], 4), 0) << n << " " << i;
+      }
+      std::vector<float> rowsIn(5 * static_cast<size_t>(n));
+      for (float& v : rowsIn) v = static_cast<float>(static_cast<int32_t>(next() % 65281) - 32640) * 0.75f;
+      const float* r = rowsIn.data();
+      GuardedBuffer xv(2 * n), yv(2 * n), xp(2 * n), yp(2 * n);
+      auto* ox = reinterpret_cast<int16_t*>(xv.data());
+      auto* oy = reinterpret_cast<int16_t*>(yv.data());
+      auto* oxr = reinterpret_cast<int16_t*>(xp.data());
+      auto* oyr = reinterpret_cast<int16_t*>(yp.data());
+      for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+        const int saved = std::fegetround();
+        std::fesetround(mode);
+        vec->scharrDown8u(r, r + n, r + 2 * n, r + 3 * n, r + 4 * n, ox, oy, n);
+        plain.scharrDown8u(r, r + n, r + 2 * n, r + 3 * n, r + 4 * n, oxr, oyr, n);
+        std::fesetround(saved);
+        for (int64_t i = 0; i < n; ++i) {
+          ASSERT_EQ(ox[i], oxr[i]) << n << " " << i << " " << mode;
+          ASSERT_EQ(oy[i], oyr[i]) << n << " " << i << " " << mode;
+        }
+      }
+    }
 
     // Blocks of 1 to 3 rows, 3 elements apart beyond the row; the last row
     // ends at the guard page.
