@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "frame/simd.h"
 #include "oxvcv.h"
@@ -137,6 +138,7 @@ void fuzzMultiByte(FuzzInput& in) {
   FUZZ_CHECK(f.init(specRoi, maskBytes.data(), mask, reinterpret_cast<MorphAdvSpec*>(spec.data()), initBuffer) ==
                  StatusNoError,
              "%s Init refused what the query sized", f.name);
+  const bool spoiled = spoilDrawnRecord(in, spec.data(), specSize);
   auto makeSpec = [&](Block& out) {
     out = Block(specSize, 0x5A, in.below(16));
     return f.init(specRoi, maskBytes.data(), mask, reinterpret_cast<MorphAdvSpec*>(out.data()), initBuffer) ==
@@ -166,6 +168,7 @@ void fuzzMultiByte(FuzzInput& in) {
   else if (ss < row || ds < row) expect = StatusStepError;
   else if (f.elem > 1 && (ss % f.elem || ds % f.elem)) expect = StatusStepAlignmentError;
   else expect = borderStatus(k, b, false);
+  if (expect == StatusNoError && spoiled) expect = StatusNullPointer;
 
   if (plainKernels && double(g.width) * double(g.height) * (double(mask.width) + mask.height) <= double(1 << 12))
     plain.emplace(false);
@@ -210,6 +213,7 @@ void fuzzOneBit(FuzzInput& in) {
   const StatusCode ms = oxviMorphSetMode(mode, rec);
   const bool modeOk = mode == 0 || mode == 1 || mode == 4 || mode == 5;
   FUZZ_CHECK(ms == (modeOk ? StatusNoError : StatusModeNotSupported), "mode %d gave %d", mode, ms);
+  const bool spoiled = spoilDrawnRecord(in, spec.data(), specSize);
 
   // Planes: every row plus the margin rows the flagged sides may read.
   const int64_t margin = 8;
@@ -232,6 +236,7 @@ void fuzzOneBit(FuzzInput& in) {
   else if (badStep) expect = StatusStepError;
   else if (badOffset) expect = StatusSizeError;
   else if (borderStatus(k, b, true) != StatusNoError) expect = StatusBorderError;
+  else if (spoiled) expect = StatusNullPointer;
   else if (same && k != kOpen && k != kClose) expect = StatusInPlaceNotSupported;
   if (expect == StatusNoError && (b & 0xF0u) != 0) return;  // memory beyond the planes may be read
   if (expect == StatusNoError && (roi.width > specRoi.width || roi.height > specRoi.height)) return;

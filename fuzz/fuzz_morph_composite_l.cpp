@@ -79,7 +79,7 @@ bool flatAccepts(uint32_t b) {
 // The expected status, or 1 where the model leaves it to the passes (steps
 // above 2^31 - 2 get each flat member's own status).
 StatusCode expected(const Member& m, Op op, int64_t w, int64_t h, int64_t ss, int64_t ds, uint32_t b,
-                    bool nullPtr, bool nullValue, int64_t paddedMaskWidth) {
+                    bool nullPtr, bool nullValue, int64_t paddedMaskWidth, bool spoiled) {
   const bool f32 = m.type == DataType32f, constKind = (b & 0xF) == 6;
   const __int128 row = static_cast<__int128>(w) * m.channels * m.elem;
   const bool shortStep = ss < row || ds < row;
@@ -96,6 +96,8 @@ StatusCode expected(const Member& m, Op op, int64_t w, int64_t h, int64_t ss, in
     if (misaligned) return StatusStepAlignmentError;
     if (!compositeAccepts(b)) return StatusBorderError;
     if (((w * m.channels * m.elem + 31) & ~int64_t{31}) > kLimit) return StatusSizeTooLarge;
+    // A record no Init wrote at its address, before the passes.
+    if (spoiled) return StatusNullPointer;
     if (!flatAccepts(b & 0xFF)) return StatusBorderError;
     // The one-channel dilation tests a missing value after its step limits.
     if (f32 && constKind && nullValue)
@@ -110,6 +112,7 @@ StatusCode expected(const Member& m, Op op, int64_t w, int64_t h, int64_t ss, in
   if (misaligned) return StatusStepAlignmentError;
   if (!compositeAccepts(b)) return StatusBorderError;
   if (h > kLimit || w > kLimit) return StatusSizeTooLarge;
+  if (spoiled) return StatusNullPointer;
   if (hugeStep) return StatusCode(1);
   // The first pass runs on the region widened by the second pass's reach on
   // the left and right sides in memory: the source step must cover it.
@@ -193,6 +196,7 @@ void fuzzComposite(FuzzInput& in) {
   };
   Block spec;
   if (!init(spec)) return;
+  const bool spoiled = spoilDrawnRecord(in, spec.data(), spec.size());
 
   PlaneGeometry g;
   g.width = roi.width;
@@ -215,7 +219,7 @@ void fuzzComposite(FuzzInput& in) {
   in.fill(value, sizeof(value));
 
   const StatusCode want = expected(m, op, roi.width, roi.height, g.srcStep, g.dstStep, b,
-                                   g.nullSrc || g.nullDst || g.nullBuffer, nullValue, mask.width | 1);
+                                   g.nullSrc || g.nullDst || g.nullBuffer, nullValue, mask.width | 1, spoiled);
   const PlaneResult r = checkPlaneCall(
       in, g, &spec, init, bufferSize,
       [&](const uint8_t* s, int64_t sst, uint8_t* d, int64_t dst, const uint8_t* sp, uint8_t* buf) {

@@ -324,6 +324,7 @@ void fuzzFlat(FuzzInput& in) {
     Spec32 spec;
     makeSpec32(in, m, roi, mask, &spec);
     if (!spec.ready) return;
+    const bool spoiled = spoilDrawnRecord(in, spec.spec.data(), spec.specSize);
     g.margin = readsMemory32(m, b) ? maskMargin(mask) : 0;
     const bool cnNull = m.channels > 1 && nullValue;
     StatusCode expect = StatusNoError;
@@ -334,6 +335,7 @@ void fuzzFlat(FuzzInput& in) {
     else if (ss < row || ds < row) expect = StatusStepError;
     else if (m.elem > 1 && (ss % m.elem || ds % m.elem)) expect = StatusStepAlignmentError;
     else if (!borderAccepted32(b)) expect = StatusBorderError;
+    else if (spoiled) expect = StatusNullPointer;
     const Member* mp = &m;
     const MaskArg* maskp = &mask;
     bool compared = false;
@@ -385,6 +387,7 @@ void fuzzFlat(FuzzInput& in) {
   SpecL spec;
   makeSpecL(in, m, roiL, maskL, mask, &spec);
   if (!spec.ready) return;
+  const bool spoiled = spoilDrawnRecord(in, spec.spec.data(), spec.specSize);
   g.margin = readsMemoryL(b) ? maskMargin(mask) : 0;
   const bool cnNull = nullValue;
   StatusCode expect = StatusNoError;
@@ -399,6 +402,7 @@ void fuzzFlat(FuzzInput& in) {
   else if (!borderAcceptedL(b)) expect = StatusBorderError;
   else if (ss > 0x7FFFFFFE || ds > 0x7FFFFFFE) expect = m.sizeStatusIsSizeError ? StatusStepError : StatusSizeTooLarge;
   else if (m.channels == 1 && constKind && cnNull) expect = StatusNullPointer;
+  else if (spoiled) expect = StatusNullPointer;
   const Member* mp = &m;
   const PlaneResult r = checkPlaneCall(
       in, g, &spec.spec,
@@ -532,6 +536,8 @@ void fuzzBits(FuzzInput& in) {
                "Init_L refused what its queries sized");
   }
 
+  const bool spoiled = spoilDrawnRecord(in, spec.data(), spec.size());
+
   // The family's order.
   const uint32_t kind = b & 0xFu;
   const bool borderOk =
@@ -545,6 +551,7 @@ void fuzzBits(FuzzInput& in) {
   else if (ss < rowBytes || ds < rowBytes) expect = StatusStepError;
   else if (!borderOk) expect = StatusBorderError;
   else if (missingValue) expect = StatusNullPointer;
+  else if (spoiled) expect = StatusNullPointer;
 
   auto call = [&](uint8_t* s, uint8_t* d, uint8_t* sp, uint8_t* buf) {
     if (longForm) {
@@ -711,6 +718,7 @@ void fuzzGray(FuzzInput& in, bool dilate,
   FUZZ_CHECK(si == (anchorOk ? StatusNoError : StatusAnchorError), "gray Init anchor (%d, %d) of %dx%d: %d", anchor.x,
              anchor.y, maskSize.width, maskSize.height, si);
   if (si != StatusNoError) return;
+  const bool spoiled = spoilDrawnRecord(in, spec.data(), spec.size());
 
   PlaneGeometry g;
   g.width = in.byte() < 200 ? initRoi.width - static_cast<int32_t>(in.below(3)) : dimension(in);
@@ -733,6 +741,7 @@ void fuzzGray(FuzzInput& in, bool dilate,
   else if (g.srcStep < row || g.dstStep < row) expect = StatusStepError;
   else if (e > 1 && (g.srcStep % e || g.dstStep % e)) expect = StatusStepAlignmentError;
   else if (border != BorderReplicate) expect = StatusBadArgument;
+  else if (spoiled) expect = StatusNullPointer;
   else if (w > initRoi.width || h > initRoi.height) expect = StatusSizeError;
   bool checked = false;
   const PlaneResult r = checkPlaneCall(

@@ -127,6 +127,16 @@ struct Spoiling {
   }
 };
 
+// Draws a state for a record Init wrote and spoils it so; whether its bytes
+// now differ from Init's (a run must then refuse the record).
+inline bool spoilDrawnRecord(FuzzInput& in, uint8_t* record, int64_t bytes) {
+  const SpecState state = specState(in);
+  if (state == SpecState::Initialised || bytes <= 0 || record == nullptr) return false;
+  const std::vector<uint8_t> before(record, record + bytes);
+  spoilRecord(in, state, record, bytes);
+  return std::memcmp(before.data(), record, static_cast<size_t>(bytes)) != 0;
+}
+
 // A start offset (0 .. 63 bytes) for a work buffer or spec: often odd, so that
 // nothing may assume the caller aligned it.
 inline int64_t oddShift(FuzzInput& in) {

@@ -18,7 +18,11 @@
  * indices of the caller's mask.
  *
  * A spec holds pointers into itself: it is used at the address where it was
- * initialised.  It is only read by the run functions, so one spec may serve
+ * initialised.  Every run function of this header compares a spec's
+ * pointers, sizes and mask analysis with what Init stores for a record at
+ * that address before it follows anything in it, and refuses a spec no Init
+ * wrote there (never initialised, moved since, or overwritten) with -8 at the
+ * place its check list names.  It is only read by the run functions, so one spec may serve
  * concurrent calls, each with its own work buffer of at least the reported
  * size.  Masks are at most 65535 columns wide.
  *
@@ -100,6 +104,7 @@ OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C4R)
  *   -16   a step below width x channels x element size
  *   -108  a step that is not a multiple of the element size (16- and 32-bit)
  *   -225  a border argument that is not accepted (see above)
+ *   -8    a spec no Init wrote at this address
  *   -232  a work buffer the size query cannot report (above 2^31 - 1)
  *   -9998 source and destination overlap */
 #define OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(op, suffix, T)                                 \
@@ -161,7 +166,8 @@ OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C4R, float)
  *   -9998 source and destination overlap (pSrc == pDst first)
  *   then a width or height above 2^31 - 2: -6 (8u C1, 16u, 16s and 32f C1
  *   dilation, 8u C1 and C3 erosion) or -232 (the others); a step above
- *   2^31 - 2: -16 or -232 likewise; planes 64-bit offsets cannot reach: -232.
+ *   2^31 - 2: -16 or -232 likewise; -8 a spec no Init wrote at this address;
+ *   planes 64-bit offsets cannot reach: -232.
  * The work buffer holds at least what GetBufferSize reports for the region,
  * the mask, the type and the channel count. */
 typedef struct DilateErodeSpecL DilateErodeSpecL;
@@ -246,6 +252,7 @@ OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C4R, float)
  *   -16   a step below (width + 7) >> 3 bytes (the bit offset does not count)
  *   -225  a border argument that is not accepted
  *   -9998 pSrc equal to pDst, whatever the bit offsets
+ *   -8    a spec no Init wrote at this address
  *   -232  a work buffer above 2^31 - 1, or planes 64-bit offsets cannot reach
  *   -9998 source bytes read (the region and its in-memory sides) that share a
  *         byte with the destination rows */
@@ -285,6 +292,7 @@ OXV_API StatusCode oxviErodeBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
  *   -225  a border argument that is not accepted
  *   dilation: -9998 pSrc equal to pDst, then -8 BorderConst with a null
  *   pBorderValue; erosion: those two the other way round
+ *   -8    a spec no Init wrote at this address
  *   -232  planes 64-bit offsets cannot reach
  *   -9998 source bytes read that share a byte with the destination rows */
 OXV_API StatusCode oxviDilate_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
@@ -344,6 +352,7 @@ OXV_API StatusCode oxviErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int3
  *         gradient: borderType above 255, or neither exactly BorderInMem nor
  *         of kind 1, 3 or 6 (one-bit: 1 or 6); BorderDefault is refused; both
  *         passes read the flagged sides.
+ *   -8    a spec no Init wrote at this address (its inner records too)
  *   -232  a pass's work buffer above 2^31 - 1, or planes 64-bit offsets
  *         cannot reach
  *   -9998 top-hat, black-hat and gradient: pSrc equal to pDst, or source
@@ -450,8 +459,9 @@ OXV_MORPH_COMPOSITE_PROTOTYPES(Gradient)
  *   -16   a step below the row's bytes (one-bit: below the width in pixels)
  *   -108  a step that is not a multiple of the element size
  *   -225  the border argument
- *   -232  a height or width above 2^31 - 2, or an intermediate image whose
- *         rows do not fit 2^31 - 2 bytes
+ *   -232  a height or width above 2^31 - 2
+ *   -8    a spec no Init wrote at this address (its inner records too)
+ *   -232  an intermediate image whose rows do not fit 2^31 - 2 bytes
  *   then what the flat passes return (one-bit: -6 a negative bit offset).
  * pSrc may equal pDst.
  * Top-hat and black-hat: -232 a height, then a width above 2^31 - 2 (before
@@ -528,7 +538,8 @@ OXV_MORPH_COMPOSITE_L_PROTOTYPES(Gradient)
  * Run functions, first failure returned, nothing written: -8 null pSrc, pDst
  * or pState; -6 a width or height below 1; -16 a step below the row's bytes;
  * -108 (32f) a step that is not a multiple of 4; -5 a border other than
- * BorderReplicate (no flags); -6 a region wider or higher than Init's; -232
+ * BorderReplicate (no flags); -8 a spec no Init wrote at this address; -6 a
+ * region wider or higher than Init's; -232
  * planes 64-bit offsets cannot reach; -9998 source and destination rows that
  * share a byte. */
 typedef struct MorphGraySpec MorphGraySpec;

@@ -44,6 +44,14 @@ struct Mask1u {
 };
 
 Mask1u readSpec(const MorphologyBorder1uSpec* spec);
+// Whether the record at spec is one Init wrote there: the three array
+// pointers where Init puts them for a record at this address, mask sizes of a
+// record Init accepts, the anchor inside the mask and the reaches derived
+// from it, a kind Init writes (an all-zero mask with null arrays and zeros).
+bool spec1uIntact(const MorphologyBorder1uSpec* spec);
+// The composite record: A at record + 64, B right behind it, both intact and
+// of the same mask sizes, the second-pass pointer A or B, the mode 0 or 1.
+bool adv1uIntact(const MorphAdv1uSpec* spec);
 // The kernel-data block of a DilateErodeSpecL (morph_l_record.h).
 Mask1u readKernelDataL(const uint8_t* block);
 

@@ -33,6 +33,7 @@ StatusCode member(const uint8_t* pSrc, int32_t srcStep, int32_t srcBitOffset, ui
   uint8_t bv = 0;
   OXV_CHECK(normaliseBorder(kDilate, static_cast<uint32_t>(borderType), borderValue, &bt, &bv));
   if (pSrc == pDst) return StatusInPlaceNotSupported;
+  if (!spec1uIntact(pSpec)) return StatusNullPointer;
   const Mask1u m = readSpec(pSpec);
   if (m.kind != kKindCopy &&
       (2 * m.height - 1) * borderedRowStride(roiSize.width, m.width) > kInt32Max)

@@ -67,6 +67,7 @@ StatusCode core(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset, uint
     if (pSrc == pDst) return StatusInPlaceNotSupported;
   }
   if (needsValue) bv = *pBorderValue != 0 ? 1 : 0;
+  if (!morph::dilateErodeSpecLIntact(pSpec)) return StatusNullPointer;
   const Mask1u m =
       readKernelDataL(loadField<const uint8_t*>(pSpec, morph::DilateErodeSpecLOffsets::kernelData));
   const uint8_t* src = pSrc + (srcBitOffset >> 3);

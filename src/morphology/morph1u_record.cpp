@@ -37,6 +37,44 @@ Mask1u readSpec(const MorphologyBorder1uSpec* spec) {
   return m;
 }
 
+bool spec1uIntact(const MorphologyBorder1uSpec* spec) {
+  const uint8_t* const rec = reinterpret_cast<const uint8_t*>(spec);
+  const Mask1u m = readSpec(spec);
+  if (m.width < 1 || m.height < 1) return false;
+  const int64_t n = padded(ImageSize{static_cast<int32_t>(m.width), static_cast<int32_t>(m.height)});
+  if (O::header + 3 * n > INT32_MAX) return false;
+  const uint8_t* const bytes = rec + O::header;
+  if (m.maskBytes != bytes) return false;
+  const int32_t roiWidth = loadField<int32_t>(spec, O::roiWidth);
+  const int32_t rowStride = loadField<int32_t>(spec, O::rowStride);
+  if (roiWidth < 1) return false;
+  if (m.kind == kKindCopy)
+    return m.clearFlags == nullptr && m.setFlags == nullptr && m.anchorX == 0 && m.anchorY == 0 &&
+           m.rightReach == 0 && m.bottomReach == 0 && rowStride == 0;
+  return m.kind == kKindMask && m.clearFlags == bytes + n && m.setFlags == bytes + 2 * n &&
+         m.anchorX >= 0 && m.anchorX < m.width && m.anchorY >= 0 && m.anchorY < m.height &&
+         m.rightReach == m.width - 1 - m.anchorX && m.bottomReach == m.height - 1 - m.anchorY &&
+         rowStride == align16(roiWidth);
+}
+
+bool adv1uIntact(const MorphAdv1uSpec* spec) {
+  using A = Adv1uOffsets;
+  const uint8_t* const rec = reinterpret_cast<const uint8_t*>(spec);
+  const auto* specA = loadField<const MorphologyBorder1uSpec*>(spec, A::first);
+  if (reinterpret_cast<const uint8_t*>(specA) != rec + A::inner || !spec1uIntact(specA))
+    return false;
+  const int32_t mw = loadField<int32_t>(specA, O::maskWidth);
+  const int32_t mh = loadField<int32_t>(specA, O::maskHeight);
+  const int64_t s = O::header + 3 * padded(ImageSize{mw, mh});
+  const auto* specB = reinterpret_cast<const MorphologyBorder1uSpec*>(rec + A::inner + s);
+  const auto* second = loadField<const MorphologyBorder1uSpec*>(spec, A::second);
+  return loadField<const MorphologyBorder1uSpec*>(spec, A::reflected) == specB &&
+         (second == specA || second == specB) &&
+         static_cast<uint32_t>(loadField<int32_t>(spec, A::mode)) <= 1u && spec1uIntact(specB) &&
+         loadField<int32_t>(specB, O::maskWidth) == mw &&
+         loadField<int32_t>(specB, O::maskHeight) == mh;
+}
+
 StatusCode morphologyBorderSpecInit_1u(int32_t roiWidth, const uint8_t* pMask, ImageSize maskSize,
                                        ImagePoint anchor, MorphologyBorder1uSpec* pSpec,
                                        uint8_t* /*pBuffer*/) {

@@ -64,6 +64,23 @@ StatusCode morphAdvInit(ImageSize roiSize, const uint8_t* pMask, ImageSize maskS
   return StatusNoError;
 }
 
+bool morphAdvSpecIntact(const MorphAdvSpec* pSpec) {
+  const uintptr_t base = reinterpret_cast<uintptr_t>(pSpec);
+  const MorphologyBorderSpec* specA = advFirstSpec(pSpec);
+  if (reinterpret_cast<uintptr_t>(specA) != base + MorphAdvOffsets::header ||
+      !morphologyBorderSpecIntact(specA))
+    return false;
+  const int64_t w1 = specPaddedWidth(specA), h1 = specPaddedHeight(specA);
+  const int64_t s = morphologyBorderSpecBytes(ImageSize{static_cast<int32_t>(w1),
+                                                        static_cast<int32_t>(h1)});
+  if (w1 * h1 + 2 * s + MorphAdvOffsets::header > INT32_MAX) return false;
+  const MorphologyBorderSpec* specB = advSecondSpec(pSpec);
+  return reinterpret_cast<uintptr_t>(specB) ==
+             base + static_cast<uintptr_t>(MorphAdvOffsets::header + s) &&
+         morphologyBorderSpecIntact(specB) && specPaddedWidth(specB) == w1 &&
+         specPaddedHeight(specB) == h1;
+}
+
 }  // namespace oxv::morph
 
 using namespace oxv;

@@ -61,6 +61,12 @@ StatusCode morphAdvGetSize(ImageSize roiSize, ImageSize maskSize, int32_t dataTy
 StatusCode morphAdvInit(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
                         MorphAdvSpec* pSpec, uint8_t* pBuffer);
 
+// Whether the record at pSpec is one Init wrote there: both inner pointers
+// where Init puts them for a record at this address, both inner records
+// intact (morphologyBorderSpecIntact) and of the same padded sizes, the whole
+// of a size Init accepts.
+bool morphAdvSpecIntact(const MorphAdvSpec* pSpec);
+
 // ---- composite members -------------------------------------------------------------
 enum class Composite { Open, Close, Tophat, Blackhat, Gradient };
 
@@ -118,6 +124,7 @@ StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   OXV_CHECK((checkMorphArguments<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
                                         pBorderValue, pSpec, pBuffer)));
   OXV_CHECK(checkCompositeBorder(C, borderType));
+  if (!morphAdvSpecIntact(pSpec)) return StatusNullPointer;
 
   const MorphologyBorderSpec* specA = advFirstSpec(pSpec);
   const ImageSize mask{specPaddedWidth(specA), specPaddedHeight(specA)};

@@ -48,6 +48,7 @@ StatusCode member1u(const uint8_t* pSrc, int32_t srcStep, int32_t srcBitOffset, 
   uint32_t normalised = 0;
   uint8_t bit = 0;
   OXV_CHECK(normaliseBorder(true, borderType, borderValue, &normalised, &bit));
+  if (!adv1uIntact(pSpec)) return StatusNullPointer;
 
   const auto* specA =
       loadField<const MorphologyBorder1uSpec*>(pSpec, Adv1uOffsets::first);

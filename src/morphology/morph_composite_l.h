@@ -46,6 +46,12 @@ inline int32_t morphSpecLModeFlag(const MorphSpecL* s) {
   return loadField<int32_t>(s, MorphSpecLOffsets::modeFlag);
 }
 
+// Whether the record at pSpec is one Init wrote there: A at record + 64 and
+// B right behind it (the flat record size for the region width and padded
+// mask A holds), both intact (dilateErodeSpecLIntact) with the same sizes,
+// the second-pass pointer A or B, the mode flag 0 or 1.
+bool morphSpecLIntact(const MorphSpecL* pSpec);
+
 // The three parts of a border argument of the 64-bit composites.  -225 for
 // a value above 4095; kinds 1, 3, 5 and 6 stand; another kind only with the
 // in-memory flags exactly 0xF0 and no first-pass flag, and then becomes

@@ -41,6 +41,8 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
   OXV_CHECK(check::stepAligned(dstStep, elemBytes));
   OXV_CHECK(decodeMorphBorderType(borderType, &plan->border));
   if (H > limit || W > limit) return StatusSizeTooLarge;
+  // A record no Init wrote at this address is not followed.
+  if (!morphSpecLIntact(pSpec)) return StatusNullPointer;
 
   const DilateErodeSpecL* const a = morphSpecLFirst(pSpec);
   const DilateErodeSpecL* const b = morphSpecLSecond(pSpec);

@@ -213,6 +213,7 @@ StatusCode gradientCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
   if (!erodedStep.fits() || erodedStep.value() > kLimit) return StatusSizeTooLarge;
   OXV_CHECK(check::notInPlace(pSrc, pDst));
 
+  if (!morphSpecLIntact(pSpec)) return StatusNullPointer;
   const int64_t pass = passBytesFor(pSpec, roi, dataType, CH);
   T* const eroded = reinterpret_cast<T*>(compositeImage_L(pBuffer, pass));
   const BorderType word = static_cast<BorderType>(borderType & 0xFFu);
@@ -245,6 +246,7 @@ StatusCode gradientCore_1u(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitO
   if (parts.kind == BorderMirror) return StatusBorderError;
   OXV_CHECK(check::notInPlace(pSrc, pDst));
 
+  if (!morphSpecLIntact(pSpec)) return StatusNullPointer;
   const int64_t pass = passBytesFor(pSpec, roi, DataType1u, 1);
   const int64_t erodedStep = (roi.width + 31) & ~int64_t{31};
   const int32_t erodedBit = dstBitOffset & 7;

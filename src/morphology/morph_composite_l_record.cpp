@@ -130,6 +130,28 @@ StatusCode morphInitCore_L(const ImageSizeL* roiSize, const uint8_t* pMask,
   return StatusNoError;
 }
 
+bool morphSpecLIntact(const MorphSpecL* pSpec) {
+  using K = DilateErodeKernelDataLOffsets;
+  const uint8_t* const record = reinterpret_cast<const uint8_t*>(pSpec);
+  const DilateErodeSpecL* const a = morphSpecLFirst(pSpec);
+  int64_t inner = 0;
+  if (reinterpret_cast<const uint8_t*>(a) != record + kMorphSpecLHeaderBytes ||
+      !dilateErodeSpecLIntact(a, &inner))
+    return false;
+  const auto* const b = reinterpret_cast<const DilateErodeSpecL*>(record + kMorphSpecLHeaderBytes + inner);
+  const DilateErodeSpecL* const second = morphSpecLSecond(pSpec);
+  if (loadField<const DilateErodeSpecL*>(pSpec, MorphSpecLOffsets::reflectedSpec) != b ||
+      (second != a && second != b) || static_cast<uint32_t>(morphSpecLModeFlag(pSpec)) > 1u)
+    return false;
+  int64_t innerB = 0;
+  if (!dilateErodeSpecLIntact(b, &innerB) || innerB != inner) return false;
+  const uint8_t* const ka = specLKernelData(a);
+  const uint8_t* const kb = specLKernelData(b);
+  for (int64_t f : {K::maskWidth, K::maskHeight, K::roiWidth})
+    if (loadField<int64_t>(ka, f) != loadField<int64_t>(kb, f)) return false;
+  return true;
+}
+
 StatusCode morphSetModeCore_L(int32_t mode, MorphSpecL* pSpec) {
   OXV_CHECK(check::notNull(pSpec));
   const uint32_t m = static_cast<uint32_t>(mode);

@@ -221,6 +221,49 @@ StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
   return StatusNoError;
 }
 
+bool morphMaskAnalysisIntact(int64_t w1, int64_t h1, uint32_t flags, int32_t rowRuns,
+                             int32_t cross, int32_t pattern) {
+  constexpr uint32_t kKnown = MorphMaskFull | MorphMaskEmpty | MorphMaskEmptyEdge |
+                              MorphMaskRowRuns | MorphMaskStartPair | MorphMaskPattern |
+                              MorphMaskDiamond5x5 | MorphMaskDisk7x7;
+  if ((flags & ~kKnown) != 0) return false;
+  if ((flags & MorphMaskFull) != 0 && (flags & (MorphMaskEmpty | MorphMaskEmptyEdge)) != 0)
+    return false;
+  if (rowRuns != ((flags & MorphMaskRowRuns) != 0 ? 1 : 0)) return false;
+  if (cross != ((flags & MorphMaskStartPair) != 0 ? 1 : 0)) return false;
+  if (pattern != ((flags & MorphMaskPattern) != 0 ? 1 : 0)) return false;
+  if (cross != 0 && (w1 != h1 || w1 < 3)) return false;
+  const uint32_t shape = flags & (MorphMaskPattern | MorphMaskDiamond5x5 | MorphMaskDisk7x7);
+  const int64_t side = shape == 0                                          ? 0
+                       : shape == MorphMaskPattern                         ? 3
+                       : shape == (MorphMaskPattern | MorphMaskDiamond5x5) ? 5
+                       : shape == (MorphMaskPattern | MorphMaskDisk7x7)    ? 7
+                                                                           : -1;
+  return side == 0 || (side > 0 && w1 == side && h1 == side);
+}
+
+bool morphologyBorderSpecIntact(const MorphologyBorderSpec* pSpec) {
+  using O = MorphSpecOffsets;
+  const int64_t w1 = loadField<int32_t>(pSpec, O::paddedWidth);
+  const int64_t h1 = loadField<int32_t>(pSpec, O::paddedHeight);
+  if (w1 < 1 || h1 < 1 || (w1 & 1) == 0 || (h1 & 1) == 0 || w1 > kMaxMaskWidth) return false;
+  if ((5 * w1 + 4) * h1 + kMorphSpecHeaderBytes > INT32_MAX) return false;
+  const uintptr_t copy = reinterpret_cast<uintptr_t>(pSpec) + kMorphSpecHeaderBytes;
+  auto at = [](const void* p, uintptr_t where) { return reinterpret_cast<uintptr_t>(p) == where; };
+  if (!at(loadField<const uint8_t*>(pSpec, O::maskCopy), copy) ||
+      !at(loadField<const uint8_t*>(pSpec, O::columnLists), copy + static_cast<uintptr_t>(w1 * h1)) ||
+      !at(loadField<const uint8_t*>(pSpec, O::runPairs),
+          copy + static_cast<uintptr_t>(w1 * h1 + (2 * w1 + 2) * h1)))
+    return false;
+  if (loadField<int32_t>(pSpec, O::anchorX) != (w1 >> 1) ||
+      loadField<int32_t>(pSpec, O::anchorY) != (h1 >> 1))
+    return false;
+  return morphMaskAnalysisIntact(w1, h1, loadField<uint32_t>(pSpec, O::flags),
+                                 loadField<int32_t>(pSpec, O::rowRuns),
+                                 loadField<int32_t>(pSpec, O::cross),
+                                 loadField<int32_t>(pSpec, O::pattern));
+}
+
 StatusCode morphologyBorderInit(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
                                 MorphologyBorderSpec* pSpec, uint8_t* pBuffer) {
   OXV_CHECK(check::notNull(pMask, pSpec, pBuffer));

@@ -178,6 +178,20 @@ void buildMorphMaskData(const uint8_t* pMask, ImageSize maskSize, int32_t padSid
 StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
                                     MorphologyBorderSpec* pSpec, int32_t padSide);
 
+// Whether the analysis word and the fields beside it are values the data
+// writer stores for a padded copy of w1 x h1 (both odd): the flags Init sets,
+// the three indicator fields agreeing with them, a stored pattern only at its
+// own size, a plus sign only in a square of at least 3.
+bool morphMaskAnalysisIntact(int64_t w1, int64_t h1, uint32_t flags, int32_t rowRuns,
+                             int32_t cross, int32_t pattern);
+
+// Whether the record at pSpec is one Init wrote there: odd padded sizes of a
+// mask Init accepts, every pointer where Init puts it for a record at this
+// address, the anchors derived from the sizes, the analysis intact.  A record
+// never initialised, moved since or overwritten is refused before a run
+// follows anything in it.
+bool morphologyBorderSpecIntact(const MorphologyBorderSpec* pSpec);
+
 // Init as exported: -8 for a null pMask, pSpec or pBuffer; -6 for a width or
 // height of roiSize or maskSize below 1; -33 for a mask wider than 65535;
 // -232 for a spec larger than 2^31 - 1; then morphologyBorderSpecInit with

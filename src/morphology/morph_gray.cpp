@@ -104,9 +104,18 @@ template void grayRow<float, false>(const float*, const MorphGrayRow&, float*, i
 
 }  // namespace plain
 
+bool morphGraySpecIntact(const MorphGrayFields& f, const MorphGraySpec* spec) {
+  if (f.values != reinterpret_cast<const uint8_t*>(spec) + kMorphGrayHeaderBytes) return false;
+  if (f.maskWidth < 1 || f.maskHeight < 1 || f.maxRoiWidth < 1 || f.maxRoiHeight < 1)
+    return false;
+  if (morphGraySpecBytes(ImageSize{f.maskWidth, f.maskHeight}) > INT32_MAX) return false;
+  return f.anchorX >= 0 && f.anchorX < f.maskWidth && f.anchorY >= 0 && f.anchorY < f.maskHeight;
+}
+
 // Checks, in order: -8 null pSrc, pDst or pState; -6 a width or height
 // below 1; -16 a step below the row's bytes; -108 (32f) a step that is not a
-// multiple of 4; -5 a border other than BorderReplicate; -6 a region wider,
+// multiple of 4; -5 a border other than BorderReplicate; -8 a spec no Init
+// wrote at this address (morphGraySpecIntact); -6 a region wider,
 // then higher, than Init's; -232 planes 64-bit offsets cannot reach; -9998
 // source and destination rows that share a byte (the rows are read again
 // after earlier destination rows are written).
@@ -122,6 +131,7 @@ StatusCode morphGrayRun(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep
   OXV_CHECK(check::stepAligned(dstStep, e));
   if (borderType != BorderReplicate) return StatusBadArgument;
   const MorphGrayFields f = morphGrayFields(pState);
+  if (!morphGraySpecIntact(f, pState)) return StatusNullPointer;
   if (roiSize.width > f.maxRoiWidth || roiSize.height > f.maxRoiHeight) return StatusSizeError;
   const int64_t W = roiSize.width, H = roiSize.height;
   RowSpan read{}, written{};

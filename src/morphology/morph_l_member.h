@@ -74,6 +74,7 @@ StatusCode morphMemberL(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
     if (constKind && pBorderValue == nullptr) return StatusNullPointer;
   }
 
+  if (!dilateErodeSpecLIntact(pSpec)) return StatusNullPointer;
   const uint8_t* const info = specLMaskInfo(pSpec);
   const ImageSizeL mask{maskInfoLPaddedWidth(info), maskInfoLPaddedHeight(info)};
   const uint32_t effective = morphEffectiveBorderL(borderType);

@@ -166,6 +166,67 @@ StatusCode erodeInitCore_L(const ImageSizeL* roiSize, const uint8_t* pMask,
   return StatusNoError;
 }
 
+bool dilateErodeSpecLIntact(const DilateErodeSpecL* pSpec, int64_t* pSpecSize) {
+  using I = DilateErodeMaskInfoLOffsets;
+  using K = DilateErodeKernelDataLOffsets;
+  auto at = [](const void* p, const uint8_t* where) { return p == static_cast<const void*>(where); };
+  const uint8_t* const record = reinterpret_cast<const uint8_t*>(pSpec);
+  const uint8_t* const info = specLMaskInfo(pSpec);
+  if (!at(info, record + kDilateErodeSpecLHeaderBytes)) return false;
+  const int64_t w1 = maskInfoLPaddedWidth(info), h1 = maskInfoLPaddedHeight(info);
+  if (w1 < 1 || h1 < 1 || (w1 & 1) == 0 || (h1 & 1) == 0 || w1 > kMaxMaskWidth ||
+      h1 > kInt32Max)
+    return false;
+  if (loadField<int64_t>(info, I::listWidth) != w1 || loadField<int64_t>(info, I::listHeight) != h1)
+    return false;
+  const uint8_t* const copy = info + kDilateErodeBlockHeaderBytes;
+  if (!at(maskInfoLMaskCopy(info), copy) ||
+      !at(loadField<const uint8_t*>(info, I::columnLists), maskColumnLists(copy, w1, h1)) ||
+      !at(loadField<const uint8_t*>(info, I::runPairs), maskRunPairs(copy, w1, h1)))
+    return false;
+  if (loadField<int32_t>(info, I::anchorX) != (w1 >> 1) ||
+      loadField<int32_t>(info, I::anchorY) != (h1 >> 1))
+    return false;
+  if (!morphMaskAnalysisIntact(w1, h1, maskInfoLFlags(info), loadField<int32_t>(info, I::rowRuns),
+                               loadField<int32_t>(info, I::cross),
+                               loadField<int32_t>(info, I::pattern)))
+    return false;
+
+  // The kernel-data block right behind the mask-info block.
+  const int64_t infoBytes = (5 * w1 + 4) * h1 + kDilateErodeBlockHeaderBytes;
+  const uint8_t* const kernel = specLKernelData(pSpec);
+  if (!at(kernel, info + infoBytes)) return false;
+  const int64_t mw = loadField<int64_t>(kernel, K::maskWidth);
+  const int64_t mh = loadField<int64_t>(kernel, K::maskHeight);
+  const int64_t rw = loadField<int64_t>(kernel, K::roiWidth);
+  if (mw < 1 || mh < 1 || (mw | 1) != w1 || (mh | 1) != h1 || rw < 1 || rw > kInt32Max)
+    return false;
+  const uint8_t* const bytes = kernel + kDilateErodeBlockHeaderBytes;
+  if (!at(loadField<const uint8_t*>(kernel, K::maskBytes), bytes)) return false;
+  const uint32_t kind = loadField<uint32_t>(kernel, K::kind);
+  const int32_t ax = loadField<int32_t>(kernel, K::anchorX), ay = loadField<int32_t>(kernel, K::anchorY);
+  const int32_t rx = loadField<int32_t>(kernel, K::reachRight);
+  const int32_t ry = loadField<int32_t>(kernel, K::reachBottom);
+  const uint8_t* const zero = loadField<const uint8_t*>(kernel, K::zeroMask);
+  const uint8_t* const nonzero = loadField<const uint8_t*>(kernel, K::nonzeroMask);
+  if (kind == KernelKindMask) {
+    const int64_t n = (mw * mh + 15) & ~int64_t{15};
+    if (!at(zero, bytes + n) || !at(nonzero, bytes + 2 * n)) return false;
+    if (ax != ((mw - 1) >> 1) || ay != ((mh - 1) >> 1) || rx != mw - 1 - ax || ry != mh - 1 - ay)
+      return false;
+  } else if (kind == KernelKindCopy) {
+    if (zero != nullptr || nonzero != nullptr || ax != 0 || ay != 0 || rx != 0 || ry != 0)
+      return false;
+  } else {
+    return false;
+  }
+  if (pSpecSize != nullptr) {
+    const ImageSizeL region{rw, 1}, mask{mw, mh};
+    if (erodeSpecSizeCore_L(&region, &mask, pSpecSize) != StatusNoError) return false;
+  }
+  return true;
+}
+
 // ---- the mask-info block ------------------------------------------------------------
 void buildDilateErodeMaskInfo_L(const uint8_t* pMask, const ImageSizeL* maskSize,
                                 uint8_t* block) {

@@ -178,6 +178,15 @@ StatusCode erodeSpecSizeCore_L(const ImageSizeL* roiSize, const ImageSizeL* mask
 StatusCode erodeInitCore_L(const ImageSizeL* roiSize, const uint8_t* pMask,
                            const ImageSizeL* maskSize, DilateErodeSpecL* pSpec);
 
+// Whether the record at pSpec is one Init wrote there: both block pointers
+// where Init puts them for a record at this address, the mask-info block's
+// sizes, pointers, anchors and analysis as its writer stores them
+// (morphMaskAnalysisIntact), and the kernel-data fields the one-bit runs read
+// (mask sizes agreeing with the padded ones, the three array pointers, the
+// anchors and reaches derived from the sizes, a kind Init writes).  On success
+// *pSpecSize (when not null) is the record's size for Init's region width.
+bool dilateErodeSpecLIntact(const DilateErodeSpecL* pSpec, int64_t* pSpecSize = nullptr);
+
 // The two block builders (no checks; the sizes are valid).  The kernel-data
 // builder writes the decomposition at `decomposition` (inside the block),
 // then the header and the arrays.

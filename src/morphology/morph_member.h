@@ -136,6 +136,7 @@ StatusCode morphBorderMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t ds
   OXV_CHECK((checkMorphArguments<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
                                         pBorderValue, pSpec, pBuffer)));
   OXV_CHECK(checkMorphBorderWord(borderType));
+  if (!morphologyBorderSpecIntact(pSpec)) return StatusNullPointer;
 
   const ImageSize mask{specPaddedWidth(pSpec), specPaddedHeight(pSpec)};
   const uint32_t maskFlags = specFlags(pSpec);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,208 @@ TEST(MorphHostile, NullRegionRecordsOfTheLongRuns) {
   };
   expectAll(cases);
   for (size_t i = 32; i < plane.size(); ++i) ASSERT_EQ(plane[i], 0x21) << "nothing written";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- specs no Init wrote at the run's address ------------------------------------------
+// A record never initialised (zeros, garbage), one whose first byte (the low
+// byte of its first pointer) is wrong, a copy at another address, and records
+// with one field overwritten: each run refuses them with -8 before it follows
+// anything in them, and writes nothing.  The border test comes first.
+enum class Spoil { None, Zeros, Garbage, FirstByte, Moved, EvenWidth, WideMask, AnchorX, PatternOn1x1, UnknownFlag };
+
+struct SpoilCase {
+  const char* name;
+  Spoil spoil;
+  int64_t offset;  // the field an overwrite hits, from the flat record's start
+};
+
+const SpoilCase kFlatSpoils[] = {
+    {"intact", Spoil::None, 0},
+    {"never initialised: zeros", Spoil::Zeros, 0},
+    {"never initialised: garbage", Spoil::Garbage, 0},
+    {"a wrong first byte", Spoil::FirstByte, 0},
+    {"moved to another address", Spoil::Moved, 0},
+    {"padded width made even", Spoil::EvenWidth, 8},
+    {"padded width made 7 (the record is of a 3 x 3 mask)", Spoil::WideMask, 8},
+    {"anchor x overwritten", Spoil::AnchorX, 16},
+    {"the 3 x 3 pattern flag on a 1 x 1 mask", Spoil::PatternOn1x1, 48},
+    {"an analysis flag Init never sets", Spoil::UnknownFlag, 48},
+};
+
+// Spoils the record in `bytes` (Init's record at bytes.data() + base) and
+// returns the record the run is given.
+uint8_t* spoilRecord(std::vector<uint8_t>& bytes, size_t base, size_t size, const SpoilCase& c,
+                     std::vector<uint8_t>& moved) {
+  uint8_t* rec = bytes.data() + base;
+  uint8_t* flat = rec + c.offset;
+  auto put32 = [](uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); };
+  switch (c.spoil) {
+    case Spoil::None: break;
+    case Spoil::Zeros: std::memset(rec, 0, size); break;
+    case Spoil::Garbage:
+      for (size_t i = 0; i < size; ++i) rec[i] = static_cast<uint8_t>(0xA5 ^ (i * 37));
+      break;
+    case Spoil::FirstByte: flat[0] ^= 0x40; break;
+    case Spoil::Moved:
+      moved.assign(rec, rec + size);
+      return moved.data();
+    case Spoil::EvenWidth: put32(flat, 2); break;
+    case Spoil::WideMask: put32(flat, 7); break;
+    case Spoil::AnchorX: put32(flat, 5); break;
+    case Spoil::PatternOn1x1: put32(flat, 0x100); break;
+    case Spoil::UnknownFlag: put32(flat, 0x1000); break;
+  }
+  return rec;
+}
+
+TEST(MorphHostile, FlatRunsRefuseSpecsNoInitWroteThere) {
+  const ImageSize roi{9, 5};
+  const std::vector<uint8_t> m3(9, 1), m1(1, 1);
+  std::vector<uint8_t> src(9 * 5), dst(9 * 5, 0x11);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 29);
+  for (const SpoilCase& c : kFlatSpoils) {
+    // The pattern case needs a 1 x 1 mask: the others a 3 x 3 one.
+    const bool one = c.spoil == Spoil::PatternOn1x1;
+    const ImageSize mask = one ? ImageSize{1, 1} : ImageSize{3, 3};
+    int32_t specSize = 0, bufferSize = 0;
+    ASSERT_EQ(oxviMorphologyBorderGetSize_8u_C1R(roi, mask, &specSize, &bufferSize), StatusNoError);
+    std::vector<uint8_t> spec(static_cast<size_t>(specSize) + 16), moved;
+    GuardedBuffer buffer(static_cast<size_t>(bufferSize));
+    auto* s = reinterpret_cast<MorphologyBorderSpec*>(spec.data() + 3);
+    ASSERT_EQ(oxviMorphologyBorderInit_8u_C1R(roi, (one ? m1 : m3).data(), mask, s, buffer.data()), StatusNoError);
+    auto* run = reinterpret_cast<MorphologyBorderSpec*>(
+        spoilRecord(spec, 3, static_cast<size_t>(specSize), c, moved));
+    std::fill(dst.begin(), dst.end(), 0x11);
+    const StatusCode want = c.spoil == Spoil::None ? StatusNoError : StatusNullPointer;
+    EXPECT_EQ(oxviDilateBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, BorderReplicate, 0, run, buffer.data()), want) << c.name;
+    EXPECT_EQ(oxviErodeBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, BorderReplicate, 0, run, buffer.data()), want) << c.name;
+    if (want != StatusNoError) {
+      for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << c.name << ": nothing written";
+      // The border argument is tested before the spec.
+      EXPECT_EQ(oxviDilateBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, static_cast<BorderType>(2), 0, run, buffer.data()), StatusBorderError) << c.name;
+    }
+  }
+}
+
+TEST(MorphHostile, CompositeRunsRefuseSpecsNoInitWroteThere) {
+  const ImageSize roi{9, 5};
+  std::vector<uint8_t> src(9 * 5), dst(9 * 5, 0x11);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 29);
+  // Overwrites of the inner records: A at + 64, B at + 64 + S.
+  for (int inner = 0; inner < 3; ++inner) {
+    for (const SpoilCase& c0 : kFlatSpoils) {
+      if (c0.spoil == Spoil::PatternOn1x1) continue;  // a 3 x 3 mask here
+      const ImageSize mask{3, 3};
+      const std::vector<uint8_t> m(9, 1);
+      int32_t specSize = 0, bufferSize = 0;
+      ASSERT_EQ(oxviMorphAdvGetSize_8u_C1R(roi, mask, &specSize, &bufferSize), StatusNoError);
+      const int64_t s = (5 * 3 + 4) * 3 + 136;
+      std::vector<uint8_t> spec(static_cast<size_t>(specSize) + 16), moved;
+      GuardedBuffer buffer(static_cast<size_t>(bufferSize));
+      auto* rec = reinterpret_cast<MorphAdvSpec*>(spec.data() + 5);
+      ASSERT_EQ(oxviMorphAdvInit_8u_C1R(roi, m.data(), mask, rec, buffer.data()), StatusNoError);
+      SpoilCase c = c0;
+      // inner 0: the outer record (its own pointers first); 1, 2: A and B.
+      const int64_t at = inner == 0 ? 0 : inner == 1 ? 64 : 64 + s;
+      c.offset += at;
+      // Whole-record spoils on the record itself; field overwrites on A and B
+      // (the outer record's bytes 16 .. 63 are not written by Init).
+      const bool whole = c.spoil == Spoil::None || c.spoil == Spoil::Zeros || c.spoil == Spoil::Garbage ||
+                         c.spoil == Spoil::Moved || c.spoil == Spoil::FirstByte;
+      if ((inner != 0 && whole && c.spoil != Spoil::FirstByte) || (inner == 0 && !whole)) continue;
+      auto* run = reinterpret_cast<MorphAdvSpec*>(
+          spoilRecord(spec, 5, static_cast<size_t>(specSize), c, moved));
+      std::fill(dst.begin(), dst.end(), 0x11);
+      const StatusCode want = c.spoil == Spoil::None ? StatusNoError : StatusNullPointer;
+      const std::string name = std::string(inner == 0 ? "record: " : inner == 1 ? "A: " : "B: ") + c.name;
+      EXPECT_EQ(oxviMorphOpenBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, BorderReplicate, 0, run, buffer.data()), want) << name;
+      EXPECT_EQ(oxviMorphCloseBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, BorderReplicate, 0, run, buffer.data()), want) << name;
+      EXPECT_EQ(oxviMorphGradientBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, BorderReplicate, 0, run, buffer.data()), want) << name;
+      EXPECT_EQ(oxviMorphTophatBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, BorderReplicate, 0, run, buffer.data()), want) << name;
+      if (want != StatusNoError) {
+        for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << name << ": nothing written";
+        EXPECT_EQ(oxviMorphOpenBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, static_cast<BorderType>(2), 0, run, buffer.data()), StatusBorderError) << name;
+      }
+    }
+  }
+}
+
+// Every other spec kind under the whole-record spoils: the record given to a
+// run is Init's, zeros, garbage, Init's with a wrong first byte, or Init's
+// copied to another address.  Intact: 0; else -8 and nothing written.
+struct SpecKind {
+  const char* name;
+  int64_t specSize;
+  std::function<StatusCode(void*)> init;
+  std::function<StatusCode(const void*, uint8_t*)> run;  // dst of 64 bytes
+};
+
+TEST(MorphHostile, EveryRunRefusesRecordsNoInitWroteThere) {
+  const std::vector<uint8_t> m9(9, 1);
+  const ImageSize roi{6, 4};
+  const ImageSizeL roiL{6, 4}, maskL{3, 3}, roi44{4, 4};
+  static uint8_t src[64];
+  for (int i = 0; i < 64; ++i) src[i] = static_cast<uint8_t>(i * 37);
+  GuardedBuffer buffer(1 << 16);
+  uint8_t* buf = buffer.data();
+  int64_t flatL = 0, compL = 0, flatL1 = 0;
+  ASSERT_EQ(oxviErodeGetSpecSize_L(&roiL, &maskL, &flatL), StatusNoError);
+  ASSERT_EQ(oxviMorphGetSpecSize_L(&roiL, &maskL, DataType8u, 1, &compL), StatusNoError);
+  ASSERT_EQ(oxviMorphGetSpecSize_L(&roiL, &maskL, DataType1u, 1, &flatL1), StatusNoError);
+  int32_t one = 0, adv1 = 0, gray = 0, b32 = 0;
+  ASSERT_EQ(oxviMorphologyBorderGetSize_1u_C1R(roi, {3, 3}, &one, &b32), StatusNoError);
+  ASSERT_EQ(oxviMorphAdvGetSize_1u_C1R(roi, {3, 3}, &adv1, &b32), StatusNoError);
+  const int32_t values[9] = {0, 1, 0, 1, 2, 1, 0, 1, 0};
+  ASSERT_EQ(oxviMorphGrayGetSize_8u_C1R(roi, values, {3, 3}, &gray), StatusNoError);
+  const BorderType rep = BorderReplicate;
+  const std::vector<SpecKind> kinds = {
+      {"flat _L 8u erode", flatL,
+       [&](void* s) { return oxviErodeInit_L(&roiL, m9.data(), &maskL, static_cast<DilateErodeSpecL*>(s)); },
+       [&](const void* s, uint8_t* d) { return oxviErode_8u_C1R_L(src, 8, d, 8, &roiL, rep, nullptr, static_cast<const DilateErodeSpecL*>(s), buf); }},
+      {"flat _L 32f dilate", flatL,
+       [&](void* s) { return oxviDilateInit_L(&roiL, m9.data(), &maskL, static_cast<DilateErodeSpecL*>(s)); },
+       [&](const void* s, uint8_t* d) { return oxviDilate_32f_C1R_L(reinterpret_cast<const float*>(src), 16, reinterpret_cast<float*>(d), 16, &roi44, rep, nullptr, static_cast<const DilateErodeSpecL*>(s), buf); }},
+      {"flat _L one-bit dilate", flatL,
+       [&](void* s) { return oxviDilateInit_L(&roiL, m9.data(), &maskL, static_cast<DilateErodeSpecL*>(s)); },
+       [&](const void* s, uint8_t* d) { return oxviDilate_1u_C1R_L(src, 8, 0, d, 8, 0, &roiL, rep, nullptr, static_cast<const DilateErodeSpecL*>(s), buf); }},
+      {"composite _L 8u open", compL,
+       [&](void* s) { return oxviMorphInit_L(&roiL, m9.data(), &maskL, DataType8u, 1, static_cast<MorphSpecL*>(s)); },
+       [&](const void* s, uint8_t* d) { return oxviMorphOpen_8u_C1R_L(src, 8, d, 8, &roiL, rep, nullptr, static_cast<const MorphSpecL*>(s), buf); }},
+      {"composite _L 8u gradient", compL,
+       [&](void* s) { return oxviMorphInit_L(&roiL, m9.data(), &maskL, DataType8u, 1, static_cast<MorphSpecL*>(s)); },
+       [&](const void* s, uint8_t* d) { return oxviMorphGradient_8u_C1R_L(src, 8, d, 8, &roiL, rep, nullptr, static_cast<const MorphSpecL*>(s), buf); }},
+      {"composite _L one-bit close", flatL1,
+       [&](void* s) { return oxviMorphInit_L(&roiL, m9.data(), &maskL, DataType1u, 1, static_cast<MorphSpecL*>(s)); },
+       [&](const void* s, uint8_t* d) { return oxviMorphClose_1u_C1R_L(src, 8, 0, d, 8, 0, &roiL, rep, nullptr, static_cast<const MorphSpecL*>(s), buf); }},
+      {"one-bit erode", one,
+       [&](void* s) { return oxviMorphologyBorderInit_1u_C1R(roi, m9.data(), {3, 3}, static_cast<MorphologyBorder1uSpec*>(s), buf); },
+       [&](const void* s, uint8_t* d) { return oxviErodeBorder_1u_C1R(src, 8, 0, d, 8, 0, roi, rep, 0, static_cast<const MorphologyBorder1uSpec*>(s), buf); }},
+      {"one-bit composite tophat", adv1,
+       [&](void* s) { return oxviMorphAdvInit_1u_C1R(roi, m9.data(), {3, 3}, static_cast<MorphAdv1uSpec*>(s), buf); },
+       [&](const void* s, uint8_t* d) { return oxviMorphTophatBorder_1u_C1R(src, 8, 0, d, 8, 0, roi, rep, 0, static_cast<const MorphAdv1uSpec*>(s), buf); }},
+      {"gray 8u dilate", gray,
+       [&](void* s) { return oxviMorphGrayInit_8u_C1R(static_cast<MorphGraySpec*>(s), roi, values, {3, 3}, {1, 1}); },
+       [&](const void* s, uint8_t* d) { return oxviGrayDilateBorder_8u_C1R(src, 8, d, 8, roi, rep, static_cast<const MorphGraySpec*>(s)); }},
+  };
+  const Spoil spoils[] = {Spoil::None, Spoil::Zeros, Spoil::Garbage, Spoil::FirstByte, Spoil::Moved};
+  for (const SpecKind& k : kinds) {
+    for (Spoil sp : spoils) {
+      std::vector<uint8_t> spec(static_cast<size_t>(k.specSize) + 16), moved;
+      ASSERT_EQ(k.init(spec.data() + 3), StatusNoError) << k.name;
+      const SpoilCase c{"", sp, 0};
+      void* run = spoilRecord(spec, 3, static_cast<size_t>(k.specSize), c, moved);
+      uint8_t dst[64];
+      std::memset(dst, 0x11, sizeof dst);
+      const StatusCode want = sp == Spoil::None ? StatusNoError : StatusNullPointer;
+      EXPECT_EQ(k.run(run, dst), want) << k.name << ", spoil " << static_cast<int>(sp);
+      if (want != StatusNoError)
+        for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << k.name << ": nothing written";
+    }
+  }
 }
 
 }  // namespace
