@@ -54,7 +54,7 @@ double differing(const Packed& p, int bitOffset, const cv::Mat& ref) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  const int masks[][2] = {{3, 3}, {7, 7}, {15, 15}, {31, 1}, {1, 31}};
+  const int masks[][2] = {{3, 3}, {7, 7}, {15, 15}, {31, 31}, {31, 1}, {1, 31}};
   for (const auto& mk : masks)
     for (const int offset : {0, 3})
       for (const bool dilate : {true, false}) {

@@ -106,7 +106,7 @@ TARGETS = {
     "distance": [(r"(?!marching).*", "cv", 1.0, 0.8)],
     "inpaint": [(r".*", "cv", 1.0, 0.8)],
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
-    "morphology": [(r"onebit_(dilate|erode)_(3x3|7x7)_off\d", "cv", 1.0, 0.8),
+    "morphology": [(r"onebit_(dilate|erode)_\d+x\d+_off\d", "cv", 0.5, 0.25),
                    (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
     "morphcomposite": [(r".*", "cv", 1.0, 0.8)],
     "morph_composite_l": [(r".*", "cv", 1.0, 0.8)],
@@ -149,8 +149,7 @@ TARGET_NOTES = OrderedDict([
     ("labels", "labelling and speckle marking at most 1.0× OpenCV (aim 0.8×); segment boundaries "
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
-                   "memcpy; one-bit with masks up to 7x7 at most 1.0× OpenCV on the unpacked image (aim 0.8×), "
-                   "larger masks reported"),
+                   "memcpy; one-bit at most 0.5× OpenCV on the unpacked image at every mask (aim 0.25×)"),
     ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×)"),
     ("morph_composite_l", "64-bit opening, closing, top-hat, black-hat and gradient at most 1.0× "
                           "cv::morphologyEx (aim 0.8×)"),

@@ -14,9 +14,13 @@
 //               refused; gradient above 255 or kind 5); -9998 pSrc == pDst
 //               for the differences
 //   mode setter -8 null record, -14 modes other than 0, 1, 4, 5
+// Work buffers lie at any byte address (checkPlaneCall), with the vector or
+// the plain kernels.
+#include <optional>
 #include <vector>
 
 #include "common/fuzz_plane_call.h"
+#include "frame/simd.h"
 #include "oxvcv.h"
 
 using namespace oxvfuzz;
@@ -85,6 +89,11 @@ StatusCode sizeStatus(ImageSize roi, ImageSize mask) {
 }
 
 void fuzzMultiByte(FuzzInput& in) {
+  // Some inputs run the plain kernels (on small work, they are slow under the
+  // sanitizers), whose typed loads and stores show the sanitizer an element
+  // the work buffer's layout leaves misaligned.
+  const bool plainKernels = in.byte() < 64;
+  std::optional<oxv::simd::ScopedKernelChoice> plain;
   const Member& f = in.pick(kMembers);
   const Kind k = static_cast<Kind>(in.below(5));
   const ImageSize mask{kernelSide(in), kernelSide(in)};
@@ -158,6 +167,8 @@ void fuzzMultiByte(FuzzInput& in) {
   else if (f.elem > 1 && (ss % f.elem || ds % f.elem)) expect = StatusStepAlignmentError;
   else expect = borderStatus(k, b, false);
 
+  if (plainKernels && double(g.width) * double(g.height) * (double(mask.width) + mask.height) <= double(1 << 12))
+    plain.emplace(false);
   const PlaneResult r = checkPlaneCall(
       in, g, &spec, makeSpec, bufSize,
       [&](const uint8_t* s, int64_t sst, uint8_t* d, int64_t dst, const uint8_t* sp, uint8_t* buf) {

@@ -10,8 +10,13 @@
 //   gradient: -232; -8; (not 32f) -8 without a value; (32f C3, C4) -225; -6;
 //     -16; -108; (others) -225; -9998 in place; then the flat passes on the
 //     low eight border bits (-225; 32f: -8 without a value).
+// Every query, Init and run answers -8 to a null size record.  Steps no plane
+// can have, and rows above a source that would lie below address 0, with
+// sides in memory (one-bit forms too): refused before any pointer is moved,
+// nothing written.
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
 
@@ -135,6 +140,22 @@ void fuzzComposite(FuzzInput& in) {
   const int type = badType ? 2 : m.type, ch = badChannels ? 2 : m.channels;
 
   int64_t specSize = -77, bufferSize = -77;
+  if (nullRecord(in)) {
+    const bool nullRoi = in.flag();
+    const ImageSizeL validRoi{4, 4}, validMask{1, 1};
+    const ImageSizeL* r = nullRoi ? nullptr : &validRoi;
+    const ImageSizeL* k = nullRoi ? &validMask : nullptr;
+    uint8_t record[64];
+    std::memset(record, 0x3C, sizeof(record));
+    const uint8_t one = 1;
+    const StatusCode ns = oxviMorphGetSpecSize_L(r, k, m.type, m.channels, &specSize);
+    const StatusCode nb = oxviMorphGetBufferSize_L(r, k, m.type, m.channels, &bufferSize);
+    const StatusCode ni = oxviMorphInit_L(r, &one, k, m.type, m.channels, reinterpret_cast<MorphSpecL*>(record));
+    FUZZ_CHECK(ns == StatusNullPointer && nb == StatusNullPointer && ni == StatusNullPointer,
+               "%s: a null %s record gave %d %d %d", m.name, nullRoi ? "region" : "mask", ns, nb, ni);
+    FUZZ_CHECK(specSize == -77 && bufferSize == -77, "a query with a null record wrote a size");
+    for (uint8_t v : record) FUZZ_CHECK(v == 0x3C, "Init with a null record wrote the record");
+  }
   const StatusCode qs = oxviMorphGetSpecSize_L(&roi, &mask, static_cast<DataType>(type), ch, &specSize);
   const StatusCode qb =
       oxviMorphGetBufferSize_L(&roi, &mask, static_cast<DataType>(type), ch, &bufferSize);
@@ -205,12 +226,82 @@ void fuzzComposite(FuzzInput& in) {
     FUZZ_CHECK(r.status == want, "%s op %d %lldx%lld steps %lld %lld border %#x: status %d, the order gives %d",
                m.name, op, (long long)roi.width, (long long)roi.height, (long long)g.srcStep,
                (long long)g.dstStep, b, r.status, want);
+  if (nullRecord(in)) {
+    const std::vector<uint8_t> before = spec.snapshot();
+    uint8_t plane[64];
+    const StatusCode st = m.run[op](plane, 64, plane, 64, nullptr, border, value,
+                                    reinterpret_cast<const MorphSpecL*>(spec.data()), plane);
+    FUZZ_CHECK(st == StatusNullPointer, "%s op %d with a null region record gave %d", m.name, op, st);
+    FUZZ_CHECK(spec.same(before), "a call with a null region record changed the record");
+  }
+}
+
+using Run1u = StatusCode (*)(const uint8_t*, int64_t, int32_t, uint8_t*, int64_t, int32_t, const ImageSizeL*,
+                             BorderType, const uint8_t*, const MorphSpecL*, uint8_t*);
+const Run1u kRuns1u[] = {oxviMorphOpen_1u_C1R_L, oxviMorphClose_1u_C1R_L, oxviMorphTophat_1u_C1R_L,
+                         oxviMorphBlackhat_1u_C1R_L, oxviMorphGradient_1u_C1R_L};
+
+// A small region with a source step no plane can have (at and beyond 2^62),
+// or an ordinary step from a source so low in memory that the rows above it
+// would lie below address 0, and the top side in memory: the call is refused
+// (every product and pointer it forms stays defined, which the sanitizers
+// watch) and nothing is written.
+void fuzzHugeSteps(FuzzInput& in) {
+  const bool oneBit = in.below(3) == 0;
+  const Member& m = in.pick(kMembers);
+  const Op op = static_cast<Op>(in.below(5));
+  const DataType type = oneBit ? DataType1u : m.type;
+  const int32_t ch = oneBit ? 1 : m.channels;
+  const int64_t pixel = oneBit ? 1 : int64_t{m.channels} * m.elem;
+  const ImageSizeL roi{1 + static_cast<int64_t>(in.below(8)), 1 + static_cast<int64_t>(in.below(8))};
+  const ImageSizeL mask{1 + static_cast<int64_t>(in.below(5)), 3 + static_cast<int64_t>(in.below(3))};
+  int64_t specSize = 0, bufferSize = 0;
+  if (oxviMorphGetSpecSize_L(&roi, &mask, type, ch, &specSize) != StatusNoError ||
+      oxviMorphGetBufferSize_L(&roi, &mask, type, ch, &bufferSize) != StatusNoError ||
+      specSize > kMaxBytes || bufferSize > kMaxBytes)
+    return;
+  std::vector<uint8_t> maskBytes(static_cast<size_t>(mask.width * mask.height), 1);
+  Block spec(specSize, 0xE7, oddShift(in) & 15);
+  if (oxviMorphInit_L(&roi, maskBytes.data(), &mask, type, ch, reinterpret_cast<MorphSpecL*>(spec.data())) !=
+      StatusNoError)
+    return;
+  Block buffer(bufferSize, 0xCD, oddShift(in));
+  static const int64_t far[] = {INT64_MAX, INT64_MAX - 1, INT64_MAX / 2 + 1, int64_t{1} << 62,
+                                (int64_t{1} << 62) + 8};
+  const bool low = in.flag();
+  const int64_t srcStep = low ? 0x7FFFFFF0 : in.pick(far);
+  // The top side in memory, any other sides, a kind the composites accept,
+  // sometimes with the first pass's own flags.
+  static const uint32_t kinds[] = {BorderReplicate, BorderDefault, BorderConst};
+  uint32_t b = in.pick(kinds) | 0x10u | ((in.byte() & 0xEu) << 4);
+  if (in.flag() && op != kGradient) b |= (in.byte() & 0xFu) << 8;
+  const uint8_t value[16] = {};
+  Block dst(256, 0x11, 0);
+  const std::vector<uint8_t> dstBefore = dst.snapshot();
+  std::vector<uint8_t> source(64, 0x5A);
+  const uint8_t* src = low ? reinterpret_cast<const uint8_t*>(uintptr_t{4096}) : source.data();
+  const int64_t dStep = oneBit ? (roi.width + 7) / 8 : roi.width * pixel;
+  if (dStep * roi.height > dst.size()) return;
+  StatusCode st;
+  if (oneBit) {
+    const int32_t offset = static_cast<int32_t>(in.below(8));
+    st = kRuns1u[op](src, srcStep, offset, dst.data(), dStep, 0, &roi, static_cast<BorderType>(b), value,
+                     reinterpret_cast<const MorphSpecL*>(spec.data()), buffer.data());
+  } else {
+    st = m.run[op](src, srcStep, dst.data(), dStep, &roi, static_cast<BorderType>(b), value,
+                   reinterpret_cast<const MorphSpecL*>(spec.data()), buffer.data());
+  }
+  FUZZ_CHECK(st < 0, "%s%s op %d %lldx%lld source step %lld%s border %#x: status %d", oneBit ? "1u " : "",
+             oneBit ? "" : m.name, op, (long long)roi.width, (long long)roi.height, (long long)srcStep,
+             low ? " from a low address" : "", b, st);
+  FUZZ_CHECK(dst.same(dstBefore), "a refused call wrote the destination");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
-  fuzzComposite(in);
+  if (in.below(8) == 0) fuzzHugeSteps(in);
+  else fuzzComposite(in);
   return 0;
 }

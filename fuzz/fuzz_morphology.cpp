@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
 
@@ -218,6 +219,26 @@ void makeSpecL(FuzzInput& in, const Member& m, ImageSizeL roi, const ImageSizeL&
   const auto bufQuery = m.dilate ? oxviDilateGetBufferSize_L : oxviErodeGetBufferSize_L;
   const auto specQuery = m.dilate ? oxviDilateGetSpecSize_L : oxviErodeGetSpecSize_L;
   const auto init = m.dilate ? oxviDilateInit_L : oxviErodeInit_L;
+  // A null region or mask record is refused with the other null pointers,
+  // before any size is read, and nothing is written.
+  if (allowNull && nullRecord(in)) {
+    const bool nullRoi = in.flag();
+    const ImageSizeL validRoi{4, 4}, validMask{1, 1};
+    const ImageSizeL* r = nullRoi ? nullptr : &validRoi;
+    const ImageSizeL* k = nullRoi ? &validMask : nullptr;
+    int64_t size = -77;
+    uint8_t record[64];
+    std::memset(record, 0x3C, sizeof(record));
+    const uint8_t one = 1;
+    const StatusCode sb = bufQuery(r, k, m.type, m.channels, &size);
+    const StatusCode ss = specQuery(r, k, &size);
+    const StatusCode si = init(r, &one, k, reinterpret_cast<DilateErodeSpecL*>(record));
+    FUZZ_CHECK(sb == StatusNullPointer && ss == StatusNullPointer && si == StatusNullPointer,
+               "%s _L spec functions with a null %s record gave %d %d %d", m.name, nullRoi ? "region" : "mask",
+               sb, ss, si);
+    FUZZ_CHECK(size == -77, "a spec function with a null record wrote a size");
+    for (uint8_t v : record) FUZZ_CHECK(v == 0x3C, "Init_L with a null record wrote the record");
+  }
   const StatusCode qb = bufQuery(&roi, &mask, m.type, m.channels, nullOut ? nullptr : &s->bufferSize);
   const StatusCode qs = specQuery(&roi, &mask, nullOut ? nullptr : &s->specSize);
   StatusCode expect = StatusNoError;
@@ -449,7 +470,26 @@ void fuzzBits(FuzzInput& in) {
   if (!longForm && (w != static_cast<int32_t>(w) || h != static_cast<int32_t>(h) ||
                     ss != static_cast<int32_t>(ss) || ds != static_cast<int32_t>(ds)))
     return;
-  if (!maskAllocated(mask)) return;
+  if (!maskAllocated(mask)) {
+    // Masks too large to make still run through the one-bit size queries,
+    // whose products must not overflow.
+    if (longForm || mask.w < 1 || mask.h < 1) return;
+    const ImageSize roi{static_cast<int32_t>(usable(w)), static_cast<int32_t>(usable(h))};
+    const ImageSize shapes[] = {{mask.w, mask.h}, {hugeDimension(in), hugeDimension(in)}};
+    for (ImageSize m : shapes)
+      for (auto query : {oxviMorphologyBorderGetSize_1u_C1R, oxviMorphAdvGetSize_1u_C1R}) {
+        int32_t specSize = -77, bufSize = -77;
+        const StatusCode q = query(roi, m, &specSize, &bufSize);
+        const int64_t cells = (int64_t{m.width} * m.height + 15) & ~int64_t{15};
+        if (q == StatusNoError)
+          FUZZ_CHECK(specSize >= 144 + 3 * cells && bufSize > 0, "1u sizes %d %d for a %dx%d mask", specSize,
+                     bufSize, m.width, m.height);
+        else
+          FUZZ_CHECK(q == StatusSizeTooLarge && specSize == -77 && bufSize == -77,
+                     "1u query of a %dx%d mask gave %d", m.width, m.height, q);
+      }
+    return;
+  }
 
   // The record and buffer, for the region or (where it is refused) a usable one.
   Block spec;
@@ -619,8 +659,16 @@ void fuzzGray(FuzzInput& in, bool dilate,
               StatusCode (*run)(const T*, int32_t, T*, int32_t, ImageSize, BorderType, const MorphGraySpec*)) {
   constexpr int64_t e = sizeof(T);
   const ImageSize initRoi{dimension(in), dimension(in)};
-  const ImageSize maskSize{in.byte() < 240 ? 1 + static_cast<int32_t>(in.below(7)) : dimension(in),
-                           in.byte() < 240 ? 1 + static_cast<int32_t>(in.below(7)) : dimension(in)};
+  // Mostly small masks; some with a side drawn from the special values, and
+  // some with both sides at sizes whose products pass 2^31 or 2^63.
+  const auto maskSide = [&in] {
+    const uint8_t sel = in.byte();
+    return sel < 232 ? 1 + static_cast<int32_t>(in.below(7)) : dimension(in);
+  };
+  const bool hugeMask = in.byte() >= 240;
+  const int32_t mw = hugeMask ? hugeDimension(in) : maskSide();
+  const int32_t mh = hugeMask ? hugeDimension(in) : maskSide();
+  const ImageSize maskSize{mw, mh};
   const ImagePoint anchor{in.byte() < 230 ? static_cast<int32_t>(in.below(7)) : static_cast<int32_t>(in.u32()),
                           in.byte() < 230 ? static_cast<int32_t>(in.below(7)) : static_cast<int32_t>(in.u32())};
   const bool maskOk = maskSize.width > 0 && maskSize.height > 0 && int64_t{maskSize.width} * maskSize.height <= 4096;
@@ -643,6 +691,16 @@ void fuzzGray(FuzzInput& in, bool dilate,
                maskSize.width, maskSize.height, q, qe);
   if (q != StatusNoError) {
     FUZZ_CHECK(size == -77, "a refused gray GetSize wrote");
+    if (q == StatusSizeTooLarge) {
+      // Init refuses the same mask size before it copies a value.
+      uint8_t record[64];
+      std::memset(record, 0x3C, sizeof(record));
+      const StatusCode si = init(reinterpret_cast<MorphGraySpec*>(record), initRoi, mask.data(), maskSize,
+                                 ImagePoint{0, 0});
+      FUZZ_CHECK(si == StatusSizeTooLarge, "gray Init of a %dx%d mask the query refuses gave %d", maskSize.width,
+                 maskSize.height, si);
+      for (uint8_t v : record) FUZZ_CHECK(v == 0x3C, "a refused gray Init wrote the record");
+    }
     return;
   }
   FUZZ_CHECK(size == int64_t{maskSize.width} * maskSize.height * 4 + 32, "gray spec size %d", size);

@@ -196,17 +196,17 @@ OXV_API StatusCode oxviErodeBorder_32f_C4R(const float* pSrc, int32_t srcStep, f
  * and Erode names of each spec function are one function.  A mask with an
  * even width or height is padded as above (a zero column at its left, a zero
  * row at its top); masks are at most 65535 columns wide.
- * GetBufferSize: -8 null pBufferSize; -232 a region width, then height,
- * above 2^31 - 1; -6 a region, then mask width or height below 1; -232 a
- * mask width or height above 2^31 - 1; -33 a mask wider than 65535; -59 a
- * dataType other than DataType1u, 8u, 16u, 16s, 32f; -47 numChannels not 1,
- * 3 or 4; -232 a size that does not fit.
- * GetSpecSize: -8 null pSpecSize; then as GetBufferSize without the type and
- * channel tests.
- * Init: -8 null pMask or pSpec; -6 a region, then mask width or height below
- * 1; -232 a region width or height above 2^31 - 1; -232 a mask extent above
- * 2^31 - 1; -33 as above; -232 a spec size that does not fit.  The record is
- * at least the size GetSpecSize reports, used where it was initialised.
+ * GetBufferSize: -8 null pBufferSize, roiSize or maskSize; -232 a region
+ * width, then height, above 2^31 - 1; -6 a region, then mask width or
+ * height below 1; -232 a mask width or height above 2^31 - 1; -33 a mask
+ * wider than 65535; -59 a dataType other than DataType1u, 8u, 16u, 16s, 32f;
+ * -47 numChannels not 1, 3 or 4; -232 a size that does not fit.
+ * GetSpecSize: -8 null pSpecSize, roiSize or maskSize; then as GetBufferSize
+ * without the type and channel tests.  Init: -8 null pMask, pSpec, roiSize or
+ * maskSize; -6 a region, then mask width or height below 1; -232 a region
+ * width or height above 2^31 - 1; -232 a mask extent above 2^31 - 1; -33 as
+ * above; -232 a spec size that does not fit.  The record is at least the
+ * size GetSpecSize reports, used where it was initialised.
  * Run functions, first failure returned, nothing written:
  *   -8    null pSrc, pDst, pSpec or pBuffer; for three and four channels also
  *         a null pBorderValue with BorderConst (one channel: after the range
@@ -416,15 +416,15 @@ OXV_API StatusCode oxviErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int3
  * padded before the mask for the first and after it for the second, so both
  * place the same elements around the pixel).  The first pass writes an
  * intermediate image into the work buffer, 2P bytes in (P the work buffer of
- * one flat pass for roiSize and the mask), rows (row bytes + 31) & ~31 apart;
- * both passes use the start of the buffer.
+ * one flat pass; 16u, 16s, 32f: then up to a 64-byte boundary), rows (row
+ * bytes + 31) & ~31 apart; both passes use the start of the buffer.
  * Differences: 8u and 16u saturate at 0; 16s keeps negative values
  * (saturating at -32768 and 32767); 32f raises values below 0 to 0 (NaN and
  * -0.0 stay); one-bit: a AND NOT b.
  *
  * oxviMorphAdvGetSize_<t>: spec size (W1 x H1 + 2 S + 64, W1 = width | 1,
  * H1 = height | 1, S the flat spec size) and buffer size ((H + 2 (h >> 1)) x
- * align32((W + 2 (w >> 1)) x pixel bytes) + 2 P).  -8 null output; -6 a width
+ * align32((W + 2 (w >> 1)) x pixel bytes) + 2 P [+ 64: 16u, 16s, 32f]).  -8 null output; -6 a width
  * or height of roiSize or maskSize below 1; -33 a mask wider than 65535;
  * -232 a size above 2^31 - 1.
  * oxviMorphAdvInit_<t>: -8 null pMask, pSpec or pBuffer; -6 as above; -33;

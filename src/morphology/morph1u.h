@@ -111,6 +111,40 @@ void erodeRow_1u_C1R(const uint8_t* src, int64_t srcStep, uint32_t srcBitOffset,
                      uint32_t dstBitOffset, int64_t width, const uint8_t* maskFlags,
                      int64_t maskWidth, int64_t maskHeight);
 
+// ---- separable passes -------------------------------------------------------------
+// A mask as runs of set elements along its rows: equal rows share one pattern.
+// Run k pixels long from column c is covered by two windows of 2^j pixels
+// (2^j <= k < 2^(j+1)) at columns `first` = c and `second` = c + k - 2^j
+// (negative when k = 2^j and one window covers it).
+struct RowRuns {
+  static constexpr int64_t kMaxRows = 512, kMaxPatterns = 64, kMaxRuns = 512;
+  struct Run {
+    int32_t first, second, level;
+  };
+  int64_t rows = 0, patterns = 0, levels = 0;  // levels: largest j + 1
+  int32_t row[kMaxRows], pattern[kMaxRows];     // mask rows with a set element
+  int32_t runBegin[kMaxPatterns + 1];           // runs of pattern p: runBegin[p] ..
+  Run run[kMaxRuns];
+};
+// False when the mask exceeds the limits above.
+bool buildRowRuns(const Mask1u& m, RowRuns* out);
+
+// One dilation or erosion on checked arguments (offsets 0 to 7, border
+// normalised) by a row pass and a column pass over the bordered rows.
+struct PassCall {
+  const uint8_t* src;
+  int64_t srcStep;
+  uint32_t sb;
+  uint8_t* dst;
+  int64_t dstStep;
+  uint32_t db;
+  int64_t width, height;
+  uint32_t borderType;
+  uint8_t borderValue;
+  const Mask1u* mask;
+  const RowRuns* runs;
+};
+
 namespace plain {
 void rowKernel(bool dilate, const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t* dst,
                uint32_t db, int64_t width, const uint8_t* flags, int64_t mW, int64_t mH);
@@ -120,6 +154,9 @@ namespace vec {
 // source bit sp of src.  Defined where the processor has vector kernels.
 void rowBytes(bool dilate, const uint8_t* src, int64_t srcStep, int64_t sp, uint8_t* dst,
               int64_t bytes, const uint8_t* flags, int64_t mW, int64_t mH);
+// The separable passes; false (nothing written) when the ring of pattern
+// rows does not fit the tile at one vector of width.
+bool passes(bool dilate, const PassCall& call);
 }  // namespace vec
 
 // ---- edge columns ---------------------------------------------------------------

@@ -1,11 +1,13 @@
 // One-bit dilation and erosion on checked arguments: the border rule, the
-// plane checks and the three plans (strips only where the window leaves the
-// image; the interior straight from the source).
+// plane checks, the separable passes where vectors serve, and otherwise the
+// three plans (strips only where the window leaves the image; the interior
+// straight from the source).
 #include <algorithm>
 
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"
+#include "frame/simd.h"
 #include "morphology/morph1u.h"
 
 namespace oxv::morph1u {
@@ -68,6 +70,14 @@ void run(bool dilate, const uint8_t* src, int64_t srcStep, uint32_t sb, uint8_t*
   if (m.kind == kKindCopy) {
     copyRegion_1u_C1R(src, srcStep, sb, dst, dstStep, db, w, h);
     return;
+  }
+  if (simd::enabled()) {
+    RowRuns runs;
+    if (buildRowRuns(m, &runs)) {
+      const PassCall call{src,   srcStep, sb, dst,         dstStep, db, w,
+                          h,     borderType,  borderValue, &m,      &runs};
+      if (vec::passes(dilate, call)) return;
+    }
   }
   const int64_t mW = m.width, mH = m.height, aX = m.anchorX, aY = m.anchorY;
   const int64_t bR = m.bottomReach;

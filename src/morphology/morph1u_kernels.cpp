@@ -239,6 +239,54 @@ void erodeRow_1u_C1R(const uint8_t* src, int64_t srcStep, uint32_t srcBitOffset,
              maskWidth, maskHeight);
 }
 
+// ---- separable passes ------------------------------------------------------------
+bool buildRowRuns(const Mask1u& m, RowRuns* out) {
+  const int64_t mW = m.width, mH = m.height;
+  if (mH > RowRuns::kMaxRows) return false;
+  const uint8_t* first[RowRuns::kMaxPatterns];  // the first mask row of each pattern
+  int64_t rows = 0, patterns = 0, runs = 0, longest = 1;
+  for (int64_t r = 0; r < mH; ++r) {
+    const uint8_t* row = m.maskBytes + r * mW;
+    if (std::all_of(row, row + mW, [](uint8_t b) { return b == 0; })) continue;
+    int64_t p = 0;
+    for (; p < patterns; ++p)
+      if (std::equal(row, row + mW, first[p], [](uint8_t a, uint8_t b) { return (a != 0) == (b != 0); }))
+        break;
+    if (p == patterns) {
+      if (patterns == RowRuns::kMaxPatterns) return false;
+      first[patterns] = row;
+      out->runBegin[patterns] = static_cast<int32_t>(runs);
+      for (int64_t c = 0; c < mW;) {
+        if (row[c] == 0) {
+          ++c;
+          continue;
+        }
+        int64_t k = 1;
+        while (c + k < mW && row[c + k] != 0) ++k;
+        if (runs == RowRuns::kMaxRuns) return false;
+        int32_t level = 0;
+        while ((int64_t{2} << level) <= k) ++level;
+        const int64_t span = int64_t{1} << level;
+        out->run[runs++] = RowRuns::Run{static_cast<int32_t>(c),
+                                        k == span ? -1 : static_cast<int32_t>(c + k - span), level};
+        longest = std::max(longest, k);
+        c += k;
+      }
+      ++patterns;
+    }
+    out->row[rows] = static_cast<int32_t>(r);
+    out->pattern[rows] = static_cast<int32_t>(p);
+    ++rows;
+  }
+  out->runBegin[patterns] = static_cast<int32_t>(runs);
+  int64_t levels = 1;
+  while ((int64_t{2} << (levels - 1)) <= longest) ++levels;
+  out->rows = rows;
+  out->patterns = patterns;
+  out->levels = levels;
+  return true;
+}
+
 // ---- edge columns --------------------------------------------------------------
 namespace {
 

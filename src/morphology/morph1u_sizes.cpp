@@ -17,9 +17,11 @@ constexpr int64_t kMax32 = 0x7FFFFFFF;
 
 StatusCode borderSizes(int64_t w, ImageSize maskSize, Sizes1u* out) {
   const int64_t mW = maskSize.width, mH = maskSize.height;
+  // Below 2^62 for 32-bit extents: the spec is tested before it is tripled.
   const int64_t n = align16(mW * mH);
+  if (w > kMax32 || n > kMax32) return StatusSizeTooLarge;
   const int64_t spec = 144 + 3 * n;
-  if (w > kMax32 || spec > kMax32) return StatusSizeTooLarge;
+  if (spec > kMax32) return StatusSizeTooLarge;
   int32_t work = 0, rows = 0;
   OXV_CHECK(morph::morphWorkBufferSize(ImageSize{static_cast<int32_t>(w), 1}, maskSize,
                                        DataType8u, 1, &work));

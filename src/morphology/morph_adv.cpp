@@ -24,7 +24,8 @@ MorphAdvSizes morphAdvSizes(ImageSize roiSize, ImageSize maskSize, int32_t dataT
   const __int128 step = (rowBytes + 31) & ~__int128{31};
   MorphAdvSizes out;
   out.spec = saturate(w1 * h1 + __int128{2} * specBytes + MorphAdvOffsets::header);
-  out.buffer = saturate((roiSize.height + 2 * hh) * step + __int128{2} * pass);
+  out.buffer = saturate((roiSize.height + 2 * hh) * step + __int128{2} * pass +
+                        compositeImageSlack(dataType));
   out.pass = pass;
   return out;
 }

@@ -15,14 +15,17 @@
 //   of A turned about their common centre.
 //
 // A composite's work buffer: bytes 0 .. 2P - 1 the passes' shared work area
-// (each pass starts at byte 0), from 2P on the intermediate (opening,
-// closing) or eroded (gradient) image, the region's rows
-// align32(row bytes) apart.  P is the work buffer of one flat pass for the
-// region and spec A's padded mask.
+// (each pass starts at byte 0), then the intermediate (opening, closing) or
+// eroded (gradient) image, the region's rows align32(row bytes) apart: for
+// 8u at byte 2P, for 16u, 16s and 32f at the first 64-byte boundary from
+// byte 2P on (compositeImage_L; the size query counts the 64 bytes), so that
+// a work buffer at any address holds aligned elements.  P is the work
+// buffer of one flat pass for the region and spec A's padded mask.
 #pragma once
 #include <cstdint>
 
 #include "frame/extent.h"
+#include "morphology/morph_composite_l.h"
 #include "morphology/morph_diff.h"
 #include "morphology/morph_member.h"
 
@@ -44,6 +47,11 @@ inline const MorphologyBorderSpec* advSecondSpec(const MorphAdvSpec* s) {
 struct MorphAdvSizes {
   int64_t spec, buffer, pass;
 };
+// The bytes a work buffer holds beyond 2P + the image for the image's
+// alignment: none for one-byte elements.
+constexpr int64_t compositeImageSlack(int32_t dataType) {
+  return morphElementSize(dataType) > 1 ? kCompositeImageAlignment : 0;
+}
 MorphAdvSizes morphAdvSizes(ImageSize roiSize, ImageSize maskSize, int32_t dataType,
                             int32_t channels);
 
@@ -123,8 +131,10 @@ StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
                                    specFlags(specA), Ch * e));
   }
 
-  // The image in the buffer: 2P bytes in, rows align32(row bytes) apart.
-  T* inner = reinterpret_cast<T*>(pBuffer + 2 * sizes.pass);
+  // The image in the buffer: 2P bytes in (e > 1: at the next 64-byte
+  // boundary), rows align32(row bytes) apart.
+  T* inner = reinterpret_cast<T*>(e > 1 ? compositeImage_L(pBuffer, sizes.pass)
+                                        : pBuffer + 2 * sizes.pass);
   const int32_t innerStep = static_cast<int32_t>(align32(int64_t{roiSize.width} * Ch * e));
   constexpr MorphOp first =
       C == Composite::Open || C == Composite::Tophat ? MorphOpErode : MorphOpDilate;

@@ -95,6 +95,11 @@ struct ComposePlan {
   int64_t width = 0, height = 0;                     // the intermediate region
   int64_t step = 0;                                  // the intermediate step
   bool flagged = false;
+  // Flagged calls: the bytes the first pass's source lies before pSrc (one
+  // bit: the top rows alone), formed only once the rows it names are known
+  // to lie within 64-bit addresses; 0 for a multi-byte step above 2^31 - 2,
+  // which the first pass refuses before it reads.
+  int64_t sourceBack = 0;
 };
 
 // The tests of composeTwoOps_L, in order, then the plan:
@@ -103,7 +108,11 @@ struct ComposePlan {
 //   -16 a step below width x pixel bytes; -108 not a multiple of elemBytes
 //   -225 decodeMorphBorderType
 //   -232 height, then width above 2^31 - 2; an intermediate region or step
-//        above 2^31 - 2
+//        above 2^31 - 2; flagged calls: source rows from `top` above to
+//        `bottom` below the region, `left` before and `right` beyond it,
+//        that 64-bit offsets from pSrc cannot reach (tested before any
+//        pointer moves; a multi-byte step above 2^31 - 2 is left to the
+//        first pass, which refuses it with its own status before it reads)
 // One-bit images: elemBytes 1, one channel, steps against the width itself.
 StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, int64_t dstStep,
                            const ImageSizeL& roi, uint32_t borderType, const void* pBorderValue,
@@ -127,8 +136,7 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
     return second(mid, plan.step, pDst, dstStep, &roi, word(kind), pBorderValue,
                   morphSpecLSecond(pSpec), pBuffer);
   }
-  const uint8_t* src = reinterpret_cast<const uint8_t*>(pSrc) - plan.top * srcStep -
-                       plan.left * pixel;
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(pSrc) - plan.sourceBack;
   OXV_CHECK(first(reinterpret_cast<const T*>(src), srcStep, mid, plan.step, &inner,
                   word(kind | plan.border.firstPass | inMem), pBorderValue,
                   morphSpecLFirst(pSpec), pBuffer));

@@ -81,6 +81,19 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
   const Checked step = plan->flagged ? row : roundUp(row, 32);
   if (!step.fits() || step.value() > limit) return StatusSizeTooLarge;
   plan->step = step.value();
+  if (!plan->flagged) return StatusNoError;
+
+  // The first pass reads source rows -top .. H - 1 + bottom, from `left`
+  // pixels before the region to `right` beyond it (one bit: in whole bytes,
+  // a byte more on each side for the bit offset).
+  if (!oneBit && srcStep > limit) return StatusNoError;
+  const int64_t width = oneBit ? (W + 7) / 8 + 1 : W;
+  const int64_t left = oneBit ? plan->left / 8 + 1 : plan->left;
+  const int64_t right = oneBit ? plan->right / 8 + 1 : plan->right;
+  RowSpan read{};
+  OXV_CHECK(check::planeSpan(pSrc, srcStep, -Int128{plan->top}, Int128{H} - 1 + plan->bottom,
+                             width, oneBit ? 1 : pixel, left, right, &read));
+  plan->sourceBack = plan->top * srcStep + (oneBit ? 0 : plan->left * pixel);
   return StatusNoError;
 }
 
@@ -102,7 +115,7 @@ StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBi
   // The source starts `left` pixels before the region's first pixel and
   // `top` rows above it.
   const int64_t s = srcBitOffset, left = plan.left, l = left & 7;
-  int64_t back = plan.top * srcStep + (left >> 3);
+  int64_t back = plan.sourceBack + (left >> 3);
   int32_t offset = 0;
   if (l <= s) {
     offset = static_cast<int32_t>(s - l);

@@ -30,8 +30,8 @@ StatusCode morphGrayGetSize(ImageSize roiSize, const void* pMask, ImageSize mask
                             int32_t* pSize) {
   OXV_CHECK(check::notNull(pMask, pSize));
   OXV_CHECK(check::size(roiSize.width, roiSize.height, maskSize.width, maskSize.height));
-  const int64_t bytes = morphGraySpecBytes(maskSize);
-  OXV_CHECK(check::fitsInt32(bytes));
+  const Int128 bytes = morphGraySpecBytes(maskSize);
+  if (bytes > kInt32Max) return StatusSizeTooLarge;
   *pSize = static_cast<int32_t>(bytes);
   return StatusNoError;
 }
@@ -42,8 +42,8 @@ StatusCode morphGrayInit(MorphGraySpec* pState, ImageSize roiSize, const void* p
   OXV_CHECK(check::size(roiSize.width, roiSize.height, maskSize.width, maskSize.height));
   if (anchor.x < 0 || anchor.x >= maskSize.width || anchor.y < 0 || anchor.y >= maskSize.height)
     return StatusAnchorError;
-  const int64_t bytes = morphGraySpecBytes(maskSize);
-  OXV_CHECK(check::fitsInt32(bytes));
+  const Int128 bytes = morphGraySpecBytes(maskSize);
+  if (bytes > kInt32Max) return StatusSizeTooLarge;
   // The values first (memmove: the caller's mask may lie inside this spec),
   // then the header, which the values never reach.
   uint8_t* const values = reinterpret_cast<uint8_t*>(pState) + kMorphGrayHeaderBytes;

@@ -44,9 +44,10 @@ struct MorphGrayFields {
 };
 MorphGrayFields morphGrayFields(const MorphGraySpec* spec);
 
-// 64-bit spec size (no overflow for 32-bit mask sizes).
-constexpr int64_t morphGraySpecBytes(ImageSize maskSize) {
-  return int64_t{maskSize.width} * maskSize.height * 4 + kMorphGrayHeaderBytes;
+// The spec size, formed in 128 bits (w x h x 4 passes 2^63 for extents
+// near 2^31); the caller refuses one above 2^31 - 1.
+constexpr __int128 morphGraySpecBytes(ImageSize maskSize) {
+  return __int128{maskSize.width} * maskSize.height * 4 + kMorphGrayHeaderBytes;
 }
 
 // The exported forms.

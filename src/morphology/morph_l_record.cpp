@@ -120,7 +120,7 @@ StatusCode dilateErodeSpecPartSizes_L(const ImageSizeL* roiSize, const ImageSize
 // ---- the three spec functions -------------------------------------------------------
 StatusCode erodeBufferSizeCore_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
                                  int32_t dataType, int32_t numChannels, int64_t* pBufferSize) {
-  OXV_CHECK(check::notNull(pBufferSize));
+  OXV_CHECK(check::notNull(pBufferSize, roiSize, maskSize));
   OXV_CHECK(checkSpecArguments(roiSize, maskSize, true));
   if (dataType != DataType1u && dataType != DataType8u && dataType != DataType16u &&
       dataType != DataType16s && dataType != DataType32f)
@@ -137,7 +137,7 @@ StatusCode erodeBufferSizeCore_L(const ImageSizeL* roiSize, const ImageSizeL* ma
 
 StatusCode erodeSpecSizeCore_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
                                int64_t* pSpecSize) {
-  OXV_CHECK(check::notNull(pSpecSize));
+  OXV_CHECK(check::notNull(pSpecSize, roiSize, maskSize));
   OXV_CHECK(checkSpecArguments(roiSize, maskSize, true));
   int64_t spec = 0;
   OXV_CHECK(specSizes(roiSize, maskSize, &spec, nullptr, nullptr));
@@ -147,7 +147,7 @@ StatusCode erodeSpecSizeCore_L(const ImageSizeL* roiSize, const ImageSizeL* mask
 
 StatusCode erodeInitCore_L(const ImageSizeL* roiSize, const uint8_t* pMask,
                            const ImageSizeL* maskSize, DilateErodeSpecL* pSpec) {
-  OXV_CHECK(check::notNull(pMask, pSpec));
+  OXV_CHECK(check::notNull(pMask, pSpec, roiSize, maskSize));
   OXV_CHECK(checkSpecArguments(roiSize, maskSize, false));
   int64_t info = 0, block = 0, data = 0;
   OXV_CHECK(dilateErodeMaskInfoSize_L(maskSize, &info));

@@ -163,12 +163,13 @@ uint64_t morphBufferSizeByType_L(const ImageSizeL* roiSize, const ImageSizeL* ma
                                  int32_t dataType, int32_t numChannels);
 
 // ---- the three spec functions (the bodies of the Erode and Dilate exports) ---------
-//   buffer size: -8 null pBufferSize; -232 region width, then height above
+//   buffer size: -8 null pBufferSize, roiSize or maskSize; -232 region width, then height above
 //     2^31 - 1; -6 region, then mask extents below 1; -232 mask extent above
 //     2^31 - 1; -33 mask wider than 65535; -59 dataType not 0, 1, 5, 7, 13;
 //     -47 channels not 1, 3, 4; then the sizes (-232 where they cannot be formed).
-//   spec size: -8, -232, -6, -232 mask, -33, then the sizes.
-//   Init: -8 null pMask or pSpec; -6; -232 region; -232 mask; -33; -232
+//   spec size: -8 (null pSpecSize, roiSize or maskSize), -232, -6, -232 mask,
+//     -33, then the sizes.
+//   Init: -8 null pMask, pSpec, roiSize or maskSize; -6; -232 region; -232 mask; -33; -232
 //     sizes; then the record.
 StatusCode erodeBufferSizeCore_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
                                  int32_t dataType, int32_t numChannels, int64_t* pBufferSize);

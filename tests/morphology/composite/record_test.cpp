@@ -33,20 +33,22 @@ TEST(CompositeRecord, WorkedSizes) {
 
 // Every member's sizes from the formula, with S and P from the flat queries
 // of the same type: spec W1 H1 + 2 S + 64, buffer (H + 2 hh) x
-// align32((W + 2 hw) x pixel bytes) + 2 P.
+// align32((W + 2 hw) x pixel bytes) + 2 P, and for elements of two and four
+// bytes 64 more (the image behind the work area starts at a 64-byte
+// boundary, wherever the buffer lies).
 TEST(CompositeRecord, SizesByType) {
   struct Form {
     GetSizeFn adv, flat;
-    int pixelBytes;
+    int pixelBytes, slack;
   } forms[] = {
-      {oxviMorphAdvGetSize_8u_C1R, oxviMorphologyBorderGetSize_8u_C1R, 1},
-      {oxviMorphAdvGetSize_8u_C3R, oxviMorphologyBorderGetSize_8u_C3R, 3},
-      {oxviMorphAdvGetSize_8u_C4R, oxviMorphologyBorderGetSize_8u_C4R, 4},
-      {oxviMorphAdvGetSize_16u_C1R, oxviMorphologyBorderGetSize_16u_C1R, 2},
-      {oxviMorphAdvGetSize_16s_C1R, oxviMorphologyBorderGetSize_16s_C1R, 2},
-      {oxviMorphAdvGetSize_32f_C1R, oxviMorphologyBorderGetSize_32f_C1R, 4},
-      {oxviMorphAdvGetSize_32f_C3R, oxviMorphologyBorderGetSize_32f_C3R, 12},
-      {oxviMorphAdvGetSize_32f_C4R, oxviMorphologyBorderGetSize_32f_C4R, 16},
+      {oxviMorphAdvGetSize_8u_C1R, oxviMorphologyBorderGetSize_8u_C1R, 1, 0},
+      {oxviMorphAdvGetSize_8u_C3R, oxviMorphologyBorderGetSize_8u_C3R, 3, 0},
+      {oxviMorphAdvGetSize_8u_C4R, oxviMorphologyBorderGetSize_8u_C4R, 4, 0},
+      {oxviMorphAdvGetSize_16u_C1R, oxviMorphologyBorderGetSize_16u_C1R, 2, 64},
+      {oxviMorphAdvGetSize_16s_C1R, oxviMorphologyBorderGetSize_16s_C1R, 2, 64},
+      {oxviMorphAdvGetSize_32f_C1R, oxviMorphologyBorderGetSize_32f_C1R, 4, 64},
+      {oxviMorphAdvGetSize_32f_C3R, oxviMorphologyBorderGetSize_32f_C3R, 12, 64},
+      {oxviMorphAdvGetSize_32f_C4R, oxviMorphologyBorderGetSize_32f_C4R, 16, 64},
   };
   const ImageSize rois[] = {{1, 1}, {7, 3}, {100, 50}, {33, 1}};
   const ImageSize masks[] = {{1, 1}, {2, 2}, {3, 3}, {4, 1}, {1, 6}, {9, 5}};
@@ -62,7 +64,8 @@ TEST(CompositeRecord, SizesByType) {
         const int64_t w1 = m.width | 1, h1 = m.height | 1;
         EXPECT_EQ(s, w1 * h1 + 2 * fs + 64);
         const int64_t row = (int64_t{roi.width} + 2 * (m.width >> 1)) * f.pixelBytes;
-        EXPECT_EQ(b, (roi.height + 2 * (m.height >> 1)) * ((row + 31) & ~int64_t{31}) + 2 * int64_t{fb});
+        EXPECT_EQ(b, (roi.height + 2 * (m.height >> 1)) * ((row + 31) & ~int64_t{31}) +
+                         2 * int64_t{fb} + f.slack);
       }
 }
 

@@ -1,6 +1,7 @@
 // One-bit dilation and erosion with 32-bit sizes: checks and their order,
 // whole calls against the bit-level reference, in place.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <random>
 #include <string>
@@ -277,6 +278,48 @@ TEST(OneBitRun, WideMaskEdges) {
                   dilate ? 0.01 : 0.99, 4120};
         checkRun(r, rng);
       }
+}
+
+// Tall masks, masks of many row patterns and wide rows: rings of up to 64
+// rows, column passes over rows and over blocks of rows, column strips, runs of
+// every length from 1 to 64, masks whose rows do not fit the passes' tile; both
+// vector widths where the processor has them.
+TEST(OneBitRun, RowAndColumnPasses) {
+  std::mt19937 rng(31);
+  struct Shape {
+    int64_t w, h;
+    int32_t mw, mh;
+    double maskDensity;
+  };
+  const Shape shapes[] = {
+      {2001, 34, 31, 31, 1.0},  // full 31x31
+      {6001, 10, 21, 21, 1.0},  // full 21x21 over several strips
+      {3001, 24, 15, 15, 0.6},  // up to 15 patterns: several strips
+      {1500, 12, 33, 9, 0.5},   // runs of many lengths
+      {700, 70, 1, 64, 1.0},    // one column, ring of 64 rows
+      {700, 8, 64, 1, 1.0},     // one run of 64
+      {300, 9, 40, 40, 0.5},    // 40 patterns of 40 rows: more than the tile holds
+      {20, 45, 40, 40, 1.0},    // mask wider and taller than the region
+  };
+  const int64_t targets[] = {0, HWY_AVX2};
+  for (const int64_t target : targets) {
+    if (target != 0 && (hwy::SupportedTargets() & target) == 0) continue;
+    hwy::SetSupportedTargetsForTest(target);
+    oxv::simd::ScopedKernelChoice choice(true);
+    for (const Shape& s : shapes)
+      for (bool dilate : {true, false})
+        for (uint32_t border : {uint32_t{BorderReplicate}, uint32_t{BorderConst},
+                                uint32_t{BorderReplicate | BorderInMemLeft | BorderInMemTop},
+                                uint32_t{BorderInMem}}) {
+          const int32_t bits = static_cast<int32_t>((s.w + border) % 8);
+          RunCase r{dilate, s.w, s.h, bits, (bits * 3 + 1) % 8, 1, 0,
+                    randomMask(rng, s.mw, s.mh, s.maskDensity), border, 1,
+                    dilate ? 0.002 : 0.998, static_cast<int32_t>(s.w)};
+          checkRun(r, rng);
+          if (HasFailure()) break;
+        }
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 // Border rules spelled out: erosion of an all-ones image keeps it under

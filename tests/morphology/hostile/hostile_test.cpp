@@ -1,0 +1,357 @@
+// Morphology under a hostile caller: null size records, sizes whose products
+// pass 2^31 and 2^63, huge steps with in-memory borders, and work buffers at
+// any byte address.  Each case names the call, the status it must answer and,
+// where the call succeeds, what it must write.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../composite/composite_support.h"
+#include "oxvcv.h"
+
+namespace {
+
+using mtest::GuardedBuffer;
+using mtest::Mask;
+
+struct StatusCase {
+  std::string name;
+  StatusCode got, want;
+};
+
+void expectAll(const std::vector<StatusCase>& cases) {
+  for (const StatusCase& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+// ---- null size records --------------------------------------------------------------
+TEST(MorphHostile, NullSizeRecordsOfTheFlatSpecFunctions) {
+  const ImageSizeL roi{16, 8}, mask{3, 3};
+  const uint8_t m[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int64_t size = -1;
+  std::vector<uint8_t> spec(4096, 0);
+  auto* s = reinterpret_cast<DilateErodeSpecL*>(spec.data());
+  const std::vector<StatusCase> cases = {
+      {"dilate buffer, null roi", oxviDilateGetBufferSize_L(nullptr, &mask, DataType8u, 1, &size), StatusNullPointer},
+      {"dilate buffer, null mask", oxviDilateGetBufferSize_L(&roi, nullptr, DataType8u, 1, &size), StatusNullPointer},
+      {"erode buffer, null roi", oxviErodeGetBufferSize_L(nullptr, &mask, DataType32f, 3, &size), StatusNullPointer},
+      {"erode buffer, null mask", oxviErodeGetBufferSize_L(&roi, nullptr, DataType16s, 1, &size), StatusNullPointer},
+      {"dilate spec, null roi", oxviDilateGetSpecSize_L(nullptr, &mask, &size), StatusNullPointer},
+      {"dilate spec, null mask", oxviDilateGetSpecSize_L(&roi, nullptr, &size), StatusNullPointer},
+      {"erode spec, null roi", oxviErodeGetSpecSize_L(nullptr, &mask, &size), StatusNullPointer},
+      {"erode spec, null mask", oxviErodeGetSpecSize_L(&roi, nullptr, &size), StatusNullPointer},
+      {"dilate init, null roi", oxviDilateInit_L(nullptr, m, &mask, s), StatusNullPointer},
+      {"dilate init, null mask", oxviDilateInit_L(&roi, m, nullptr, s), StatusNullPointer},
+      {"erode init, null roi", oxviErodeInit_L(nullptr, m, &mask, s), StatusNullPointer},
+      {"erode init, null mask", oxviErodeInit_L(&roi, m, nullptr, s), StatusNullPointer},
+      // The null records come with the other pointer tests, before the sizes.
+      {"buffer, null roi before a bad type", oxviErodeGetBufferSize_L(nullptr, &mask, DataType64f, 2, &size), StatusNullPointer},
+      {"init, null mask record before a bad roi", oxviErodeInit_L(&roi, m, nullptr, s), StatusNullPointer},
+  };
+  expectAll(cases);
+  EXPECT_EQ(size, -1) << "nothing written";
+  for (uint8_t b : spec) ASSERT_EQ(b, 0) << "nothing written";
+}
+
+// ---- gray-scale spec sizes past 2^31 ---------------------------------------------------
+TEST(MorphHostile, GraySpecSizesThatPassTheirRange) {
+  const int32_t values[4] = {0, 0, 0, 0};
+  std::vector<uint8_t> spec(256, 0xEE);
+  auto* s = reinterpret_cast<MorphGraySpec*>(spec.data());
+  int32_t size = -1;
+  const std::vector<StatusCase> cases = {
+      // INT_MAX x INT_MAX x 4 passes 2^63; INT_MAX x (INT_MAX - 1) too.
+      {"8u INT_MAX x INT_MAX", oxviMorphGrayGetSize_8u_C1R({16, 16}, values, {INT_MAX, INT_MAX}, &size), StatusSizeTooLarge},
+      {"8u INT_MAX x INT_MAX-1", oxviMorphGrayGetSize_8u_C1R({16, 16}, values, {INT_MAX, INT_MAX - 1}, &size), StatusSizeTooLarge},
+      {"32f INT_MAX x INT_MAX", oxviMorphGrayGetSize_32f_C1R({16, 16}, values, {INT_MAX, INT_MAX}, &size), StatusSizeTooLarge},
+      {"46341 x 46341 passes 2^31", oxviMorphGrayGetSize_8u_C1R({1, 1}, values, {46341, 46341}, &size), StatusSizeTooLarge},
+      {"2^31 / 4 values: 2^31 + 32 bytes", oxviMorphGrayGetSize_8u_C1R({1, 1}, values, {1 << 15, 1 << 14}, &size), StatusSizeTooLarge},
+      {"8u init INT_MAX x INT_MAX", oxviMorphGrayInit_8u_C1R(s, {16, 16}, values, {INT_MAX, INT_MAX}, {0, 0}), StatusSizeTooLarge},
+      {"32f init INT_MAX x INT_MAX-1", oxviMorphGrayInit_32f_C1R(s, {16, 16}, reinterpret_cast<const float*>(values), {INT_MAX, INT_MAX - 1}, {0, 0}), StatusSizeTooLarge},
+      {"init 65536 x 65536 (2^34 bytes)", oxviMorphGrayInit_8u_C1R(s, {1, 1}, values, {65536, 65536}, {1, 1}), StatusSizeTooLarge},
+  };
+  expectAll(cases);
+  EXPECT_EQ(size, -1);
+  for (uint8_t b : spec) ASSERT_EQ(b, 0xEE) << "nothing written";
+  // The largest that fits: 23170 x 23170 x 4 + 32 = 2147395632.
+  ASSERT_EQ(oxviMorphGrayGetSize_8u_C1R({1, 1}, values, {23170, 23170}, &size), StatusNoError);
+  EXPECT_EQ(size, 2147395632);
+  ASSERT_EQ(oxviMorphGrayGetSize_32f_C1R({1, 1}, values, {(1 << 15) - 8, 1 << 14}, &size), StatusNoError);
+  EXPECT_EQ(size, ((1 << 15) - 8) * (1 << 14) * 4 + 32);
+}
+
+// ---- composites with a huge step and a side in memory ----------------------------------
+// The first pass reads above the region: the step must be refused before the
+// source pointer moves back by it.
+struct CompositeL {
+  GuardedBuffer spec, buffer;
+  MorphSpecL* get() { return reinterpret_cast<MorphSpecL*>(spec.data()); }
+};
+
+CompositeL makeCompositeL(ImageSizeL roi, ImageSizeL mask, DataType type) {
+  int64_t specSize = 0, bufferSize = 0;
+  EXPECT_EQ(oxviMorphGetSpecSize_L(&roi, &mask, type, 1, &specSize), StatusNoError);
+  EXPECT_EQ(oxviMorphGetBufferSize_L(&roi, &mask, type, 1, &bufferSize), StatusNoError);
+  CompositeL c{GuardedBuffer(static_cast<size_t>(specSize)), GuardedBuffer(static_cast<size_t>(bufferSize))};
+  std::vector<uint8_t> m(static_cast<size_t>(mask.width * mask.height), 1);
+  EXPECT_EQ(oxviMorphInit_L(&roi, m.data(), &mask, type, 1, c.get()), StatusNoError);
+  return c;
+}
+
+TEST(MorphHostile, HugeStepsWithInMemoryBordersAreRefusedBeforeThePointerMoves) {
+  const ImageSizeL roi{2, 4}, mask{3, 3};
+  CompositeL bits = makeCompositeL(roi, mask, DataType1u);
+  CompositeL bytes = makeCompositeL(roi, mask, DataType8u);
+  std::vector<uint8_t> src(64, 0x5A), dst(64, 0x11);
+  const BorderType top = static_cast<BorderType>(BorderReplicate | BorderInMemTop);
+  const BorderType all = static_cast<BorderType>(BorderInMem);
+  const BorderType firstTop = static_cast<BorderType>(BorderReplicate | 0x100);
+  // An address whose rows above lie below 0: no memory can be there.
+  const uint8_t* low = reinterpret_cast<const uint8_t*>(uintptr_t{4096});
+  const std::vector<StatusCase> cases = {
+      // One bit: the rows the first pass reads lie beyond 64-bit offsets.
+      {"1u open, INT64_MAX step, top", oxviMorphOpen_1u_C1R_L(src.data(), INT64_MAX, 0, dst.data(), 8, 0, &roi, top, nullptr, bits.get(), bits.buffer.data()), StatusSizeTooLarge},
+      {"1u close, INT64_MAX step, all sides", oxviMorphClose_1u_C1R_L(src.data(), INT64_MAX, 3, dst.data(), 8, 0, &roi, all, nullptr, bits.get(), bits.buffer.data()), StatusSizeTooLarge},
+      {"1u open, INT64_MAX / 2 step, first-pass top", oxviMorphOpen_1u_C1R_L(src.data(), INT64_MAX / 2, 0, dst.data(), 8, 0, &roi, firstTop, nullptr, bits.get(), bits.buffer.data()), StatusSizeTooLarge},
+      {"1u tophat, INT64_MAX step, top", oxviMorphTophat_1u_C1R_L(src.data(), INT64_MAX, 0, dst.data(), 8, 0, &roi, top, nullptr, bits.get(), bits.buffer.data()), StatusSizeTooLarge},
+      {"1u blackhat, INT64_MAX step, all sides", oxviMorphBlackhat_1u_C1R_L(src.data(), INT64_MAX, 0, dst.data(), 8, 0, &roi, all, nullptr, bits.get(), bits.buffer.data()), StatusSizeTooLarge},
+      {"1u open, rows above address 0", oxviMorphOpen_1u_C1R_L(low, 1 << 20, 0, dst.data(), 8, 0, &roi, top, nullptr, bits.get(), bits.buffer.data()), StatusSizeTooLarge},
+      // Bytes: a step above 2^31 - 2 is the first pass's own refusal (the
+      // erosion's step status for the opening, the dilation's for the closing).
+      {"8u open, INT64_MAX step, top", oxviMorphOpen_8u_C1R_L(src.data(), INT64_MAX, dst.data(), 8, &roi, top, nullptr, bytes.get(), bytes.buffer.data()), StatusStepError},
+      {"8u close, INT64_MAX step, all sides", oxviMorphClose_8u_C1R_L(src.data(), INT64_MAX, dst.data(), 8, &roi, all, nullptr, bytes.get(), bytes.buffer.data()), StatusStepError},
+      {"8u tophat, INT64_MAX step, top", oxviMorphTophat_8u_C1R_L(src.data(), INT64_MAX, dst.data(), 8, &roi, top, nullptr, bytes.get(), bytes.buffer.data()), StatusSizeTooLarge},
+      // A step the passes take, but rows above the source that lie below 0.
+      {"8u open, rows above address 0", oxviMorphOpen_8u_C1R_L(low, 0x7FFFFFFE, dst.data(), 8, &roi, top, nullptr, bytes.get(), bytes.buffer.data()), StatusSizeTooLarge},
+      {"8u close, rows above address 0, first-pass top", oxviMorphClose_8u_C1R_L(low, 0x7FFFFFFE, dst.data(), 8, &roi, firstTop, nullptr, bytes.get(), bytes.buffer.data()), StatusSizeTooLarge},
+  };
+  expectAll(cases);
+  for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << "the destination is untouched";
+}
+
+// ---- composites with 32-bit sizes: work buffers at any address --------------------------
+// Every composite of every form, its work buffer exactly the reported size at
+// byte offsets 0 .. 7 from a 16-byte boundary (a heap block of exactly that
+// size, so that the sanitizers see any byte past it), gives the bytes of a
+// 64-byte aligned buffer.
+template <typename T, int CH>
+void compositesAtEveryAddress(const char* form) {
+  using C = ctest::Composites<T, CH>;
+  const ImageSize roi{13, 7};
+  const Mask m = mtest::maskFrom("l", {"110", "011", "111"});
+  int32_t specBytes = 0, bufBytes = 0;
+  ASSERT_EQ(C::getSize(roi, m.size(), &specBytes, &bufBytes), StatusNoError);
+  GuardedBuffer spec(static_cast<size_t>(specBytes));
+  std::vector<uint8_t> initBuffer(static_cast<size_t>(bufBytes));
+  auto* s = reinterpret_cast<MorphAdvSpec*>(spec.data());
+  ASSERT_EQ(C::init(roi, m.bytes.data(), m.size(), s, initBuffer.data()), StatusNoError);
+
+  const int32_t step = roi.width * CH * static_cast<int32_t>(sizeof(T)) + 8;
+  std::vector<T> src(static_cast<size_t>(step / sizeof(T)) * roi.height);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<T>((i * 37 + 11) % 200);
+  const T value[4] = {T(3), T(5), T(7), T(9)};
+  for (ctest::Kind k : ctest::kAllKinds) {
+    for (uint32_t border : {uint32_t{BorderReplicate}, uint32_t{BorderConst}}) {
+      std::vector<T> want(src.size(), T(1));
+      {
+        GuardedBuffer aligned(static_cast<size_t>(bufBytes), 64);
+        ASSERT_EQ(C::run(k, src.data(), step, want.data(), step, roi, border, value, s, aligned.data()), StatusNoError);
+      }
+      for (int shift = 0; shift < 8; ++shift) {
+        std::vector<uint8_t> block(static_cast<size_t>(bufBytes) + shift, 0xC3);
+        uint8_t* buf = block.data() + shift;
+        if (reinterpret_cast<uintptr_t>(block.data()) % 16 != 0) {
+          GTEST_SKIP() << "the heap does not align to 16";
+        }
+        std::vector<T> got(src.size(), T(1));
+        ASSERT_EQ(C::run(k, src.data(), step, got.data(), step, roi, border, value, s, buf), StatusNoError)
+            << form << " " << ctest::kindName(k) << " shift " << shift;
+        ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(T)), 0)
+            << form << " " << ctest::kindName(k) << " border " << border << " shift " << shift;
+      }
+    }
+  }
+}
+
+TEST(MorphHostile, CompositeWorkBuffersAtAnyAddress) {
+  compositesAtEveryAddress<uint8_t, 1>("8u C1");
+  compositesAtEveryAddress<uint8_t, 3>("8u C3");
+  compositesAtEveryAddress<uint8_t, 4>("8u C4");
+  compositesAtEveryAddress<uint16_t, 1>("16u C1");
+  compositesAtEveryAddress<int16_t, 1>("16s C1");
+  compositesAtEveryAddress<float, 1>("32f C1");
+  compositesAtEveryAddress<float, 3>("32f C3");
+  compositesAtEveryAddress<float, 4>("32f C4");
+}
+
+// The worked call: a 32f opening of 16 x 8 with the buffer one byte in.
+TEST(MorphHostile, OpeningOf32fWithTheBufferOneByteIn) {
+  const ImageSize roi{16, 8}, mask{3, 3};
+  int32_t specBytes = 0, bufBytes = 0;
+  ASSERT_EQ(oxviMorphAdvGetSize_32f_C1R(roi, mask, &specBytes, &bufBytes), StatusNoError);
+  GuardedBuffer spec(static_cast<size_t>(specBytes));
+  std::vector<uint8_t> block(static_cast<size_t>(bufBytes) + 1);
+  const uint8_t ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  auto* s = reinterpret_cast<MorphAdvSpec*>(spec.data());
+  ASSERT_EQ(oxviMorphAdvInit_32f_C1R(roi, ones, mask, s, block.data() + 1), StatusNoError);
+  std::vector<float> src(16 * 8, 0.f), dst(16 * 8, -1.f);
+  // One bright pixel vanishes under the opening; a 3x3 block of them stays.
+  src[2 * 16 + 2] = 9.f;
+  for (int y = 4; y < 7; ++y)
+    for (int x = 10; x < 13; ++x) src[y * 16 + x] = 5.f;
+  ASSERT_EQ(oxviMorphOpenBorder_32f_C1R(src.data(), 64, dst.data(), 64, roi, BorderReplicate, 0.f, s, block.data() + 1),
+            StatusNoError);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(dst[y * 16 + x], (y >= 4 && y < 7 && x >= 10 && x < 13) ? 5.f : 0.f) << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- every size query and Init with extents whose products pass 2^31 and 2^63 --------
+// Each query answers 0 with a positive size, -232, or (a mask wider than
+// 65535) -33, forms every product without overflow (the sanitizer build
+// watches) and writes nothing when it refuses.  Shapes that cannot fit a
+// 32-bit size are refused outright.
+using Query32 = StatusCode (*)(ImageSize, ImageSize, int32_t*, int32_t*);
+
+TEST(MorphHostile, SizeQueriesWithExtentsThatPassTheirRange) {
+  const struct {
+    const char* name;
+    Query32 query;
+  } queries[] = {
+      {"border 1u", oxviMorphologyBorderGetSize_1u_C1R},   {"border 8u C1", oxviMorphologyBorderGetSize_8u_C1R},
+      {"border 8u C3", oxviMorphologyBorderGetSize_8u_C3R}, {"border 8u C4", oxviMorphologyBorderGetSize_8u_C4R},
+      {"border 16u", oxviMorphologyBorderGetSize_16u_C1R}, {"border 16s", oxviMorphologyBorderGetSize_16s_C1R},
+      {"border 32f C1", oxviMorphologyBorderGetSize_32f_C1R}, {"border 32f C3", oxviMorphologyBorderGetSize_32f_C3R},
+      {"border 32f C4", oxviMorphologyBorderGetSize_32f_C4R}, {"adv 1u", oxviMorphAdvGetSize_1u_C1R},
+      {"adv 8u C1", oxviMorphAdvGetSize_8u_C1R},           {"adv 8u C3", oxviMorphAdvGetSize_8u_C3R},
+      {"adv 8u C4", oxviMorphAdvGetSize_8u_C4R},           {"adv 16u", oxviMorphAdvGetSize_16u_C1R},
+      {"adv 16s", oxviMorphAdvGetSize_16s_C1R},            {"adv 32f C1", oxviMorphAdvGetSize_32f_C1R},
+      {"adv 32f C3", oxviMorphAdvGetSize_32f_C3R},         {"adv 32f C4", oxviMorphAdvGetSize_32f_C4R},
+  };
+  const int32_t sides[] = {1, 3, 46341, 65535, 65536, 1 << 30, INT_MAX - 1, INT_MAX};
+  for (const auto& q : queries)
+    for (int32_t rw : sides)
+      for (int32_t rh : sides)
+        for (int32_t mw : sides)
+          for (int32_t mh : sides) {
+            int32_t spec = -1, buffer = -1;
+            const StatusCode st = q.query({rw, rh}, {mw, mh}, &spec, &buffer);
+            const std::string where = std::string(q.name) + " roi " + std::to_string(rw) + "x" +
+                                      std::to_string(rh) + " mask " + std::to_string(mw) + "x" +
+                                      std::to_string(mh);
+            if (st == StatusNoError) {
+              EXPECT_GT(spec, 0) << where;
+              EXPECT_GE(buffer, 0) << where;
+            } else {
+              EXPECT_TRUE(st == StatusSizeTooLarge || st == StatusMaskSizeError) << where << ": " << st;
+              EXPECT_EQ(spec, -1) << where;
+              EXPECT_EQ(buffer, -1) << where;
+            }
+            // A region or mask of 2^31 - 1 pixels each way needs more than
+            // 2^31 - 1 bytes of record or buffer.
+            if (mw <= 65535 && ((rw == INT_MAX && rh == INT_MAX) || (mw >= 46341 && mh >= 46341)))
+              EXPECT_EQ(st, StatusSizeTooLarge) << where;
+          }
+}
+
+TEST(MorphHostile, SizeQueriesOfTheLongFormsWithExtentsThatPassTheirRange) {
+  const int64_t sides[] = {1, 3, 46341, 65535, 65536, INT_MAX, int64_t{1} << 31, int64_t{1} << 40,
+                           3037000500, INT64_MAX};
+  const DataType types[] = {DataType1u, DataType8u, DataType16u, DataType16s, DataType32f};
+  for (DataType t : types)
+    for (int64_t rw : sides)
+      for (int64_t rh : sides)
+        for (int64_t mw : sides)
+          for (int64_t mh : sides) {
+            const ImageSizeL roi{rw, rh}, mask{mw, mh};
+            const std::string where = "type " + std::to_string(t) + " roi " + std::to_string(rw) + "x" +
+                                      std::to_string(rh) + " mask " + std::to_string(mw) + "x" +
+                                      std::to_string(mh);
+            const int ch = t == DataType1u ? 1 : 3;
+            int64_t sizes[4] = {-1, -1, -1, -1};
+            const StatusCode st[4] = {
+                oxviErodeGetBufferSize_L(&roi, &mask, t, ch, &sizes[0]),
+                oxviErodeGetSpecSize_L(&roi, &mask, &sizes[1]),
+                oxviMorphGetSpecSize_L(&roi, &mask, t, ch, &sizes[2]),
+                oxviMorphGetBufferSize_L(&roi, &mask, t, ch, &sizes[3]),
+            };
+            for (int i = 0; i < 4; ++i) {
+              if (st[i] == StatusNoError) {
+                EXPECT_GT(sizes[i], 0) << where << " query " << i;
+              } else {
+                EXPECT_TRUE(st[i] == StatusSizeTooLarge || st[i] == StatusMaskSizeError)
+                    << where << " query " << i << ": " << st[i];
+                EXPECT_EQ(sizes[i], -1) << where << " query " << i;
+              }
+            }
+            if (rw > INT_MAX || rh > INT_MAX)
+              for (int i = 0; i < 4; ++i) EXPECT_EQ(st[i], StatusSizeTooLarge) << where << " query " << i;
+          }
+}
+
+// Inits of masks whose records pass 2^31 - 1 bytes refuse before they read
+// the mask or write the record.
+TEST(MorphHostile, InitsOfMasksWhoseRecordsPassTheirRange) {
+  const uint8_t mask[1] = {1};
+  const int32_t values[1] = {0};
+  std::vector<uint8_t> record(4096, 0x5C);
+  std::vector<uint8_t> buffer(4096, 0x5C);
+  uint8_t* r = record.data();
+  const ImageSize masks[] = {{INT_MAX, INT_MAX}, {46341, 46341}, {65535, 65535}, {1 << 30, 3}, {3, 1 << 30}};
+  for (ImageSize m : masks) {
+    const std::string where = std::to_string(m.width) + "x" + std::to_string(m.height);
+    const bool wide = m.width > 65535;
+    const ImageSizeL roiL{8, 8}, maskL{m.width, m.height};
+    const std::vector<StatusCase> cases = {
+        {"border " + where, oxviMorphologyBorderInit_8u_C1R({8, 8}, mask, m, reinterpret_cast<MorphologyBorderSpec*>(r), buffer.data()),
+         wide ? StatusMaskSizeError : StatusSizeTooLarge},
+        {"border 1u " + where, oxviMorphologyBorderInit_1u_C1R({8, 8}, mask, m, reinterpret_cast<MorphologyBorder1uSpec*>(r), buffer.data()),
+         StatusSizeTooLarge},
+        {"adv " + where, oxviMorphAdvInit_32f_C1R({8, 8}, mask, m, reinterpret_cast<MorphAdvSpec*>(r), buffer.data()),
+         wide ? StatusMaskSizeError : StatusSizeTooLarge},
+        {"adv 1u " + where, oxviMorphAdvInit_1u_C1R({8, 8}, mask, m, reinterpret_cast<MorphAdv1uSpec*>(r), buffer.data()),
+         StatusSizeTooLarge},
+        {"gray " + where, oxviMorphGrayInit_8u_C1R(reinterpret_cast<MorphGraySpec*>(r), {8, 8}, values, m, {0, 0}),
+         StatusSizeTooLarge},
+        {"flat _L " + where, oxviErodeInit_L(&roiL, mask, &maskL, reinterpret_cast<DilateErodeSpecL*>(r)),
+         wide ? StatusMaskSizeError : StatusSizeTooLarge},
+        // The region widened by the mask passes 2^31 - 1 before the mask's
+        // width is tested.
+        {"composite _L " + where, oxviMorphInit_L(&roiL, mask, &maskL, DataType8u, 1, reinterpret_cast<MorphSpecL*>(r)),
+         StatusSizeTooLarge},
+    };
+    expectAll(cases);
+    for (uint8_t b : record) ASSERT_EQ(b, 0x5C) << where << ": nothing written";
+  }
+}
+
+// Null region records in the run functions of the long forms.
+TEST(MorphHostile, NullRegionRecordsOfTheLongRuns) {
+  std::vector<uint8_t> plane(64, 0x21), spec(64, 0), buf(64, 0);
+  const auto* s = reinterpret_cast<const DilateErodeSpecL*>(spec.data());
+  const auto* c = reinterpret_cast<const MorphSpecL*>(spec.data());
+  const float* pf = reinterpret_cast<const float*>(plane.data());
+  float* df = reinterpret_cast<float*>(plane.data() + 32);
+  const std::vector<StatusCase> cases = {
+      {"dilate 8u", oxviDilate_8u_C1R_L(plane.data(), 8, plane.data() + 32, 8, nullptr, BorderReplicate, nullptr, s, buf.data()), StatusNullPointer},
+      {"erode 32f C3", oxviErode_32f_C3R_L(pf, 16, df, 16, nullptr, BorderReplicate, nullptr, s, buf.data()), StatusNullPointer},
+      {"dilate 1u", oxviDilate_1u_C1R_L(plane.data(), 8, 0, plane.data() + 32, 8, 0, nullptr, BorderReplicate, nullptr, s, buf.data()), StatusNullPointer},
+      {"open 8u", oxviMorphOpen_8u_C1R_L(plane.data(), 8, plane.data() + 32, 8, nullptr, BorderReplicate, nullptr, c, buf.data()), StatusNullPointer},
+      {"tophat 32f", oxviMorphTophat_32f_C1R_L(pf, 16, df, 16, nullptr, BorderReplicate, nullptr, c, buf.data()), StatusNullPointer},
+      {"gradient 16s", oxviMorphGradient_16s_C1R_L(reinterpret_cast<const int16_t*>(plane.data()), 16, reinterpret_cast<int16_t*>(plane.data() + 32), 16, nullptr, BorderReplicate, nullptr, c, buf.data()), StatusNullPointer},
+      {"close 1u", oxviMorphClose_1u_C1R_L(plane.data(), 8, 0, plane.data() + 32, 8, 0, nullptr, BorderReplicate, nullptr, c, buf.data()), StatusNullPointer},
+      {"gradient 1u", oxviMorphGradient_1u_C1R_L(plane.data(), 8, 0, plane.data() + 32, 8, 0, nullptr, BorderReplicate, nullptr, c, buf.data()), StatusNullPointer},
+      {"spec size, null output", oxviMorphGetSpecSize_L(nullptr, nullptr, DataType8u, 1, nullptr), StatusNullPointer},
+  };
+  expectAll(cases);
+  for (size_t i = 32; i < plane.size(); ++i) ASSERT_EQ(plane[i], 0x21) << "nothing written";
+}
+
+}  // namespace
