@@ -212,6 +212,21 @@ BOUNDS = OrderedDict([
         "vectors per row, each in its own order of operations, each a chain of five dependent multiply-adds; "
         "the edge copies and the driver 9%.",
     ]),
+    ("tracking", [
+        "The 16u sub-pixel copy is bound by its arithmetic, not by its bytes: each output is four products "
+        "and three sums, each rounded once (no fused step may replace them), then rounded to 16 bits. "
+        "Pixels travel two to a 32-bit lane (no widening shuffles), a row pair shares its middle row, and "
+        "with the weights of a fraction in [0, 1] the saturating pack limits the sums; that leaves about 54 "
+        "vector operations per 64 outputs. Its AVX2 form takes twice as long as the AVX-512 one on this "
+        "processor (61 against 31 us at 640x480 in one process), which rules out the bytes: at 640x480 "
+        "source and destination (1.2 MB) lie in L2 and L3, where memcpy moves them in 11 us.",
+    ]),
+    ("integral", [
+        "Rectangle deviations cost 0.6-0.7 ns per output with all planes in the first-level cache (80x60) "
+        "and at 640x480 alike: bound by their work per output (four float and four double corners, most "
+        "of them split across cache lines, the variance in double, one square root), not by the bytes. "
+        "Square roots take whole float vectors (the same cost per vector at any width here).",
+    ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
         "3, 5 and 7 taps, 8u: three-channel 5-tap rows hold in each 128-bit half the 16-byte window of four "

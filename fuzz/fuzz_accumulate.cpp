@@ -13,9 +13,13 @@
 //     -8, -6, -5 components, -5 a frame window of 0, then as GetBufferSize;
 //     Foreground -8, -16 steps below 1, -6 region, -6 a region unlike the
 //     state's, -5 a model of 0 or too many components or a window of 0;
-//     Background -8, -16, -6, -6.
+//     Background -8, -16, -6, -6.  A state never initialised: zeroed, -6
+//     (its region is 0 x 0); garbage under a header of the right region and
+//     capacity, -5 before any plane is touched.
+#include <algorithm>
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_planes.h"
 #include "common/fuzz_thunk.h"
 #include "oxvcv.h"
@@ -237,7 +241,32 @@ FGMMModel drawModel(FuzzInput& in, int32_t maxComponents) {
   return m;
 }
 
+// Spoils an FGMM state of `bytes` bytes as `spoil` asks, the garbage already
+// in place: zeroed; garbage under a header that names the region and
+// capacity (and `inUse` components); or the byte before the header replaced.
+void spoilFgmmHeader(SpecState spoil, uint8_t* st, int64_t bytes, ImageSize roi, int32_t components,
+                     uint32_t inUse, uint8_t firstByte) {
+  uint8_t* a = st + ((0 - reinterpret_cast<uintptr_t>(st)) & 31u);
+  if (spoil == SpecState::Zeroed) std::memset(st, 0, static_cast<size_t>(bytes));
+  if (spoil == SpecState::Garbage) {
+    std::memcpy(a + 4, &roi.width, 4);
+    std::memcpy(a + 8, &roi.height, 4);
+    std::memcpy(a + 0x54, &components, 4);
+    std::memcpy(a + 0x48, &inUse, 4);
+  }
+  if (spoil == SpecState::FirstByte && a > st) st[0] = firstByte;  // the slack before the header
+}
+void spoilFgmmState(FuzzInput& in, SpecState spoil, uint8_t* st, int64_t bytes, ImageSize roi,
+                    int32_t components, uint32_t inUse) {
+  if (spoil == SpecState::Garbage) in.fill(st, static_cast<size_t>(bytes));
+  spoilFgmmHeader(spoil, st, bytes, roi, components, inUse, 0);
+}
+
 void fuzzFgmm(FuzzInput& in) {
+  // How the state of the run is spoiled, drawn first so that short inputs
+  // reach it.
+  const SpecState spoil = specState(in);
+  const uint8_t inUseByte = in.byte(), firstByte = in.byte();
   ImageSize roi{dimension(in), dimension(in)};
   if (in.byte() < 200) roi = {static_cast<int32_t>(1 + in.below(24)), static_cast<int32_t>(1 + in.below(12))};
   static const int32_t specialComponents[] = {0, -1, 255, 256, INT32_MAX, INT32_MIN};
@@ -279,6 +308,23 @@ void fuzzFgmm(FuzzInput& in) {
     else if (model.frameWindow == 0) iExpect = StatusBadArgument;
     FUZZ_CHECK(st == iExpect, "FGMM Init: status %d, the order gives %d", st, iExpect);
     if (st != StatusNoError) return;
+    if (spoil == SpecState::Zeroed || spoil == SpecState::Garbage) {
+      // A state never initialised, on a frame of the state's region: refused
+      // before a plane is touched.
+      spoilFgmmState(in, spoil, probe.data(), size, roi, components, 1 + inUseByte % components);
+      const int64_t pixels = int64_t{roi.width} * roi.height;
+      std::vector<uint8_t> frame(static_cast<size_t>(3 * pixels), 7), mask(static_cast<size_t>(pixels), 9),
+          back(static_cast<size_t>(3 * pixels), 9);
+      const StatusCode want = spoil == SpecState::Zeroed ? StatusSizeError : StatusBadArgument;
+      const StatusCode f = oxviFGMMForeground_8u_C3R(frame.data(), 3 * roi.width, mask.data(), roi.width, roi,
+                                                     probe.data(), nullptr, -1.0);
+      const StatusCode b = oxviFGMMBackground_8u_C3R(back.data(), 3 * roi.width, roi, probe.data());
+      FUZZ_CHECK(f == want && b == want, "FGMM on a state never initialised: %d and %d, not %d", f, b, want);
+      FUZZ_CHECK(std::all_of(mask.begin(), mask.end(), [](uint8_t v) { return v == 9; }) &&
+                     std::all_of(back.begin(), back.end(), [](uint8_t v) { return v == 9; }),
+                 "FGMM wrote through a state never initialised");
+      return;
+    }
   }
   // A run: a fresh state of exactly the reported size, Init, some frames,
   // then the call under test.
@@ -293,6 +339,7 @@ void fuzzFgmm(FuzzInput& in) {
   int32_t ss = 0, ds = 0;
   if (!step32(in, 3 * w, 1, &ss) || !step32(in, background ? 3 * w : w, 1, &ds)) return;
   const bool nullSrc = !background && in.byte() < 8, nullDst = in.byte() < 8, nullState = in.byte() < 8;
+  const uint32_t inUse = 1 + inUseByte % static_cast<uint32_t>(components);
   std::vector<uint8_t> warm(static_cast<size_t>(3 * roi.width * roi.height));
   in.fill(warm.data(), warm.size());
 
@@ -305,6 +352,18 @@ void fuzzFgmm(FuzzInput& in) {
            (runModel.componentCount > static_cast<uint32_t>(components) || runModel.componentCount == 0 ||
             runModel.frameWindow == 0))
     expect = StatusBadArgument;
+
+  // The same spoiled bytes at every address the call runs at.
+  std::vector<uint8_t> garbage(static_cast<size_t>(size));
+  in.fill(garbage.data(), garbage.size());
+  if (expect == StatusNoError || expect == StatusBadArgument) {
+    if (spoil == SpecState::Zeroed) expect = StatusSizeError;
+    if (spoil == SpecState::Garbage) expect = StatusBadArgument;
+  }
+  const auto spoilState = [&](uint8_t* st) {
+    if (spoil == SpecState::Garbage) std::memcpy(st, garbage.data(), garbage.size());
+    spoilFgmmHeader(spoil, st, size, roi, components, inUse, firstByte);
+  };
 
   std::vector<PlaneArg> planes;
   if (background) planes = {{h, 3 * w, ds, 1, true, nullDst}};
@@ -319,6 +378,7 @@ void fuzzFgmm(FuzzInput& in) {
                       FUZZ_CHECK(oxviFGMMForeground_8u_C3R(warm.data(), 3 * roi.width, mask.data(), roi.width,
                                                            roi, state.data(), nullptr, -1.0) == StatusNoError,
                                  "an FGMM frame failed");
+                    spoilState(state.data());
                     uint8_t* s = nullState ? nullptr : state.data();
                     if (background) return oxviFGMMBackground_8u_C3R(p[0], ds, runRoi, s);
                     return oxviFGMMForeground_8u_C3R(p[0], ss, p[1], ds, runRoi, s,

@@ -10,6 +10,10 @@
 //            the image.  Steps are not checked (rows may overlap).
 //   List:    -8 (map, list, count, spec), -6 region or maxLen below 0, -8 a
 //            null score map with scores.
+//   A spec never initialised (zeroed, garbage) or with its first byte
+//   replaced: -13 after the -8 and -6 checks, nothing read past the byte at
+//   its start unless that byte is one Init stores (1 .. 8).
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_order.h"
 #include "common/fuzz_region_call.h"
 #include "oxvcv.h"
@@ -31,6 +35,20 @@ int32_t ringLength(int32_t radius) {
 }
 
 bool optionsValid(int32_t o) { return (o & ~0x23) == 4 && (o & 0x22) != 2; }
+
+// Spoils an initialised spec as a hostile caller would; true when the spec
+// no longer is the one Init left (then every run call refuses it with -13).
+// Garbage never holds the record's identifier where the byte at the start
+// places it, so that the refusal is certain.
+bool spoilSpec(FuzzInput& in, Block& spec) {
+  const SpecState state = specState(in);
+  if (state == SpecState::Initialised) return false;
+  const std::vector<uint8_t> before = spec.snapshot();
+  spoilRecord(in, state, spec.data(), spec.size());
+  uint8_t* p = spec.data();
+  if (state == SpecState::Garbage && p[0] >= 1 && p[0] <= 8) p[p[0]] ^= 1;
+  return !spec.same(before);
+}
 
 struct Config {
   ImageSize size;
@@ -128,6 +146,7 @@ void fuzzDetect(FuzzInput& in) {
   const Config c = drawConfig(in, true);
   Block spec;
   if (!makeSpec(in, c, &spec)) return;
+  const bool spoiled = spoilSpec(in, spec);
   const bool scores = (c.options & FastNScoreFlag) != 0;
   // A tile: mostly inside the image, sometimes across or beyond its edges.
   ImagePoint offset{0, 0};
@@ -157,6 +176,7 @@ void fuzzDetect(FuzzInput& in) {
                           .check(call.src.null || call.img.null || nullSpec || call.nullBuffer || call.nullOut,
                                  StatusNullPointer)
                           .check(tile.width < 1 || tile.height < 1, StatusSizeError)
+                          .check(spoiled, StatusSpecMismatch)
                           .check(scores && nullScore, StatusNullPointer)
                           .status;
   if (expect == StatusNoError) {
@@ -196,6 +216,7 @@ void fuzzList(FuzzInput& in) {
   const Config c = drawConfig(in, true);
   Block spec;
   if (!makeSpec(in, c, &spec)) return;
+  const bool spoiled = spoilSpec(in, spec);
   const bool scores = (c.options & FastNScoreFlag) != 0;
   const ImageSize roi = smallRegion(in);
   const int64_t w = roi.width > 0 ? roi.width : 0;
@@ -213,6 +234,7 @@ void fuzzList(FuzzInput& in) {
   const StatusCode expect = Order()
                                 .check(call.src.null || nullList || nullCount || nullSpec, StatusNullPointer)
                                 .check(roi.width < 1 || roi.height < 1 || maxLen < 0, StatusSizeError)
+                                .check(spoiled, StatusSpecMismatch)
                                 .check(scores && nullScore, StatusNullPointer)
                                 .status;
   Plane score;

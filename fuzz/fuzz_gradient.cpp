@@ -4,12 +4,16 @@
 // 5x5 masks, Scharr x and y; 8u to 16s and 32f).
 //   colour to gray  -8 null, -6 region, -16 steps, -108 step multiple,
 //                   -5 norm, -9998 (the same plane at the same step runs in place);
+//                   L2: the correctly rounded root (under the caller's
+//                   rounding) of the mean of squares, integers then rounded
+//                   to nearest with ties to even and saturated;
 //   derivatives     -8 null, -6 region, -108 step multiple, -33 mask,
 //                   -225 border, -232 work buffer, -9998.
 // The derivative filters are internal: their callers have checked the steps
 // against the row, so steps here cover the row.  The negated x filter of an
 // 8u image is the x filter negated, and interior 8u results are the exact
 // window sums.
+#include <cmath>
 #include <vector>
 
 #include "common/fuzz_plane_call.h"
@@ -21,6 +25,31 @@ using namespace oxvfuzz;
 namespace {
 
 // ---- colour to gray --------------------------------------------------------------------
+// The L2 value of one pixel as the library forms it: the mean of squares in
+// single precision (integer sums exact, rounded once), its root rounded once
+// under the caller's mode; integers then to nearest, ties to even.
+inline float meanSquares(double q) {
+  volatile float m = static_cast<float>(q);
+  return m * 0.33333334f;
+}
+template <typename T>
+T l2Of(const T* p) {
+  if constexpr (sizeof(T) == 4) {
+    volatile float b2 = p[1] * p[1], a2 = p[0] * p[0], c2 = p[2] * p[2];
+    volatile float q = b2 + a2;
+    q = q + c2;
+    volatile float m = q * 0.33333334f;
+    return __builtin_sqrtf(m);
+  } else {
+    const double q = double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2];
+    const float r = __builtin_sqrtf(meanSquares(q));
+    const float f = std::floor(r), d = r - f;
+    float n = d > 0.5f ? f + 1 : d < 0.5f ? f : std::fmod(f, 2.0f) == 0.0f ? f : f + 1;
+    const float top = sizeof(T) == 1 ? 255.0f : 65535.0f;
+    return static_cast<T>(n > top ? top : n);
+  }
+}
+
 template <typename T, StatusCode (*F)(const T*, int32_t, T*, int32_t, ImageSize, NormKind)>
 void fuzzColour(FuzzInput& in) {
   constexpr int64_t e = sizeof(T);
@@ -50,8 +79,26 @@ void fuzzColour(FuzzInput& in) {
   const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
   const PlaneResult r = checkPlaneCall(
       in, g, nullptr, SpecMaker{}, 0, [&](const uint8_t* s, int64_t sst, uint8_t* d, int64_t dst, const uint8_t*, uint8_t*) {
-        return F(reinterpret_cast<const T*>(s), static_cast<int32_t>(sst), reinterpret_cast<T*>(d),
-                 static_cast<int32_t>(dst), roi, norm);
+        // The source as it was, where the call may write over it.
+        std::vector<T> src;
+        if (norm == NormKindL2 && s != nullptr && d != nullptr && expect == StatusNoError)
+          for (int64_t y = 0; y < h; ++y) {
+            const T* row = reinterpret_cast<const T*>(s + y * sst);
+            src.insert(src.end(), row, row + 3 * w);
+          }
+        const StatusCode st = F(reinterpret_cast<const T*>(s), static_cast<int32_t>(sst), reinterpret_cast<T*>(d),
+                                static_cast<int32_t>(dst), roi, norm);
+        if (st == StatusNoError && !src.empty())
+          for (int64_t y = 0; y < h; ++y)
+            for (int64_t x = 0; x < w; ++x) {
+              const T* px = src.data() + 3 * (y * w + x);
+              const T want = l2Of<T>(px), got = reinterpret_cast<const T*>(d + y * dst)[x];
+              FUZZ_CHECK(std::memcmp(&want, &got, sizeof(T)) == 0 || (want != want && got != got),
+                         "colour to gray L2 (%d bytes) pixel %lld,%lld (%g, %g, %g): %g, the rounded root is %g",
+                         int(e), (long long)x, (long long)y, double(px[0]), double(px[1]), double(px[2]),
+                         double(got), double(want));
+            }
+        return st;
       });
   if (!r.ran) return;
   FUZZ_CHECK(r.status == expect, "colour to gray (%d bytes) %dx%d steps %lld %lld norm %d: %d, the order gives %d",

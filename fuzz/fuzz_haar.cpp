@@ -13,10 +13,15 @@
 //     steps below 4 w, mask step below w; -108 the three float or integer
 //     steps; -5 the integer form with a scale factor above 0; -5 a plain
 //     evaluation whose rectangles reach left of or above the pixel.
+//   A state never initialised (zeroed, garbage) or with its first byte
+//   replaced: with classifiers it is refused (-5) before any pointer in it
+//   is followed; without, the plain forms give -8 for a null work area and
+//   -5 otherwise, the mixed forms evaluate no classifier.
 // The integral planes hold exactly the rows and columns the rectangles
 // reach from the region's pixels.
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_planes.h"
 #include "oxvcv.h"
 
@@ -205,7 +210,10 @@ void fuzzHaar(FuzzInput& in) {
     return;
   const bool nSrc = in.byte() < 6, nTilt = mixed && in.byte() < 6, nNorm = in.byte() < 6, nMask = in.byte() < 6,
              nPos = in.byte() < 6, nState = in.byte() < 6;
-  const int32_t sf = in.byte() < 200 ? static_cast<int32_t>(in.below(12)) - 10 : static_cast<int32_t>(in.below(3));
+  const uint8_t sfDraw = in.byte();
+  const int32_t sf = sfDraw < 170   ? static_cast<int32_t>(in.below(12)) - 10
+                     : sfDraw < 210 ? scaleFactor(in)
+                                    : static_cast<int32_t>(in.below(3));
   const float fthr = in.byte() < 200 ? static_cast<float>(static_cast<int32_t>(in.below(32)) - 16) * 0.5f : specialFloat(in);
   const int32_t ithr = static_cast<int32_t>(in.below(64)) - 32;
 
@@ -217,6 +225,59 @@ void fuzzHaar(FuzzInput& in) {
   else if (form == 2 && sf > 0) expect = StatusBadArgument;
   else if (!mixed && plainRange.any && (plainRange.minX < 0 || plainRange.minY < 0)) expect = StatusBadArgument;
   if (expect == kSucceeds && w * h > (int64_t{1} << 16)) return;
+
+  // The state as a hostile caller leaves it: the same bytes at every address
+  // the evaluation runs at.
+  const SpecState spoil = specState(in);
+  std::vector<uint8_t> garbage(static_cast<size_t>(size));
+  in.fill(garbage.data(), garbage.size());
+  const uint8_t firstByte = in.byte();
+  const auto spoilState = [&](uint8_t* st) {
+    if (spoil == SpecState::Zeroed) std::memset(st, 0, garbage.size());
+    if (spoil == SpecState::Garbage) std::memcpy(st, garbage.data(), garbage.size());
+    if (spoil == SpecState::FirstByte) st[0] = firstByte;
+  };
+  if (spoil != SpecState::Initialised && (expect == kSucceeds || expect == StatusBadArgument) && !nState) {
+    // The count and work pointer the spoiled state holds.
+    int32_t count = 0;
+    uint64_t work = 1;
+    if (spoil == SpecState::Zeroed) work = 0;
+    if (spoil == SpecState::Garbage) {
+      std::memcpy(&count, garbage.data(), 4);
+      std::memcpy(&work, garbage.data() + 56, 8);
+    }
+    if (spoil == SpecState::FirstByte) count = firstByte == static_cast<uint8_t>(L) ? L : firstByte;
+    const bool changed = spoil != SpecState::FirstByte || count != L;
+    if (changed) {
+      // The window size and the tilt read the records only of a state laid
+      // out by an Init.
+      Block st(size, 0x11, in.below(16));
+      StatusCode a, b;
+      makeState(st, &a, &b);
+      spoilState(st.data());
+      auto* hs = reinterpret_cast<HaarClassifierState*>(st.data());
+      ImageSize win{-77, -77};
+      const StatusCode g = (is32f ? oxviGetHaarClassifierSize_32f : oxviGetHaarClassifierSize_32s)(hs, &win);
+      const StatusCode gExpect = count >= 1 ? StatusBadArgument : StatusNoError;
+      FUZZ_CHECK(g == gExpect, "GetHaarClassifierSize on a spoiled state (count %d): %d, not %d", count, g, gExpect);
+      int32_t flags = 0;
+      std::memcpy(&flags, st.data() + 32, 4);
+      const std::vector<uint8_t> none(static_cast<size_t>(count >= 1 && count <= 64 ? count : 1), 0);
+      const StatusCode t = (is32f ? oxviTiltHaarFeatures_32f : oxviTiltHaarFeatures_32s)(none.data(), 1, hs);
+      const StatusCode tExpect = (flags & 1) != 0 || count >= 1 ? StatusBadArgument : StatusNoError;
+      FUZZ_CHECK(t == tExpect, "TiltHaarFeatures on a spoiled state (count %d): %d, not %d", count, t, tExpect);
+
+      if (expect == StatusBadArgument && form == 2 && sf > 0) {
+        // the scale factor is refused first
+      } else if (!mixed && work == 0) {
+        expect = StatusNullPointer;
+      } else if (count >= 1 || !mixed) {
+        expect = StatusBadArgument;
+      } else {
+        expect = kSucceeds;
+      }
+    }
+  }
 
   // Integral planes: the rows and columns the corners reach from every pixel.
   const Range& srcRange = mixed ? uprightRange : plainRange;
@@ -234,6 +295,7 @@ void fuzzHaar(FuzzInput& in) {
                     Block st(size, 0x11, stateShift);
                     StatusCode a, b;
                     makeState(st, &a, &b);
+                    spoilState(st.data());
                     auto* s = nState ? nullptr : reinterpret_cast<HaarClassifierState*>(st.data());
                     // The planes start at the corners' least row and column.
                     auto origin = [&](const uint8_t* base, const Range& r, int32_t step, int shift) -> const uint8_t* {

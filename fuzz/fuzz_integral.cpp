@@ -10,8 +10,12 @@
 //     three; -6 a rectangle at a negative offset or of a side below 1.
 // The caller provides the output rows (h + 1 or h + 2) and the integral rows
 // the rectangles reach; the planes are made of exactly those.
+// Scale factors reach the ends of the int32 range: the scale is the power of
+// two 1 << |factor| with the count modulo 32, so every factor gives what the
+// factor of the same scale inside -31 .. 31 gives.
 #include <vector>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_planes.h"
 #include "common/fuzz_thunk.h"
 #include "oxvcv.h"
@@ -19,6 +23,13 @@
 using namespace oxvfuzz;
 
 namespace {
+
+// The factor inside -31 .. 31 whose scale equals that of sf.
+int32_t sameScale(int32_t sf) {
+  const uint32_t u = static_cast<uint32_t>(sf);
+  const int32_t count = static_cast<int32_t>((sf >= 0 ? u : 0u - u) & 31);
+  return sf >= 0 ? count : -count;
+}
 
 struct IntegralExport {
   const char* name;
@@ -132,7 +143,10 @@ void fuzzRect(FuzzInput& in) {
   if (!step32(in, n * 4, 4, &ss) || !step32(in, n * e.sqrElem, e.sqrElem, &qs) || !step32(in, w * 4, 4, &ds))
     return;
   const bool nullSrc = in.byte() < 8, nullSqr = in.byte() < 8, nullDst = in.byte() < 8;
-  const int32_t scale = in.byte() < 200 ? static_cast<int32_t>(in.below(40)) - 8 : static_cast<int32_t>(in.u32());
+  const uint8_t scaleDraw = in.byte();
+  const int32_t scale = scaleDraw < 170   ? static_cast<int32_t>(in.below(40)) - 8
+                        : scaleDraw < 220 ? scaleFactor(in)
+                                          : static_cast<int32_t>(in.u32());
 
   StatusCode expect = kSucceeds;
   if (nullSrc || nullSqr || nullDst) expect = StatusNullPointer;
@@ -152,7 +166,21 @@ void fuzzRect(FuzzInput& in) {
     // Column 0 of the integrals lies -firstCol entries into the planes.
     const uint8_t* src = p[0] ? p[0] - firstCol * 4 : nullptr;
     const uint8_t* sqr = p[1] ? p[1] - firstCol * e.sqrElem : nullptr;
-    if (e.scaled) return reinterpret_cast<RectSfs>(e.fn)(src, ss, sqr, qs, p[2], ds, r, rect, scale);
+    if (e.scaled) {
+      const auto fn = reinterpret_cast<RectSfs>(e.fn);
+      const StatusCode st = fn(src, ss, sqr, qs, p[2], ds, r, rect, scale);
+      const int32_t same = sameScale(scale);
+      if (st < 0 || same == scale) return st;
+      std::vector<uint8_t> first;
+      for (int64_t i = 0; i < h; ++i) first.insert(first.end(), p[2] + i * ds, p[2] + i * ds + w * 4);
+      FUZZ_CHECK(fn(src, ss, sqr, qs, p[2], ds, r, rect, same) == st, "%s: factor %d and %d differ in status",
+                 e.name, scale, same);
+      for (int64_t i = 0; i < h; ++i)
+        FUZZ_CHECK(std::memcmp(first.data() + i * w * 4, p[2] + i * ds, static_cast<size_t>(w * 4)) == 0,
+                   "%s: factor %d and %d (the same scale) give other values in row %lld", e.name, scale, same,
+                   static_cast<long long>(i));
+      return st;
+    }
     return reinterpret_cast<Rect>(e.fn)(src, ss, sqr, qs, p[2], ds, r, rect);
   });
 }

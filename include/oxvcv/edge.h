@@ -5,8 +5,9 @@
  *   NormKindInf  the largest value (32f: the largest absolute value)
  *   NormKindL1   8u, 16u: the mean of the three values, in fixed point;
  *                32f: the sum of the absolute values
- *   NormKindL2   the square root of the mean of the squares (8u, 16u rounded
- *                to the nearest integer, ties to even)
+ *   NormKindL2   the square root of the mean of the squares, the root
+ *                correctly rounded (8u, 16u then rounded to the nearest
+ *                integer, ties to even)
  * Steps are in bytes; the 16u and 32f steps are multiples of the element size.
  * The destination may be the source itself (same pointer and step).
  *

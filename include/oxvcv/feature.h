@@ -5,7 +5,8 @@
  * more than the threshold, or all darker.  oxviFastNGetSize sizes a spec,
  * oxviFastNInit fills it for an image of srcSize (this spec records its
  * offset in the first byte of the caller's memory: pass the same pointer to
- * every call and keep the memory where it is), oxviFastN_8u_C1R detects the
+ * every call and keep the memory where it is; memory whose first byte Init
+ * did not write is refused with StatusSpecMismatch), oxviFastN_8u_C1R detects the
  * corners of one tile of the image into a corner map (0x40 bright, 0x80
  * dark, the orientation bin in the low six bits) and optionally a score map,
  * and oxviFastN2DToVec_8u lists them in raster order.

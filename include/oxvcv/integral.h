@@ -72,7 +72,10 @@ OXV_API StatusCode oxviTiltedSqrIntegral_8u32s_C1R(const uint8_t* pSrc, int32_t 
 /* ---- rectangle standard deviations ------------------------------------------------
  * 32f: f32 integral, f64 squared integral, f32 result; 32s32f: i32 integral,
  * f64 squared integral, f32 result; 32s: i32 integral and squared integral,
- * i32 result sd * 2^-scaleFactor rounded half up. */
+ * i32 result sd * scale rounded half up, the scale 1 / (1 << scaleFactor) for
+ * scaleFactor >= 0 and (1 << -scaleFactor) below, the power of two formed as
+ * a 32-bit integer with the shift count taken modulo 32 (exactly
+ * 2^-scaleFactor from -30 to 30). */
 OXV_API StatusCode oxviRectStdDev_32f_C1R(const float* pSrc, int32_t srcStep, const double* pSqr,
                                           int32_t sqrStep, float* pDst, int32_t dstStep,
                                           ImageSize roiSize, ImageRect rect);
@@ -104,7 +107,11 @@ OXV_API StatusCode oxviTiltedRectStdDev_32s_C1RSfs(const int32_t* pSrc, int32_t 
  * (upright rectangles, or tilted by 45 degrees about their top corner);
  * oxviTiltHaarFeatures turns chosen classifiers of an upright state into
  * tilted ones, once.  The state holds pointers into itself: use it where it
- * was initialised.  The plain evaluations rewrite its work area, so one state
+ * was initialised (a state with classifiers whose layout is not one an Init
+ * left at that address, such as memory never initialised or a copy, is
+ * refused with StatusBadArgument before any pointer in it is followed).  The
+ * integer forms shift the 64-bit weighted sums left by -scaleFactor bits, the
+ * count taken modulo 64.  The plain evaluations rewrite its work area, so one state
  * serves one plain call at a time.
  *
  * An evaluation runs the stage at every pixel whose mask byte is non-zero:

@@ -23,20 +23,19 @@ void reduceRowPlain(const void* src, void* dst, int64_t n) {
 }
 
 template <typename T>
-void meanSquaresRowPlain(const void* src, float* out, int64_t n) {
-  plain::meanSquaresRow<T>(static_cast<const T*>(src), out, n);
+void rootMeanSquaresRowPlain(const void* src, float* out, int64_t n) {
+  plain::rootMeanSquaresRow<T>(static_cast<const T*>(src), out, n);
 }
 
-// The integer rows: chunks of squares through the float root and the
-// rounding conversion (round to nearest, ties to even, at most the type's
-// maximum).  A chunk is read whole before any of it is written.
+// The integer rows: chunks of float roots through the rounding conversion
+// (round to nearest, ties to even, at most the type's maximum).  A chunk is
+// read whole before any of it is written.
 template <typename T>
-void rootMeanSquareRow(MeanSquaresRowFn squares, const T* src, T* dst, int64_t n) {
+void rootMeanSquareRow(RootMeanSquaresRowFn roots, const T* src, T* dst, int64_t n) {
   float scratch[kColourChunk];
   for (int64_t x = 0; x < n; x += kColourChunk) {
     const int32_t len = static_cast<int32_t>(n - x < kColourChunk ? n - x : kColourChunk);
-    squares(src + 3 * x, scratch, len);
-    sqrtVector_32f_I(scratch, len);
+    roots(src + 3 * x, scratch, len);
     if constexpr (sizeof(T) == 1)
       convertVector_32f8u_Sfs(scratch, dst + x, len, 1, 0);
     else
@@ -76,11 +75,9 @@ StatusCode colorGradient(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstSte
     if (norm != kColourL2) {
       colourReduceRowKernel(type, norm)(src, dst, width);
     } else if constexpr (sizeof(T) < 4) {
-      rootMeanSquareRow<T>(colourMeanSquaresRowKernel(type), src, dst, width);
+      rootMeanSquareRow<T>(colourRootMeanSquaresRowKernel(type), src, dst, width);
     } else {
-      // The means go to the destination row, then the root runs over it.
-      colourMeanSquaresRowKernel(type)(src, dst, width);
-      sqrtVector_32f_I(dst, static_cast<int32_t>(width));
+      colourRootMeanSquaresRowKernel(type)(src, dst, width);
     }
   }
   return StatusNoError;
@@ -97,10 +94,11 @@ ReduceRowFn colourReduceRowKernel(int32_t typeIndex, int32_t norm) {
   return kPlain[typeIndex][norm];
 }
 
-MeanSquaresRowFn colourMeanSquaresRowKernel(int32_t typeIndex) {
-  if (MeanSquaresRowFn v = colourMeanSquaresRowVector(typeIndex)) return v;
-  static constexpr MeanSquaresRowFn kPlain[3] = {
-      meanSquaresRowPlain<uint8_t>, meanSquaresRowPlain<uint16_t>, meanSquaresRowPlain<float>};
+RootMeanSquaresRowFn colourRootMeanSquaresRowKernel(int32_t typeIndex) {
+  if (RootMeanSquaresRowFn v = colourRootMeanSquaresRowVector(typeIndex)) return v;
+  static constexpr RootMeanSquaresRowFn kPlain[3] = {rootMeanSquaresRowPlain<uint8_t>,
+                                                     rootMeanSquaresRowPlain<uint16_t>,
+                                                     rootMeanSquaresRowPlain<float>};
   return kPlain[typeIndex];
 }
 

@@ -16,8 +16,8 @@ enum ColourNorm : int32_t { kColourInf = 0, kColourL1 = 1, kColourL2 = 2 };
 // 1/3 in single precision, the factor of every mean of squares.
 inline constexpr float kOneThird = 0.33333334f;
 
-// Pixels of one chunk of the integer root-mean-square rows: the squares go
-// to a float array, then the root and the conversion run over the array.
+// Pixels of one chunk of the integer root-mean-square rows: the roots go to
+// a float array, then the conversion runs over the array.
 inline constexpr int64_t kColourChunk = 256;
 
 namespace pixel {
@@ -67,6 +67,10 @@ inline float meanSquares(float a, float b, float c) {
   return ((b2 + a2) + c2) * kOneThird;
 }
 
+// The root of a mean of squares, correctly rounded (the hardware square
+// root under the caller's rounding mode).
+inline float root(float meanOfSquares) { return __builtin_sqrtf(meanOfSquares); }
+
 }  // namespace pixel
 
 namespace plain {
@@ -80,25 +84,25 @@ void reduceRow(const T* src, T* dst, int64_t n) {
   }
 }
 
-// Means of the squares of n pixels into out (floats).
+// Roots of the means of the squares of n pixels into out (floats).
 template <typename T>
-void meanSquaresRow(const T* src, float* out, int64_t n) {
+void rootMeanSquaresRow(const T* src, float* out, int64_t n) {
   for (int64_t x = 0; x < n; ++x)
-    out[x] = pixel::meanSquares(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+    out[x] = pixel::root(pixel::meanSquares(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
 }
 
 }  // namespace plain
 
 // Row kernels the driver calls: n pixels from src (3n elements) to dst.
 using ReduceRowFn = void (*)(const void* src, void* dst, int64_t n);
-using MeanSquaresRowFn = void (*)(const void* src, float* out, int64_t n);
+using RootMeanSquaresRowFn = void (*)(const void* src, float* out, int64_t n);
 
 // Type index: 0 8u, 1 16u, 2 32f.
 ReduceRowFn colourReduceRowKernel(int32_t typeIndex, int32_t norm);
-MeanSquaresRowFn colourMeanSquaresRowKernel(int32_t typeIndex);
+RootMeanSquaresRowFn colourRootMeanSquaresRowKernel(int32_t typeIndex);
 
 // The vector kernels, or null where none serves (no fused target).
 ReduceRowFn colourReduceRowVector(int32_t typeIndex, int32_t norm);
-MeanSquaresRowFn colourMeanSquaresRowVector(int32_t typeIndex);
+RootMeanSquaresRowFn colourRootMeanSquaresRowVector(int32_t typeIndex);
 
 }  // namespace oxv::edge

@@ -130,10 +130,10 @@ void L1_16u(const void* s, void* d, int64_t n) {
   plain::reduceRow<uint16_t, kColourL1>(src + 3 * x, dst + x, n - x);
 }
 
-// ---- means of squares ----
+// ---- roots of the means of squares (correctly rounded) ----
 
 // 8u: exact 32-bit sums, exactly representable as floats.
-void MeanSquares8u(const void* s, float* out, int64_t n) {
+void RootMeanSquares8u(const void* s, float* out, int64_t n) {
   const auto* src = static_cast<const uint8_t*>(s);
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di32;
@@ -147,14 +147,14 @@ void MeanSquares8u(const void* s, float* out, int64_t n) {
     const auto a32 = hn::PromoteTo(di32, a), b32 = hn::PromoteTo(di32, b),
                c32 = hn::PromoteTo(di32, c);
     const auto q = hn::Add(hn::Add(hn::Mul(a32, a32), hn::Mul(b32, b32)), hn::Mul(c32, c32));
-    hn::StoreU(hn::Mul(hn::ConvertTo(df, q), third), df, out + x);
+    hn::StoreU(hn::Sqrt(hn::Mul(hn::ConvertTo(df, q), third)), df, out + x);
   }
-  plain::meanSquaresRow<uint8_t>(src + 3 * x, out + x, n - x);
+  plain::rootMeanSquaresRow<uint8_t>(src + 3 * x, out + x, n - x);
 }
 
 // 16u: the sum of squares needs 34 bits; in double it is exact and its one
 // rounding to single precision is that of the integer.
-void MeanSquares16u(const void* s, float* out, int64_t n) {
+void RootMeanSquares16u(const void* s, float* out, int64_t n) {
   const auto* src = static_cast<const uint16_t*>(s);
   const hn::ScalableTag<double> dd;
   const hn::Rebind<int32_t, decltype(dd)> di32;
@@ -170,13 +170,13 @@ void MeanSquares16u(const void* s, float* out, int64_t n) {
     const auto bd = hn::PromoteTo(dd, hn::PromoteTo(di32, b));
     const auto cd = hn::PromoteTo(dd, hn::PromoteTo(di32, c));
     const auto q = hn::Add(hn::Add(hn::Mul(ad, ad), hn::Mul(bd, bd)), hn::Mul(cd, cd));
-    hn::StoreU(hn::Mul(hn::DemoteTo(df, q), third), df, out + x);
+    hn::StoreU(hn::Sqrt(hn::Mul(hn::DemoteTo(df, q), third)), df, out + x);
   }
-  plain::meanSquaresRow<uint16_t>(src + 3 * x, out + x, n - x);
+  plain::rootMeanSquaresRow<uint16_t>(src + 3 * x, out + x, n - x);
 }
 
 // 32f: rounded squares, added as (b^2 + a^2) + c^2.
-void MeanSquares32f(const void* s, float* out, int64_t n) {
+void RootMeanSquares32f(const void* s, float* out, int64_t n) {
   const auto* src = static_cast<const float*>(s);
   const hn::ScalableTag<float> df;
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
@@ -186,9 +186,9 @@ void MeanSquares32f(const void* s, float* out, int64_t n) {
     hn::Vec<decltype(df)> a, b, c;
     hn::LoadInterleaved3(df, src + 3 * x, a, b, c);
     const auto q = hn::Add(hn::Add(hn::Mul(b, b), hn::Mul(a, a)), hn::Mul(c, c));
-    hn::StoreU(hn::Mul(q, third), df, out + x);
+    hn::StoreU(hn::Sqrt(hn::Mul(q, third)), df, out + x);
   }
-  plain::meanSquaresRow<float>(src + 3 * x, out + x, n - x);
+  plain::rootMeanSquaresRow<float>(src + 3 * x, out + x, n - x);
 }
 
 }  // namespace
@@ -207,9 +207,10 @@ ReduceRowFn ReduceRowVector(int32_t typeIndex, int32_t norm) {
 #endif
 }
 
-MeanSquaresRowFn MeanSquaresRowVector(int32_t typeIndex) {
+RootMeanSquaresRowFn RootMeanSquaresRowVector(int32_t typeIndex) {
 #if OXV_SIMD_FMA_TARGET
-  static constexpr MeanSquaresRowFn kTable[3] = {MeanSquares8u, MeanSquares16u, MeanSquares32f};
+  static constexpr RootMeanSquaresRowFn kTable[3] = {RootMeanSquares8u, RootMeanSquares16u,
+                                                         RootMeanSquares32f};
   return typeIndex >= 0 && typeIndex <= 2 ? kTable[typeIndex] : nullptr;
 #else
   (void)typeIndex;
@@ -225,16 +226,16 @@ HWY_AFTER_NAMESPACE();
 namespace oxv::edge {
 
 HWY_EXPORT(ReduceRowVector);
-HWY_EXPORT(MeanSquaresRowVector);
+HWY_EXPORT(RootMeanSquaresRowVector);
 
 ReduceRowFn colourReduceRowVector(int32_t typeIndex, int32_t norm) {
   if (!simd::enabled()) return nullptr;
   return HWY_DYNAMIC_DISPATCH(ReduceRowVector)(typeIndex, norm);
 }
 
-MeanSquaresRowFn colourMeanSquaresRowVector(int32_t typeIndex) {
+RootMeanSquaresRowFn colourRootMeanSquaresRowVector(int32_t typeIndex) {
   if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(MeanSquaresRowVector)(typeIndex);
+  return HWY_DYNAMIC_DISPATCH(RootMeanSquaresRowVector)(typeIndex);
 }
 
 }  // namespace oxv::edge

@@ -42,8 +42,12 @@ inline T get(const uint8_t* rec, int off) {
   return v;
 }
 
-// The record behind the caller's pointer.
-inline const uint8_t* recordOf(const uint8_t* p) { return p + p[0]; }
+// The record behind the caller's pointer, or null when the placement byte is
+// not one Init stores (1 .. 8): a record never initialised is refused before
+// anything past that byte is read.
+inline const uint8_t* recordOf(const uint8_t* p) {
+  return p[0] >= 1 && p[0] <= 8 ? p + p[0] : nullptr;
+}
 
 // The parameters of a spec as detection reads them.
 struct Params {

@@ -87,7 +87,7 @@ StatusCode fastN(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t ds
   OXV_CHECK(check::notNull(pSrc, pDst, pSpec, pBuffer, pNumCorner));
   OXV_CHECK(check::size(size.width, size.height));
   const uint8_t* rec = recordOf(pSpec);
-  if (get<uint32_t>(rec, field::kId) != kSpecId) return StatusSpecMismatch;
+  if (rec == nullptr || get<uint32_t>(rec, field::kId) != kSpecId) return StatusSpecMismatch;
   if (get<uint32_t>(rec, field::kDataType) != 1) return StatusDataTypeError;
   if (get<uint32_t>(rec, field::kChannels) != 1) return StatusChannelsNotSupported;
   Params P;

@@ -41,7 +41,7 @@ extern "C" OXV_API StatusCode oxviFastN2DToVec_8u(const uint8_t* pCorners, int32
   OXV_CHECK(check::notNull(pCorners, pDst, pNumCorners, pSpec));
   if (roiSize.width < 1 || roiSize.height < 1 || maxLen < 0) return StatusSizeError;
   const uint8_t* rec = recordOf(pSpec);
-  if (get<uint32_t>(rec, field::kId) != kSpecId) return StatusSpecMismatch;
+  if (rec == nullptr || get<uint32_t>(rec, field::kId) != kSpecId) return StatusSpecMismatch;
   if (get<uint32_t>(rec, field::kDataType) != 1) return StatusDataTypeError;
   if (get<uint32_t>(rec, field::kChannels) != 1) return StatusChannelsNotSupported;
   const int32_t options = get<int32_t>(rec, field::kOptions);

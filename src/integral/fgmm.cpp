@@ -91,6 +91,20 @@ void copyModel(FgmmHeader& h, const FGMMModel& m) {
   h.shadowTau = m.shadowTau;
 }
 
+// The addresses Init stored, taken relative to one another, and the count of
+// components in use: memory no Init laid out for this region and capacity
+// (whose planes and counts would lead the update past the state) is refused.
+// A copy of a state keeps the relations.
+StatusCode stateLaidOut(const FgmmHeader& h, const FgmmLayout& s) {
+  if (h.componentCount < 1 || h.componentCount > h.maxComponents) return StatusBadArgument;
+  const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+  if (at(h.weightPlanes) - at(h.counts) != at(s.weightTable) - at(s.counts) ||
+      at(h.vectorPlanes) - at(h.weightPlanes) != at(s.vectorTable) - at(s.weightTable) ||
+      at(h.slotPlanes) - at(h.vectorPlanes) != at(s.slotTable) - at(s.vectorTable))
+    return StatusBadArgument;
+  return StatusNoError;
+}
+
 // -9998 when a plane of rows shares a byte with the state.
 StatusCode apartFromState(const RowSpan& plane, const FgmmLayout& s) {
   const RowSpan state{s.header, 0, 0, 1, 0, s.bytes};
@@ -155,6 +169,9 @@ extern "C" OXV_API StatusCode oxviFGMMForeground_8u_C3R(const uint8_t* pSrc, int
   const FgmmLayout probe = fgmmLayout(pState, 0, 0);
   FgmmHeader& h = *probe.header;
   OXV_CHECK(stateMatches(h, roiSize));
+  const int64_t w = roiSize.width, ht = roiSize.height, pixels = w * ht;
+  const FgmmLayout s = fgmmLayout(pState, pixels, h.maxComponents);
+  OXV_CHECK(stateLaidOut(h, s));
   FGMMModel model{};
   if (pModel != nullptr) {
     model = *pModel;
@@ -162,8 +179,6 @@ extern "C" OXV_API StatusCode oxviFGMMForeground_8u_C3R(const uint8_t* pSrc, int
         model.frameWindow == 0)
       return StatusBadArgument;
   }
-  const int64_t w = roiSize.width, ht = roiSize.height, pixels = w * ht;
-  const FgmmLayout s = fgmmLayout(pState, pixels, h.maxComponents);
   RowSpan src, dst;
   OXV_CHECK(check::planeSpan(pSrc, srcStep, 0, ht - 1, w, 3, 0, 0, &src));
   OXV_CHECK(check::planeSpan(pDst, dstStep, 0, ht - 1, w, 1, 0, 0, &dst));
@@ -214,6 +229,7 @@ extern "C" OXV_API StatusCode oxviFGMMBackground_8u_C3R(uint8_t* pDst, int32_t d
   OXV_CHECK(stateMatches(h, roiSize));
   const int64_t w = roiSize.width, ht = roiSize.height, P = w * ht;
   const FgmmLayout s = fgmmLayout(pState, P, h.maxComponents);
+  OXV_CHECK(stateLaidOut(h, s));
   RowSpan dst;
   OXV_CHECK(check::planeSpan(pDst, dstStep, 0, ht - 1, w, 3, 0, 0, &dst));
   OXV_CHECK(apartFromState(dst, s));

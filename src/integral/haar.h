@@ -58,4 +58,13 @@ inline void corners(const uint8_t* rect, Point p[4]) { std::memcpy(p, rect, 32);
 // alignment of the work area.  -1 when a count or length is out of range.
 int64_t stateBytes(DataType dataType, int64_t width, int64_t length, int64_t rectangles);
 
+// A state with classifiers (count at least 1) laid out as an Init at this
+// address leaves it: the record pointer at start + 64, each classifier's
+// rectangles following the previous one's, counts of at least 1 adding up
+// to the rectangle count, and (withWork) the work area where Init put it.
+// Read before any pointer of the state is followed, one classifier record
+// at a time, so a state never initialised is refused (-5) at its first
+// field that disagrees.
+StatusCode checkStateLayout(const uint8_t* s, bool withWork);
+
 }  // namespace oxv::haar

@@ -229,6 +229,10 @@ StatusCode applyStage(const Elem* src, int32_t srcStep, const Elem* tilted, int3
   const uint8_t* records = load<const uint8_t*>(s, off::kRecords);
   int32_t* work = load<int32_t*>(s, off::kWork);
   if (!mixed && work == nullptr) return StatusNullPointer;
+  // A state with classifiers is read only where an Init laid it out; a plain
+  // form writes its work area, which no state without classifiers has.
+  if (L >= 1) OXV_CHECK(checkStateLayout(s, !mixed));
+  else if (!mixed) return StatusBadArgument;
   if (!mixed) OXV_CHECK(checkPlainCorners(records, L));
   // The mask is written while the images and the normalisation plane are
   // read: they may not share bytes.

@@ -69,8 +69,10 @@ inline int64_t wrapAdd(int64_t a, int64_t b) {
 inline int64_t wrapMul(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
+// s shifted left by -scaleFactor bits, the count modulo 64; the count is
+// negated in unsigned arithmetic (INT32_MIN gives 0).
 inline int64_t shiftLeft(int64_t s, int32_t scaleFactor) {
-  return static_cast<int64_t>(static_cast<uint64_t>(s) << (static_cast<uint32_t>(-scaleFactor) & 63));
+  return static_cast<int64_t>(static_cast<uint64_t>(s) << ((0u - static_cast<uint32_t>(scaleFactor)) & 63));
 }
 
 }  // namespace oxv::haar

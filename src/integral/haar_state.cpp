@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
-#include <vector>
 
 #include "frame/check.h"
 #include "integral/haar.h"
@@ -16,6 +15,31 @@ int64_t stateBytes(DataType dataType, int64_t width, int64_t length, int64_t rec
   int64_t size = base + 16 * rectangles + 64;
   if (dataType == DataType32f) size += ((8 * width + 30) & ~int64_t{31}) + 16;
   return size;
+}
+
+StatusCode checkStateLayout(const uint8_t* s, bool withWork) {
+  const int64_t L = load<int32_t>(s, off::kCount), T = load<int32_t>(s, off::kRects);
+  if (L < 1 || T < L) return StatusBadArgument;
+  const int64_t base = kHeaderBytes + kClassifierBytes * L + kRectangleBytes * T;
+  if (base + 63 > INT32_MAX) return StatusBadArgument;
+  if (load<const uint8_t*>(s, off::kRecords) != s + kHeaderBytes) return StatusBadArgument;
+  const uint8_t* rects = s + kHeaderBytes + kClassifierBytes * L;
+  int64_t seen = 0;
+  for (int64_t k = 0; k < L; ++k) {
+    const uint8_t* rec = s + kHeaderBytes + kClassifierBytes * k;
+    const int64_t n = load<int32_t>(rec, off::kN);
+    if (n < 1 || n > T - seen) return StatusBadArgument;
+    if (load<const uint8_t*>(rec, off::kFirstRect) != rects + kRectangleBytes * seen) return StatusBadArgument;
+    seen += n;
+  }
+  if (seen != T) return StatusBadArgument;
+  if (withWork) {
+    const auto* work = load<const uint8_t*>(s, off::kWork);
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(s) + static_cast<uintptr_t>(base) + 63) &
+                         ~static_cast<uintptr_t>(63);
+    if (work != nullptr && reinterpret_cast<uintptr_t>(work) != at) return StatusBadArgument;
+  }
+  return StatusNoError;
 }
 
 namespace {
@@ -130,20 +154,19 @@ StatusCode initState(uint8_t* s, const ImageRect* rects, const V* weights, const
     }
     return StatusNoError;
   };
-  // Input positions of the classifiers' first rectangles.
-  std::vector<int64_t> firsts(static_cast<size_t>(length));
-  for (int64_t i = 0, f = 0; i < length; f += counts[i], ++i) firsts[static_cast<size_t>(i)] = f;
-
+  // The caller's rectangles of classifier i start at the sum of the counts
+  // before it, formed as the classifiers are visited in input order.
   if (tilted) {
-    for (int32_t i = 0; i < length; ++i) OXV_CHECK(write(i, firsts[static_cast<size_t>(i)]));
+    for (int64_t i = 0, first = 0; i < length; first += counts[i], ++i)
+      OXV_CHECK(write(static_cast<int32_t>(i), first));
   } else {
     // Two rectangles, then three, then the others, each in input order.
     for (int pass = 0; pass < 3; ++pass)
-      for (int32_t i = 0; i < length; ++i) {
+      for (int64_t i = 0, first = 0; i < length; first += counts[i], ++i) {
         const int32_t n = counts[i];
         const bool take = pass == 0 ? n == 2 : pass == 1 ? n == 3 : (n != 2 && n != 3);
         if (!take) continue;
-        OXV_CHECK(write(i, firsts[static_cast<size_t>(i)]));
+        OXV_CHECK(write(static_cast<int32_t>(i), first));
         if (pass == 0) ++n2;
         if (pass <= 1) ++n23;
       }
@@ -168,6 +191,7 @@ StatusCode tiltFeatures(const uint8_t* mask, int32_t flag, uint8_t* s) {
   if ((load<int32_t>(s, off::kFlags) & 1) != 0) return StatusBadArgument;
   const int32_t L = load<int32_t>(s, off::kCount);
   if (L < 1) return StatusNoError;
+  OXV_CHECK(checkStateLayout(s, false));
   uint8_t* records = load<uint8_t*>(s, off::kRecords);
   const auto recordOf = [&](int32_t i) -> uint8_t* {
     for (int32_t k = 0; k < L; ++k) {
@@ -222,6 +246,7 @@ StatusCode windowSize(const uint8_t* s, ImageSize* size) {
   const int32_t L = load<int32_t>(s, off::kCount);
   int32_t w = 0, h = 0;
   if (L >= 1) {
+    OXV_CHECK(checkStateLayout(s, false));
     const uint8_t* records = load<const uint8_t*>(s, off::kRecords);
     for (int32_t k = 0; k < L; ++k) {
       const uint8_t* rec = records + kClassifierBytes * k;

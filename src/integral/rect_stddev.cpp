@@ -103,12 +103,23 @@ StatusCode rectStdDev(const RectStdDevCall& c) {
   return StatusNoError;
 }
 
+// The power of two 1 << |scaleFactor| formed as a 32-bit integer, the shift
+// count taken modulo 32 (so 1 << 31 is -2^31), then converted to float: its
+// reciprocal for scaleFactor >= 0, itself below.  Exactly 2^-scaleFactor from
+// -30 to 30.  The count is formed in unsigned arithmetic, so INT32_MIN (whose
+// magnitude is a multiple of 32) gives the power 1.
+float rectStdDevScale(int32_t scaleFactor) {
+  const uint32_t u = static_cast<uint32_t>(scaleFactor);
+  const uint32_t count = (scaleFactor >= 0 ? u : 0u - u) & 31;
+  const float power = count == 31 ? -2147483648.0f : static_cast<float>(uint32_t{1} << count);
+  return scaleFactor >= 0 ? 1.0f / power : power;
+}
+
 RectStdDevConstants rectStdDevConstants(int64_t area, int32_t scaleFactor) {
   RectStdDevConstants k;
   k.inv = 1.0 / static_cast<double>(area);
   k.invF = 1.0f / static_cast<float>(area);
-  // Exactly 2^-scaleFactor (0 or infinity beyond the float range).
-  k.scale = std::ldexp(1.0f, -scaleFactor);
+  k.scale = rectStdDevScale(scaleFactor);
   return k;
 }
 

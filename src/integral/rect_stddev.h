@@ -22,7 +22,8 @@ struct RectStdDevCall {
   bool tilted;
 };
 
-// Once per call: 1 / area in double and in single precision, 2^-scaleFactor.
+// Once per call: 1 / area in double and in single precision, the scale
+// (rectStdDevScale).
 struct RectStdDevConstants {
   double inv;
   float invF;
@@ -30,6 +31,7 @@ struct RectStdDevConstants {
 };
 
 RectStdDevConstants rectStdDevConstants(int64_t area, int32_t scaleFactor);
+float rectStdDevScale(int32_t scaleFactor);
 
 // The four corner entries of one destination row in each plane: A, B, C, D.
 template <typename Src, typename Sqr>
@@ -70,9 +72,9 @@ inline Dst rectStdDevPixel(Src a, Src b, Src c, Src d, Sqr qa, Sqr qb, Sqr qc, S
     const float mean = k.invF * sum, p = k.invF * q;
     const float sd = std::sqrt(clampBelowZero(std::fma(-mean, mean, p)));
     const float t = std::fma(sd, k.scale, 0.5f);
-    // Truncation; NaN and 2^31 or more give INT32_MIN, as the processor's
-    // truncating conversion does.
-    if (!(t < 2147483648.0f)) return INT32_MIN;
+    // Truncation; NaN, 2^31 or more and -2^31 or less (a negative scale)
+    // give INT32_MIN, as the processor's truncating conversion does.
+    if (!(t < 2147483648.0f && t > -2147483648.0f)) return INT32_MIN;
     return static_cast<int32_t>(t);
   }
 }

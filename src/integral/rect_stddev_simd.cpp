@@ -33,33 +33,62 @@ HWY_INLINE V Wrap(D d, V a, V b, V c, V e) {
   return hn::BitCast(d, r);
 }
 
-// 32f and 32s32f: float results, double variance, four or eight lanes of
-// doubles a step.
+// 32f and 32s32f: float results, double variance.  The rectangle sums and
+// the square roots run on whole vectors of floats (the square root's
+// throughput per vector does not depend on its width), the variance on the
+// two halves as doubles; a last part of a row shorter than that takes half
+// vectors, then the plain formula.
+template <typename Src, class DD>
+HWY_INLINE hn::Vec<DD> RectSums(DD dd, const RectStdDevRow<Src, double>& row, int64_t j) {
+  const auto qa = hn::LoadU(dd, row.q[0] + j), qb = hn::LoadU(dd, row.q[1] + j);
+  const auto qc = hn::LoadU(dd, row.q[2] + j), qd = hn::LoadU(dd, row.q[3] + j);
+  return row.tilted ? hn::Sub(hn::Sub(qa, qc), hn::Sub(qb, qd))
+                    : hn::Sub(hn::Sub(qa, qb), hn::Sub(qc, qd));
+}
+
+// The rectangle sums of the first plane, in Src lanes of tag ds.
+template <typename Src, class DS>
+HWY_INLINE hn::Vec<DS> CornerSums(DS ds, const RectStdDevRow<Src, double>& row, int64_t j) {
+  const auto a = hn::LoadU(ds, row.s[0] + j), b = hn::LoadU(ds, row.s[1] + j);
+  const auto c = hn::LoadU(ds, row.s[2] + j), d = hn::LoadU(ds, row.s[3] + j);
+  if constexpr (std::is_same_v<Src, float>)
+    return row.tilted ? hn::Sub(hn::Sub(a, c), hn::Sub(b, d)) : hn::Sub(hn::Sub(a, b), hn::Sub(c, d));
+  else
+    return Wrap(ds, a, b, c, d);
+}
+
+// The variance of one vector of doubles, as floats clamped below at zero.
+template <class DD, class VD>
+HWY_INLINE auto Variance(DD dd, VD sum, VD q, VD inv) {
+  const hn::Rebind<float, DD> df;
+  (void)dd;
+  const auto mean = hn::Mul(sum, inv), p = hn::Mul(q, inv);
+  return ClampBelowZero(hn::DemoteTo(df, hn::NegMulAdd(mean, mean, p)));
+}
+
 template <typename Src>
 void RowFloat(const RectStdDevRow<Src, double>& row, float* out, int64_t n,
               const RectStdDevConstants& k) {
   const hn::ScalableTag<double> dd;
-  const hn::Rebind<float, decltype(dd)> df;
-  const hn::Rebind<Src, decltype(dd)> ds;
+  const hn::Rebind<float, decltype(dd)> dh;     // half a vector of floats
+  const hn::Rebind<Src, decltype(dd)> dsh;
+  const hn::Twice<decltype(dh)> df;             // a whole vector of floats
+  const hn::Twice<decltype(dsh)> ds;
   const int64_t N = static_cast<int64_t>(hn::Lanes(dd));
   const auto inv = hn::Set(dd, k.inv);
   int64_t j = 0;
+  for (; j + 2 * N <= n; j += 2 * N) {
+    const auto sums = CornerSums<Src>(ds, row, j);
+    const auto lo = Variance(dd, hn::PromoteTo(dd, hn::LowerHalf(dsh, sums)),
+                             RectSums<Src>(dd, row, j), inv);
+    const auto hi = Variance(dd, hn::PromoteTo(dd, hn::UpperHalf(dsh, sums)),
+                             RectSums<Src>(dd, row, j + N), inv);
+    hn::StoreU(hn::Sqrt(hn::Combine(df, hi, lo)), df, out + j);
+  }
   for (; j + N <= n; j += N) {
-    const auto a = hn::LoadU(ds, row.s[0] + j), b = hn::LoadU(ds, row.s[1] + j);
-    const auto c = hn::LoadU(ds, row.s[2] + j), d = hn::LoadU(ds, row.s[3] + j);
-    hn::Vec<decltype(dd)> sum;
-    if constexpr (std::is_same_v<Src, float>)
-      sum = hn::PromoteTo(dd, row.tilted ? hn::Sub(hn::Sub(a, c), hn::Sub(b, d))
-                                         : hn::Sub(hn::Sub(a, b), hn::Sub(c, d)));
-    else
-      sum = hn::PromoteTo(dd, Wrap(ds, a, b, c, d));
-    const auto qa = hn::LoadU(dd, row.q[0] + j), qb = hn::LoadU(dd, row.q[1] + j);
-    const auto qc = hn::LoadU(dd, row.q[2] + j), qd = hn::LoadU(dd, row.q[3] + j);
-    const auto q = row.tilted ? hn::Sub(hn::Sub(qa, qc), hn::Sub(qb, qd))
-                              : hn::Sub(hn::Sub(qa, qb), hn::Sub(qc, qd));
-    const auto mean = hn::Mul(sum, inv), p = hn::Mul(q, inv);
-    const auto var = ClampBelowZero(hn::DemoteTo(df, hn::NegMulAdd(mean, mean, p)));
-    hn::StoreU(hn::Sqrt(var), df, out + j);
+    const auto var = Variance(dd, hn::PromoteTo(dd, CornerSums<Src>(dsh, row, j)),
+                              RectSums<Src>(dd, row, j), inv);
+    hn::StoreU(hn::Sqrt(var), dh, out + j);
   }
   for (; j < n; ++j)
     out[j] = rectStdDevPixel<float>(row.s[0][j], row.s[1][j], row.s[2][j], row.s[3][j],

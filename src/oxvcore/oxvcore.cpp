@@ -1,54 +1,31 @@
-// Largest cache size from the operating system, with CPUID as fallback.
+// Largest cache size: the kernel's per-core cache topology first, then the
+// processor's deterministic cache parameters, then sysconf.  The answer is
+// found once per process and kept: reading the topology costs some tens of
+// microseconds of system calls, and the caches do not change while the
+// process runs.
 #include "oxvcore.h"
 
-#include <cpuid.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cstdint>
 
+#include "cache_sources.h"
+
 namespace {
-
-int64_t cacheFromSysconf() {
-  int64_t best = 0;
-#if defined(_SC_LEVEL1_DCACHE_SIZE)
-  const int names[] = {_SC_LEVEL1_DCACHE_SIZE, _SC_LEVEL2_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE,
-                       _SC_LEVEL4_CACHE_SIZE};
-  for (int name : names) {
-    long v = sysconf(name);
-    if (v > best) best = v;
-  }
-#endif
-  return best;
-}
-
-// Deterministic cache parameters (leaf 4): ways * partitions * line * sets.
-int64_t cacheFromCpuid() {
-  unsigned a, b, c, d;
-  if (__get_cpuid_max(0, nullptr) < 4) return 0;
-  int64_t best = 0;
-  for (unsigned sub = 0; sub < 16; ++sub) {
-    __cpuid_count(4, sub, a, b, c, d);
-    unsigned type = a & 0x1f;
-    if (type == 0) break;
-    if (type == 2) continue;  // instruction cache
-    int64_t ways = ((b >> 22) & 0x3ff) + 1;
-    int64_t parts = ((b >> 12) & 0x3ff) + 1;
-    int64_t line = (b & 0xfff) + 1;
-    int64_t sets = int64_t(c) + 1;
-    int64_t size = ways * parts * line * sets;
-    if (size > best) best = size;
-  }
-  return best;
-}
-
+// 0: not yet asked; -1: no source answered; else the size, clamped to i32.
+std::atomic<int64_t> gLargestCache{0};
 }  // namespace
 
 extern "C" int32_t oxvGetMaxCacheSizeB(int32_t* pSizeBytes) {
   if (pSizeBytes == nullptr) return -8;
-  int64_t size = cacheFromSysconf();
-  if (size <= 0) size = cacheFromCpuid();
-  if (size <= 0) return -1;
-  if (size > INT32_MAX) size = INT32_MAX;
+  int64_t size = gLargestCache.load(std::memory_order_relaxed);
+  if (size == 0) {
+    // Threads that race here find the same answer.
+    size = oxvcore::largestCacheBytes(oxvcore::systemCacheSources());
+    if (size <= 0) size = -1;
+    if (size > INT32_MAX) size = INT32_MAX;
+    gLargestCache.store(size, std::memory_order_relaxed);
+  }
+  if (size < 0) return -1;
   *pSizeBytes = static_cast<int32_t>(size);
   return 0;
 }

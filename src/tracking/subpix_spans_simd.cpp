@@ -4,7 +4,9 @@
 // MulAdd where it has std::fma; integer sums are exact in 32-bit lanes.
 // A row of at least one vector ends with one more vector placed over the
 // last full one (the same values written again); shorter rows run the plain
-// code, so no byte outside the row is read or written.
+// code, so no byte outside the row is read or written.  The 16u to 16u
+// spans take blocks of two vectors' pixels the same way, two pixels to a
+// lane; rows shorter than a block take the single vectors.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "tracking/subpix_spans_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -59,16 +61,20 @@ HWY_INLINE VI convertCurrent(VF v) {
 // The float result as D; 16u: limited to 0..65535 (NaN to 0, as the plain
 // conversion saturates its integer-indefinite result), rounded under the
 // current mode.
+HWY_INLINE VI roundTo16u(VF v) {
+  const DF df;
+  // Max(v, 0) answers its second operand, 0, for a NaN v (maxps).
+  return convertCurrent(hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 65535.0f)));
+}
+
 template <typename D>
 HWY_INLINE void storeAs(VF v, D* p) {
   const DF df;
   if constexpr (std::is_same_v<D, float>) {
     hn::StoreU(v, df, p);
   } else {
-    // Max(v, 0) answers its second operand, 0, for a NaN v (maxps).
-    v = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 65535.0f));
     const hn::Rebind<uint16_t, DF> du;
-    hn::StoreU(hn::DemoteTo(du, convertCurrent(v)), du, p);
+    hn::StoreU(hn::DemoteTo(du, roundTo16u(v)), du, p);
   }
 }
 
@@ -81,6 +87,84 @@ struct VW {
         w11(hn::Set(DF(), w.w11)),
         ratio(hn::Set(DF(), w.ratio)) {}
 };
+
+// 16u rows two pixels to a 32-bit lane, so that no lane crosses a shuffle:
+// one vector of 16u pixels from p gives even = S(p, 2k), odd = S(p, 2k + 1)
+// and next = S(p, 2k + 2) as floats, k = 0 .. Lanes(DF) - 1; it reads the
+// 2 * Lanes(DF) + 1 pixels from p.
+using DU = hn::RebindToUnsigned<DF>;
+using D16 = hn::Repartition<uint16_t, DF>;
+struct Pairs16u {
+  VF even, odd, next;
+};
+HWY_INLINE Pairs16u loadPairs(const uint16_t* p) {
+  const DF df;
+  const DU du;
+  const D16 d16;
+  const auto here = hn::BitCast(du, hn::LoadU(d16, p));
+  const auto ahead = hn::BitCast(du, hn::LoadU(d16, p + 1));
+  const auto low = hn::Set(du, 0xFFFFu);
+  return {hn::ConvertTo(df, hn::BitCast(DI(), hn::And(here, low))),
+          hn::ConvertTo(df, hn::BitCast(DI(), hn::ShiftRight<16>(here))),
+          hn::ConvertTo(df, hn::BitCast(DI(), hn::ShiftRight<16>(ahead)))};
+}
+// The direct sums of the even and the odd pixels, stored as 2 * Lanes(DF)
+// 16u pixels from p.  kUnit: every weight lies in [0, 1], so that no sum
+// reaches 2^31 in magnitude and the saturating pack alone limits it (a NaN
+// converts to the negative integer-indefinite value and packs to 0, as the
+// clamped form gives); the pack's per-block order is then undone by one
+// byte shuffle within each 16-byte block.
+template <bool kUnit>
+HWY_INLINE void storePairs(VF even, VF odd, uint16_t* p) {
+  const DU du;
+  const D16 d16;
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  if constexpr (kUnit) {
+    const hn::Repartition<uint8_t, DF> d8;
+    alignas(16) static constexpr uint8_t kOrder[16] = {0, 1, 8,  9,  2, 3, 10, 11,
+                                                       4, 5, 12, 13, 6, 7, 14, 15};
+    const VI e = convertCurrent(even), o = convertCurrent(odd);
+#if HWY_TARGET == HWY_AVX2
+    const hn::Vec<decltype(d8)> packed{_mm256_packus_epi32(e.raw, o.raw)};
+#else
+    const hn::Vec<decltype(d8)> packed{_mm512_packus_epi32(e.raw, o.raw)};
+#endif
+    hn::StoreU(hn::BitCast(d16, hn::TableLookupBytes(packed, hn::LoadDup128(d8, kOrder))), d16, p);
+    return;
+  }
+#endif
+  const auto lo = hn::BitCast(du, roundTo16u(even));
+  const auto hi = hn::BitCast(du, roundTo16u(odd));
+  hn::StoreU(hn::BitCast(d16, hn::Or(lo, hn::ShiftLeft<16>(hi))), d16, p);
+}
+HWY_INLINE bool unitWeights(const Weights4& w) {
+  auto unit = [](float x) { return x >= 0.0f && x <= 1.0f; };
+  return unit(w.w00) && unit(w.w10) && unit(w.w01) && unit(w.w11);
+}
+HWY_INLINE VF upperPart(VF s00, VF s10, const VW& v) {
+  return hn::Add(hn::Mul(s00, v.w00), hn::Mul(s10, v.w10));
+}
+HWY_INLINE VF lowerPart(VF s01, VF s11, const VW& v) {
+  return hn::Add(hn::Mul(s01, v.w01), hn::Mul(s11, v.w11));
+}
+template <bool kUnit>
+HWY_INLINE void directPairs16u(const Pairs16u& t, const Pairs16u& b, const VW& v, uint16_t* d) {
+  storePairs<kUnit>(hn::Add(upperPart(t.even, t.odd, v), lowerPart(b.even, b.odd, v)),
+                    hn::Add(upperPart(t.odd, t.next, v), lowerPart(b.odd, b.next, v)), d);
+}
+
+// Calls body(x) for x = 0, 2N, 4N ... and once more at n - 2N for a
+// partial last block, N = Lanes(DF); answers the pixels done (0 for rows
+// shorter than a block).
+template <class Body>
+HWY_INLINE int64_t pairBlocksOver(int64_t n, const Body& body) {
+  const int64_t B = 2 * static_cast<int64_t>(hn::Lanes(DF()));
+  if (n < B) return 0;
+  int64_t x = 0;
+  for (; x + B <= n; x += B) body(x);
+  if (x < n) body(n - B);
+  return n;
+}
 
 // Calls body(x) for x = 0, N, 2N ... and once more at n - N for a partial
 // last vector; rows shorter than N go to the plain span.
@@ -97,6 +181,14 @@ HWY_INLINE bool vectorsOver(int64_t n, const Body& body) {
 template <typename S, typename D>
 void directSpan(const S* r0, const S* r1, D* d, int64_t n, const Weights4& w) {
   const VW v(w);
+  if constexpr (std::is_same_v<S, uint16_t> && std::is_same_v<D, uint16_t>) {
+    const auto rows = [&](auto unit) HWY_ATTR {
+      return pairBlocksOver(n, [&](int64_t x) HWY_ATTR {
+        directPairs16u<decltype(unit)::value>(loadPairs(r0 + x), loadPairs(r1 + x), v, d + x);
+      });
+    };
+    if ((unitWeights(w) ? rows(std::true_type()) : rows(std::false_type())) != 0) return;
+  }
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
     const VF a = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
     const VF b = hn::Add(hn::Mul(loadF(r1 + x), v.w01), hn::Mul(loadF(r1 + x + 1), v.w11));
@@ -109,6 +201,17 @@ template <typename S, typename D>
 void directPairSpan(const S* r0, const S* r1, const S* r2, D* d0, D* d1, int64_t n,
                     const Weights4& w) {
   const VW v(w);
+  if constexpr (std::is_same_v<S, uint16_t> && std::is_same_v<D, uint16_t>) {
+    const auto rows = [&](auto unit) HWY_ATTR {
+      return pairBlocksOver(n, [&](int64_t x) HWY_ATTR {
+        constexpr bool kUnit = decltype(unit)::value;
+        const Pairs16u middle = loadPairs(r1 + x);
+        directPairs16u<kUnit>(loadPairs(r0 + x), middle, v, d0 + x);
+        directPairs16u<kUnit>(middle, loadPairs(r2 + x), v, d1 + x);
+      });
+    };
+    if ((unitWeights(w) ? rows(std::true_type()) : rows(std::false_type())) != 0) return;
+  }
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
     const VF a0 = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
     const VF m0 = loadF(r1 + x), m1 = loadF(r1 + x + 1);

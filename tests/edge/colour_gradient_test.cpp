@@ -106,6 +106,72 @@ TEST(ColourGradient, Exhaustive16uRootMeanSquareOfGray) {
   }
 }
 
+// ---- the root is correctly rounded ------------------------------------------
+
+// The single-precision mean of squares as the kernels form it, and its
+// correctly rounded root (the double root of a float, rounded once to float,
+// is the correctly rounded float root).
+float meanOfSquares(double q) {
+  volatile float m = static_cast<float>(q);
+  m = m * 0.33333334f;
+  return m;
+}
+float meanOfSquares(float a, float b, float c) {
+  volatile float b2 = b * b, a2 = a * a, c2 = c * c;
+  volatile float q = b2 + a2;
+  q = q + c2;
+  return meanOfSquares(static_cast<double>(q));
+}
+float correctRoot(float m) { return static_cast<float>(std::sqrt(static_cast<double>(m))); }
+
+// Worked pixels whose root an estimate gets wrong, then every pixel of long
+// rows (vector blocks and single-pixel tails) against the correctly rounded
+// root, rounded to nearest with ties to even for the integer types.
+TEST(ColourGradient, RootIsCorrectlyRounded) {
+  struct Case {
+    uint16_t a, b, c, want;
+  };
+  const Case cases[] = {
+      {29503, 46796, 44598, 41025},  // the root is 41025.496
+      {56603, 24928, 62272, 50672},  // the root is exactly 50672.5: ties to even
+      {65535, 65535, 65535, 65535},
+      {1, 0, 0, 1},                  // 0.577 rounds up
+      {200, 1, 3, 115},
+  };
+  for (const Case& c : cases) EXPECT_EQ(onePixel<uint16_t>(c.a, c.b, c.c, NormKindL2), c.want) << c.a;
+  EXPECT_EQ(onePixel<uint8_t>(200, 1, 3, NormKindL2), 115);
+  EXPECT_EQ(onePixel<uint8_t>(1, 0, 0, NormKindL2), 1);
+
+  const int w = 1000;
+  std::mt19937 rng(7);
+  for (int pass = 0; pass < 40; ++pass) {
+    GuardedPlane<uint16_t> s16(w, 1, 3), d16(w, 1, 1);
+    GuardedPlane<uint8_t> s8(w, 1, 3), d8(w, 1, 1);
+    GuardedPlane<float> s32(w, 1, 3), d32(w, 1, 1);
+    s16.fill([&](int64_t, int64_t, int) { return rng() & 0xFFFF; });
+    s8.fill([&](int64_t, int64_t, int) { return rng() & 0xFF; });
+    // Half the float pixels (c, 0, 0), half general.
+    s32.fill([&](int64_t x, int64_t, int ch) {
+      const float v = std::uniform_real_distribution<float>(-3e4f, 3e4f)(rng);
+      return x % 2 == 0 && ch != 0 ? 0.0f : v;
+    });
+    ASSERT_EQ(run(s16.data(), s16.step32(), d16.data(), d16.step32(), {w, 1}, NormKindL2), StatusNoError);
+    ASSERT_EQ(run(s8.data(), s8.step32(), d8.data(), d8.step32(), {w, 1}, NormKindL2), StatusNoError);
+    ASSERT_EQ(run(s32.data(), s32.step32(), d32.data(), d32.step32(), {w, 1}, NormKindL2), StatusNoError);
+    for (int x = 0; x < w; ++x) {
+      double q16 = 0, q8 = 0;
+      for (int ch = 0; ch < 3; ++ch) {
+        q16 += double(s16.at(x, 0, ch)) * s16.at(x, 0, ch);
+        q8 += double(s8.at(x, 0, ch)) * s8.at(x, 0, ch);
+      }
+      ASSERT_EQ(d16.at(x, 0), std::nearbyint(correctRoot(meanOfSquares(q16)))) << x;
+      ASSERT_EQ(d8.at(x, 0), std::nearbyint(correctRoot(meanOfSquares(q8)))) << x;
+      const float want = correctRoot(meanOfSquares(s32.at(x, 0, 0), s32.at(x, 0, 1), s32.at(x, 0, 2)));
+      ASSERT_EQ(d32.at(x, 0), want) << x << " " << s32.at(x, 0, 0);
+    }
+  }
+}
+
 // ---- checks ------------------------------------------------------------------
 
 struct CheckCase {

@@ -172,7 +172,7 @@ GuardedPlane<uint8_t> noise(int w, int h, uint32_t seed, int levels = 256) {
 TEST(FastN, SinglePixels) {
   for (auto [bg, fg, code] : {std::tuple{0, 255, 0x80}, {255, 0, 0x40}}) {
     GuardedPlane<uint8_t> img(21, 17, 1);
-    img.fill([&](int64_t x, int64_t y, int) { return x == 10 && y == 8 ? fg : bg; });
+    img.fill([fg = fg, bg = bg](int64_t x, int64_t y, int) { return x == 10 && y == 8 ? fg : bg; });
     Spec sp;
     ASSERT_EQ(oxviFastNInit({21, 17}, 3, 9, 16, 0x24, 10.0f, 1, 1, sp.at(3)), StatusNoError);
     Detection d = detect(img, sp.at(3), {0, 0}, {21, 17});
@@ -397,6 +397,56 @@ TEST(FastNList, RasterOrderCapacityAndModes) {
   s[0] ^= 1;
   EXPECT_EQ(oxviFastN2DToVec_8u(corners.data(), W, scores.data(), W, out.data(), {W, H}, -1, &n, s),
             StatusSizeError);
+}
+
+// Specs a hostile caller passes: exactly the reported bytes behind a guard
+// page, never initialised or with a placement byte Init never stores.  Each is
+// refused with -13 and nothing past the spec is read.
+TEST(FastNSpec, HostileRecords) {
+  int32_t specBytes = 0, bufBytes = 0;
+  ASSERT_EQ(oxviFastNGetSize({16, 16}, 1, 5, 1, 4, DataType8u, 1, &specBytes), StatusNoError);
+  ASSERT_EQ(specBytes, 132);
+  ASSERT_EQ(oxviFastNGetBufferSize(nullptr, {16, 16}, &bufBytes), StatusNullPointer);
+  std::vector<uint8_t> probe(static_cast<size_t>(specBytes));
+  ASSERT_EQ(oxviFastNGetBufferSize(probe.data(), {16, 16}, &bufBytes), StatusNoError);
+  struct Case {
+    const char* what;
+    int first;  // the placement byte, or -1 to leave Init's
+    int fill;   // the other bytes, or -1 to keep Init's
+    StatusCode want;
+  };
+  const Case cases[] = {
+      {"initialised", -1, -1, StatusNoError},
+      {"zeroed", 0, 0, StatusSpecMismatch},
+      {"placement 200, zeroed", 200, 0, StatusSpecMismatch},
+      {"placement 255, zeroed", 255, 0, StatusSpecMismatch},
+      {"placement 9, zeroed", 9, 0, StatusSpecMismatch},
+      {"placement 0 over an initialised record", 0, -1, StatusSpecMismatch},
+      {"placement 9 over an initialised record", 9, -1, StatusSpecMismatch},
+      {"placement 200 over an initialised record", 200, -1, StatusSpecMismatch},
+      {"placement 8, garbage", 8, 0x5A, StatusSpecMismatch},
+  };
+  GuardedPlane<uint8_t> img = noise(16, 16, 3);
+  std::vector<uint8_t> dst(16 * 16), scores(16 * 16);
+  std::vector<FastNCorner> list(16 * 16);
+  for (const Case& c : cases) {
+    // The spec ends at the guard page.
+    oxvtest::GuardedBuffer mem(static_cast<size_t>(specBytes));
+    uint8_t* spec = mem.data();
+    ASSERT_EQ(oxviFastNInit({16, 16}, 1, 5, 1, 4, 10.0f, DataType8u, 1, spec), StatusNoError);
+    if (c.fill >= 0) std::memset(spec, c.fill, static_cast<size_t>(specBytes));
+    if (c.first >= 0) spec[0] = static_cast<uint8_t>(c.first);
+    oxvtest::GuardedBuffer buf(static_cast<size_t>(bufBytes));
+    int32_t count = -7, listed = -7;
+    EXPECT_EQ(oxviFastN_8u_C1R(img.data(), img.step32(), dst.data(), 16, nullptr, 0, &count, {0, 0}, {16, 16},
+                               spec, buf.data()),
+              c.want)
+        << c.what;
+    EXPECT_EQ(oxviFastN2DToVec_8u(dst.data(), 16, nullptr, 0, list.data(), {16, 16}, 256, &listed, spec),
+              c.want)
+        << c.what;
+    if (c.want != StatusNoError) EXPECT_EQ(count, -7) << c.what;
+  }
 }
 
 #ifdef OXV_HAVE_OPENCV

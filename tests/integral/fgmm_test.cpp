@@ -367,6 +367,71 @@ TEST(FGMM, ForegroundChecksAndRefusals) {
   EXPECT_EQ(s.field<float>(0x3C), 0.5f);
 }
 
+// States a hostile caller passes: memory no Init laid out, or a header whose
+// count of components in use lies outside 1 .. capacity, is refused (-5)
+// before a plane is touched; a copy of a state serves like the original.
+TEST(FGMM, HostileStates) {
+  const FGMMModel m = defaultModel();
+  const std::vector<uint8_t> frame = frameOf(4, 3, 5);
+  struct Case {
+    const char* what;
+    int mode;  // 0 as initialised, 1 garbage with the region size, 2 components in use 0,
+               // 3 above capacity, 4 a table address moved, 5 the counts address moved
+    StatusCode want;
+  };
+  const Case cases[] = {
+      {"initialised", 0, StatusNoError},
+      {"garbage with the region size", 1, StatusBadArgument},
+      {"components in use 0", 2, StatusBadArgument},
+      {"components in use above capacity", 3, StatusBadArgument},
+      {"slot table moved", 4, StatusBadArgument},
+      {"counts moved", 5, StatusBadArgument},
+  };
+  for (const Case& c : cases) {
+    State s(4, 3, 3, m);
+    if (c.mode == 1) {
+      std::memset(s.a(), 0x5A, 128);
+      s.setField<int32_t>(4, 4);
+      s.setField<int32_t>(8, 3);
+      s.setField<uint32_t>(0x54, 3);
+      s.setField<uint32_t>(0x48, 3);
+    }
+    if (c.mode == 2) s.setField<uint32_t>(0x48, 0);
+    if (c.mode == 3) s.setField<uint32_t>(0x48, 4);
+    if (c.mode == 4) s.setField<uint8_t*>(0x68, s.field<uint8_t*>(0x68) + 32);
+    if (c.mode == 5) s.setField<uint8_t*>(0x20, s.field<uint8_t*>(0x20) + 8);
+    std::vector<uint8_t> mask(12, 9), back(36, 9);
+    EXPECT_EQ(oxviFGMMForeground_8u_C3R(frame.data(), 12, mask.data(), 4, {4, 3}, s.data(), nullptr, -1.0),
+              c.want)
+        << c.what;
+    EXPECT_EQ(oxviFGMMBackground_8u_C3R(back.data(), 12, {4, 3}, s.data()), c.want) << c.what;
+    if (c.want != StatusNoError) {
+      for (uint8_t v : mask) EXPECT_EQ(v, 9) << c.what;
+      for (uint8_t v : back) EXPECT_EQ(v, 9) << c.what;
+    }
+  }
+  // A copy at another address, as far from a 32-byte boundary, serves like
+  // the original.
+  State s(4, 3, 3, m);
+  int32_t size = 0;
+  ASSERT_EQ(oxviFGMMGetBufferSize_8u_C3R({4, 3}, 3, &size), StatusNoError);
+  std::vector<uint8_t> mask(12), maskCopy(12), back(36), backCopy(36);
+  ASSERT_EQ(oxviFGMMForeground_8u_C3R(frame.data(), 12, mask.data(), 4, {4, 3}, s.data(), nullptr, -1.0),
+            StatusNoError);
+  GuardedBuffer copy(static_cast<size_t>(size) + 31);
+  uint8_t* at = copy.data() + ((reinterpret_cast<uintptr_t>(s.data()) - reinterpret_cast<uintptr_t>(copy.data())) & 31);
+  std::memcpy(at, s.data(), static_cast<size_t>(size));
+  const std::vector<uint8_t> next = frameOf(4, 3, 6);
+  ASSERT_EQ(oxviFGMMForeground_8u_C3R(next.data(), 12, mask.data(), 4, {4, 3}, s.data(), nullptr, -1.0),
+            StatusNoError);
+  ASSERT_EQ(oxviFGMMForeground_8u_C3R(next.data(), 12, maskCopy.data(), 4, {4, 3}, at, nullptr, -1.0),
+            StatusNoError);
+  EXPECT_EQ(mask, maskCopy);
+  ASSERT_EQ(oxviFGMMBackground_8u_C3R(back.data(), 12, {4, 3}, s.data()), StatusNoError);
+  ASSERT_EQ(oxviFGMMBackground_8u_C3R(backCopy.data(), 12, {4, 3}, at), StatusNoError);
+  EXPECT_EQ(back, backCopy);
+}
+
 // Steps wider than the rows, a static scene and a frame-size state behind
 // the guard page: the model settles to background and Background gives
 // the scene back.

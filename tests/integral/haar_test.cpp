@@ -3,14 +3,28 @@
 // the source pixels; checks and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
 #include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
+
+// Allocations made while `gCounting` is set: the Inits may make none.
+static bool gCounting = false;
+static int gAllocations = 0;
+void* operator new(size_t n) {
+  if (gCounting) ++gAllocations;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -36,6 +50,8 @@ struct StateMem {
   HaarClassifierState* state;
   int32_t size;
 };
+
+Stage randomStage(std::mt19937& rng, int classifiers, int maxRects, int winW, int winH);
 
 StateMem makeState(const Stage& st, DataType type, ImageSize roi, bool tilted = false) {
   int32_t size = 0;
@@ -245,6 +261,64 @@ TEST(HaarState, TiltRefusesCornersOutside) {
   EXPECT_EQ(oxviTiltHaarFeatures_32s(all, 1, m2.state), StatusNoError);
 }
 
+// The Inits use no heap, however many classifiers the stage holds: the
+// positions of the caller's rectangles are formed as the classifiers are
+// visited.  The records still follow the grouping by rectangle count.
+TEST(HaarState, InitAllocatesNothing) {
+  std::mt19937 rng(41);
+  const Stage st = randomStage(rng, 3000, 5, 12, 12);
+  for (DataType type : {DataType32f, DataType32s})
+    for (bool tilted : {false, true}) {
+      Stage t = st;
+      if (tilted)
+        for (ImageRect& r : t.rects) r.x += 3, r.height = std::min(r.height, r.x + 1);
+      gAllocations = 0;
+      gCounting = true;
+      int32_t size = 0;
+      const StatusCode q =
+          oxviHaarClassifierGetSize(type, {16, 16}, t.counts.data(), int32_t(t.counts.size()), &size);
+      gCounting = false;
+      ASSERT_EQ(q, StatusNoError);
+      GuardedBuffer mem(size_t(size) + 1);
+      auto* state = reinterpret_cast<HaarClassifierState*>(mem.data() + 1);
+      const std::vector<int32_t> wi(t.weights.begin(), t.weights.end()), ti(t.thresholds.begin(), t.thresholds.end()),
+          bi(t.below.begin(), t.below.end()), ai(t.above.begin(), t.above.end());
+      const int32_t L = int32_t(t.counts.size());
+      gCounting = true;
+      StatusCode st32;
+      if (type == DataType32f)
+        st32 = (tilted ? oxviTiltedHaarClassifierInit_32f : oxviHaarClassifierInit_32f)(
+            state, t.rects.data(), t.weights.data(), t.thresholds.data(), t.below.data(), t.above.data(),
+            t.counts.data(), L);
+      else
+        st32 = (tilted ? oxviTiltedHaarClassifierInit_32s : oxviHaarClassifierInit_32s)(
+            state, t.rects.data(), wi.data(), ti.data(), bi.data(), ai.data(), t.counts.data(), L);
+      gCounting = false;
+      ASSERT_EQ(st32, StatusNoError) << tilted;
+      EXPECT_EQ(gAllocations, 0) << type << " " << tilted;
+      // Classifier records: each points at its own rectangles, whose first
+      // corners are the caller's rectangle of that classifier.
+      const uint8_t* s = mem.data() + 1;
+      std::vector<int64_t> first(size_t(L) + 1, 0);
+      for (int32_t i = 0; i < L; ++i) first[size_t(i) + 1] = first[size_t(i)] + t.counts[size_t(i)];
+      for (int32_t k = 0; k < L; ++k) {
+        const uint8_t* rec = s + 64 + 32 * k;
+        int32_t id, n;
+        const uint8_t* rect;
+        std::memcpy(&id, rec + 28, 4);
+        std::memcpy(&n, rec, 4);
+        std::memcpy(&rect, rec + 8, 8);
+        const int32_t i = id >> 8;
+        ASSERT_EQ(n, t.counts[size_t(i)]);
+        int32_t p3[2];
+        std::memcpy(p3, rect + 24, 8);
+        const ImageRect& r = t.rects[size_t(first[size_t(i)])];
+        EXPECT_EQ(p3[0], r.x);
+        EXPECT_EQ(p3[1], r.y);
+      }
+    }
+}
+
 // ---- evaluation ---------------------------------------------------------------------------
 
 // Source, its upright integral and its tilted integral (val 0), int64.
@@ -306,7 +380,7 @@ int64_t refStage(const Images& im, const Stage& st, const std::vector<bool>& til
                                        : im.U(x + c.px[q], y + c.py[q]);
       s += int64_t(st.weights[rect]) * (v[0] - v[1] - v[2] + v[3]);
     }
-    s <<= scaleShift;
+    s = int64_t(uint64_t(s) << scaleShift);  // wraps, as the 64-bit sum does
     stage += s < int64_t(st.thresholds[k]) * nu ? int64_t(st.below[k]) : int64_t(st.above[k]);
   }
   return stage;
@@ -603,6 +677,129 @@ TEST(HaarApply, WiderRegionThanSized) {
       EXPECT_EQ(mask.at(x, y), keep ? 1 : 0);
     }
   EXPECT_EQ(count, want);
+}
+
+// Scale factors at the ends of the int32 range: the 64-bit sum is shifted
+// left by -scaleFactor modulo 64 (INT32_MIN: 0, INT32_MIN + 1: 63), plain
+// and mixed forms against the reference.
+TEST(HaarApply, HostileScaleFactors) {
+  std::mt19937 rng(77);
+  const int W = 40, H = 30, win = 10;
+  const Images im = makeImages(W, H, 9);
+  const PlaneSet pl = planesOf(im);
+  Stage st = randomStage(rng, 5, 3, win - 3, win - 3);
+  for (ImageRect& r : st.rects) r.x += 3;
+  std::vector<bool> tiltedCls(st.counts.size());
+  std::vector<uint8_t> tiltMask(st.counts.size());
+  for (size_t k = 0; k < tiltedCls.size(); ++k) tiltedCls[k] = tiltMask[k] = k % 2;
+  const std::vector<bool> upright(st.counts.size(), false);
+  const ImageSize roi{W - 2 * win, H - 2 * win};
+  StateMem plainState = makeState(st, DataType32s, roi);
+  StateMem mixedState = makeState(st, DataType32s, roi);
+  ASSERT_EQ(oxviTiltHaarFeatures_32s(tiltMask.data(), 1, mixedState.state), StatusNoError);
+  GuardedPlane<int32_t> nu(roi.width, roi.height, 1);
+  nu.fill([](int64_t, int64_t, int) { return 1; });
+  for (int32_t sf : {INT32_MIN, INT32_MIN + 1, INT32_MIN + 2, -63, -64, -65, -32, -31, 0}) {
+    const int shift = int((0u - uint32_t(sf)) & 63);
+    for (bool mixed : {false, true}) {
+      GuardedPlane<uint8_t> mask(roi.width, roi.height, 1);
+      mask.fill([](int64_t, int64_t, int) { return 1; });
+      int32_t count = -1;
+      const StatusCode stt =
+          mixed ? oxviApplyMixedHaarClassifier_32s_C1RSfs(pl.upI.data(), pl.upI.step32(), pl.tiI.data(),
+                                                          pl.tiI.step32(), nu.data(), nu.step32(), mask.data(),
+                                                          mask.step32(), roi, &count, 0, mixedState.state, sf)
+                : oxviApplyHaarClassifier_32s_C1RSfs(pl.upI.data(), pl.upI.step32(), nu.data(), nu.step32(),
+                                                     mask.data(), mask.step32(), roi, &count, 0,
+                                                     plainState.state, sf);
+      ASSERT_EQ(stt, StatusNoError) << sf;
+      int want = 0;
+      for (int y = 0; y < roi.height; ++y)
+        for (int x = 0; x < roi.width; ++x) {
+          const bool keep = !(0 > refStage(im, st, mixed ? tiltedCls : upright, x, y, mixed, 1, shift));
+          want += keep;
+          ASSERT_EQ(mask.at(x, y), keep ? 1 : 0) << sf << " mixed " << mixed;
+        }
+      EXPECT_EQ(count, want) << sf;
+    }
+  }
+}
+
+// States a hostile caller passes: never initialised (zeroed, garbage), a
+// first byte replaced, or copied to another address.  A state with
+// classifiers whose layout is not one an Init leaves at that address is
+// refused (-5) before any pointer in it is followed; a zeroed state holds no
+// classifier (plain forms: no work area, -8).
+TEST(HaarApply, HostileStates) {
+  const Images im = makeImages(16, 16, 6);
+  const PlaneSet pl = planesOf(im);
+  Stage st{{{0, 0, 2, 2}, {1, 1, 1, 1}, {2, 0, 1, 3}}, {2, 1}, {1, -2, 3}, {0, 1}, {0, 1}, {1, 2}};
+  for (DataType type : {DataType32f, DataType32s}) {
+    struct Case {
+      const char* what;
+      int mode;  // 0 as initialised, 1 zeroed, 2 garbage, 3 first byte, 4 copied, 5 rectangle pointer
+                 // moved, 6 count 0
+      StatusCode plain, mixed, size, tilt;
+    };
+    const Case cases[] = {
+        {"initialised", 0, StatusNoError, StatusNoError, StatusNoError, StatusNoError},
+        {"zeroed", 1, StatusNullPointer, StatusNoError, StatusNoError, StatusNoError},
+        {"garbage", 2, StatusBadArgument, StatusBadArgument, StatusBadArgument, StatusBadArgument},
+        {"first byte 200", 3, StatusBadArgument, StatusBadArgument, StatusBadArgument, StatusBadArgument},
+        {"copied", 4, StatusBadArgument, StatusBadArgument, StatusBadArgument, StatusBadArgument},
+        {"rectangle pointer moved", 5, StatusBadArgument, StatusBadArgument, StatusBadArgument,
+         StatusBadArgument},
+        // No classifiers but a work area: the plain forms would write it.
+        {"count 0, work area kept", 6, StatusBadArgument, StatusNoError, StatusNoError, StatusNoError},
+    };
+    for (const Case& c : cases) {
+      StateMem m = makeState(st, type, {8, 8});
+      GuardedBuffer other(size_t(m.size));
+      uint8_t* s = m.mem.data();
+      if (c.mode == 1) std::memset(s, 0, size_t(m.size));
+      if (c.mode == 2) std::memset(s, 0x5A, size_t(m.size));
+      if (c.mode == 3) s[0] = 200;
+      if (c.mode == 4) std::memcpy(other.data(), s, size_t(m.size)), s = other.data();
+      if (c.mode == 5) {
+        uint8_t* p;
+        std::memcpy(&p, s + 64 + 8, 8);
+        p += 36;
+        std::memcpy(s + 64 + 8, &p, 8);
+      }
+      if (c.mode == 6) std::memset(s, 0, 4);
+      auto* state = reinterpret_cast<HaarClassifierState*>(s);
+      GuardedPlane<uint8_t> mask(8, 8, 1);
+      mask.fill([](int64_t, int64_t, int) { return 1; });
+      GuardedPlane<float> nuF(8, 8, 1);
+      GuardedPlane<int32_t> nuI(8, 8, 1);
+      nuF.fill([](int64_t, int64_t, int) { return 1.0f; });
+      nuI.fill([](int64_t, int64_t, int) { return 1; });
+      int32_t count = 0;
+      StatusCode plain, mixed;
+      if (type == DataType32f) {
+        plain = oxviApplyHaarClassifier_32f_C1R(pl.upF.data(), pl.upF.step32(), nuF.data(), nuF.step32(),
+                                                mask.data(), mask.step32(), {8, 8}, &count, 0.0f, state);
+        mixed = oxviApplyMixedHaarClassifier_32f_C1R(pl.upF.data(), pl.upF.step32(), pl.tiF.data(),
+                                                     pl.tiF.step32(), nuF.data(), nuF.step32(), mask.data(),
+                                                     mask.step32(), {8, 8}, &count, 0.0f, state);
+      } else {
+        plain = oxviApplyHaarClassifier_32s_C1RSfs(pl.upI.data(), pl.upI.step32(), nuI.data(), nuI.step32(),
+                                                   mask.data(), mask.step32(), {8, 8}, &count, 0, state, 0);
+        mixed = oxviApplyMixedHaarClassifier_32s_C1RSfs(pl.upI.data(), pl.upI.step32(), pl.tiI.data(),
+                                                        pl.tiI.step32(), nuI.data(), nuI.step32(), mask.data(),
+                                                        mask.step32(), {8, 8}, &count, 0, state, 0);
+      }
+      EXPECT_EQ(plain, c.plain) << c.what << " " << type;
+      EXPECT_EQ(mixed, c.mixed) << c.what << " " << type;
+      ImageSize win{-1, -1};
+      EXPECT_EQ((type == DataType32f ? oxviGetHaarClassifierSize_32f : oxviGetHaarClassifierSize_32s)(state, &win),
+                c.size)
+          << c.what;
+      const uint8_t none[2] = {0, 0};
+      EXPECT_EQ((type == DataType32f ? oxviTiltHaarFeatures_32f : oxviTiltHaarFeatures_32s)(none, 1, state), c.tilt)
+          << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -163,7 +163,65 @@ TEST(RectStdDev, ScaleFactorRoundsHalfUp) {
   int32_t d = 0;
   ASSERT_EQ(oxviRectStdDev_32s_C1RSfs(s, 12, q, 12, &d, 4, {1, 1}, {0, 0, 2, 1}, 40),
             StatusNoError);
-  EXPECT_EQ(d, 0);  // scale 2^-40
+  EXPECT_EQ(d, 0);  // scale 2^-8 (the count modulo 32)
+}
+
+// Scale factors a hostile caller passes.  The scale is 1 << |sf| formed as a
+// 32-bit integer with the count modulo 32 (1 << 31 being -2^31), its
+// reciprocal for sf >= 0: worked on the 2 x 1 rectangle over 0 and 5
+// (standard deviation 2.5), and each factor gives what the factor of the
+// same scale inside -31 .. 31 gives, upright and tilted.
+TEST(RectStdDev, HostileScaleFactors) {
+  const int32_t s[6] = {0, 0, 0, 0, 0, 5}, q[6] = {0, 0, 0, 0, 0, 25};
+  struct Case {
+    int32_t sf, same;  // a factor of the same scale
+    int32_t want;      // on the 2 x 1 rectangle
+  };
+  const Case cases[] = {
+      {INT32_MIN, 0, 3},          // count 2^31 mod 32 = 0: scale 1
+      {INT32_MIN + 1, -31, INT32_MIN},  // count 31: -2^31, far below the i32 range
+      {INT32_MAX, 31, 0},         // 1 / -2^31: 0.5 - 1.2e-9 rounds to 0.5
+      {INT32_MAX - 1, 30, 0},
+      {-31, -31, INT32_MIN},
+      {-32, 0, 3},
+      {-33, -1, 5},
+      {-64, 0, 3},
+      {-65, -1, 5},
+      {31, 31, 0},
+      {32, 0, 3},
+      {33, 1, 1},                 // 2.5 / 2 + 0.5 = 1.75
+      {40, 8, 0},
+      {63, 31, 0},
+      {64, 0, 3},
+  };
+  for (const Case& c : cases) {
+    int32_t d = -7;
+    ASSERT_EQ(oxviRectStdDev_32s_C1RSfs(s, 12, q, 12, &d, 4, {1, 1}, {0, 0, 2, 1}, c.sf), StatusNoError)
+        << c.sf;
+    EXPECT_EQ(d, c.want) << c.sf;
+  }
+  const int w = 19, h = 9;
+  const ImageRect r{2, 1, 3, 2};
+  for (bool tilted : {false, true}) {
+    Planes p = makePlanes(w, h, tilted, 5, 255, 16);
+    const int left = tilted ? 1 : 0;
+    const int ow = tilted ? w - 8 : w - 5, oh = tilted ? h - 6 : h - 3;
+    const auto run = [&](int32_t sf, GuardedPlane<int32_t>& out) {
+      const int32_t* base = p.sumI.data() + left;
+      const int32_t* sq = p.sqrI.data() + left;
+      return tilted ? oxviTiltedRectStdDev_32s_C1RSfs(base, p.sumI.step32(), sq, p.sqrI.step32(), out.data(),
+                                                      out.step32(), {ow, oh}, r, sf)
+                    : oxviRectStdDev_32s_C1RSfs(base, p.sumI.step32(), sq, p.sqrI.step32(), out.data(),
+                                                out.step32(), {ow, oh}, r, sf);
+    };
+    for (const Case& c : cases) {
+      GuardedPlane<int32_t> got(ow, oh, 1), want(ow, oh, 1);
+      ASSERT_EQ(run(c.sf, got), StatusNoError) << c.sf;
+      ASSERT_EQ(run(c.same, want), StatusNoError) << c.same;
+      for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y)) << tilted << " " << c.sf;
+    }
+  }
 }
 
 TEST(RectStdDev, NaNAndNegativeVariance) {

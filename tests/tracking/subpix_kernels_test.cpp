@@ -5,7 +5,9 @@
 // cache, and zero sizes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "frame/simd.h"
 #include "subpix_reference.h"
@@ -142,6 +144,53 @@ TEST(SubpixKernels, Q14KernelsDirectly) {
           }
       }
   }
+}
+
+// Records the copy itself never builds (a weight outside [0, 1], sums of
+// 2^31 and more in magnitude, a NaN weight): the 16u rows limit every sum to
+// 0 .. 65535 as the plain rows do, bit for bit, on rows of whole blocks and
+// partial last ones.
+TEST(SubpixKernels, Sixteen16uWeightsOutsideTheUnitRange) {
+  struct Case {
+    const char* what;
+    float w00, w10, w01, w11;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"a weight above 1", 1.5f, 0.1f, 0.2f, 0.3f},
+      {"a negative weight", 0.6f, -0.25f, 0.4f, 0.5f},
+      {"sums past 2^31", 4.0e5f, 4.0e5f, 4.0e5f, 4.0e5f},
+      {"sums below -2^31", -4.0e5f, 0.5f, 0.5f, 0.5f},
+      {"a NaN weight", nan, 0.25f, 0.25f, 0.25f},
+  };
+  for (const Case& c : cases)
+    for (int w : {33, 64, 100})
+      for (int h : {1, 2, 5}) {
+        const int64_t ss = int64_t(w + 3) * 2;
+        Source<uint16_t> src(w + 1, h + 1, ss);
+        src.randomize(uint32_t(w * 7 + h));
+        src.at(0, 0) = 65535;
+        SubpixWeights32f rec{};
+        for (int i = 0; i < 4; ++i) {
+          rec.w00[i] = c.w00;
+          rec.w10[i] = c.w10;
+          rec.w01[i] = c.w01;
+          rec.w11[i] = c.w11;
+        }
+        std::vector<uint16_t> out[2];
+        for (int v = 0; v < 2; ++v) {
+          oxv::simd::ScopedKernelChoice choice(v == 1);
+          oxvtest::GuardedPlane<uint16_t> dst(w, h, 1, int64_t(w + 2) * 2);
+          copySubpixKernel_16u_C1R(src.data(), dst.data(), &rec, ss - 2 * w, dst.step() - 2 * w,
+                                   uint64_t(h), uint64_t(w), uint64_t(ss), uint64_t(dst.step()));
+          ASSERT_TRUE(dst.canariesIntact()) << c.what;
+          out[v] = dst.pixels();
+        }
+        EXPECT_EQ(out[0], out[1]) << c.what << " " << w << "x" << h;
+        // Pixel (0, 0) reads S(0, 0) = 65535 with a weight of 4e5 or -4e5.
+        if (c.w00 == 4.0e5f) EXPECT_EQ(out[1][0], 65535) << w << "x" << h;
+        if (c.w00 == -4.0e5f) EXPECT_EQ(out[1][0], 0) << w << "x" << h;
+      }
 }
 
 // A height or width of 0 produces nothing and reads nothing.
