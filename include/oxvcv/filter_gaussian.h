@@ -67,20 +67,38 @@ OXV_API StatusCode oxviFilterGaussianInit_L(ImageSizeL roiSize, int32_t kernelSi
  *   oxviFilterGaussian_<t>_<C>R_L      64-bit sizes, spec from oxviFilterGaussianInit_L
  *   oxviFilterGaussianBorder_<t>_<C>R  the border type stored in the filter spec
  * pBorderValue (one value per channel) is read only for BorderConst. */
-#define OXV_GAUSSIAN_RUN_PROTOTYPES(tn, cn, T)                                              \
-  OXV_API StatusCode oxviFilterGaussian_##tn##_##cn##R(                                     \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,          \
-      BorderType borderType, const T* pBorderValue, const FilterGaussianSpec* pSpec,        \
-      uint8_t* pBuffer);                                                                    \
-  OXV_API StatusCode oxviFilterGaussian_##tn##_##cn##R_L(                                   \
-      const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, ImageSizeL roiSize,         \
-      BorderType borderType, const T* pBorderValue, const FilterGaussianSpecL* pSpec,       \
-      uint8_t* pBuffer);
-
-OXV_GAUSSIAN_RUN_PROTOTYPES(8u, C1, uint8_t)
-OXV_GAUSSIAN_RUN_PROTOTYPES(8u, C3, uint8_t)
-OXV_GAUSSIAN_RUN_PROTOTYPES(16s, C1, int16_t)
-OXV_GAUSSIAN_RUN_PROTOTYPES(16s, C3, int16_t)
+OXV_API StatusCode oxviFilterGaussian_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                             int32_t dstStep, ImageSize roiSize,
+                                             BorderType borderType, const uint8_t* pBorderValue,
+                                             const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                               int64_t dstStep, ImageSizeL roiSize,
+                                               BorderType borderType, const uint8_t* pBorderValue,
+                                               const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                             int32_t dstStep, ImageSize roiSize,
+                                             BorderType borderType, const uint8_t* pBorderValue,
+                                             const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                               int64_t dstStep, ImageSizeL roiSize,
+                                               BorderType borderType, const uint8_t* pBorderValue,
+                                               const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const int16_t* pBorderValue,
+                                              const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                                int64_t dstStep, ImageSizeL roiSize,
+                                                BorderType borderType, const int16_t* pBorderValue,
+                                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_16s_C3R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const int16_t* pBorderValue,
+                                              const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_16s_C3R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                                int64_t dstStep, ImageSizeL roiSize,
+                                                BorderType borderType, const int16_t* pBorderValue,
+                                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
 
 OXV_API StatusCode oxviFilterGaussianBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
                                                    uint8_t* pDst, int32_t dstStep,
@@ -106,10 +124,38 @@ OXV_API StatusCode oxviFilterGaussianBorder_16s_C3R(const int16_t* pSrc, int32_t
 /* 16u and 32f run functions: declared here beside their definitions. */
 
 /* ---- 16u and 32f run functions ------------------------------------------ */
-OXV_GAUSSIAN_RUN_PROTOTYPES(16u, C1, uint16_t)
-OXV_GAUSSIAN_RUN_PROTOTYPES(16u, C3, uint16_t)
-OXV_GAUSSIAN_RUN_PROTOTYPES(32f, C1, float)
-OXV_GAUSSIAN_RUN_PROTOTYPES(32f, C3, float)
+OXV_API StatusCode oxviFilterGaussian_16u_C1R(const uint16_t* pSrc, int32_t srcStep, uint16_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const uint16_t* pBorderValue,
+                                              const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep,
+                                                uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize,
+                                                BorderType borderType, const uint16_t* pBorderValue,
+                                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_16u_C3R(const uint16_t* pSrc, int32_t srcStep, uint16_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const uint16_t* pBorderValue,
+                                              const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_16u_C3R_L(const uint16_t* pSrc, int64_t srcStep,
+                                                uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize,
+                                                BorderType borderType, const uint16_t* pBorderValue,
+                                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const float* pBorderValue,
+                                              const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                                int64_t dstStep, ImageSizeL roiSize,
+                                                BorderType borderType, const float* pBorderValue,
+                                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const float* pBorderValue,
+                                              const FilterGaussianSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviFilterGaussian_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                                int64_t dstStep, ImageSizeL roiSize,
+                                                BorderType borderType, const float* pBorderValue,
+                                                const FilterGaussianSpecL* pSpec, uint8_t* pBuffer);
 
 OXV_API StatusCode oxviFilterGaussianBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
                                                     uint16_t* pDst, int32_t dstStep,

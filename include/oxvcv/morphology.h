@@ -76,25 +76,47 @@ typedef struct MorphologyBorderSpec MorphologyBorderSpec;
  * Init: -8 for a null pMask, pSpec or pBuffer; -6 as above; -33 as above;
  * -232 when its spec size exceeds 2^31 - 1.  roiSize and pBuffer are only
  * checked. */
-#define OXV_MORPHOLOGY_SPEC_PROTOTYPES(suffix)                                            \
-  OXV_API StatusCode oxviMorphologyBorderGetSize_##suffix(ImageSize roiSize,              \
-                                                          ImageSize maskSize,             \
-                                                          int32_t* pSpecSize,             \
-                                                          int32_t* pBufferSize);          \
-  OXV_API StatusCode oxviMorphologyBorderInit_##suffix(ImageSize roiSize,                 \
-                                                       const uint8_t* pMask,              \
-                                                       ImageSize maskSize,                \
-                                                       MorphologyBorderSpec* pSpec,       \
-                                                       uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderGetSize_8u_C1R(ImageSize roiSize, ImageSize maskSize,
+                                                      int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderGetSize_8u_C3R(ImageSize roiSize, ImageSize maskSize,
+                                                      int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderGetSize_8u_C4R(ImageSize roiSize, ImageSize maskSize,
+                                                      int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderGetSize_16u_C1R(ImageSize roiSize, ImageSize maskSize,
+                                                       int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderGetSize_16s_C1R(ImageSize roiSize, ImageSize maskSize,
+                                                       int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderGetSize_32f_C1R(ImageSize roiSize, ImageSize maskSize,
+                                                       int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderGetSize_32f_C3R(ImageSize roiSize, ImageSize maskSize,
+                                                       int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphologyBorderGetSize_32f_C4R(ImageSize roiSize, ImageSize maskSize,
+                                                       int32_t* pSpecSize, int32_t* pBufferSize);
 
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(8u_C1R)
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(8u_C3R)
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(8u_C4R)
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(16u_C1R)
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(16s_C1R)
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C1R)
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C3R)
-OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C4R)
+OXV_API StatusCode oxviMorphologyBorderInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                                   ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask,
+                                                   ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask,
+                                                   ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                                    ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                                    ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                                    ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask,
+                                                    ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphologyBorderInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask,
+                                                    ImageSize maskSize, MorphologyBorderSpec* pSpec,
+                                                    uint8_t* pBuffer);
 
 /* ---- dilation and erosion with border ------------------------------------ *
  * Checks, first failure returned, nothing written:
@@ -107,33 +129,71 @@ OXV_MORPHOLOGY_SPEC_PROTOTYPES(32f_C4R)
  *   -8    a spec no Init wrote at this address
  *   -232  a work buffer the size query cannot report (above 2^31 - 1)
  *   -9998 source and destination overlap */
-#define OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(op, suffix, T)                                 \
-  OXV_API StatusCode oxvi##op##Border_##suffix(                                            \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
-      BorderType borderType, T borderValue, const MorphologyBorderSpec* pSpec,             \
-      uint8_t* pBuffer);
-#define OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(op, suffix, T)                                 \
-  OXV_API StatusCode oxvi##op##Border_##suffix(                                            \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
-      BorderType borderType, const T* pBorderValue, const MorphologyBorderSpec* pSpec,     \
-      uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, uint8_t borderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, const uint8_t* pBorderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_8u_C4R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, const uint8_t* pBorderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep, uint16_t* pDst,
+                                            int32_t dstStep, ImageSize roiSize,
+                                            BorderType borderType, uint16_t borderValue,
+                                            const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                            int32_t dstStep, ImageSize roiSize,
+                                            BorderType borderType, int16_t borderValue,
+                                            const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                            int32_t dstStep, ImageSize roiSize,
+                                            BorderType borderType, float borderValue,
+                                            const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                            int32_t dstStep, ImageSize roiSize,
+                                            BorderType borderType, const float* pBorderValue,
+                                            const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilateBorder_32f_C4R(const float* pSrc, int32_t srcStep, float* pDst,
+                                            int32_t dstStep, ImageSize roiSize,
+                                            BorderType borderType, const float* pBorderValue,
+                                            const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
 
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 8u_C1R, uint8_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 8u_C3R, uint8_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 8u_C4R, uint8_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 16u_C1R, uint16_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 16s_C1R, int16_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Dilate, 32f_C1R, float)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 32f_C3R, float)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Dilate, 32f_C4R, float)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 8u_C1R, uint8_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 8u_C3R, uint8_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 8u_C4R, uint8_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 16u_C1R, uint16_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 16s_C1R, int16_t)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_C1(Erode, 32f_C1R, float)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C3R, float)
-OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C4R, float)
+OXV_API StatusCode oxviErodeBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                          int32_t dstStep, ImageSize roiSize, BorderType borderType,
+                                          uint8_t borderValue, const MorphologyBorderSpec* pSpec,
+                                          uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                          int32_t dstStep, ImageSize roiSize, BorderType borderType,
+                                          const uint8_t* pBorderValue,
+                                          const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_8u_C4R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                          int32_t dstStep, ImageSize roiSize, BorderType borderType,
+                                          const uint8_t* pBorderValue,
+                                          const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep, uint16_t* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, uint16_t borderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, int16_t borderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, float borderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, const float* pBorderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErodeBorder_32f_C4R(const float* pSrc, int32_t srcStep, float* pDst,
+                                           int32_t dstStep, ImageSize roiSize,
+                                           BorderType borderType, const float* pBorderValue,
+                                           const MorphologyBorderSpec* pSpec, uint8_t* pBuffer);
 
 /* ---- dilation and erosion with 64-bit sizes ------------------------------ *
  * The same operations with 64-bit sizes and steps and one spec,
@@ -172,39 +232,86 @@ OXV_MORPHOLOGY_BORDER_PROTOTYPES_CN(Erode, 32f_C4R, float)
  * the mask, the type and the channel count. */
 typedef struct DilateErodeSpecL DilateErodeSpecL;
 
-#define OXV_MORPHOLOGY_SPEC_L_PROTOTYPES(op)                                               \
-  OXV_API StatusCode oxvi##op##GetBufferSize_L(const ImageSizeL* roiSize,                  \
-                                               const ImageSizeL* maskSize,                 \
-                                               DataType dataType, int32_t numChannels,     \
-                                               int64_t* pBufferSize);                      \
-  OXV_API StatusCode oxvi##op##GetSpecSize_L(const ImageSizeL* roiSize,                    \
-                                             const ImageSizeL* maskSize, int64_t* pSpecSize); \
-  OXV_API StatusCode oxvi##op##Init_L(const ImageSizeL* roiSize, const uint8_t* pMask,     \
-                                      const ImageSizeL* maskSize, DilateErodeSpecL* pSpec);
-OXV_MORPHOLOGY_SPEC_L_PROTOTYPES(Erode)
-OXV_MORPHOLOGY_SPEC_L_PROTOTYPES(Dilate)
+OXV_API StatusCode oxviErodeGetBufferSize_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
+                                            DataType dataType, int32_t numChannels,
+                                            int64_t* pBufferSize);
+OXV_API StatusCode oxviErodeGetSpecSize_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
+                                          int64_t* pSpecSize);
+OXV_API StatusCode oxviErodeInit_L(const ImageSizeL* roiSize, const uint8_t* pMask,
+                                   const ImageSizeL* maskSize, DilateErodeSpecL* pSpec);
+OXV_API StatusCode oxviDilateGetBufferSize_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
+                                             DataType dataType, int32_t numChannels,
+                                             int64_t* pBufferSize);
+OXV_API StatusCode oxviDilateGetSpecSize_L(const ImageSizeL* roiSize, const ImageSizeL* maskSize,
+                                           int64_t* pSpecSize);
+OXV_API StatusCode oxviDilateInit_L(const ImageSizeL* roiSize, const uint8_t* pMask,
+                                    const ImageSizeL* maskSize, DilateErodeSpecL* pSpec);
 
-#define OXV_MORPHOLOGY_L_PROTOTYPE(op, suffix, T)                                           \
-  OXV_API StatusCode oxvi##op##_##suffix##_L(                                              \
-      const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, const ImageSizeL* roiSize, \
-      BorderType borderType, const T* pBorderValue, const DilateErodeSpecL* pSpec,         \
-      uint8_t* pBuffer);
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 8u_C1R, uint8_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 8u_C3R, uint8_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 8u_C4R, uint8_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 16u_C1R, uint16_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 16s_C1R, int16_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 32f_C1R, float)
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 32f_C3R, float)
-OXV_MORPHOLOGY_L_PROTOTYPE(Dilate, 32f_C4R, float)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 8u_C1R, uint8_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 8u_C3R, uint8_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 8u_C4R, uint8_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 16u_C1R, uint16_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 16s_C1R, int16_t)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C1R, float)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C3R, float)
-OXV_MORPHOLOGY_L_PROTOTYPE(Erode, 32f_C4R, float)
+OXV_API StatusCode oxviDilate_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const uint8_t* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilate_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const uint8_t* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilate_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const uint8_t* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilate_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst,
+                                        int64_t dstStep, const ImageSizeL* roiSize,
+                                        BorderType borderType, const uint16_t* pBorderValue,
+                                        const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilate_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                        int64_t dstStep, const ImageSizeL* roiSize,
+                                        BorderType borderType, const int16_t* pBorderValue,
+                                        const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilate_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                        int64_t dstStep, const ImageSizeL* roiSize,
+                                        BorderType borderType, const float* pBorderValue,
+                                        const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilate_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                        int64_t dstStep, const ImageSizeL* roiSize,
+                                        BorderType borderType, const float* pBorderValue,
+                                        const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviDilate_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                        int64_t dstStep, const ImageSizeL* roiSize,
+                                        BorderType borderType, const float* pBorderValue,
+                                        const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviErode_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                      int64_t dstStep, const ImageSizeL* roiSize,
+                                      BorderType borderType, const uint8_t* pBorderValue,
+                                      const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                      int64_t dstStep, const ImageSizeL* roiSize,
+                                      BorderType borderType, const uint8_t* pBorderValue,
+                                      const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                      int64_t dstStep, const ImageSizeL* roiSize,
+                                      BorderType borderType, const uint8_t* pBorderValue,
+                                      const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const uint16_t* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const int16_t* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const float* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const float* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviErode_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                       int64_t dstStep, const ImageSizeL* roiSize,
+                                       BorderType borderType, const float* pBorderValue,
+                                       const DilateErodeSpecL* pSpec, uint8_t* pBuffer);
 
 /* ---- one-bit morphology ----------------------------------------------------- *
  * Dilation and erosion of one-bit images: eight pixels a byte, the least
@@ -368,52 +475,250 @@ typedef enum {
   MorphModeAsGivenFlagged = 5
 } MorphMode;
 
-#define OXV_MORPH_ADV_SPEC_PROTOTYPES(suffix)                                              \
-  OXV_API StatusCode oxviMorphAdvGetSize_##suffix(ImageSize roiSize, ImageSize maskSize,    \
-                                                  int32_t* pSpecSize, int32_t* pBufferSize); \
-  OXV_API StatusCode oxviMorphAdvInit_##suffix(ImageSize roiSize, const uint8_t* pMask,      \
-                                               ImageSize maskSize, MorphAdvSpec* pSpec,      \
-                                               uint8_t* pBuffer);
-OXV_MORPH_ADV_SPEC_PROTOTYPES(8u_C1R)
-OXV_MORPH_ADV_SPEC_PROTOTYPES(8u_C3R)
-OXV_MORPH_ADV_SPEC_PROTOTYPES(8u_C4R)
-OXV_MORPH_ADV_SPEC_PROTOTYPES(16u_C1R)
-OXV_MORPH_ADV_SPEC_PROTOTYPES(16s_C1R)
-OXV_MORPH_ADV_SPEC_PROTOTYPES(32f_C1R)
-OXV_MORPH_ADV_SPEC_PROTOTYPES(32f_C3R)
-OXV_MORPH_ADV_SPEC_PROTOTYPES(32f_C4R)
+OXV_API StatusCode oxviMorphAdvGetSize_8u_C1R(ImageSize roiSize, ImageSize maskSize,
+                                              int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvGetSize_8u_C3R(ImageSize roiSize, ImageSize maskSize,
+                                              int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvGetSize_8u_C4R(ImageSize roiSize, ImageSize maskSize,
+                                              int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvGetSize_16u_C1R(ImageSize roiSize, ImageSize maskSize,
+                                               int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvGetSize_16s_C1R(ImageSize roiSize, ImageSize maskSize,
+                                               int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvGetSize_32f_C1R(ImageSize roiSize, ImageSize maskSize,
+                                               int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvGetSize_32f_C3R(ImageSize roiSize, ImageSize maskSize,
+                                               int32_t* pSpecSize, int32_t* pBufferSize);
+OXV_API StatusCode oxviMorphAdvGetSize_32f_C4R(ImageSize roiSize, ImageSize maskSize,
+                                               int32_t* pSpecSize, int32_t* pBufferSize);
+
+OXV_API StatusCode oxviMorphAdvInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                           ImageSize maskSize, MorphAdvSpec* pSpec,
+                                           uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask,
+                                           ImageSize maskSize, MorphAdvSpec* pSpec,
+                                           uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask,
+                                           ImageSize maskSize, MorphAdvSpec* pSpec,
+                                           uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                            ImageSize maskSize, MorphAdvSpec* pSpec,
+                                            uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                            ImageSize maskSize, MorphAdvSpec* pSpec,
+                                            uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask,
+                                            ImageSize maskSize, MorphAdvSpec* pSpec,
+                                            uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask,
+                                            ImageSize maskSize, MorphAdvSpec* pSpec,
+                                            uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphAdvInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask,
+                                            ImageSize maskSize, MorphAdvSpec* pSpec,
+                                            uint8_t* pBuffer);
 
 OXV_API StatusCode oxviMorphSetMode(int32_t mode, MorphAdv1uSpec* pSpec);
 
-#define OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, suffix, T)                                   \
-  OXV_API StatusCode oxviMorph##op##Border_##suffix(                                       \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
-      BorderType borderType, T borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-#define OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, suffix, T)                                   \
-  OXV_API StatusCode oxviMorph##op##Border_##suffix(                                       \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,         \
-      BorderType borderType, const T* pBorderValue, const MorphAdvSpec* pSpec,             \
-      uint8_t* pBuffer);
-#define OXV_MORPH_COMPOSITE_PROTOTYPES_1U(op)                                              \
-  OXV_API StatusCode oxviMorph##op##Border_1u_C1R(                                         \
-      const uint8_t* pSrc, int32_t srcStep, int32_t srcBitOffset, uint8_t* pDst,           \
-      int32_t dstStep, int32_t dstBitOffset, ImageSize roiSize, BorderType borderType,     \
-      uint8_t borderValue, const MorphAdv1uSpec* pSpec, uint8_t* pBuffer);
-#define OXV_MORPH_COMPOSITE_PROTOTYPES(op)                    \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 8u_C1R, uint8_t)      \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 8u_C3R, uint8_t)      \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 8u_C4R, uint8_t)      \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 16u_C1R, uint16_t)    \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 16s_C1R, int16_t)     \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_C1(op, 32f_C1R, float)       \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 32f_C3R, float)       \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_CN(op, 32f_C4R, float)       \
-  OXV_MORPH_COMPOSITE_PROTOTYPES_1U(op)
-OXV_MORPH_COMPOSITE_PROTOTYPES(Open)
-OXV_MORPH_COMPOSITE_PROTOTYPES(Close)
-OXV_MORPH_COMPOSITE_PROTOTYPES(Tophat)
-OXV_MORPH_COMPOSITE_PROTOTYPES(Blackhat)
-OXV_MORPH_COMPOSITE_PROTOTYPES(Gradient)
+OXV_API StatusCode oxviMorphOpenBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, uint8_t borderValue,
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_8u_C4R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                               uint16_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, uint16_t borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, int16_t borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, float borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_32f_C4R(const float* pSrc, int32_t srcStep, float* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpenBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                              int32_t srcBitOffset, uint8_t* pDst, int32_t dstStep,
+                                              int32_t dstBitOffset, ImageSize roiSize,
+                                              BorderType borderType, uint8_t borderValue,
+                                              const MorphAdv1uSpec* pSpec, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphCloseBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, uint8_t borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, const uint8_t* pBorderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_8u_C4R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                               int32_t dstStep, ImageSize roiSize,
+                                               BorderType borderType, const uint8_t* pBorderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                uint16_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, uint16_t borderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, int16_t borderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, float borderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, const float* pBorderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_32f_C4R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, const float* pBorderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphCloseBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                               int32_t srcBitOffset, uint8_t* pDst, int32_t dstStep,
+                                               int32_t dstBitOffset, ImageSize roiSize,
+                                               BorderType borderType, uint8_t borderValue,
+                                               const MorphAdv1uSpec* pSpec, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphTophatBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, uint8_t borderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, const uint8_t* pBorderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_8u_C4R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                int32_t dstStep, ImageSize roiSize,
+                                                BorderType borderType, const uint8_t* pBorderValue,
+                                                const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                 uint16_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                 BorderType borderType, uint16_t borderValue,
+                                                 const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep,
+                                                 int16_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                 BorderType borderType, int16_t borderValue,
+                                                 const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                 int32_t dstStep, ImageSize roiSize,
+                                                 BorderType borderType, float borderValue,
+                                                 const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                 int32_t dstStep, ImageSize roiSize,
+                                                 BorderType borderType, const float* pBorderValue,
+                                                 const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_32f_C4R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                 int32_t dstStep, ImageSize roiSize,
+                                                 BorderType borderType, const float* pBorderValue,
+                                                 const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophatBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                int32_t srcBitOffset, uint8_t* pDst,
+                                                int32_t dstStep, int32_t dstBitOffset,
+                                                ImageSize roiSize, BorderType borderType,
+                                                uint8_t borderValue, const MorphAdv1uSpec* pSpec,
+                                                uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphBlackhatBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                  uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                  BorderType borderType, uint8_t borderValue,
+                                                  const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep,
+                                                  uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                  BorderType borderType,
+                                                  const uint8_t* pBorderValue,
+                                                  const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_8u_C4R(const uint8_t* pSrc, int32_t srcStep,
+                                                  uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                  BorderType borderType,
+                                                  const uint8_t* pBorderValue,
+                                                  const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                   uint16_t* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, BorderType borderType,
+                                                   uint16_t borderValue, const MorphAdvSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep,
+                                                   int16_t* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, BorderType borderType,
+                                                   int16_t borderValue, const MorphAdvSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                   int32_t dstStep, ImageSize roiSize,
+                                                   BorderType borderType, float borderValue,
+                                                   const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                   int32_t dstStep, ImageSize roiSize,
+                                                   BorderType borderType, const float* pBorderValue,
+                                                   const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_32f_C4R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                   int32_t dstStep, ImageSize roiSize,
+                                                   BorderType borderType, const float* pBorderValue,
+                                                   const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhatBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                  int32_t srcBitOffset, uint8_t* pDst,
+                                                  int32_t dstStep, int32_t dstBitOffset,
+                                                  ImageSize roiSize, BorderType borderType,
+                                                  uint8_t borderValue, const MorphAdv1uSpec* pSpec,
+                                                  uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphGradientBorder_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                  uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                  BorderType borderType, uint8_t borderValue,
+                                                  const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_8u_C3R(const uint8_t* pSrc, int32_t srcStep,
+                                                  uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                  BorderType borderType,
+                                                  const uint8_t* pBorderValue,
+                                                  const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_8u_C4R(const uint8_t* pSrc, int32_t srcStep,
+                                                  uint8_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                                  BorderType borderType,
+                                                  const uint8_t* pBorderValue,
+                                                  const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                   uint16_t* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, BorderType borderType,
+                                                   uint16_t borderValue, const MorphAdvSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_16s_C1R(const int16_t* pSrc, int32_t srcStep,
+                                                   int16_t* pDst, int32_t dstStep,
+                                                   ImageSize roiSize, BorderType borderType,
+                                                   int16_t borderValue, const MorphAdvSpec* pSpec,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                   int32_t dstStep, ImageSize roiSize,
+                                                   BorderType borderType, float borderValue,
+                                                   const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                   int32_t dstStep, ImageSize roiSize,
+                                                   BorderType borderType, const float* pBorderValue,
+                                                   const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_32f_C4R(const float* pSrc, int32_t srcStep, float* pDst,
+                                                   int32_t dstStep, ImageSize roiSize,
+                                                   BorderType borderType, const float* pBorderValue,
+                                                   const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradientBorder_1u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                  int32_t srcBitOffset, uint8_t* pDst,
+                                                  int32_t dstStep, int32_t dstBitOffset,
+                                                  ImageSize roiSize, BorderType borderType,
+                                                  uint8_t borderValue, const MorphAdv1uSpec* pSpec,
+                                                  uint8_t* pBuffer);
 /* ---- composite morphology with 64-bit sizes ---------------------------------- *
  * Opening (erosion, then dilation), closing (dilation, then erosion), top-hat
  * (source minus opening), black-hat (closing minus source) and the
@@ -484,32 +789,197 @@ OXV_API StatusCode oxviMorphInit_L(const ImageSizeL* roiSize, const uint8_t* pMa
                                    int32_t numChannels, MorphSpecL* pSpec);
 OXV_API StatusCode oxviMorphSetMode_L(int32_t mode, MorphSpecL* pSpec);
 
-#define OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, suffix, T)                                      \
-  OXV_API StatusCode oxviMorph##op##_##suffix##_L(                                         \
-      const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, const ImageSizeL* roiSize, \
-      BorderType borderType, const T* pBorderValue, const MorphSpecL* pSpec,               \
-      uint8_t* pBuffer);
-#define OXV_MORPH_COMPOSITE_L_PROTOTYPE_1U(op)                                               \
-  OXV_API StatusCode oxviMorph##op##_1u_C1R_L(                                              \
-      const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset, uint8_t* pDst,            \
-      int64_t dstStep, int32_t dstBitOffset, const ImageSizeL* roiSize,                     \
-      BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec,          \
-      uint8_t* pBuffer);
-#define OXV_MORPH_COMPOSITE_L_PROTOTYPES(op)               \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 8u_C1R, uint8_t)     \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 8u_C3R, uint8_t)     \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 8u_C4R, uint8_t)     \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 16u_C1R, uint16_t)   \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 16s_C1R, int16_t)    \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 32f_C1R, float)      \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 32f_C3R, float)      \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE(op, 32f_C4R, float)      \
-  OXV_MORPH_COMPOSITE_L_PROTOTYPE_1U(op)
-OXV_MORPH_COMPOSITE_L_PROTOTYPES(Open)
-OXV_MORPH_COMPOSITE_L_PROTOTYPES(Close)
-OXV_MORPH_COMPOSITE_L_PROTOTYPES(Tophat)
-OXV_MORPH_COMPOSITE_L_PROTOTYPES(Blackhat)
-OXV_MORPH_COMPOSITE_L_PROTOTYPES(Gradient)
+OXV_API StatusCode oxviMorphOpen_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                          int64_t dstStep, const ImageSizeL* roiSize,
+                                          BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                          int64_t dstStep, const ImageSizeL* roiSize,
+                                          BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                          int64_t dstStep, const ImageSizeL* roiSize,
+                                          BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const uint16_t* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const int16_t* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const float* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const float* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const float* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphOpen_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep,
+                                          int32_t srcBitOffset, uint8_t* pDst, int64_t dstStep,
+                                          int32_t dstBitOffset, const ImageSizeL* roiSize,
+                                          BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphSpecL* pSpec, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphClose_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const uint8_t* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const uint8_t* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                           int64_t dstStep, const ImageSizeL* roiSize,
+                                           BorderType borderType, const uint8_t* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const uint16_t* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const int16_t* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const float* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const float* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const float* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphClose_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep,
+                                           int32_t srcBitOffset, uint8_t* pDst, int64_t dstStep,
+                                           int32_t dstBitOffset, const ImageSizeL* roiSize,
+                                           BorderType borderType, const uint8_t* pBorderValue,
+                                           const MorphSpecL* pSpec, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphTophat_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const uint8_t* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const uint8_t* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                            int64_t dstStep, const ImageSizeL* roiSize,
+                                            BorderType borderType, const uint8_t* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst,
+                                             int64_t dstStep, const ImageSizeL* roiSize,
+                                             BorderType borderType, const uint16_t* pBorderValue,
+                                             const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                             int64_t dstStep, const ImageSizeL* roiSize,
+                                             BorderType borderType, const int16_t* pBorderValue,
+                                             const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                             int64_t dstStep, const ImageSizeL* roiSize,
+                                             BorderType borderType, const float* pBorderValue,
+                                             const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                             int64_t dstStep, const ImageSizeL* roiSize,
+                                             BorderType borderType, const float* pBorderValue,
+                                             const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                             int64_t dstStep, const ImageSizeL* roiSize,
+                                             BorderType borderType, const float* pBorderValue,
+                                             const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphTophat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep,
+                                            int32_t srcBitOffset, uint8_t* pDst, int64_t dstStep,
+                                            int32_t dstBitOffset, const ImageSizeL* roiSize,
+                                            BorderType borderType, const uint8_t* pBorderValue,
+                                            const MorphSpecL* pSpec, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphBlackhat_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                              int64_t dstStep, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                              int64_t dstStep, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                              int64_t dstStep, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep,
+                                               uint16_t* pDst, int64_t dstStep,
+                                               const ImageSizeL* roiSize, BorderType borderType,
+                                               const uint16_t* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const int16_t* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphBlackhat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep,
+                                              int32_t srcBitOffset, uint8_t* pDst, int64_t dstStep,
+                                              int32_t dstBitOffset, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
+
+OXV_API StatusCode oxviMorphGradient_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                              int64_t dstStep, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                              int64_t dstStep, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst,
+                                              int64_t dstStep, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep,
+                                               uint16_t* pDst, int64_t dstStep,
+                                               const ImageSizeL* roiSize, BorderType borderType,
+                                               const uint16_t* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const int16_t* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst,
+                                               int64_t dstStep, const ImageSizeL* roiSize,
+                                               BorderType borderType, const float* pBorderValue,
+                                               const MorphSpecL* pSpec, uint8_t* pBuffer);
+OXV_API StatusCode oxviMorphGradient_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep,
+                                              int32_t srcBitOffset, uint8_t* pDst, int64_t dstStep,
+                                              int32_t dstBitOffset, const ImageSizeL* roiSize,
+                                              BorderType borderType, const uint8_t* pBorderValue,
+                                              const MorphSpecL* pSpec, uint8_t* pBuffer);
 
 /* ---- gray-scale morphology ------------------------------------------------- *
  * Dilation and erosion of 8u and 32f one-channel images with a non-flat

@@ -135,20 +135,49 @@ OXV_API StatusCode oxviPyramidInit_L(PyramidRecordL** ppPyr, int32_t level,
  * One size query and one Init per member <t>_<C>: 8u_C1R, 8u_C3R, 16u_C1R,
  * 16u_C3R (int16_t taps), 32f_C1R, 32f_C3R (float taps); 32f_C1R_L with
  * 64-bit sizes.  pMemInit is a spec's memory, pBuffer the Init work buffer. */
-#define OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(tc, Tap)                                        \
-  OXV_API StatusCode oxviPyramidLayerDownGetSize_##tc(ImageSize srcRoi, float rate,           \
-                                                       int32_t kernelSize, int32_t* pSpecSize, \
-                                                       int32_t* pBufSize);                     \
-  OXV_API StatusCode oxviPyramidLayerDownInit_##tc(                                           \
-      PyramidLayerDownSpec** ppSpec, ImageSize srcRoi, float rate, const Tap* pKernel,         \
-      int32_t kernelSize, int32_t mode, uint8_t* pMemInit, uint8_t* pBuffer);
+OXV_API StatusCode oxviPyramidLayerDownGetSize_8u_C1R(ImageSize srcRoi, float rate,
+                                                      int32_t kernelSize, int32_t* pSpecSize,
+                                                      int32_t* pBufSize);
+OXV_API StatusCode oxviPyramidLayerDownGetSize_8u_C3R(ImageSize srcRoi, float rate,
+                                                      int32_t kernelSize, int32_t* pSpecSize,
+                                                      int32_t* pBufSize);
+OXV_API StatusCode oxviPyramidLayerDownGetSize_16u_C1R(ImageSize srcRoi, float rate,
+                                                       int32_t kernelSize, int32_t* pSpecSize,
+                                                       int32_t* pBufSize);
+OXV_API StatusCode oxviPyramidLayerDownGetSize_16u_C3R(ImageSize srcRoi, float rate,
+                                                       int32_t kernelSize, int32_t* pSpecSize,
+                                                       int32_t* pBufSize);
+OXV_API StatusCode oxviPyramidLayerDownGetSize_32f_C1R(ImageSize srcRoi, float rate,
+                                                       int32_t kernelSize, int32_t* pSpecSize,
+                                                       int32_t* pBufSize);
+OXV_API StatusCode oxviPyramidLayerDownGetSize_32f_C3R(ImageSize srcRoi, float rate,
+                                                       int32_t kernelSize, int32_t* pSpecSize,
+                                                       int32_t* pBufSize);
 
-OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(8u_C1R, int16_t)
-OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(8u_C3R, int16_t)
-OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(16u_C1R, int16_t)
-OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(16u_C3R, int16_t)
-OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(32f_C1R, float)
-OXV_PYRAMID_LAYER_DOWN_SPEC_PROTOTYPES(32f_C3R, float)
+OXV_API StatusCode oxviPyramidLayerDownInit_8u_C1R(PyramidLayerDownSpec** ppSpec, ImageSize srcRoi,
+                                                   float rate, const int16_t* pKernel,
+                                                   int32_t kernelSize, int32_t mode,
+                                                   uint8_t* pMemInit, uint8_t* pBuffer);
+OXV_API StatusCode oxviPyramidLayerDownInit_8u_C3R(PyramidLayerDownSpec** ppSpec, ImageSize srcRoi,
+                                                   float rate, const int16_t* pKernel,
+                                                   int32_t kernelSize, int32_t mode,
+                                                   uint8_t* pMemInit, uint8_t* pBuffer);
+OXV_API StatusCode oxviPyramidLayerDownInit_16u_C1R(PyramidLayerDownSpec** ppSpec, ImageSize srcRoi,
+                                                    float rate, const int16_t* pKernel,
+                                                    int32_t kernelSize, int32_t mode,
+                                                    uint8_t* pMemInit, uint8_t* pBuffer);
+OXV_API StatusCode oxviPyramidLayerDownInit_16u_C3R(PyramidLayerDownSpec** ppSpec, ImageSize srcRoi,
+                                                    float rate, const int16_t* pKernel,
+                                                    int32_t kernelSize, int32_t mode,
+                                                    uint8_t* pMemInit, uint8_t* pBuffer);
+OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R(PyramidLayerDownSpec** ppSpec, ImageSize srcRoi,
+                                                    float rate, const float* pKernel,
+                                                    int32_t kernelSize, int32_t mode,
+                                                    uint8_t* pMemInit, uint8_t* pBuffer);
+OXV_API StatusCode oxviPyramidLayerDownInit_32f_C3R(PyramidLayerDownSpec** ppSpec, ImageSize srcRoi,
+                                                    float rate, const float* pKernel,
+                                                    int32_t kernelSize, int32_t mode,
+                                                    uint8_t* pMemInit, uint8_t* pBuffer);
 
 OXV_API StatusCode oxviPyramidLayerDownGetSize_32f_C1R_L(const ImageSizeL* pSrcRoi, float rate,
                                                          int32_t kernelSize,
@@ -176,17 +205,26 @@ OXV_API StatusCode oxviPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownSpecL** pp
  * halved in one pass, reading the source while it writes) answers
  * StatusInPlaceNotSupported when they do.  Steps are in bytes, multiples of
  * the element size for 16u and 32f. */
-#define OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(tc, T)                                            \
-  OXV_API StatusCode oxviPyramidLayerDown_##tc(const T* pSrc, int32_t srcStep,                \
-                                               ImageSize srcRoiSize, T* pDst, int32_t dstStep, \
+OXV_API StatusCode oxviPyramidLayerDown_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                               ImageSize srcRoiSize, uint8_t* pDst, int32_t dstStep,
                                                ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
-
-OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(8u_C1R, uint8_t)
-OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(8u_C3R, uint8_t)
-OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C1R, uint16_t)
-OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(16u_C3R, uint16_t)
-OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(32f_C1R, float)
-OXV_PYRAMID_LAYER_DOWN_RUN_PROTOTYPE(32f_C3R, float)
+OXV_API StatusCode oxviPyramidLayerDown_8u_C3R(const uint8_t* pSrc, int32_t srcStep,
+                                               ImageSize srcRoiSize, uint8_t* pDst, int32_t dstStep,
+                                               ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerDown_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                ImageSize srcRoiSize, uint16_t* pDst,
+                                                int32_t dstStep, ImageSize dstRoiSize,
+                                                PyramidLayerDownSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerDown_16u_C3R(const uint16_t* pSrc, int32_t srcStep,
+                                                ImageSize srcRoiSize, uint16_t* pDst,
+                                                int32_t dstStep, ImageSize dstRoiSize,
+                                                PyramidLayerDownSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerDown_32f_C1R(const float* pSrc, int32_t srcStep,
+                                                ImageSize srcRoiSize, float* pDst, int32_t dstStep,
+                                                ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerDown_32f_C3R(const float* pSrc, int32_t srcStep,
+                                                ImageSize srcRoiSize, float* pDst, int32_t dstStep,
+                                                ImageSize dstRoiSize, PyramidLayerDownSpec* pSpec);
 /* The 64-bit form: steps and sizes in 64 bits, the sizes by pointer (a null
  * size pointer: StatusNullPointer). */
 OXV_API StatusCode oxviPyramidLayerDown_32f_C1R_L(const float* pSrc, int64_t srcStep,
@@ -198,23 +236,62 @@ OXV_API StatusCode oxviPyramidLayerDown_32f_C1R_L(const float* pSrc, int64_t src
  * pixels, int16_t taps), 16u_C1R, 16u_C3R (uint16_t, int16_t taps), 32f_C1R,
  * 32f_C3R (float, float taps); 32f_C1R_L with 64-bit sizes and steps.
  * pSpecBuf is a spec's memory (any alignment), pSpec this spec Init stored. */
-#define OXV_PYRAMID_LAYER_UP_PROTOTYPES(tc, T, Tap)                                             \
-  OXV_API StatusCode oxviPyramidLayerUpGetSize_##tc(ImageSize srcRoi, float rate,               \
-                                                     int32_t kernelSize, int32_t* pSpecSize);   \
-  OXV_API StatusCode oxviPyramidLayerUpInit_##tc(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi, \
-                                                  float rate, const Tap* pKernel,               \
-                                                  int32_t kernelSize, int32_t mode,             \
-                                                  uint8_t* pSpecBuf);                           \
-  OXV_API StatusCode oxviPyramidLayerUp_##tc(const T* pSrc, int32_t srcStep, ImageSize srcRoiSize, \
-                                              T* pDst, int32_t dstStep, ImageSize dstRoiSize,    \
-                                              PyramidLayerUpSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerUpGetSize_8u_C1R(ImageSize srcRoi, float rate,
+                                                    int32_t kernelSize, int32_t* pSpecSize);
+OXV_API StatusCode oxviPyramidLayerUpGetSize_8u_C3R(ImageSize srcRoi, float rate,
+                                                    int32_t kernelSize, int32_t* pSpecSize);
+OXV_API StatusCode oxviPyramidLayerUpGetSize_16u_C1R(ImageSize srcRoi, float rate,
+                                                     int32_t kernelSize, int32_t* pSpecSize);
+OXV_API StatusCode oxviPyramidLayerUpGetSize_16u_C3R(ImageSize srcRoi, float rate,
+                                                     int32_t kernelSize, int32_t* pSpecSize);
+OXV_API StatusCode oxviPyramidLayerUpGetSize_32f_C1R(ImageSize srcRoi, float rate,
+                                                     int32_t kernelSize, int32_t* pSpecSize);
+OXV_API StatusCode oxviPyramidLayerUpGetSize_32f_C3R(ImageSize srcRoi, float rate,
+                                                     int32_t kernelSize, int32_t* pSpecSize);
 
-OXV_PYRAMID_LAYER_UP_PROTOTYPES(8u_C1R, uint8_t, int16_t)
-OXV_PYRAMID_LAYER_UP_PROTOTYPES(8u_C3R, uint8_t, int16_t)
-OXV_PYRAMID_LAYER_UP_PROTOTYPES(16u_C1R, uint16_t, int16_t)
-OXV_PYRAMID_LAYER_UP_PROTOTYPES(16u_C3R, uint16_t, int16_t)
-OXV_PYRAMID_LAYER_UP_PROTOTYPES(32f_C1R, float, float)
-OXV_PYRAMID_LAYER_UP_PROTOTYPES(32f_C3R, float, float)
+OXV_API StatusCode oxviPyramidLayerUpInit_8u_C1R(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi,
+                                                 float rate, const int16_t* pKernel,
+                                                 int32_t kernelSize, int32_t mode,
+                                                 uint8_t* pSpecBuf);
+OXV_API StatusCode oxviPyramidLayerUpInit_8u_C3R(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi,
+                                                 float rate, const int16_t* pKernel,
+                                                 int32_t kernelSize, int32_t mode,
+                                                 uint8_t* pSpecBuf);
+OXV_API StatusCode oxviPyramidLayerUpInit_16u_C1R(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi,
+                                                  float rate, const int16_t* pKernel,
+                                                  int32_t kernelSize, int32_t mode,
+                                                  uint8_t* pSpecBuf);
+OXV_API StatusCode oxviPyramidLayerUpInit_16u_C3R(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi,
+                                                  float rate, const int16_t* pKernel,
+                                                  int32_t kernelSize, int32_t mode,
+                                                  uint8_t* pSpecBuf);
+OXV_API StatusCode oxviPyramidLayerUpInit_32f_C1R(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi,
+                                                  float rate, const float* pKernel,
+                                                  int32_t kernelSize, int32_t mode,
+                                                  uint8_t* pSpecBuf);
+OXV_API StatusCode oxviPyramidLayerUpInit_32f_C3R(PyramidLayerUpSpec** ppSpec, ImageSize srcRoi,
+                                                  float rate, const float* pKernel,
+                                                  int32_t kernelSize, int32_t mode,
+                                                  uint8_t* pSpecBuf);
+
+OXV_API StatusCode oxviPyramidLayerUp_8u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                             ImageSize srcRoiSize, uint8_t* pDst, int32_t dstStep,
+                                             ImageSize dstRoiSize, PyramidLayerUpSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerUp_8u_C3R(const uint8_t* pSrc, int32_t srcStep,
+                                             ImageSize srcRoiSize, uint8_t* pDst, int32_t dstStep,
+                                             ImageSize dstRoiSize, PyramidLayerUpSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerUp_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                              ImageSize srcRoiSize, uint16_t* pDst, int32_t dstStep,
+                                              ImageSize dstRoiSize, PyramidLayerUpSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerUp_16u_C3R(const uint16_t* pSrc, int32_t srcStep,
+                                              ImageSize srcRoiSize, uint16_t* pDst, int32_t dstStep,
+                                              ImageSize dstRoiSize, PyramidLayerUpSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerUp_32f_C1R(const float* pSrc, int32_t srcStep,
+                                              ImageSize srcRoiSize, float* pDst, int32_t dstStep,
+                                              ImageSize dstRoiSize, PyramidLayerUpSpec* pSpec);
+OXV_API StatusCode oxviPyramidLayerUp_32f_C3R(const float* pSrc, int32_t srcStep,
+                                              ImageSize srcRoiSize, float* pDst, int32_t dstStep,
+                                              ImageSize dstRoiSize, PyramidLayerUpSpec* pSpec);
 
 OXV_API StatusCode oxviPyramidLayerUpGetSize_32f_C1R_L(const ImageSizeL* pSrcRoi, float rate,
                                                        int32_t kernelSize, int64_t* pSpecSize);

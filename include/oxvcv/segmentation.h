@@ -64,84 +64,180 @@ OXV_API StatusCode oxviFloodFillGetSize(ImageSize roiSize, int32_t* pBufferSize)
 OXV_API StatusCode oxviFloodFillGetSize_Grad(ImageSize roiSize, int32_t* pBufferSize);
 
 /* ---- plain fills ------------------------------------------------------------ */
-#define OXV_FLOODFILL_C1_PROTOTYPES(con, tn, T)                                             \
-  OXV_API StatusCode oxviFloodFill_##con##_##tn##_C1IR(T* pImage, int32_t imageStep,        \
-                                                       ImageSize roiSize, ImagePoint seed,  \
-                                                       T newVal, ConnectedComponent* pRegion, \
-                                                       uint8_t* pBuffer);
-#define OXV_FLOODFILL_C3_PROTOTYPES(con, tn, T)                                             \
-  OXV_API StatusCode oxviFloodFill_##con##_##tn##_C3IR(T* pImage, int32_t imageStep,        \
-                                                       ImageSize roiSize, ImagePoint seed,  \
-                                                       const T* pNewVal,                    \
-                                                       ConnectedComponent* pRegion,         \
-                                                       uint8_t* pBuffer);
-
-OXV_FLOODFILL_C1_PROTOTYPES(4Con, 8u, uint8_t)
-OXV_FLOODFILL_C1_PROTOTYPES(8Con, 8u, uint8_t)
-OXV_FLOODFILL_C1_PROTOTYPES(4Con, 16u, uint16_t)
-OXV_FLOODFILL_C1_PROTOTYPES(8Con, 16u, uint16_t)
-OXV_FLOODFILL_C1_PROTOTYPES(4Con, 32s, int32_t)
-OXV_FLOODFILL_C1_PROTOTYPES(8Con, 32s, int32_t)
-OXV_FLOODFILL_C1_PROTOTYPES(4Con, 32f, float)
-OXV_FLOODFILL_C1_PROTOTYPES(8Con, 32f, float)
-OXV_FLOODFILL_C3_PROTOTYPES(4Con, 8u, uint8_t)
-OXV_FLOODFILL_C3_PROTOTYPES(8Con, 8u, uint8_t)
-OXV_FLOODFILL_C3_PROTOTYPES(4Con, 16u, uint16_t)
-OXV_FLOODFILL_C3_PROTOTYPES(8Con, 16u, uint16_t)
-OXV_FLOODFILL_C3_PROTOTYPES(4Con, 32f, float)
-OXV_FLOODFILL_C3_PROTOTYPES(8Con, 32f, float)
+OXV_API StatusCode oxviFloodFill_4Con_8u_C1IR(uint8_t* pImage, int32_t imageStep, ImageSize roiSize,
+                                              ImagePoint seed, uint8_t newVal,
+                                              ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_8Con_8u_C1IR(uint8_t* pImage, int32_t imageStep, ImageSize roiSize,
+                                              ImagePoint seed, uint8_t newVal,
+                                              ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_4Con_16u_C1IR(uint16_t* pImage, int32_t imageStep,
+                                               ImageSize roiSize, ImagePoint seed, uint16_t newVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_8Con_16u_C1IR(uint16_t* pImage, int32_t imageStep,
+                                               ImageSize roiSize, ImagePoint seed, uint16_t newVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_4Con_32s_C1IR(int32_t* pImage, int32_t imageStep,
+                                               ImageSize roiSize, ImagePoint seed, int32_t newVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_8Con_32s_C1IR(int32_t* pImage, int32_t imageStep,
+                                               ImageSize roiSize, ImagePoint seed, int32_t newVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_4Con_32f_C1IR(float* pImage, int32_t imageStep, ImageSize roiSize,
+                                               ImagePoint seed, float newVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_8Con_32f_C1IR(float* pImage, int32_t imageStep, ImageSize roiSize,
+                                               ImagePoint seed, float newVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_4Con_8u_C3IR(uint8_t* pImage, int32_t imageStep, ImageSize roiSize,
+                                              ImagePoint seed, const uint8_t* pNewVal,
+                                              ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_8Con_8u_C3IR(uint8_t* pImage, int32_t imageStep, ImageSize roiSize,
+                                              ImagePoint seed, const uint8_t* pNewVal,
+                                              ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_4Con_16u_C3IR(uint16_t* pImage, int32_t imageStep,
+                                               ImageSize roiSize, ImagePoint seed,
+                                               const uint16_t* pNewVal, ConnectedComponent* pRegion,
+                                               uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_8Con_16u_C3IR(uint16_t* pImage, int32_t imageStep,
+                                               ImageSize roiSize, ImagePoint seed,
+                                               const uint16_t* pNewVal, ConnectedComponent* pRegion,
+                                               uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_4Con_32f_C3IR(float* pImage, int32_t imageStep, ImageSize roiSize,
+                                               ImagePoint seed, const float* pNewVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_8Con_32f_C3IR(float* pImage, int32_t imageStep, ImageSize roiSize,
+                                               ImagePoint seed, const float* pNewVal,
+                                               ConnectedComponent* pRegion, uint8_t* pBuffer);
 
 /* ---- range fills -------------------------------------------------------------
  * One channel: newVal, lowerDiff, upperDiff by value; three channels: pointers
  * to three values each, in channel order. */
-#define OXV_FLOODFILL_RANGE_C1_PROTOTYPES(con, tn, T)                                       \
-  OXV_API StatusCode oxviFloodFill_Range##con##_##tn##_C1IR(                                \
-      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, T newVal,           \
-      T lowerDiff, T upperDiff, ConnectedComponent* pRegion, uint8_t* pBuffer);
-#define OXV_FLOODFILL_RANGE_C3_PROTOTYPES(con, tn, T)                                       \
-  OXV_API StatusCode oxviFloodFill_Range##con##_##tn##_C3IR(                                \
-      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, const T* pNewVal,   \
-      const T* pLowerDiff, const T* pUpperDiff, ConnectedComponent* pRegion,                \
-      uint8_t* pBuffer);
-
-OXV_FLOODFILL_RANGE_C1_PROTOTYPES(4Con, 8u, uint8_t)
-OXV_FLOODFILL_RANGE_C1_PROTOTYPES(8Con, 8u, uint8_t)
-OXV_FLOODFILL_RANGE_C3_PROTOTYPES(4Con, 8u, uint8_t)
-OXV_FLOODFILL_RANGE_C3_PROTOTYPES(8Con, 8u, uint8_t)
-OXV_FLOODFILL_RANGE_C1_PROTOTYPES(4Con, 16u, uint16_t)
-OXV_FLOODFILL_RANGE_C1_PROTOTYPES(8Con, 16u, uint16_t)
-OXV_FLOODFILL_RANGE_C3_PROTOTYPES(4Con, 16u, uint16_t)
-OXV_FLOODFILL_RANGE_C3_PROTOTYPES(8Con, 16u, uint16_t)
-OXV_FLOODFILL_RANGE_C1_PROTOTYPES(4Con, 32f, float)
-OXV_FLOODFILL_RANGE_C1_PROTOTYPES(8Con, 32f, float)
-OXV_FLOODFILL_RANGE_C3_PROTOTYPES(4Con, 32f, float)
-OXV_FLOODFILL_RANGE_C3_PROTOTYPES(8Con, 32f, float)
+OXV_API StatusCode oxviFloodFill_Range4Con_8u_C1IR(uint8_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   uint8_t newVal, uint8_t lowerDiff,
+                                                   uint8_t upperDiff, ConnectedComponent* pRegion,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range8Con_8u_C1IR(uint8_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   uint8_t newVal, uint8_t lowerDiff,
+                                                   uint8_t upperDiff, ConnectedComponent* pRegion,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range4Con_8u_C3IR(uint8_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   const uint8_t* pNewVal,
+                                                   const uint8_t* pLowerDiff,
+                                                   const uint8_t* pUpperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range8Con_8u_C3IR(uint8_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   const uint8_t* pNewVal,
+                                                   const uint8_t* pLowerDiff,
+                                                   const uint8_t* pUpperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range4Con_16u_C1IR(uint16_t* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    uint16_t newVal, uint16_t lowerDiff,
+                                                    uint16_t upperDiff, ConnectedComponent* pRegion,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range8Con_16u_C1IR(uint16_t* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    uint16_t newVal, uint16_t lowerDiff,
+                                                    uint16_t upperDiff, ConnectedComponent* pRegion,
+                                                    uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range4Con_16u_C3IR(uint16_t* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    const uint16_t* pNewVal,
+                                                    const uint16_t* pLowerDiff,
+                                                    const uint16_t* pUpperDiff,
+                                                    ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range8Con_16u_C3IR(uint16_t* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    const uint16_t* pNewVal,
+                                                    const uint16_t* pLowerDiff,
+                                                    const uint16_t* pUpperDiff,
+                                                    ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range4Con_32f_C1IR(float* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    float newVal, float lowerDiff, float upperDiff,
+                                                    ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range8Con_32f_C1IR(float* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    float newVal, float lowerDiff, float upperDiff,
+                                                    ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range4Con_32f_C3IR(float* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    const float* pNewVal, const float* pLowerDiff,
+                                                    const float* pUpperDiff,
+                                                    ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Range8Con_32f_C3IR(float* pImage, int32_t imageStep,
+                                                    ImageSize roiSize, ImagePoint seed,
+                                                    const float* pNewVal, const float* pLowerDiff,
+                                                    const float* pUpperDiff,
+                                                    ConnectedComponent* pRegion, uint8_t* pBuffer);
 
 /* ---- gradient fills ----------------------------------------------------------
  * The same arguments as the range fills; the buffer from
  * oxviFloodFillGetSize_Grad. */
-#define OXV_FLOODFILL_GRAD_C1_PROTOTYPES(con, tn, T)                                        \
-  OXV_API StatusCode oxviFloodFill_Grad##con##_##tn##_C1IR(                                 \
-      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, T newVal,           \
-      T lowerDiff, T upperDiff, ConnectedComponent* pRegion, uint8_t* pBuffer);
-#define OXV_FLOODFILL_GRAD_C3_PROTOTYPES(con, tn, T)                                        \
-  OXV_API StatusCode oxviFloodFill_Grad##con##_##tn##_C3IR(                                 \
-      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, const T* pNewVal,   \
-      const T* pLowerDiff, const T* pUpperDiff, ConnectedComponent* pRegion,                \
-      uint8_t* pBuffer);
-
-OXV_FLOODFILL_GRAD_C1_PROTOTYPES(4Con, 8u, uint8_t)
-OXV_FLOODFILL_GRAD_C1_PROTOTYPES(8Con, 8u, uint8_t)
-OXV_FLOODFILL_GRAD_C3_PROTOTYPES(4Con, 8u, uint8_t)
-OXV_FLOODFILL_GRAD_C3_PROTOTYPES(8Con, 8u, uint8_t)
-OXV_FLOODFILL_GRAD_C1_PROTOTYPES(4Con, 16u, uint16_t)
-OXV_FLOODFILL_GRAD_C1_PROTOTYPES(8Con, 16u, uint16_t)
-OXV_FLOODFILL_GRAD_C3_PROTOTYPES(4Con, 16u, uint16_t)
-OXV_FLOODFILL_GRAD_C3_PROTOTYPES(8Con, 16u, uint16_t)
-OXV_FLOODFILL_GRAD_C1_PROTOTYPES(4Con, 32f, float)
-OXV_FLOODFILL_GRAD_C1_PROTOTYPES(8Con, 32f, float)
-OXV_FLOODFILL_GRAD_C3_PROTOTYPES(4Con, 32f, float)
-OXV_FLOODFILL_GRAD_C3_PROTOTYPES(8Con, 32f, float)
+OXV_API StatusCode oxviFloodFill_Grad4Con_8u_C1IR(uint8_t* pImage, int32_t imageStep,
+                                                  ImageSize roiSize, ImagePoint seed,
+                                                  uint8_t newVal, uint8_t lowerDiff,
+                                                  uint8_t upperDiff, ConnectedComponent* pRegion,
+                                                  uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad8Con_8u_C1IR(uint8_t* pImage, int32_t imageStep,
+                                                  ImageSize roiSize, ImagePoint seed,
+                                                  uint8_t newVal, uint8_t lowerDiff,
+                                                  uint8_t upperDiff, ConnectedComponent* pRegion,
+                                                  uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad4Con_8u_C3IR(uint8_t* pImage, int32_t imageStep,
+                                                  ImageSize roiSize, ImagePoint seed,
+                                                  const uint8_t* pNewVal, const uint8_t* pLowerDiff,
+                                                  const uint8_t* pUpperDiff,
+                                                  ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad8Con_8u_C3IR(uint8_t* pImage, int32_t imageStep,
+                                                  ImageSize roiSize, ImagePoint seed,
+                                                  const uint8_t* pNewVal, const uint8_t* pLowerDiff,
+                                                  const uint8_t* pUpperDiff,
+                                                  ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad4Con_16u_C1IR(uint16_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   uint16_t newVal, uint16_t lowerDiff,
+                                                   uint16_t upperDiff, ConnectedComponent* pRegion,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad8Con_16u_C1IR(uint16_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   uint16_t newVal, uint16_t lowerDiff,
+                                                   uint16_t upperDiff, ConnectedComponent* pRegion,
+                                                   uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad4Con_16u_C3IR(uint16_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   const uint16_t* pNewVal,
+                                                   const uint16_t* pLowerDiff,
+                                                   const uint16_t* pUpperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad8Con_16u_C3IR(uint16_t* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   const uint16_t* pNewVal,
+                                                   const uint16_t* pLowerDiff,
+                                                   const uint16_t* pUpperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad4Con_32f_C1IR(float* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed, float newVal,
+                                                   float lowerDiff, float upperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad8Con_32f_C1IR(float* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed, float newVal,
+                                                   float lowerDiff, float upperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad4Con_32f_C3IR(float* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   const float* pNewVal, const float* pLowerDiff,
+                                                   const float* pUpperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
+OXV_API StatusCode oxviFloodFill_Grad8Con_32f_C3IR(float* pImage, int32_t imageStep,
+                                                   ImageSize roiSize, ImagePoint seed,
+                                                   const float* pNewVal, const float* pLowerDiff,
+                                                   const float* pUpperDiff,
+                                                   ConnectedComponent* pRegion, uint8_t* pBuffer);
 
 /* ---- marker labelling ----------------------------------------------------------
  * Every 4-connected (norm NormKindL1) or 8-connected (norm NormKindInf)
@@ -201,15 +297,20 @@ OXV_API StatusCode oxviLabelMarkers_8u32s_C1R(const uint8_t* pSrc, int32_t srcSt
  * the end of the address space (-232). */
 OXV_API StatusCode oxviMarkSpecklesGetBufferSize(ImageSize roiSize, DataType dataType,
                                                  int32_t numChannels, int32_t* pBufferSize);
-#define OXV_MARK_SPECKLES_PROTOTYPE(tn, T)                                                   \
-  OXV_API StatusCode oxviMarkSpeckles_##tn##_C1IR(T* pSrcDst, int32_t srcDstStep,            \
-                                                  ImageSize roiSize, T speckleVal,           \
-                                                  int32_t maxSpeckleSize, T maxPixDiff,      \
-                                                  NormKind norm, uint8_t* pBuffer);
-OXV_MARK_SPECKLES_PROTOTYPE(8u, uint8_t)
-OXV_MARK_SPECKLES_PROTOTYPE(16u, uint16_t)
-OXV_MARK_SPECKLES_PROTOTYPE(16s, int16_t)
-OXV_MARK_SPECKLES_PROTOTYPE(32f, float)
+OXV_API StatusCode oxviMarkSpeckles_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, ImageSize roiSize,
+                                            uint8_t speckleVal, int32_t maxSpeckleSize,
+                                            uint8_t maxPixDiff, NormKind norm, uint8_t* pBuffer);
+OXV_API StatusCode oxviMarkSpeckles_16u_C1IR(uint16_t* pSrcDst, int32_t srcDstStep,
+                                             ImageSize roiSize, uint16_t speckleVal,
+                                             int32_t maxSpeckleSize, uint16_t maxPixDiff,
+                                             NormKind norm, uint8_t* pBuffer);
+OXV_API StatusCode oxviMarkSpeckles_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep,
+                                             ImageSize roiSize, int16_t speckleVal,
+                                             int32_t maxSpeckleSize, int16_t maxPixDiff,
+                                             NormKind norm, uint8_t* pBuffer);
+OXV_API StatusCode oxviMarkSpeckles_32f_C1IR(float* pSrcDst, int32_t srcDstStep, ImageSize roiSize,
+                                             float speckleVal, int32_t maxSpeckleSize,
+                                             float maxPixDiff, NormKind norm, uint8_t* pBuffer);
 
 /* ---- segment boundaries ----------------------------------------------------------
  * In place: a pixel that is not borderVal becomes borderVal when one of its

@@ -30,17 +30,21 @@ extern "C" {
  * maskStep below the width (-16) and, 32f, srcStep not a multiple of 4
  * (-108); for 16u srcStep odd (-108), then maskStep below the width (-16);
  * last the channel of interest (-52). */
-#define OXV_MEAN_PROTOTYPES(tn, T)                                                          \
-  OXV_API StatusCode oxviMean_##tn##_C1MR(const T* pSrc, int32_t srcStep,                   \
-                                          const uint8_t* pMask, int32_t maskStep,           \
-                                          ImageSize roiSize, double* pMean);                \
-  OXV_API StatusCode oxviMean_##tn##_C3CMR(const T* pSrc, int32_t srcStep,                  \
-                                           const uint8_t* pMask, int32_t maskStep,          \
-                                           ImageSize roiSize, int32_t coi, double* pMean);
-
-OXV_MEAN_PROTOTYPES(8u, uint8_t)
-OXV_MEAN_PROTOTYPES(16u, uint16_t)
-OXV_MEAN_PROTOTYPES(32f, float)
+OXV_API StatusCode oxviMean_8u_C1MR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                    int32_t maskStep, ImageSize roiSize, double* pMean);
+OXV_API StatusCode oxviMean_8u_C3CMR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                     int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                     double* pMean);
+OXV_API StatusCode oxviMean_16u_C1MR(const uint16_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                     int32_t maskStep, ImageSize roiSize, double* pMean);
+OXV_API StatusCode oxviMean_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                      int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                      double* pMean);
+OXV_API StatusCode oxviMean_32f_C1MR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                     int32_t maskStep, ImageSize roiSize, double* pMean);
+OXV_API StatusCode oxviMean_32f_C3CMR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                      int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                      double* pMean);
 
 /* ---- mean and standard deviation ----------------------------------------------
  * oxviMean_StdDev_<t>_<layout> write the mean and the population standard
@@ -56,25 +60,40 @@ OXV_MEAN_PROTOTYPES(32f, float)
  * below the width (-16), then 32f srcStep not a multiple of 4 (-108); 16u:
  * srcStep odd (-108), then maskStep below the width (-16); last the channel
  * of interest (-52).  The output pointers are never tested. */
-#define OXV_MEAN_STDDEV_PROTOTYPES(tn, T)                                                   \
-  OXV_API StatusCode oxviMean_StdDev_##tn##_C1R(const T* pSrc, int32_t srcStep,             \
-                                                ImageSize roiSize, double* pMean,           \
-                                                double* pStdDev);                           \
-  OXV_API StatusCode oxviMean_StdDev_##tn##_C3CR(const T* pSrc, int32_t srcStep,            \
-                                                 ImageSize roiSize, int32_t coi,            \
-                                                 double* pMean, double* pStdDev);           \
-  OXV_API StatusCode oxviMean_StdDev_##tn##_C1MR(const T* pSrc, int32_t srcStep,            \
-                                                 const uint8_t* pMask, int32_t maskStep,    \
-                                                 ImageSize roiSize, double* pMean,          \
-                                                 double* pStdDev);                          \
-  OXV_API StatusCode oxviMean_StdDev_##tn##_C3CMR(const T* pSrc, int32_t srcStep,           \
-                                                  const uint8_t* pMask, int32_t maskStep,   \
-                                                  ImageSize roiSize, int32_t coi,           \
-                                                  double* pMean, double* pStdDev);
-
-OXV_MEAN_STDDEV_PROTOTYPES(8u, uint8_t)
-OXV_MEAN_STDDEV_PROTOTYPES(16u, uint16_t)
-OXV_MEAN_STDDEV_PROTOTYPES(32f, float)
+OXV_API StatusCode oxviMean_StdDev_8u_C1R(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_8u_C3CR(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                           int32_t coi, double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_8u_C1MR(const uint8_t* pSrc, int32_t srcStep,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_8u_C3CMR(const uint8_t* pSrc, int32_t srcStep,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pMean,
+                                            double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_16u_C1R(const uint16_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                           double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_16u_C3CR(const uint16_t* pSrc, int32_t srcStep,
+                                            ImageSize roiSize, int32_t coi, double* pMean,
+                                            double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_16u_C1MR(const uint16_t* pSrc, int32_t srcStep,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pMean,
+                                             double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                           double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_32f_C3CR(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                            int32_t coi, double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_32f_C1MR(const float* pSrc, int32_t srcStep,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pMean, double* pStdDev);
+OXV_API StatusCode oxviMean_StdDev_32f_C3CMR(const float* pSrc, int32_t srcStep,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pMean,
+                                             double* pStdDev);
 
 /* ---- norms under a mask ---------------------------------------------------------
  * Over the values a mask selects (one channel, C1MR, or the channel of
@@ -102,35 +121,196 @@ OXV_MEAN_STDDEV_PROTOTYPES(32f, float)
  *     maskStep below the width (-16); 16u and 32f src1Step or src2Step not a
  *     multiple of the element size (-108);
  *   last, C3CMR: coi other than 1, 2 or 3 (-52). */
-#define OXV_NORM_PROTOTYPES(n, tn, T)                                                         \
-  OXV_API StatusCode oxviNorm_##n##_##tn##_C1MR(const T* pSrc, int32_t srcStep,               \
-                                                const uint8_t* pMask, int32_t maskStep,       \
-                                                ImageSize roiSize, double* pNorm);            \
-  OXV_API StatusCode oxviNorm_##n##_##tn##_C3CMR(const T* pSrc, int32_t srcStep,              \
-                                                 const uint8_t* pMask, int32_t maskStep,      \
-                                                 ImageSize roiSize, int32_t coi,              \
-                                                 double* pNorm);                              \
-  OXV_API StatusCode oxviNormDiff_##n##_##tn##_C1MR(                                          \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
-      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, double* pNorm);              \
-  OXV_API StatusCode oxviNormDiff_##n##_##tn##_C3CMR(                                         \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
-      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, int32_t coi, double* pNorm); \
-  OXV_API StatusCode oxviNormRel_##n##_##tn##_C1MR(                                           \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
-      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, double* pNorm);              \
-  OXV_API StatusCode oxviNormRel_##n##_##tn##_C3CMR(                                          \
-      const T* pSrc1, int32_t src1Step, const T* pSrc2, int32_t src2Step,                     \
-      const uint8_t* pMask, int32_t maskStep, ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNorm_Inf_8u_C1MR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                        int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_Inf_8u_C3CMR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                         int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                         double* pNorm);
+OXV_API StatusCode oxviNorm_Inf_16u_C1MR(const uint16_t* pSrc, int32_t srcStep,
+                                         const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                         double* pNorm);
+OXV_API StatusCode oxviNorm_Inf_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep,
+                                          const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                          int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNorm_Inf_32f_C1MR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                         int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_Inf_32f_C3CMR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                          int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                          double* pNorm);
+OXV_API StatusCode oxviNorm_L1_8u_C1MR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                       int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_L1_8u_C3CMR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                        int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                        double* pNorm);
+OXV_API StatusCode oxviNorm_L1_16u_C1MR(const uint16_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                        int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_L1_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep,
+                                         const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                         int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNorm_L1_32f_C1MR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                        int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_L1_32f_C3CMR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                         int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                         double* pNorm);
+OXV_API StatusCode oxviNorm_L2_8u_C1MR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                       int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_L2_8u_C3CMR(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                        int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                        double* pNorm);
+OXV_API StatusCode oxviNorm_L2_16u_C1MR(const uint16_t* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                        int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_L2_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep,
+                                         const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                         int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNorm_L2_32f_C1MR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                        int32_t maskStep, ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNorm_L2_32f_C3CMR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                         int32_t maskStep, ImageSize roiSize, int32_t coi,
+                                         double* pNorm);
 
-#define OXV_NORM_TYPE_PROTOTYPES(n) \
-  OXV_NORM_PROTOTYPES(n, 8u, uint8_t) \
-  OXV_NORM_PROTOTYPES(n, 16u, uint16_t) \
-  OXV_NORM_PROTOTYPES(n, 32f, float)
+OXV_API StatusCode oxviNormDiff_Inf_8u_C1MR(const uint8_t* pSrc1, int32_t src1Step,
+                                            const uint8_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_Inf_8u_C3CMR(const uint8_t* pSrc1, int32_t src1Step,
+                                             const uint8_t* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_Inf_16u_C1MR(const uint16_t* pSrc1, int32_t src1Step,
+                                             const uint16_t* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_Inf_16u_C3CMR(const uint16_t* pSrc1, int32_t src1Step,
+                                              const uint16_t* pSrc2, int32_t src2Step,
+                                              const uint8_t* pMask, int32_t maskStep,
+                                              ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_Inf_32f_C1MR(const float* pSrc1, int32_t src1Step,
+                                             const float* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_Inf_32f_C3CMR(const float* pSrc1, int32_t src1Step,
+                                              const float* pSrc2, int32_t src2Step,
+                                              const uint8_t* pMask, int32_t maskStep,
+                                              ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L1_8u_C1MR(const uint8_t* pSrc1, int32_t src1Step,
+                                           const uint8_t* pSrc2, int32_t src2Step,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L1_8u_C3CMR(const uint8_t* pSrc1, int32_t src1Step,
+                                            const uint8_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L1_16u_C1MR(const uint16_t* pSrc1, int32_t src1Step,
+                                            const uint16_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L1_16u_C3CMR(const uint16_t* pSrc1, int32_t src1Step,
+                                             const uint16_t* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L1_32f_C1MR(const float* pSrc1, int32_t src1Step,
+                                            const float* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L1_32f_C3CMR(const float* pSrc1, int32_t src1Step,
+                                             const float* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L2_8u_C1MR(const uint8_t* pSrc1, int32_t src1Step,
+                                           const uint8_t* pSrc2, int32_t src2Step,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L2_8u_C3CMR(const uint8_t* pSrc1, int32_t src1Step,
+                                            const uint8_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L2_16u_C1MR(const uint16_t* pSrc1, int32_t src1Step,
+                                            const uint16_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L2_16u_C3CMR(const uint16_t* pSrc1, int32_t src1Step,
+                                             const uint16_t* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L2_32f_C1MR(const float* pSrc1, int32_t src1Step,
+                                            const float* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormDiff_L2_32f_C3CMR(const float* pSrc1, int32_t src1Step,
+                                             const float* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pNorm);
 
-OXV_NORM_TYPE_PROTOTYPES(Inf)
-OXV_NORM_TYPE_PROTOTYPES(L1)
-OXV_NORM_TYPE_PROTOTYPES(L2)
+OXV_API StatusCode oxviNormRel_Inf_8u_C1MR(const uint8_t* pSrc1, int32_t src1Step,
+                                           const uint8_t* pSrc2, int32_t src2Step,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormRel_Inf_8u_C3CMR(const uint8_t* pSrc1, int32_t src1Step,
+                                            const uint8_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_Inf_16u_C1MR(const uint16_t* pSrc1, int32_t src1Step,
+                                            const uint16_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormRel_Inf_16u_C3CMR(const uint16_t* pSrc1, int32_t src1Step,
+                                             const uint16_t* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_Inf_32f_C1MR(const float* pSrc1, int32_t src1Step,
+                                            const float* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormRel_Inf_32f_C3CMR(const float* pSrc1, int32_t src1Step,
+                                             const float* pSrc2, int32_t src2Step,
+                                             const uint8_t* pMask, int32_t maskStep,
+                                             ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_L1_8u_C1MR(const uint8_t* pSrc1, int32_t src1Step,
+                                          const uint8_t* pSrc2, int32_t src2Step,
+                                          const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                          double* pNorm);
+OXV_API StatusCode oxviNormRel_L1_8u_C3CMR(const uint8_t* pSrc1, int32_t src1Step,
+                                           const uint8_t* pSrc2, int32_t src2Step,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_L1_16u_C1MR(const uint16_t* pSrc1, int32_t src1Step,
+                                           const uint16_t* pSrc2, int32_t src2Step,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormRel_L1_16u_C3CMR(const uint16_t* pSrc1, int32_t src1Step,
+                                            const uint16_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_L1_32f_C1MR(const float* pSrc1, int32_t src1Step, const float* pSrc2,
+                                           int32_t src2Step, const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormRel_L1_32f_C3CMR(const float* pSrc1, int32_t src1Step,
+                                            const float* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_L2_8u_C1MR(const uint8_t* pSrc1, int32_t src1Step,
+                                          const uint8_t* pSrc2, int32_t src2Step,
+                                          const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                          double* pNorm);
+OXV_API StatusCode oxviNormRel_L2_8u_C3CMR(const uint8_t* pSrc1, int32_t src1Step,
+                                           const uint8_t* pSrc2, int32_t src2Step,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_L2_16u_C1MR(const uint16_t* pSrc1, int32_t src1Step,
+                                           const uint16_t* pSrc2, int32_t src2Step,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormRel_L2_16u_C3CMR(const uint16_t* pSrc1, int32_t src1Step,
+                                            const uint16_t* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pNorm);
+OXV_API StatusCode oxviNormRel_L2_32f_C1MR(const float* pSrc1, int32_t src1Step, const float* pSrc2,
+                                           int32_t src2Step, const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, double* pNorm);
+OXV_API StatusCode oxviNormRel_L2_32f_C3CMR(const float* pSrc1, int32_t src1Step,
+                                            const float* pSrc2, int32_t src2Step,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, double* pNorm);
 
 /* ---- minimum and maximum with positions -------------------------------------------
  * oxviMinMaxIndx_<t>_<layout> write the smallest and the largest value of the
@@ -158,27 +338,51 @@ OXV_NORM_TYPE_PROTOTYPES(L2)
  *   srcStep below the row's bytes, then maskStep below the width (-16);
  *   16u srcStep odd, 32f srcStep not a multiple of 4 (-108);
  *   last, C3CR and C3CMR: coi other than 1, 2 or 3 (-52). */
-#define OXV_MINMAX_PROTOTYPES(tn, T)                                                          \
-  OXV_API StatusCode oxviMinMaxIndx_##tn##_C1R(const T* pSrc, int32_t srcStep,                \
-                                               ImageSize roiSize, float* pMinVal,             \
-                                               float* pMaxVal, ImagePoint* pMinIndex,         \
-                                               ImagePoint* pMaxIndex);                        \
-  OXV_API StatusCode oxviMinMaxIndx_##tn##_C3CR(const T* pSrc, int32_t srcStep,               \
-                                                ImageSize roiSize, int32_t coi,               \
-                                                float* pMinVal, float* pMaxVal,               \
-                                                ImagePoint* pMinIndex, ImagePoint* pMaxIndex); \
-  OXV_API StatusCode oxviMinMaxIndx_##tn##_C1MR(                                              \
-      const T* pSrc, int32_t srcStep, const uint8_t* pMask, int32_t maskStep,                 \
-      ImageSize roiSize, float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,               \
-      ImagePoint* pMaxIndex);                                                                 \
-  OXV_API StatusCode oxviMinMaxIndx_##tn##_C3CMR(                                             \
-      const T* pSrc, int32_t srcStep, const uint8_t* pMask, int32_t maskStep,                 \
-      ImageSize roiSize, int32_t coi, float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,  \
-      ImagePoint* pMaxIndex);
-
-OXV_MINMAX_PROTOTYPES(8u, uint8_t)
-OXV_MINMAX_PROTOTYPES(16u, uint16_t)
-OXV_MINMAX_PROTOTYPES(32f, float)
+OXV_API StatusCode oxviMinMaxIndx_8u_C1R(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                         float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,
+                                         ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_8u_C3CR(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          int32_t coi, float* pMinVal, float* pMaxVal,
+                                          ImagePoint* pMinIndex, ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_8u_C1MR(const uint8_t* pSrc, int32_t srcStep,
+                                          const uint8_t* pMask, int32_t maskStep, ImageSize roiSize,
+                                          float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,
+                                          ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_8u_C3CMR(const uint8_t* pSrc, int32_t srcStep,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, int32_t coi, float* pMinVal,
+                                           float* pMaxVal, ImagePoint* pMinIndex,
+                                           ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_16u_C1R(const uint16_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,
+                                          ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_16u_C3CR(const uint16_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                           int32_t coi, float* pMinVal, float* pMaxVal,
+                                           ImagePoint* pMinIndex, ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_16u_C1MR(const uint16_t* pSrc, int32_t srcStep,
+                                           const uint8_t* pMask, int32_t maskStep,
+                                           ImageSize roiSize, float* pMinVal, float* pMaxVal,
+                                           ImagePoint* pMinIndex, ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, float* pMinVal,
+                                            float* pMaxVal, ImagePoint* pMinIndex,
+                                            ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          float* pMinVal, float* pMaxVal, ImagePoint* pMinIndex,
+                                          ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_32f_C3CR(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                           int32_t coi, float* pMinVal, float* pMaxVal,
+                                           ImagePoint* pMinIndex, ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_32f_C1MR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
+                                           int32_t maskStep, ImageSize roiSize, float* pMinVal,
+                                           float* pMaxVal, ImagePoint* pMinIndex,
+                                           ImagePoint* pMaxIndex);
+OXV_API StatusCode oxviMinMaxIndx_32f_C3CMR(const float* pSrc, int32_t srcStep,
+                                            const uint8_t* pMask, int32_t maskStep,
+                                            ImageSize roiSize, int32_t coi, float* pMinVal,
+                                            float* pMaxVal, ImagePoint* pMinIndex,
+                                            ImagePoint* pMaxIndex);
 
 #ifdef __cplusplus
 }

@@ -83,16 +83,18 @@ OXV_API StatusCode oxviCopySubpixIntersect_8u16u_C1R_Sfs(const uint8_t* pSrc, in
                                                          ImagePoint* pMax, int32_t scaleFactor);
 
 /* ---- line sampling --------------------------------------------------------- */
-#define OXV_SAMPLE_LINE_PROTOTYPE(tn, cn, T)                                                  \
-  OXV_API StatusCode oxviSampleLine_##tn##_##cn##R(const T* pSrc, int32_t srcStep,            \
-                                                   ImageSize roiSize, T* pDst, ImagePoint start, \
-                                                   ImagePoint end);
-OXV_SAMPLE_LINE_PROTOTYPE(8u, C1, uint8_t)
-OXV_SAMPLE_LINE_PROTOTYPE(8u, C3, uint8_t)
-OXV_SAMPLE_LINE_PROTOTYPE(16u, C1, uint16_t)
-OXV_SAMPLE_LINE_PROTOTYPE(16u, C3, uint16_t)
-OXV_SAMPLE_LINE_PROTOTYPE(32f, C1, float)
-OXV_SAMPLE_LINE_PROTOTYPE(32f, C3, float)
+OXV_API StatusCode oxviSampleLine_8u_C1R(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                         uint8_t* pDst, ImagePoint start, ImagePoint end);
+OXV_API StatusCode oxviSampleLine_8u_C3R(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                         uint8_t* pDst, ImagePoint start, ImagePoint end);
+OXV_API StatusCode oxviSampleLine_16u_C1R(const uint16_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          uint16_t* pDst, ImagePoint start, ImagePoint end);
+OXV_API StatusCode oxviSampleLine_16u_C3R(const uint16_t* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          uint16_t* pDst, ImagePoint start, ImagePoint end);
+OXV_API StatusCode oxviSampleLine_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          float* pDst, ImagePoint start, ImagePoint end);
+OXV_API StatusCode oxviSampleLine_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roiSize,
+                                          float* pDst, ImagePoint start, ImagePoint end);
 
 /* ---- lens undistortion ----------------------------------------------------------------
  * oxviUndistortRadial_<t>_<C>R removes radial distortion (coefficients k1 of
@@ -108,16 +110,30 @@ OXV_SAMPLE_LINE_PROTOTYPE(32f, C3, float)
  * every pixel into an x map and a y map, under the caller's rounding, with
  * the radial terms and the tangential terms p1, p2; pBuffer as above. */
 OXV_API StatusCode oxviUndistortGetSize(ImageSize roiSize, int32_t* pBufferSize);
-#define OXV_UNDISTORT_PROTOTYPES(tn, cn, T)                                                     \
-  OXV_API StatusCode oxviUndistortRadial_##tn##_##cn##R(                                        \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize, float fx,   \
-      float fy, float cx, float cy, float k1, float k2, uint8_t* pBuffer);
-OXV_UNDISTORT_PROTOTYPES(8u, C1, uint8_t)
-OXV_UNDISTORT_PROTOTYPES(8u, C3, uint8_t)
-OXV_UNDISTORT_PROTOTYPES(16u, C1, uint16_t)
-OXV_UNDISTORT_PROTOTYPES(16u, C3, uint16_t)
-OXV_UNDISTORT_PROTOTYPES(32f, C1, float)
-OXV_UNDISTORT_PROTOTYPES(32f, C3, float)
+OXV_API StatusCode oxviUndistortRadial_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize, float fx,
+                                              float fy, float cx, float cy, float k1, float k2,
+                                              uint8_t* pBuffer);
+OXV_API StatusCode oxviUndistortRadial_8u_C3R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                              int32_t dstStep, ImageSize roiSize, float fx,
+                                              float fy, float cx, float cy, float k1, float k2,
+                                              uint8_t* pBuffer);
+OXV_API StatusCode oxviUndistortRadial_16u_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                               uint16_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                               float fx, float fy, float cx, float cy, float k1,
+                                               float k2, uint8_t* pBuffer);
+OXV_API StatusCode oxviUndistortRadial_16u_C3R(const uint16_t* pSrc, int32_t srcStep,
+                                               uint16_t* pDst, int32_t dstStep, ImageSize roiSize,
+                                               float fx, float fy, float cx, float cy, float k1,
+                                               float k2, uint8_t* pBuffer);
+OXV_API StatusCode oxviUndistortRadial_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                               int32_t dstStep, ImageSize roiSize, float fx,
+                                               float fy, float cx, float cy, float k1, float k2,
+                                               uint8_t* pBuffer);
+OXV_API StatusCode oxviUndistortRadial_32f_C3R(const float* pSrc, int32_t srcStep, float* pDst,
+                                               int32_t dstStep, ImageSize roiSize, float fx,
+                                               float fy, float cx, float cy, float k1, float k2,
+                                               uint8_t* pBuffer);
 OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xStep, float* pyMap,
                                                         int32_t yStep, ImageSize roiSize, float fx,
                                                         float fy, float cx, float cy, float k1,
@@ -165,17 +181,34 @@ typedef struct OpticalFlowPyrLKState {
 OXV_API StatusCode oxviOpticalFlowPyrLKGetSize(int32_t winSize, ImageSize roiSize,
                                                int32_t dataType, int32_t hint,
                                                int32_t* pStateSize);
-#define OXV_OPTICAL_FLOW_PROTOTYPES(tn)                                                         \
-  OXV_API StatusCode oxviOpticalFlowPyrLKInit_##tn##_C1R(OpticalFlowPyrLKState** ppState,      \
-                                                         ImageSize roiSize, int32_t winSize,   \
-                                                         int32_t hint, uint8_t* pStateBuf);    \
-  OXV_API StatusCode oxviOpticalFlowPyrLK_##tn##_C1R(                                           \
-      const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const ImagePointF* pPrev,         \
-      ImagePointF* pNext, int8_t* pStatus, float* pError, int32_t numFeat, int32_t winSize,     \
-      int32_t maxLev, int32_t maxIter, float threshold, OpticalFlowPyrLKState* pState);
-OXV_OPTICAL_FLOW_PROTOTYPES(8u)
-OXV_OPTICAL_FLOW_PROTOTYPES(16u)
-OXV_OPTICAL_FLOW_PROTOTYPES(32f)
+OXV_API StatusCode oxviOpticalFlowPyrLKInit_8u_C1R(OpticalFlowPyrLKState** ppState,
+                                                   ImageSize roiSize, int32_t winSize, int32_t hint,
+                                                   uint8_t* pStateBuf);
+OXV_API StatusCode oxviOpticalFlowPyrLKInit_16u_C1R(OpticalFlowPyrLKState** ppState,
+                                                    ImageSize roiSize, int32_t winSize,
+                                                    int32_t hint, uint8_t* pStateBuf);
+OXV_API StatusCode oxviOpticalFlowPyrLKInit_32f_C1R(OpticalFlowPyrLKState** ppState,
+                                                    ImageSize roiSize, int32_t winSize,
+                                                    int32_t hint, uint8_t* pStateBuf);
+
+OXV_API StatusCode oxviOpticalFlowPyrLK_8u_C1R(const PyramidRecord* pPyr1,
+                                               const PyramidRecord* pPyr2, const ImagePointF* pPrev,
+                                               ImagePointF* pNext, int8_t* pStatus, float* pError,
+                                               int32_t numFeat, int32_t winSize, int32_t maxLev,
+                                               int32_t maxIter, float threshold,
+                                               OpticalFlowPyrLKState* pState);
+OXV_API StatusCode oxviOpticalFlowPyrLK_16u_C1R(const PyramidRecord* pPyr1,
+                                                const PyramidRecord* pPyr2,
+                                                const ImagePointF* pPrev, ImagePointF* pNext,
+                                                int8_t* pStatus, float* pError, int32_t numFeat,
+                                                int32_t winSize, int32_t maxLev, int32_t maxIter,
+                                                float threshold, OpticalFlowPyrLKState* pState);
+OXV_API StatusCode oxviOpticalFlowPyrLK_32f_C1R(const PyramidRecord* pPyr1,
+                                                const PyramidRecord* pPyr2,
+                                                const ImagePointF* pPrev, ImagePointF* pNext,
+                                                int8_t* pStatus, float* pError, int32_t numFeat,
+                                                int32_t winSize, int32_t maxLev, int32_t maxIter,
+                                                float threshold, OpticalFlowPyrLKState* pState);
 
 #ifdef __cplusplus
 }

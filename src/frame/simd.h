@@ -31,24 +31,30 @@ inline std::atomic<int>& forced() {
 
 // True when the best target Highway would dispatch to fuses multiply-adds.
 // The processor is asked once, on first use (not at load).
-inline bool enabled() {
-  const int f = detail::forced().load(std::memory_order_relaxed);
-  if (f >= 0) return f != 0;
-  static const bool kEnabled = [] {
+inline bool processorHasVectors() {
+  static const bool kHas = [] {
     const int64_t best = hwy::SupportedTargets() & HWY_TARGETS;
     // The lowest set bit is the best target.
     const int64_t chosen = best & -best;
     return (chosen & kFmaTargets) != 0;
   }();
-  return kEnabled;
+  return kHas;
 }
 
-// Tests: run the plain kernels (or the vector ones, where the processor has
-// them) for the scope, whatever the processor offers.
+// True when the vector kernels run.
+inline bool enabled() {
+  const int f = detail::forced().load(std::memory_order_relaxed);
+  if (f >= 0) return f != 0;
+  return processorHasVectors();
+}
+
+// Tests: run the plain kernels, or the vector ones where the processor has
+// them, for the scope.  On a processor without a vector target both choices
+// run the plain kernels: the dispatch tables hold no vector kernel to run.
 class ScopedKernelChoice {
  public:
   explicit ScopedKernelChoice(bool vector) : saved_(detail::forced().load()) {
-    detail::forced().store(vector ? 1 : 0);
+    detail::forced().store(vector && processorHasVectors() ? 1 : 0);
   }
   ~ScopedKernelChoice() { detail::forced().store(saved_); }
   ScopedKernelChoice(const ScopedKernelChoice&) = delete;

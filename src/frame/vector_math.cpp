@@ -253,24 +253,24 @@ StatusCode magnitude_32f(const float* pX, const float* pY, float* pDst, int32_t 
 
 namespace {
 
-inline double dbl(uint64_t bits) { return std::bit_cast<double>(bits); }
+constexpr double dbl(uint64_t bits) { return std::bit_cast<double>(bits); }
 inline uint64_t bitsOfD(double v) { return std::bit_cast<uint64_t>(v); }
 
-const double kPiHigh = dbl(0x400921FB54442D18ULL);
-const double kPiLow = dbl(0x3CA1A62633145C07ULL);
-const double kPiOver2High = dbl(0x3FF921FB54442D18ULL);
-const double kPiOver2Low = dbl(0x3C91A62633145C07ULL);
-const double kPiOver4 = dbl(0x3FE921FB54442D18ULL);
-const double k3PiOver4 = dbl(0x4002D97C7F3321D2ULL);
+constexpr double kPiHigh = dbl(0x400921FB54442D18ULL);
+constexpr double kPiLow = dbl(0x3CA1A62633145C07ULL);
+constexpr double kPiOver2High = dbl(0x3FF921FB54442D18ULL);
+constexpr double kPiOver2Low = dbl(0x3C91A62633145C07ULL);
+constexpr double kPiOver4 = dbl(0x3FE921FB54442D18ULL);
+constexpr double k3PiOver4 = dbl(0x4002D97C7F3321D2ULL);
 constexpr double kSplit = 134217729.0;  // 2^27 + 1
-const double kQ[8] = {0.0,
-                      dbl(0xBFD5555555555555ULL),
-                      dbl(0x3FC99999999991BBULL),
-                      dbl(0xBFC2492492382A27ULL),
-                      dbl(0x3FBC71C6F9B157D3ULL),
-                      dbl(0xBFB745BE69CCA475ULL),
-                      dbl(0x3FB3AB7C1048AFD1ULL),
-                      dbl(0xBFB029BD34239994ULL)};
+constexpr double kQ[8] = {0.0,
+                          dbl(0xBFD5555555555555ULL),
+                          dbl(0x3FC99999999991BBULL),
+                          dbl(0xBFC2492492382A27ULL),
+                          dbl(0x3FBC71C6F9B157D3ULL),
+                          dbl(0xBFB745BE69CCA475ULL),
+                          dbl(0x3FB3AB7C1048AFD1ULL),
+                          dbl(0xBFB029BD34239994ULL)};
 
 struct DD {
   double hi, lo;
