@@ -36,7 +36,7 @@ int32_t ringLength(int32_t radius) {
 
 bool optionsValid(int32_t o) { return (o & ~0x23) == 4 && (o & 0x22) != 2; }
 
-// Spoils an initialised spec as a hostile caller would; true when the spec
+// Spoils an initialised spec as a hostile caller would; true when the record
 // no longer is the one Init left (then every run call refuses it with -13).
 // Garbage never holds the record's identifier where the byte at the start
 // places it, so that the refusal is certain.

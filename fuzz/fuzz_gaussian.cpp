@@ -89,7 +89,7 @@ void specArguments(FuzzInput& in, const Variant& v, DataType* type, int32_t* cha
 // A spec no Init wrote: never initialised (zeros, or garbage apart from the
 // kernel sizes, which nothing can tell from Init's), run once on planes of
 // exactly the region's bytes.  A header constant unlike Init's is refused,
-// and nothing is read beyond the spec's bytes.
+// and nothing is read beyond the record's bytes.
 // A kernel size changed since Init (the first byte) is not drawn: nothing in
 // the records tells Init's kernel size from another.
 template <typename Call>

@@ -395,7 +395,7 @@ void fuzzLayer(FuzzInput& in) {
                   });
 
   // The same call with a spec no Init laid: never initialised, or its first
-  // byte changed.  Refused, with nothing read beyond the spec's bytes.
+  // byte changed.  Refused, with nothing read beyond the record's bytes.
   if (!spoil.spoils() || expect != kSucceeds) return;
   const int64_t srcBytes = ss * (src.height - 1) + srcRow, dstBytes = ds * (dst.height - 1) + dstRow;
   if (srcBytes > kMaxBytes || dstBytes > kMaxBytes) return;

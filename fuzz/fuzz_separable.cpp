@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(r.status == StatusNullPointer, "a null pointer gave %d", r.status);
 
   // The same call with a spec no Init wrote there: never initialised, or its
-  // first byte changed.  Refused, with nothing read beyond the spec's bytes.
+  // first byte changed.  Refused, with nothing read beyond the record's bytes.
   if (!r.ran || r.status != StatusNoError || !spoil.spoils()) return 0;
   Block spoilt;
   if (init(spoilt) < 0) return 0;

@@ -17,7 +17,7 @@ constexpr int64_t kMax32 = 0x7FFFFFFF;
 
 StatusCode borderSizes(int64_t w, ImageSize maskSize, Sizes1u* out) {
   const int64_t mW = maskSize.width, mH = maskSize.height;
-  // Below 2^62 for 32-bit extents: the spec is tested before it is tripled.
+  // Below 2^62 for 32-bit extents: the mask area is tested before it is tripled.
   const int64_t n = align16(mW * mH);
   if (w > kMax32 || n > kMax32) return StatusSizeTooLarge;
   const int64_t spec = 144 + 3 * n;

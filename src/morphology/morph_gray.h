@@ -43,12 +43,12 @@ struct MorphGrayFields {
   int32_t maskWidth, maskHeight, anchorX, anchorY, maxRoiWidth, maxRoiHeight;
 };
 MorphGrayFields morphGrayFields(const MorphGraySpec* spec);
-// Whether the fields read from the spec at `spec` are those Init writes
+// Whether the fields read from the record at `spec` are those Init writes
 // there: the values right behind the header, mask and region sizes Init
 // accepts, the anchor inside the mask.
 bool morphGraySpecIntact(const MorphGrayFields& f, const MorphGraySpec* spec);
 
-// The spec size, formed in 128 bits (w x h x 4 passes 2^63 for extents
+// The record's size, formed in 128 bits (w x h x 4 passes 2^63 for extents
 // near 2^31); the caller refuses one above 2^31 - 1.
 constexpr __int128 morphGraySpecBytes(ImageSize maskSize) {
   return __int128{maskSize.width} * maskSize.height * 4 + kMorphGrayHeaderBytes;

@@ -404,7 +404,7 @@ TEST(FastNList, RasterOrderCapacityAndModes) {
 
 // Specs a hostile caller passes: exactly the reported bytes behind a guard
 // page, never initialised or with a placement byte Init never stores.  Each is
-// refused with -13 and nothing past the spec is read.
+// refused with -13 and nothing past the record is read.
 TEST(FastNSpec, HostileRecords) {
   int32_t specBytes = 0, bufBytes = 0;
   ASSERT_EQ(oxviFastNGetSize({16, 16}, 1, 5, 1, 4, DataType8u, 1, &specBytes), StatusNoError);
@@ -433,7 +433,7 @@ TEST(FastNSpec, HostileRecords) {
   std::vector<uint8_t> dst(16 * 16), scores(16 * 16);
   std::vector<FastNCorner> list(16 * 16);
   for (const Case& c : cases) {
-    // The spec ends at the guard page.
+    // The record ends at the guard page.
     oxvtest::GuardedBuffer mem(static_cast<size_t>(specBytes));
     uint8_t* spec = mem.data();
     ASSERT_EQ(oxviFastNInit({16, 16}, 1, 5, 1, 4, 10.0f, DataType8u, 1, spec), StatusNoError);

@@ -108,7 +108,7 @@ TEST(SeparableHostile, SpecsNoInitWroteThere) {
         EXPECT_TRUE(std::all_of(dst32.begin(), dst32.end(), [](float v) { return v == -7.0f; }));
     }
   }
-  // A byte copy at another address points into the spec it was copied from.
+  // A byte copy at another address points into the record it was copied from.
   GuardedBuffer a(static_cast<size_t>(spec16)), b(static_cast<size_t>(spec16)), buf(static_cast<size_t>(buf8));
   ASSERT_EQ(oxviFilterSeparableInit_16s(k16, k16 + 5, kernel, 16, 0, DataType8u, 1,
                                         reinterpret_cast<FilterSeparableSpec*>(a.data())),

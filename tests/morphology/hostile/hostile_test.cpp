@@ -434,7 +434,7 @@ TEST(MorphHostile, FlatRunsRefuseSpecsNoInitWroteThere) {
     EXPECT_EQ(oxviErodeBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, BorderReplicate, 0, run, buffer.data()), want) << c.name;
     if (want != StatusNoError) {
       for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << c.name << ": nothing written";
-      // The border argument is tested before the spec.
+      // The border argument is tested before the record.
       EXPECT_EQ(oxviDilateBorder_8u_C1R(src.data(), 9, dst.data(), 9, roi, static_cast<BorderType>(2), 0, run, buffer.data()), StatusBorderError) << c.name;
     }
   }
