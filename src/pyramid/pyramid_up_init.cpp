@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "frame/check.h"
+#include "frame/check_word.h"
 #include "frame/convert.h"
 #include "pyramid/pyramid_sizes.h"
 #include "pyramid/pyramid_up.h"
@@ -33,18 +34,14 @@ static_assert(offsetof(PyramidLayerUpSpec, channels) == kCheckOffset<PyramidLaye
 
 template <typename Spec>
 uint32_t checkWordOf(const Spec& s) {
-  uint64_t h = 0xCBF29CE484222325u;
   uint32_t rateBits;
   std::memcpy(&rateBits, &s.rate, 4);
-  for (uint64_t v : {static_cast<uint64_t>(static_cast<uint32_t>(s.kernelSize)),
+  return recordCheckWord({static_cast<uint64_t>(static_cast<uint32_t>(s.kernelSize)),
                      static_cast<uint64_t>(static_cast<uint32_t>(s.dataType)), static_cast<uint64_t>(s.srcWidth),
                      static_cast<uint64_t>(s.srcHeight), static_cast<uint64_t>(static_cast<uint32_t>(s.mode)),
                      uint64_t{rateBits}, uint64_t{s.binomialRate2},
-                     static_cast<uint64_t>(static_cast<uint32_t>(s.channels))}) {
-    h ^= v;
-    h *= 0x100000001B3u;
-  }
-  return static_cast<uint32_t>(h ^ (h >> 32)) & 0xFFFFFFu;
+                     static_cast<uint64_t>(static_cast<uint32_t>(s.channels))}) &
+         0xFFFFFFu;
 }
 
 template <typename Spec>

@@ -20,6 +20,7 @@
 
 #include "filter/gradient/gradient.h"
 #include "frame/check.h"
+#include "frame/check_word.h"
 #include "frame/overlap.h"
 #include "frame/vector.h"
 #include "oxvcv.h"
@@ -76,14 +77,8 @@ static_assert(offsetof(OpticalFlowPyrLKState, winSize) == 16 &&
 constexpr int64_t kCheckWordOffset = 20;
 
 uint32_t checkWord(const OpticalFlowPyrLKState& s) {
-  uint32_t h = 0x9E3779B9u;
-  for (uint32_t v : {static_cast<uint32_t>(s.roiSize.width), static_cast<uint32_t>(s.roiSize.height),
-                     static_cast<uint32_t>(s.dataType), static_cast<uint32_t>(s.winSize)}) {
-    h ^= v;
-    h *= 0x01000193u;
-    h ^= h >> 15;
-  }
-  return h;
+  return recordCheckWord({static_cast<uint32_t>(s.roiSize.width), static_cast<uint32_t>(s.roiSize.height),
+                          static_cast<uint32_t>(s.dataType), static_cast<uint32_t>(s.winSize)});
 }
 
 // Whether a record is what Init lays at its own address: a size and window

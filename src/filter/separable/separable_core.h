@@ -44,6 +44,7 @@
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "oxvcv.h"
+#include "frame/check_word.h"
 
 // The filter spec record, in caller memory at the address Init was given (no
 // alignment).  The coefficients follow the record in the same memory: the
@@ -78,14 +79,8 @@ static_assert(sizeof(FilterSeparableSpec) == 64, "the check word fills padding")
 // the divisor, stored by Init: a record whose sizes changed since (never
 // initialised, overwritten) is told from one Init wrote.
 inline uint32_t specCheckWord(const FilterSeparableSpec& s) {
-  uint32_t h = 0x85EBCA6Bu;
-  for (uint32_t v : {s.kind, static_cast<uint32_t>(s.kernelWidth),
-                     static_cast<uint32_t>(s.kernelHeight), static_cast<uint32_t>(s.divisor)}) {
-    h ^= v;
-    h *= 0x01000193u;
-    h ^= h >> 13;
-  }
-  return h;
+  return recordCheckWord({s.kind, static_cast<uint32_t>(s.kernelWidth), static_cast<uint32_t>(s.kernelHeight),
+                          static_cast<uint32_t>(s.divisor)});
 }
 
 // The record copied out of caller memory (which may be unaligned).
