@@ -26,18 +26,14 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DI = hn::CappedTag<int32_t, 8>;
-using DF = hn::Rebind<float, DI>;
 using DU32 = hn::Rebind<uint32_t, DI>;
 using DU16 = hn::Rebind<uint16_t, DI>;       // 8 lanes
 using D16 = hn::Repartition<uint16_t, DI>;   // 16 lanes, the same bytes as DI
-using VI = hn::Vec<DI>;
-using VF = hn::Vec<DF>;
 
 constexpr int64_t kLanes = 8;
 
@@ -307,14 +303,7 @@ const Halve16uRowPasses kVectorPasses{&horizontal, &vertical};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Halve16uRowPasses* VectorPassesHalve16u() {
-#if OXV_SIMD_FMA_TARGET
-  if (hn::Lanes(DI()) != kLanes) return nullptr;
-  return &kVectorPasses;
-#else
-  return nullptr;
-#endif
-}
+OXV_PYRAMID_VECTOR_ENTRY(Halve16uRowPasses, VectorPassesHalve16u, kVectorPasses, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -323,12 +312,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorPassesHalve16u);
-
-const Halve16uRowPasses* halve16uVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPassesHalve16u)();
-}
+OXV_PYRAMID_VECTOR_QUERY(Halve16uRowPasses, halve16uVectorPasses, VectorPassesHalve16u)
 
 }  // namespace oxv::pyramid
 #endif

@@ -19,16 +19,12 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DI = hn::CappedTag<int32_t, 8>;
-using DF = hn::Rebind<float, DI>;
 using DU16 = hn::Rebind<uint16_t, DI>;
-using VI = hn::Vec<DI>;
-using VF = hn::Vec<DF>;
 
 HWY_INLINE VI load16(const uint16_t* p) { return hn::BitCast(DI(), hn::PromoteTo(hn::Rebind<uint32_t, DI>(), hn::LoadU(DU16(), p))); }
 
@@ -189,15 +185,7 @@ const Smooth16uRowPasses kVectorPasses{&horizontalRow, &verticalRow};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Smooth16uRowPasses* VectorPasses16u() {
-#if OXV_SIMD_FMA_TARGET
-  // Eight lanes exactly: the vertical groups are vectors.
-  if (hn::Lanes(DI()) != 8) return nullptr;
-  return &kVectorPasses;
-#else
-  return nullptr;
-#endif
-}
+OXV_PYRAMID_VECTOR_ENTRY(Smooth16uRowPasses, VectorPasses16u, kVectorPasses, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -206,12 +194,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorPasses16u);
-
-const Smooth16uRowPasses* smooth16uVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPasses16u)();
-}
+OXV_PYRAMID_VECTOR_QUERY(Smooth16uRowPasses, smooth16uVectorPasses, VectorPasses16u)
 
 }  // namespace oxv::pyramid
 #endif

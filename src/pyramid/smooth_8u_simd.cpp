@@ -24,17 +24,13 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DI = hn::CappedTag<int32_t, 8>;
-using DF = hn::Rebind<float, DI>;
 using DU8 = hn::Rebind<uint8_t, DI>;
 using D16 = hn::Rebind<int16_t, DI>;
-using VI = hn::Vec<DI>;
-using VF = hn::Vec<DF>;
 
 HWY_INLINE VI load8(const uint8_t* p) { return hn::PromoteTo(DI(), hn::LoadU(DU8(), p)); }
 
@@ -418,32 +414,9 @@ const HalveCompact8uRowPasses kCompactPasses{&horizontalEvenRow, &verticalEvenRo
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Smooth8uRowPasses* VectorPasses8u() {
-#if OXV_SIMD_FMA_TARGET
-  // Eight lanes exactly: the vertical groups are vectors.
-  if (hn::Lanes(DI()) != 8) return nullptr;
-  return &kVectorPasses;
-#else
-  return nullptr;
-#endif
-}
-
-const HalveCompact8uRowPasses* VectorPassesCompact8u() {
-#if OXV_SIMD_FMA_TARGET
-  if (hn::Lanes(DI()) != 8) return nullptr;
-  return &kCompactPasses;
-#else
-  return nullptr;
-#endif
-}
-
-const Decimate8u* VectorDecimate8u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kDecimate;
-#else
-  return nullptr;
-#endif
-}
+OXV_PYRAMID_VECTOR_ENTRY(Smooth8uRowPasses, VectorPasses8u, kVectorPasses, true)
+OXV_PYRAMID_VECTOR_ENTRY(HalveCompact8uRowPasses, VectorPassesCompact8u, kCompactPasses, true)
+OXV_PYRAMID_VECTOR_ENTRY(Decimate8u, VectorDecimate8u, kDecimate, false)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -452,24 +425,9 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorPasses8u);
-HWY_EXPORT(VectorDecimate8u);
-HWY_EXPORT(VectorPassesCompact8u);
-
-const HalveCompact8uRowPasses* halveCompact8uVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPassesCompact8u)();
-}
-
-const Decimate8u* decimate8uVector() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorDecimate8u)();
-}
-
-const Smooth8uRowPasses* smooth8uVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPasses8u)();
-}
+OXV_PYRAMID_VECTOR_QUERY(HalveCompact8uRowPasses, halveCompact8uVectorPasses, VectorPassesCompact8u)
+OXV_PYRAMID_VECTOR_QUERY(Decimate8u, decimate8uVector, VectorDecimate8u)
+OXV_PYRAMID_VECTOR_QUERY(Smooth8uRowPasses, smooth8uVectorPasses, VectorPasses8u)
 
 }  // namespace oxv::pyramid
 #endif
