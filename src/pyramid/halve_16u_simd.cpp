@@ -303,7 +303,7 @@ const Halve16uRowPasses kVectorPasses{&horizontal, &vertical};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-OXV_PYRAMID_VECTOR_ENTRY(Halve16uRowPasses, VectorPassesHalve16u, kVectorPasses, true)
+OXV_SIMD_VECTOR_ENTRY(Halve16uRowPasses, VectorPassesHalve16u, kVectorPasses, eightLanes())
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -312,7 +312,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-OXV_PYRAMID_VECTOR_QUERY(Halve16uRowPasses, halve16uVectorPasses, VectorPassesHalve16u)
+OXV_SIMD_VECTOR_QUERY(Halve16uRowPasses, halve16uVectorPasses, VectorPassesHalve16u)
 
 }  // namespace oxv::pyramid
 #endif

@@ -107,7 +107,7 @@ const Halve5RowPasses kVectorPasses{&horizontal, &vertical};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-OXV_PYRAMID_VECTOR_ENTRY(Halve5RowPasses, VectorPassesHalve5, kVectorPasses, false)
+OXV_SIMD_VECTOR_ENTRY(Halve5RowPasses, VectorPassesHalve5, kVectorPasses, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -116,7 +116,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-OXV_PYRAMID_VECTOR_QUERY(Halve5RowPasses, halve5VectorPasses, VectorPassesHalve5)
+OXV_SIMD_VECTOR_QUERY(Halve5RowPasses, halve5VectorPasses, VectorPassesHalve5)
 
 }  // namespace oxv::pyramid
 #endif

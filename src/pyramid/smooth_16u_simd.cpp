@@ -83,7 +83,7 @@ const Smooth16uRowPasses kVectorPasses{&horizontalRow, &verticalRow};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-OXV_PYRAMID_VECTOR_ENTRY(Smooth16uRowPasses, VectorPasses16u, kVectorPasses, true)
+OXV_SIMD_VECTOR_ENTRY(Smooth16uRowPasses, VectorPasses16u, kVectorPasses, eightLanes())
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -92,7 +92,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-OXV_PYRAMID_VECTOR_QUERY(Smooth16uRowPasses, smooth16uVectorPasses, VectorPasses16u)
+OXV_SIMD_VECTOR_QUERY(Smooth16uRowPasses, smooth16uVectorPasses, VectorPasses16u)
 
 }  // namespace oxv::pyramid
 #endif

@@ -95,8 +95,8 @@ constexpr Smooth32fC3RowPasses kVectorPassesC3 = rowPasses32fC3<VecOps>();
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-OXV_PYRAMID_VECTOR_ENTRY(Smooth32fRowPasses, VectorPasses32f, kVectorPasses, true)
-OXV_PYRAMID_VECTOR_ENTRY(Smooth32fC3RowPasses, VectorPasses32fC3, kVectorPassesC3, true)
+OXV_SIMD_VECTOR_ENTRY(Smooth32fRowPasses, VectorPasses32f, kVectorPasses, eightLanes())
+OXV_SIMD_VECTOR_ENTRY(Smooth32fC3RowPasses, VectorPasses32fC3, kVectorPassesC3, eightLanes())
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -105,8 +105,8 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-OXV_PYRAMID_VECTOR_QUERY(Smooth32fRowPasses, smooth32fVectorPasses, VectorPasses32f)
-OXV_PYRAMID_VECTOR_QUERY(Smooth32fC3RowPasses, smooth32fC3VectorPasses, VectorPasses32fC3)
+OXV_SIMD_VECTOR_QUERY(Smooth32fRowPasses, smooth32fVectorPasses, VectorPasses32f)
+OXV_SIMD_VECTOR_QUERY(Smooth32fC3RowPasses, smooth32fC3VectorPasses, VectorPasses32fC3)
 
 }  // namespace oxv::pyramid
 #endif

@@ -326,9 +326,9 @@ const HalveCompact8uRowPasses kCompactPasses{&horizontalEvenRow, &verticalEvenRo
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-OXV_PYRAMID_VECTOR_ENTRY(Smooth8uRowPasses, VectorPasses8u, kVectorPasses, true)
-OXV_PYRAMID_VECTOR_ENTRY(HalveCompact8uRowPasses, VectorPassesCompact8u, kCompactPasses, true)
-OXV_PYRAMID_VECTOR_ENTRY(Decimate8u, VectorDecimate8u, kDecimate, false)
+OXV_SIMD_VECTOR_ENTRY(Smooth8uRowPasses, VectorPasses8u, kVectorPasses, eightLanes())
+OXV_SIMD_VECTOR_ENTRY(HalveCompact8uRowPasses, VectorPassesCompact8u, kCompactPasses, eightLanes())
+OXV_SIMD_VECTOR_ENTRY(Decimate8u, VectorDecimate8u, kDecimate, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -337,9 +337,9 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-OXV_PYRAMID_VECTOR_QUERY(HalveCompact8uRowPasses, halveCompact8uVectorPasses, VectorPassesCompact8u)
-OXV_PYRAMID_VECTOR_QUERY(Decimate8u, decimate8uVector, VectorDecimate8u)
-OXV_PYRAMID_VECTOR_QUERY(Smooth8uRowPasses, smooth8uVectorPasses, VectorPasses8u)
+OXV_SIMD_VECTOR_QUERY(HalveCompact8uRowPasses, halveCompact8uVectorPasses, VectorPassesCompact8u)
+OXV_SIMD_VECTOR_QUERY(Decimate8u, decimate8uVector, VectorDecimate8u)
+OXV_SIMD_VECTOR_QUERY(Smooth8uRowPasses, smooth8uVectorPasses, VectorPasses8u)
 
 }  // namespace oxv::pyramid
 #endif

@@ -15,6 +15,8 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::fixed {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -59,13 +61,7 @@ constexpr FixedVectorColumnKernels_8u kTable = buildTable();
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const FixedVectorColumnKernels_8u* VectorColumnKernels8u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FixedVectorColumnKernels_8u, VectorColumnKernels8u, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::fixed
@@ -74,12 +70,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::fixed {
 
-HWY_EXPORT(VectorColumnKernels8u);
-
-const FixedVectorColumnKernels_8u* fixedVectorColumnKernels_8u() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorColumnKernels8u)();
-}
+OXV_SIMD_VECTOR_QUERY(FixedVectorColumnKernels_8u, fixedVectorColumnKernels_8u, VectorColumnKernels8u)
 
 }  // namespace oxv::fixed
 #endif

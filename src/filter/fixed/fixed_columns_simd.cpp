@@ -16,6 +16,8 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::fixed {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -71,14 +73,7 @@ constexpr FixedVectorColumnKernels kTable = buildTable();
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-// Only targets whose MulAdd fuses serve.
-const FixedVectorColumnKernels* VectorColumnKernels() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FixedVectorColumnKernels, VectorColumnKernels, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::fixed
@@ -87,12 +82,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::fixed {
 
-HWY_EXPORT(VectorColumnKernels);
-
-const FixedVectorColumnKernels* fixedVectorColumnKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorColumnKernels)();
-}
+OXV_SIMD_VECTOR_QUERY(FixedVectorColumnKernels, fixedVectorColumnKernels, VectorColumnKernels)
 
 }  // namespace oxv::fixed
 #endif

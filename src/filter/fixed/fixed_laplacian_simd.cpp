@@ -16,6 +16,8 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::fixed {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -29,14 +31,7 @@ constexpr FixedVectorLaplacianKernels kTable{&laplacian3x3Block<VecOps>,
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-// Only targets whose MulAdd fuses serve.
-const FixedVectorLaplacianKernels* VectorLaplacianKernels() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FixedVectorLaplacianKernels, VectorLaplacianKernels, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::fixed
@@ -45,12 +40,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::fixed {
 
-HWY_EXPORT(VectorLaplacianKernels);
-
-const FixedVectorLaplacianKernels* fixedVectorLaplacianKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorLaplacianKernels)();
-}
+OXV_SIMD_VECTOR_QUERY(FixedVectorLaplacianKernels, fixedVectorLaplacianKernels, VectorLaplacianKernels)
 
 }  // namespace oxv::fixed
 #endif

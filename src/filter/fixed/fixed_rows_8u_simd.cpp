@@ -14,6 +14,8 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::fixed {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -65,13 +67,7 @@ constexpr FixedVectorRowKernels_8u16s kTable = buildTable();
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const FixedVectorRowKernels_8u16s* VectorRowKernels8u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FixedVectorRowKernels_8u16s, VectorRowKernels8u, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::fixed
@@ -80,12 +76,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::fixed {
 
-HWY_EXPORT(VectorRowKernels8u);
-
-const FixedVectorRowKernels_8u16s* fixedVectorRowKernels_8u16s() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorRowKernels8u)();
-}
+OXV_SIMD_VECTOR_QUERY(FixedVectorRowKernels_8u16s, fixedVectorRowKernels_8u16s, VectorRowKernels8u)
 
 }  // namespace oxv::fixed
 #endif

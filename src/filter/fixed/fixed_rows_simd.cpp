@@ -15,6 +15,8 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::fixed {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -53,14 +55,7 @@ constexpr FixedVectorRowKernels kTable = buildTable();
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-// Only targets whose MulAdd fuses serve.
-const FixedVectorRowKernels* VectorRowKernels() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FixedVectorRowKernels, VectorRowKernels, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::fixed
@@ -69,12 +64,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::fixed {
 
-HWY_EXPORT(VectorRowKernels);
-
-const FixedVectorRowKernels* fixedVectorRowKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorRowKernels)();
-}
+OXV_SIMD_VECTOR_QUERY(FixedVectorRowKernels, fixedVectorRowKernels, VectorRowKernels)
 
 }  // namespace oxv::fixed
 #endif
