@@ -38,8 +38,8 @@ void lowpass(const int16_t* const* r, uint8_t* d, int64_t step, int64_t width, i
 template <int Slot>
 int32_t interior(const uint8_t* s, int16_t* d, int16_t** ring, int64_t count, int64_t rowsPlusOne,
                  int64_t srcGap, int64_t dstGap, int64_t, uint8_t value, int64_t borderType) {
-  return interiorRows8u<VecIntOps, Slot>(s, d, ring, count, rowsPlusOne, srcGap, dstGap, value,
-                                         borderType);
+  interiorRowsOf<VecIntOps, Slot>(s, d, ring, count, rowsPlusOne, srcGap, dstGap, &value, borderType);
+  return 0;
 }
 
 constexpr FixedVectorColumnKernels_8u buildTable() {

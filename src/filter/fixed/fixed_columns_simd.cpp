@@ -48,8 +48,8 @@ template <int Slot>
 void interior(const float* pSrc, float* pDst, float** ppRing, int64_t count, int64_t sourceRows,
               int64_t srcSkipBytes, int64_t dstSkipBytes, int64_t, const float* pBorderValue,
               int64_t borderType) {
-  interiorRows<VecOps, Slot>(pSrc, pDst, ppRing, count, sourceRows, srcSkipBytes, dstSkipBytes,
-                             pBorderValue, borderType);
+  interiorRowsOf<VecOps, Slot>(pSrc, pDst, ppRing, count, sourceRows, srcSkipBytes, dstSkipBytes,
+                               pBorderValue, borderType);
 }
 
 constexpr FixedVectorColumnKernels buildTable() {

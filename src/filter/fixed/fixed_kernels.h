@@ -20,6 +20,7 @@
 // steps are the ones the comments name, nothing else is fused.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "filter/fixed/fixed_borders.h"
 #include "filter/fixed/fixed_core.h"
@@ -173,8 +174,9 @@ inline constexpr int kRingOlder = 0, kRingNewer = 1, kRingSpare = 2;
 
 // After a destination row: older <- newer, newer <- the row just written
 // (spare), spare <- the previous older.
-inline void turnRing(float*& older, float*& newer, float*& spare) {
-  float* const t = older;
+template <class Work>
+inline void turnRing(Work*& older, Work*& newer, Work*& spare) {
+  Work* const t = older;
   older = newer;
   newer = spare;
   spare = t;
