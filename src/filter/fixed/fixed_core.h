@@ -29,8 +29,9 @@
 //           (floats), fixed_int_kernels-inl.h (16-bit lanes), fixed_interior-inl.h
 //           (the 3x3 Sobel cross interior of both), fixed_laplacian-inl.h; the
 //           plain sets in fixed_plain.h, fixed_int_plain.h, the vector sets in
-//           fixed_vector-inl.h, fixed_int_vector-inl.h for the *_simd.cpp tables
-//           (their ends: OXV_SIMD_VECTOR_ENTRY / _QUERY, frame/simd_entry-inl.h)
+//           fixed_vector-inl.h (fixed_simd.cpp), fixed_int_vector-inl.h
+//           (fixed_8u_simd.cpp); their tables' ends OXV_SIMD_VECTOR_ENTRY /
+//           _QUERY (frame/simd_entry-inl.h)
 //
 // Adding a filter of the family (8u, 8u16s, the Laplacian): a FixedVariant
 // (element sizes, step-alignment rule, buffer-size rule and whether the same

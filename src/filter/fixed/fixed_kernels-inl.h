@@ -1,7 +1,7 @@
 // Fixed-kernel float kernels written once over a set of lane operations:
 // the long-row kernels, the column kernels and the wide interior kernel of
 // the 3x3 Sobel cross filter.  `Ops` is ScalarOps (one lane: the plain
-// kernels) or a vector set of the same operations (fixed_*_simd.cpp), so
+// kernels) or a vector set of the same operations (fixed_simd.cpp), so
 // every element goes through the same float operations whatever the lane
 // count:
 //

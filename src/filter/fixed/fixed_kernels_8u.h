@@ -18,7 +18,7 @@
 // listed with the kernels), so every path, plain or vector, short or long,
 // gives the same integers.  The long-row, wide-body, column and wide
 // interior kernels exist twice: plain (the reference and the fallback) and
-// vector (fixed_*_8u_simd.cpp, Highway); the table entries choose on every
+// vector (fixed_8u_simd.cpp, Highway); the table entries choose on every
 // call (simd::enabled()).  Lanes wrap like 16-bit integers in both.
 #pragma once
 #include <cstdint>
