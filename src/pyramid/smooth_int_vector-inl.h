@@ -1,5 +1,6 @@
 // Pyramids: the vector pieces the 8u and 16u smoothing row passes share
-// (smooth_8u_simd.cpp, smooth_16u_simd.cpp), written once over the source
+// (smooth_8u_simd.cpp, smooth_16u_simd.cpp; the 16u halving, halve_16u_simd.cpp,
+// takes the widening load and the vertical sum), written once over the source
 // element T and the sum rows' type Row: the horizontal pass across eight
 // elements at a time and the window of the vertical pass with its float sum
 // A in the order of the kernel class (smooth_int.h).  The rounding of A
@@ -98,9 +99,10 @@ struct VerticalWindow {
 };
 
 // The float sums A of eight elements from e on (MulAdd where the plain pass
-// has std::fma).
-template <SmoothClass Cls, int32_t kR, class Row>
-HWY_INLINE VF verticalSum(const VerticalWindow<kR, Row>& w, int64_t e) {
+// has std::fma).  Window: VerticalWindow, or any with its radius(),
+// load(i, e) and tapF(j).
+template <SmoothClass Cls, class Window>
+HWY_INLINE VF verticalSum(const Window& w, int64_t e) {
   const DF df;
   const int32_t R = w.radius();
   auto S = [&](int32_t j) { return hn::ConvertTo(df, hn::Add(w.load(R - j, e), w.load(R + j, e))); };
