@@ -1,6 +1,10 @@
 // The argument cases every fixed filter's run function answers alike: the
-// codes of null pointers, sizes, masks and border words, and their order.
+// codes of null pointers, sizes, masks and border words, and their order;
+// and the checks of the size queries, whatever names an export.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +44,53 @@ inline void addCommonCalls(std::vector<Call>& t, int32_t acceptedMask) {
     add({"refused border", StatusBorderError, 20, 6, 0, 0, 33, b});
   for (uint32_t b : {0xF0u, 0x13u, 0x96u, 0xF1u, 0x01u, 0x03u, 0x06u, 0xF3u, 0xF6u, 0x41u, 0x83u})
     add({"accepted border", StatusNoError, 20, 6, 0, 0, acceptedMask, b});
+}
+
+// ---- size queries -------------------------------------------------------------------------
+// `query(e, roi, mask, &size)` the export's size query, `name(e)` its name.
+template <typename E>
+struct SizeRow {
+  E e;
+  int32_t w, h, mask, want;
+};
+
+// Each row's query answers 0 and reports the row's size.
+template <typename E, size_t N, typename Query, typename Name>
+void expectSizes(const SizeRow<E> (&table)[N], Query query, Name name) {
+  for (const auto& r : table) {
+    int32_t size = -1;
+    EXPECT_EQ(query(r.e, ImageSize{r.w, r.h}, r.mask, &size), StatusNoError);
+    EXPECT_EQ(size, r.want) << name(r.e) << " " << r.w << "x" << r.h << " mask " << r.mask;
+  }
+}
+
+struct SizeCall {
+  const char* what;
+  ImageSize roi;
+  int32_t mask;
+  bool nullOut;
+  StatusCode want;
+};
+
+// The code of a size query; nothing written on failure.
+template <typename E, typename Query, typename Name>
+void expectSizeCode(E e, const SizeCall& r, Query query, Name name) {
+  int32_t size = -77;
+  EXPECT_EQ(query(e, r.roi, r.mask, r.nullOut ? nullptr : &size), r.want) << name(e) << " " << r.what;
+  if (r.want != StatusNoError) EXPECT_EQ(size, -77) << "written on failure: " << r.what;
+}
+
+// The cases every size query answers alike (a null pointer before a bad
+// size, a bad size before a bad mask); the bad height asks with `heightMask`.
+inline std::vector<SizeCall> commonSizeCalls(int32_t heightMask) {
+  return {
+      {"null out", {10, 10}, 33, true, StatusNullPointer},
+      {"null out before width 0", {0, 10}, 33, true, StatusNullPointer},
+      {"width 0", {0, 10}, 33, false, StatusSizeError},
+      {"height -1", {10, -1}, heightMask, false, StatusSizeError},
+      {"width 0 before mask", {0, 10}, 44, false, StatusSizeError},
+      {"mask 44", {10, 10}, 44, false, StatusMaskSizeError},
+  };
 }
 
 }  // namespace fxcalls
