@@ -1,0 +1,43 @@
+// The reconstruction exports by element type, for the reconstruction tests
+// and benchmarks: the type's code and name, and one call for both
+// operations.
+#pragma once
+#include <cstdint>
+
+#include "oxvcv.h"
+
+namespace rtest {
+
+enum Op { kDilate = 0, kErode = 1 };
+
+template <class T> struct Type;
+template <> struct Type<uint8_t> {
+  static constexpr int32_t kCode = DataType8u;
+  static constexpr const char* kName = "8u";
+};
+template <> struct Type<uint16_t> {
+  static constexpr int32_t kCode = DataType16u;
+  static constexpr const char* kName = "16u";
+};
+template <> struct Type<float> {
+  static constexpr int32_t kCode = DataType32f;
+  static constexpr const char* kName = "32f";
+};
+template <> struct Type<double> {
+  static constexpr int32_t kCode = DataType64f;
+  static constexpr const char* kName = "64f";
+};
+
+#define RTEST_CALL(T, sfx)                                                                       \
+  inline StatusCode call(Op op, const T* l, int32_t ls, T* m, int32_t ms, ImageSize r, uint8_t* b, \
+                         int32_t n) {                                                            \
+    return op == kDilate ? oxviMorphReconstructDilate_##sfx(l, ls, m, ms, r, b, n)               \
+                         : oxviMorphReconstructErode_##sfx(l, ls, m, ms, r, b, n);               \
+  }
+RTEST_CALL(uint8_t, 8u_C1IR)
+RTEST_CALL(uint16_t, 16u_C1IR)
+RTEST_CALL(float, 32f_C1IR)
+RTEST_CALL(double, 64f_C1IR)
+#undef RTEST_CALL
+
+}  // namespace rtest
