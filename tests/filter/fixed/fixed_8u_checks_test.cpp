@@ -161,28 +161,11 @@ TEST(Fixed8uChecks, StepRules) {
 // Regions whose work buffer would exceed 2^31-1 bytes: refused before any
 // memory is touched (the planes here are never read).
 TEST(Fixed8uChecks, HugeRegionsAreRefused) {
+  for (Export e : kExports)
+    fxcalls::expectHugeRefused<uint8_t>(e, 1 << 27, fx8::run, fx8::exportName);
   const uint8_t* fakeSrc = reinterpret_cast<const uint8_t*>(uintptr_t{1} << 40);
   uint8_t* fakeDst = reinterpret_cast<uint8_t*>(uintptr_t{1} << 44);
   uint8_t* fakeBuf = reinterpret_cast<uint8_t*>(uintptr_t{1} << 45);
-  struct Row {
-    int32_t w, h, mask;
-    uint32_t border;
-    StatusCode want;
-  };
-  const Row table[] = {
-      {1 << 27, 1, 33, BorderReplicate, StatusSizeTooLarge},
-      {1 << 27, 4, 55, BorderMirror, StatusSizeTooLarge},
-      {0x1FFFFFFF, 2, 33, BorderConst, StatusSizeTooLarge},
-      {1 << 27, 1, 44, BorderReplicate, StatusMaskSizeError},  // the mask first
-  };
-  for (Export e : kExports)
-    for (const auto& r : table) {
-      const int32_t step = int32_t(std::min<int64_t>(0x7FFFFFFE, int64_t(4) * r.w));
-      EXPECT_EQ(fx8::run(e, fakeSrc, step, fakeDst, step, ImageSize{r.w, r.h}, r.mask, r.border,
-                         0.0f, fakeBuf),
-                r.want)
-          << fx8::exportName(e) << " width " << r.w;
-    }
   // A tall 32f Laplacian column whose strip layout passes 2^31-1.
   EXPECT_EQ(fx8::run(Export::Laplacian32f, fakeSrc, 16, fakeDst, 16, ImageSize{4, 0x7FFFFFFF / 10},
                      33, BorderReplicate, 0.0f, fakeBuf),

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -91,6 +92,36 @@ inline std::vector<SizeCall> commonSizeCalls(int32_t heightMask) {
       {"width 0 before mask", {0, 10}, 44, false, StatusSizeError},
       {"mask 44", {10, 10}, 44, false, StatusMaskSizeError},
   };
+}
+
+// ---- regions too large -------------------------------------------------------------------
+// Regions whose work buffer would exceed 2^31-1 bytes at `wide` pixels
+// across: refused before any memory is touched (the planes, at addresses
+// no call may read, are never read); the mask is checked before the size.
+// `run(e, src, srcStep, dst, dstStep, roi, mask, border, value, buffer)`.
+template <typename T, typename E, typename Run, typename Name>
+void expectHugeRefused(E e, int32_t wide, Run run, Name name) {
+  const T* fakeSrc = reinterpret_cast<const T*>(uintptr_t{1} << 40);
+  T* fakeDst = reinterpret_cast<T*>(uintptr_t{1} << 44);
+  uint8_t* fakeBuf = reinterpret_cast<uint8_t*>(uintptr_t{1} << 45);
+  struct Row {
+    int32_t w, h, mask;
+    uint32_t border;
+    StatusCode want;
+  };
+  const Row table[] = {
+      {wide, 1, 33, BorderReplicate, StatusSizeTooLarge},
+      {wide, 4, 55, BorderMirror, StatusSizeTooLarge},
+      {0x1FFFFFFF, 2, 33, BorderConst, StatusSizeTooLarge},
+      {wide, 1, 44, BorderReplicate, StatusMaskSizeError},
+  };
+  for (const auto& r : table) {
+    const int32_t step = int32_t(std::min<int64_t>(0x7FFFFFFE, int64_t(4) * r.w));
+    EXPECT_EQ(run(e, fakeSrc, step, fakeDst, step, ImageSize{r.w, r.h}, r.mask, r.border, 0.0f,
+                  fakeBuf),
+              r.want)
+        << name(e) << " width " << r.w;
+  }
 }
 
 }  // namespace fxcalls

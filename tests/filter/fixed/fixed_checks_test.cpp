@@ -98,29 +98,8 @@ TEST(FixedChecks, RunFunctionCodesAndOrder) {
 // Regions whose work buffer would exceed 2^31-1 bytes: refused before any
 // memory is touched (the planes here are never read).
 TEST(FixedChecks, HugeRegionsAreRefused) {
-  const float* fakeSrc = reinterpret_cast<const float*>(uintptr_t{1} << 40);
-  float* fakeDst = reinterpret_cast<float*>(uintptr_t{1} << 44);
-  uint8_t* fakeBuf = reinterpret_cast<uint8_t*>(uintptr_t{1} << 45);
-  struct Row {
-    int32_t w, h, mask;
-    uint32_t border;
-    StatusCode want;
-  };
-  const Row table[] = {
-      {1 << 25, 1, 33, BorderReplicate, StatusSizeTooLarge},
-      {1 << 25, 4, 55, BorderMirror, StatusSizeTooLarge},
-      {0x1FFFFFFF, 2, 33, BorderConst, StatusSizeTooLarge},
-      // The mask is checked before the size.
-      {1 << 25, 1, 44, BorderReplicate, StatusMaskSizeError},
-  };
   for (Filter f : {Filter::Lowpass, Filter::SobelCross})
-    for (const auto& r : table) {
-      const int32_t step = 4 * r.w;
-      EXPECT_EQ(fxtest::run(f, fakeSrc, step, fakeDst, step, ImageSize{r.w, r.h}, r.mask,
-                            r.border, 0.0f, fakeBuf),
-                r.want)
-          << fxtest::filterName(f) << " width " << r.w;
-    }
+    fxcalls::expectHugeRefused<float>(f, 1 << 25, fxtest::run, fxtest::filterName);
 }
 
 // A destination overlapping the source memory the call reads: -9998,
