@@ -287,6 +287,18 @@ constexpr DataType dataTypeOf() {
 }
 
 // ---- exported members ------------------------------------------------------------------------
+// The element types and channel counts the flat, 64-bit and composite
+// families export: X(type, channels, export suffix) for each.
+#define MTEST_EACH_MEMBER(X) \
+  X(uint8_t, 1, 8u_C1R)      \
+  X(uint8_t, 3, 8u_C3R)      \
+  X(uint8_t, 4, 8u_C4R)      \
+  X(uint16_t, 1, 16u_C1R)    \
+  X(int16_t, 1, 16s_C1R)     \
+  X(float, 1, 32f_C1R)       \
+  X(float, 3, 32f_C3R)       \
+  X(float, 4, 32f_C4R)
+
 // The value argument as a member takes it: one value (C1, the type's zero
 // where none is given) or one a channel.
 template <int CH, typename T>
@@ -312,14 +324,7 @@ struct Members;
                            : oxviErodeBorder_##sfx(s, ss, d, ds, roi, b, v, spec, buf);         \
     }                                                                                           \
   };
-MTEST_MEMBERS(uint8_t, 1, 8u_C1R)
-MTEST_MEMBERS(uint8_t, 3, 8u_C3R)
-MTEST_MEMBERS(uint8_t, 4, 8u_C4R)
-MTEST_MEMBERS(uint16_t, 1, 16u_C1R)
-MTEST_MEMBERS(int16_t, 1, 16s_C1R)
-MTEST_MEMBERS(float, 1, 32f_C1R)
-MTEST_MEMBERS(float, 3, 32f_C3R)
-MTEST_MEMBERS(float, 4, 32f_C4R)
+MTEST_EACH_MEMBER(MTEST_MEMBERS)
 #undef MTEST_MEMBERS
 
 // The 64-bit-size members of one signature as a table: `Name<T, CH>::run`

@@ -91,14 +91,7 @@ struct Composites;
 #define CTEST_COMPOSITES(T, CH, sfx)                                                          \
   MTEST_TABLE_L(Composites, T, CH, MorphSpecL, oxviMorphOpen_##sfx##_L, oxviMorphClose_##sfx##_L, \
                 oxviMorphTophat_##sfx##_L, oxviMorphBlackhat_##sfx##_L, oxviMorphGradient_##sfx##_L)
-CTEST_COMPOSITES(uint8_t, 1, 8u_C1R)
-CTEST_COMPOSITES(uint8_t, 3, 8u_C3R)
-CTEST_COMPOSITES(uint8_t, 4, 8u_C4R)
-CTEST_COMPOSITES(uint16_t, 1, 16u_C1R)
-CTEST_COMPOSITES(int16_t, 1, 16s_C1R)
-CTEST_COMPOSITES(float, 1, 32f_C1R)
-CTEST_COMPOSITES(float, 3, 32f_C3R)
-CTEST_COMPOSITES(float, 4, 32f_C4R)
+MTEST_EACH_MEMBER(CTEST_COMPOSITES)
 #undef CTEST_COMPOSITES
 
 

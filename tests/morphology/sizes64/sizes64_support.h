@@ -18,14 +18,7 @@ struct MembersL;
 
 #define MTEST_MEMBERS_L(T, CH, sfx) \
   MTEST_TABLE_L(MembersL, T, CH, DilateErodeSpecL, oxviDilate_##sfx##_L, oxviErode_##sfx##_L)
-MTEST_MEMBERS_L(uint8_t, 1, 8u_C1R)
-MTEST_MEMBERS_L(uint8_t, 3, 8u_C3R)
-MTEST_MEMBERS_L(uint8_t, 4, 8u_C4R)
-MTEST_MEMBERS_L(uint16_t, 1, 16u_C1R)
-MTEST_MEMBERS_L(int16_t, 1, 16s_C1R)
-MTEST_MEMBERS_L(float, 1, 32f_C1R)
-MTEST_MEMBERS_L(float, 3, 32f_C3R)
-MTEST_MEMBERS_L(float, 4, 32f_C4R)
+MTEST_EACH_MEMBER(MTEST_MEMBERS_L)
 #undef MTEST_MEMBERS_L
 
 
