@@ -11,22 +11,17 @@ namespace rtest {
 enum Op { kDilate = 0, kErode = 1 };
 
 template <class T> struct Type;
-template <> struct Type<uint8_t> {
-  static constexpr int32_t kCode = DataType8u;
-  static constexpr const char* kName = "8u";
-};
-template <> struct Type<uint16_t> {
-  static constexpr int32_t kCode = DataType16u;
-  static constexpr const char* kName = "16u";
-};
-template <> struct Type<float> {
-  static constexpr int32_t kCode = DataType32f;
-  static constexpr const char* kName = "32f";
-};
-template <> struct Type<double> {
-  static constexpr int32_t kCode = DataType64f;
-  static constexpr const char* kName = "64f";
-};
+
+#define RTEST_TYPE(T, code, name)                \
+  template <> struct Type<T> {                   \
+    static constexpr int32_t kCode = code;       \
+    static constexpr const char* kName = name;   \
+  };
+RTEST_TYPE(uint8_t, DataType8u, "8u")
+RTEST_TYPE(uint16_t, DataType16u, "16u")
+RTEST_TYPE(float, DataType32f, "32f")
+RTEST_TYPE(double, DataType64f, "64f")
+#undef RTEST_TYPE
 
 #define RTEST_CALL(T, sfx)                                                                       \
   inline StatusCode call(Op op, const T* l, int32_t ls, T* m, int32_t ms, ImageSize r, uint8_t* b, \
