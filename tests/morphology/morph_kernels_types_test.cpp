@@ -155,26 +155,21 @@ const int64_t kLengths[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63,
 
 template <typename T>
 struct Passes;
-template <>
-struct Passes<int16_t> {
-  static void row(Op op, const int16_t* s, int16_t* d, int64_t n, int64_t taps, int stride) {
-    (op == kDilate ? oxv::morph::dilateRowKernel_16s : oxv::morph::erodeRowKernel_16s)(s, d, n, taps, stride);
-  }
-  static void column(Op op, const int16_t* r, uint64_t pitch, int16_t* d, int64_t n, int64_t taps, int64_t) {
-    (op == kDilate ? oxv::morph::dilateColumnKernel_16s : oxv::morph::erodeColumnKernel_16s)(r, pitch, d, n, taps);
-  }
-  static constexpr bool kFirst = false;
-};
-template <>
-struct Passes<uint16_t> {
-  static void row(Op op, const uint16_t* s, uint16_t* d, int64_t n, int64_t taps, int stride) {
-    (op == kDilate ? oxv::morph::dilateRowKernel_16u : oxv::morph::erodeRowKernel_16u)(s, d, n, taps, stride);
-  }
-  static void column(Op op, const uint16_t* r, uint64_t pitch, uint16_t* d, int64_t n, int64_t taps, int64_t) {
-    (op == kDilate ? oxv::morph::dilateColumnKernel_16u : oxv::morph::erodeColumnKernel_16u)(r, pitch, d, n, taps);
-  }
-  static constexpr bool kFirst = false;
-};
+// The 16-bit passes (no first-row argument).
+#define MTEST_PASSES_16(T, sfx)                                                                           \
+  template <>                                                                                             \
+  struct Passes<T> {                                                                                      \
+    static void row(Op op, const T* s, T* d, int64_t n, int64_t taps, int stride) {                       \
+      (op == kDilate ? oxv::morph::dilateRowKernel_##sfx : oxv::morph::erodeRowKernel_##sfx)(s, d, n, taps, stride); \
+    }                                                                                                     \
+    static void column(Op op, const T* r, uint64_t pitch, T* d, int64_t n, int64_t taps, int64_t) {       \
+      (op == kDilate ? oxv::morph::dilateColumnKernel_##sfx : oxv::morph::erodeColumnKernel_##sfx)(r, pitch, d, n, taps); \
+    }                                                                                                     \
+    static constexpr bool kFirst = false;                                                                 \
+  };
+MTEST_PASSES_16(int16_t, 16s)
+MTEST_PASSES_16(uint16_t, 16u)
+#undef MTEST_PASSES_16
 template <>
 struct Passes<float> {
   static void row(Op op, const float* s, float* d, int64_t n, int64_t taps, int stride) {
