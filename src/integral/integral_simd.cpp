@@ -117,6 +117,26 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
     if (Square) p = hn::Mul(p, p);
     return scan.Prefix(p);
   };
+  // Sums of pixels x .. x + 2N - 1 from pixel x on, in two vectors.  With
+  // 8 lanes, plain sums take the prefixes of 8 pixels in 16-bit lanes (at
+  // most 8 x 255), a whole 16-pixel load in one vector.
+  const auto sumsOfTwoAt = [&](int64_t x, hn::Vec<DU>& lo, hn::Vec<DU>& hi) {
+#if HWY_TARGET == HWY_AVX2
+    if constexpr (!Square) {
+      const hn::Repartition<uint16_t, DU> d16;
+      const hn::Half<decltype(d16)> d16h;
+      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
+      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+      lo = hn::PromoteTo(du, hn::LowerHalf(d16h, v));
+      hi = hn::Add(hn::PromoteTo(du, hn::UpperHalf(d16h, v)), scan.Last(lo));
+      return;
+    }
+#endif
+    lo = sumsAt(x);
+    hi = hn::Add(sumsAt(x + N), scan.Last(lo));
+  };
   // The outputs of pixels x .. x + N - 1, their running sums r.
   const auto store = [&](int64_t x, hn::Vec<DU> r) {
     if constexpr (std::is_same_v<Out, float>) {
@@ -148,6 +168,13 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
       store(0, p);
       carry = lane(p, head - 1);
       x = head;
+    }
+    for (; x + 2 * N <= n; x += 2 * N) {
+      hn::Vec<DU> lo, hi;
+      sumsOfTwoAt(x, lo, hi);
+      store(x, hn::Add(carry, lo));
+      store(x + N, hn::Add(carry, hi));
+      carry = hn::Add(carry, scan.Last(hi));
     }
     for (; x + N <= n; x += N) {
       const auto p = sumsAt(x);
