@@ -239,7 +239,7 @@ BOUNDS = OrderedDict([
         "leaves L2: the case is bound by writing the plane (every line read for ownership, then "
         "written back), the row above coming from L1. The AVX2 form takes 16 pixels a step (the plain "
         "sums' prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 0.65-0.85x "
-        "the time of the former AVX2 kernel, about 1.5x that of the AVX-512 form at 640x480 and "
+        "the time of the former AVX2 kernel, 1.5-1.7x that of the AVX-512 form at 640x480 and "
         "1920x1080.",
     ]),
     ("border", [
