@@ -314,6 +314,23 @@ int64_t findFirst(const T* first, int64_t width, int64_t stride, const uint8_t* 
   return -1;
 }
 
+// ---- shared by the kernels (minmax_kernels.cpp) and the searches (minmax_searches.cpp) --------
+// A region of one plane (byte step), without a mask.
+template <typename T>
+Region plane(const T* src, int64_t step, int64_t width, int64_t height) {
+  Region r;
+  r.src = src;
+  r.srcStep = step;
+  r.width = width;
+  r.height = height;
+  return r;
+}
+
+// The 32f extremes of a one-channel region (mask optional): the lanes
+// operation's 32 partials from the neutral values, combined; `stop` as the
+// lanes operation takes it.
+void floatLanes(const Region& r, int which, bool stop, float* pMin, float* pMax);
+
 // ---- named kernels and primitives ------------------------------------------------------------------
 // Whole-image kernels: (source, step in bytes, width, height, outputs).
 #define OXV_MINMAX_IMAGE_KERNELS(tn, T, Dim)                                                    \
