@@ -1,9 +1,8 @@
 // The 8u-to-16s derivative filters with border: entries, engines and
 // in-memory kernels generated from one table; the border-column gatherers,
 // their tables and the per-pixel border fetch.
-#include "filter/gradient/deriv_check.h"
 #include "filter/gradient/deriv_engine_8u.h"
-#include "filter/gradient/gradient.h"
+#include "filter/gradient/gradient_core.h"
 
 namespace oxv::gradient {
 

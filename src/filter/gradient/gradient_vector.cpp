@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "filter/gradient/bordered_rect.h"
-#include "filter/gradient/gradient.h"
+#include "filter/gradient/gradient_core.h"
 #include "filter/gradient/gradient_kernels.h"
 #include "filter/gradient/gradient_kernels_8u.h"
 #include "filter/gradient/gradient_ops.h"
