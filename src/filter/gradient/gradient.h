@@ -72,13 +72,15 @@
 namespace oxv::gradient {
 
 // ---- 32f derivative filters ----------------------------------------------------------------
-// One signature for every member (the argument list above).
-using DerivEntry32f = StatusCode(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                                 ImageSize roiSize, int32_t mask, uint32_t borderType,
-                                 float borderValue, uint8_t* pBuffer);
-DerivEntry32f sobelXBorder_32f_C1R, sobelYBorder_32f_C1R, sobelNegXBorder_32f_C1R;
+// One signature for every member (the argument list above), T the source
+// element and the border value, D the destination element.
+template <class T, class D>
+using DerivEntry = StatusCode(const T* pSrc, int32_t srcStep, D* pDst, int32_t dstStep,
+                              ImageSize roiSize, int32_t mask, uint32_t borderType, T borderValue,
+                              uint8_t* pBuffer);
+DerivEntry<float, float> sobelXBorder_32f_C1R, sobelYBorder_32f_C1R, sobelNegXBorder_32f_C1R;
 // Mask 33 only.
-DerivEntry32f scharrXBorder_32f_C1R, scharrYBorder_32f_C1R;
+DerivEntry<float, float> scharrXBorder_32f_C1R, scharrYBorder_32f_C1R;
 
 // ---- the passes behind them (no checks; the entries have made them) ---------------------------
 using DerivPass32fFn = void(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
@@ -96,12 +98,10 @@ void fetchBorderPixel_32f(const float* pSrc, int32_t srcStep, ImageSize roiSize,
                           int32_t y, float* pOut, int32_t kind, int32_t flags, float borderValue);
 
 // ---- 8u-to-16s derivative filters ------------------------------------------------------------
-using DerivEntry8u = StatusCode(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                                int32_t dstStep, ImageSize roiSize, int32_t mask,
-                                uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
-DerivEntry8u sobelXBorder_8u16s_C1R, sobelNegXBorder_8u16s_C1R, sobelYBorder_8u16s_C1R;
+DerivEntry<uint8_t, int16_t> sobelXBorder_8u16s_C1R, sobelNegXBorder_8u16s_C1R,
+    sobelYBorder_8u16s_C1R;
 // Mask 33 only.
-DerivEntry8u scharrXBorder_8u16s_C1R, scharrYBorder_8u16s_C1R;
+DerivEntry<uint8_t, int16_t> scharrXBorder_8u16s_C1R, scharrYBorder_8u16s_C1R;
 
 // The engines behind them (no checks).  Paths: per pixel below width 17 or
 // height 2 (5x5: 21, 5); all four flags straight from memory; otherwise row
@@ -193,41 +193,34 @@ StatusCode gradientVectorGetBufferSize(ImageSize roiSize, int32_t mask, int32_t 
                                        int32_t channels, int32_t* pBufferSize);
 
 // The four entries: (source, step, gx, step, gy, step, magnitude, step, angle,
-// step, region, mask, norm, border type, border value, buffer).
-using GradientVector8u = StatusCode(const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,
-                                    int32_t gxStep, int16_t* pGy, int32_t gyStep, int16_t* pMag,
-                                    int32_t magStep, float* pAngle, int32_t angleStep,
-                                    ImageSize roiSize, int32_t mask, int32_t normType,
-                                    uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
-using GradientVector32f = StatusCode(const float* pSrc, int32_t srcStep, float* pGx,
-                                     int32_t gxStep, float* pGy, int32_t gyStep, float* pMag,
-                                     int32_t magStep, float* pAngle, int32_t angleStep,
-                                     ImageSize roiSize, int32_t mask, int32_t normType,
-                                     uint32_t borderType, float borderValue, uint8_t* pBuffer);
-GradientVector8u gradientVectorSobel_8u16s_C1R, gradientVectorScharr_8u16s_C1R;
-GradientVector32f gradientVectorSobel_32f_C1R, gradientVectorScharr_32f_C1R;
+// step, region, mask, norm, border type, border value, buffer); T the source
+// element and the border value, D the output element (16s or 32f).
+template <class T, class D>
+using GradientVector = StatusCode(const T* pSrc, int32_t srcStep, D* pGx, int32_t gxStep, D* pGy,
+                                  int32_t gyStep, D* pMag, int32_t magStep, float* pAngle,
+                                  int32_t angleStep, ImageSize roiSize, int32_t mask,
+                                  int32_t normType, uint32_t borderType, T borderValue,
+                                  uint8_t* pBuffer);
+GradientVector<uint8_t, int16_t> gradientVectorSobel_8u16s_C1R, gradientVectorScharr_8u16s_C1R;
+GradientVector<float, float> gradientVectorSobel_32f_C1R, gradientVectorScharr_32f_C1R;
 
 // Row stages: (output mask 1 gx, 2 gy, 4 magnitude, 8 angle; source at the
 // piece's first pixel, its stride (8u: bytes, 32f: elements); the outputs
 // at the piece's origin with strides in elements; piece size; mask; norm;
 // buffer).  The source is read r rows and columns beyond every side of the
 // piece, nothing else; gx and gy not wanted are formed on the stack.
-using GradientVectorRows8uFn = void(int32_t outputMask, const uint8_t* pSrc, int32_t srcStep,
-                                     int16_t* pGx, int32_t gxStride, int16_t* pGy,
-                                     int32_t gyStride, int16_t* pMag, int32_t magStride,
-                                     float* pAngle, int32_t angleStride, ImageSize size,
-                                     int32_t mask, int32_t normType, uint8_t* pBuffer);
-using GradientVectorRows32fFn = void(int32_t outputMask, const float* pSrc, int32_t srcStride,
-                                      float* pGx, int32_t gxStride, float* pGy, int32_t gyStride,
-                                      float* pMag, int32_t magStride, float* pAngle,
-                                      int32_t angleStride, ImageSize size, int32_t mask,
-                                      int32_t normType, float* pBuffer);
-using GradientVectorRows8u = GradientVectorRows8uFn*;
-using GradientVectorRows32f = GradientVectorRows32fFn*;
-GradientVectorRows8uFn gradientVectorSobelRows_8u16s, gradientVectorScharrRows_8u16s;
-GradientVectorRows32fFn gradientVectorScharrRows_32f, gradientVectorSobelRows_32f;
+template <class T, class D>
+using GradientVectorRowsFn = void(int32_t outputMask, const T* pSrc, int32_t srcStride, D* pGx,
+                                  int32_t gxStride, D* pGy, int32_t gyStride, D* pMag,
+                                  int32_t magStride, float* pAngle, int32_t angleStride,
+                                  ImageSize size, int32_t mask, int32_t normType, T* pBuffer);
+using GradientVectorRows8u = GradientVectorRowsFn<uint8_t, int16_t>*;
+using GradientVectorRows32f = GradientVectorRowsFn<float, float>*;
+GradientVectorRowsFn<uint8_t, int16_t> gradientVectorSobelRows_8u16s,
+    gradientVectorScharrRows_8u16s;
+GradientVectorRowsFn<float, float> gradientVectorScharrRows_32f, gradientVectorSobelRows_32f;
 // The Sobel stage of the left and right bands (the same values).
-GradientVectorRows32fFn gradientVectorSobelSideRows_32f;
+GradientVectorRowsFn<float, float> gradientVectorSobelSideRows_32f;
 
 // Pipelines (the entries' sixteen arguments, then the row stage): all four
 // flags, the whole region from the source; a side below 4r (4 for 3x3, 8 for
@@ -235,22 +228,16 @@ GradientVectorRows32fFn gradientVectorSobelSideRows_32f;
 // top and bottom and r columns at the left and right (none on a side whose
 // flag is set), each bordered in the buffer, and the interior from the
 // source.  Always 0.
-using GradientVectorPipeline8u = StatusCode(const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,
-                                            int32_t gxStep, int16_t* pGy, int32_t gyStep,
-                                            int16_t* pMag, int32_t magStep, float* pAngle,
-                                            int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                            int32_t normType, uint32_t borderType,
-                                            uint8_t borderValue, uint8_t* pBuffer,
-                                            GradientVectorRows8u rowStage);
-using GradientVectorPipeline32f = StatusCode(const float* pSrc, int32_t srcStep, float* pGx,
-                                             int32_t gxStep, float* pGy, int32_t gyStep,
-                                             float* pMag, int32_t magStep, float* pAngle,
-                                             int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                             int32_t normType, uint32_t borderType,
-                                             float borderValue, uint8_t* pBuffer,
-                                             GradientVectorRows32f rowStage);
-GradientVectorPipeline8u gradientVectorPipeline_8u16s;
-GradientVectorPipeline32f gradientVectorScharrPipeline_32f, gradientVectorSobelPipeline_32f;
+template <class T, class D>
+using GradientVectorPipeline = StatusCode(const T* pSrc, int32_t srcStep, D* pGx, int32_t gxStep,
+                                          D* pGy, int32_t gyStep, D* pMag, int32_t magStep,
+                                          float* pAngle, int32_t angleStep, ImageSize roiSize,
+                                          int32_t mask, int32_t normType, uint32_t borderType,
+                                          T borderValue, uint8_t* pBuffer,
+                                          GradientVectorRowsFn<T, D>* rowStage);
+GradientVectorPipeline<uint8_t, int16_t> gradientVectorPipeline_8u16s;
+GradientVectorPipeline<float, float> gradientVectorScharrPipeline_32f,
+    gradientVectorSobelPipeline_32f;
 
 // The rectangle (region coordinates, may reach beyond the region) of the
 // source extended by the border rule, row by row at dstStride: available

@@ -9,7 +9,7 @@
 // 32f derivative filters, deriv_border_32f.cpp
 //   entry   sobelXBorder_32f_C1R, sobelNegXBorder_, sobelYBorder_,
 //           scharrXBorder_, scharrYBorder_32f_C1R: OXV_DERIV_ENTRY_32F over
-//           OXV_DERIV_ENTRIES_32F, the function type DerivEntry32f
+//           OXV_DERIV_ENTRIES_32F, the function type DerivEntry<float, float>
 //   checks  derivEntry32f: checkDerivBorder (deriv_check.h; overlap and
 //           in-place rules in deriv_check.cpp), then the pass of the mask
 //   pass    <filter>Border3x3_, <filter>Border5x5_, scharr<X|Y>BorderRows_32f_C1R:
@@ -26,7 +26,7 @@
 //
 // 8u-to-16s derivative filters, deriv_border_8u.cpp
 //   entry   sobelXBorder_8u16s_C1R ... scharrYBorder_8u16s_C1R:
-//           OXV_DERIV_ENTRY_8U over OXV_DERIV_ENTRIES_8U (DerivEntry8u)
+//           OXV_DERIV_ENTRY_8U over OXV_DERIV_ENTRIES_8U (DerivEntry<uint8_t, int16_t>)
 //   checks  derivEntry8u: checkDerivBorder, then the engine of the mask
 //   engine  <filter>Border3x3_, <filter>Border5x5_, scharr<X|Y>BorderRows_8u16s_C1R
 //           and the in-memory kernels <filter>InMemory*_8u16s:
@@ -43,7 +43,7 @@
 //   entry   gradientVectorSobel_8u16s_C1R, gradientVectorScharr_8u16s_C1R,
 //           gradientVectorSobel_32f_C1R, gradientVectorScharr_32f_C1R:
 //           OXV_GRADIENT_VECTOR_ENTRY over OXV_GRADIENT_VECTOR_ENTRIES
-//           (GradientVector8u, GradientVector32f); the size query
+//           (GradientVector<T, D>); the size query
 //           gradientVectorGetBufferSize
 //   checks  gradientVectorChecks<T, D>: checkGradientVectorArgs, the mask,
 //           checkGradientVectorLimits (64-bit spans, in place)

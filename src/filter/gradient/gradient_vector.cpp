@@ -537,24 +537,24 @@ StatusCode gradientVectorChecks(int32_t dataType, const T* pSrc, int32_t srcStep
 
 }  // namespace
 
-// name, source element, output element, border value, Sobel (masks 33 and 55)
-// or Scharr (33), pipeline, row stage
+// name, source element (and border value), output element, Sobel (masks 33
+// and 55) or Scharr (33), pipeline, row stage
 #define OXV_GRADIENT_VECTOR_ENTRIES(X)                                                         \
-  X(gradientVectorSobel_8u16s_C1R, uint8_t, int16_t, uint8_t, true,                            \
-    gradientVectorPipeline_8u16s, gradientVectorSobelRows_8u16s)                               \
-  X(gradientVectorScharr_8u16s_C1R, uint8_t, int16_t, uint8_t, false,                          \
-    gradientVectorPipeline_8u16s, gradientVectorScharrRows_8u16s)                              \
-  X(gradientVectorSobel_32f_C1R, float, float, float, true, gradientVectorSobelPipeline_32f,   \
+  X(gradientVectorSobel_8u16s_C1R, uint8_t, int16_t, true, gradientVectorPipeline_8u16s,       \
+    gradientVectorSobelRows_8u16s)                                                             \
+  X(gradientVectorScharr_8u16s_C1R, uint8_t, int16_t, false, gradientVectorPipeline_8u16s,     \
+    gradientVectorScharrRows_8u16s)                                                            \
+  X(gradientVectorSobel_32f_C1R, float, float, true, gradientVectorSobelPipeline_32f,          \
     gradientVectorSobelRows_32f)                                                               \
-  X(gradientVectorScharr_32f_C1R, float, float, float, false,                                  \
-    gradientVectorScharrPipeline_32f, gradientVectorScharrRows_32f)
+  X(gradientVectorScharr_32f_C1R, float, float, false, gradientVectorScharrPipeline_32f,       \
+    gradientVectorScharrRows_32f)
 
 // The checks, then the pipeline (a Scharr filter's with mask 33).
-#define OXV_GRADIENT_VECTOR_ENTRY(name, T, D, V, sobel, pipeline, stage)                       \
+#define OXV_GRADIENT_VECTOR_ENTRY(name, T, D, sobel, pipeline, stage)                          \
   StatusCode name(const T* pSrc, int32_t srcStep, D* pGx, int32_t gxStep, D* pGy,              \
                   int32_t gyStep, D* pMag, int32_t magStep, float* pAngle, int32_t angleStep,  \
                   ImageSize roiSize, int32_t mask, int32_t normType, uint32_t borderType,      \
-                  V borderValue, uint8_t* pBuffer) {                                           \
+                  T borderValue, uint8_t* pBuffer) {                                           \
     constexpr int32_t kType = std::is_same_v<T, uint8_t> ? DataType8u : DataType32f;           \
     OXV_CHECK(gradientVectorChecks(kType, pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag,       \
                                    magStep, pAngle, angleStep, roiSize, mask, normType,        \
