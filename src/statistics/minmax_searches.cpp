@@ -268,19 +268,16 @@ OXV_DEFINE_SEARCHES(16u, uint16_t)
 OXV_DEFINE_SEARCHES(32f, float)
 #undef OXV_DEFINE_SEARCHES
 
-void findMaskedValueIndex_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep, const uint8_t* pMask,
-                                    int32_t maskStep, ImageSize roi, int32_t coi, uint16_t min,
-                                    uint16_t max, int32_t minRow, int32_t maxRow, int32_t* pMinCol,
-                                    int32_t* pMaxCol) {
-  maskedColumns(pSrc, srcStep, pMask, maskStep, roi, coi, min, max, minRow, maxRow, pMinCol,
-                pMaxCol);
-}
-void findMaskedValueIndex_32f_C3CMR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
-                                    int32_t maskStep, ImageSize roi, int32_t coi, float min,
-                                    float max, int32_t minRow, int32_t maxRow, int32_t* pMinCol,
-                                    int32_t* pMaxCol) {
-  maskedColumns(pSrc, srcStep, pMask, maskStep, roi, coi, min, max, minRow, maxRow, pMinCol,
-                pMaxCol);
-}
+#define OXV_DEFINE_MASKED_COLUMNS(tn, T)                                                         \
+  void findMaskedValueIndex_##tn##_C3CMR(const T* pSrc, int32_t srcStep, const uint8_t* pMask,     \
+                                         int32_t maskStep, ImageSize roi, int32_t coi, T min,      \
+                                         T max, int32_t minRow, int32_t maxRow, int32_t* pMinCol,  \
+                                         int32_t* pMaxCol) {                                       \
+    maskedColumns(pSrc, srcStep, pMask, maskStep, roi, coi, min, max, minRow, maxRow, pMinCol,     \
+                  pMaxCol);                                                                        \
+  }
+OXV_DEFINE_MASKED_COLUMNS(16u, uint16_t)
+OXV_DEFINE_MASKED_COLUMNS(32f, float)
+#undef OXV_DEFINE_MASKED_COLUMNS
 
 }  // namespace oxv::stats::minmax
