@@ -440,14 +440,12 @@ OXV_MINMAX_SEARCHES(32f, float)
 // The column search of the masked three-channel forms: in each extreme's row
 // the first selected pixel whose channel of interest equals it; a column
 // without such a pixel keeps its value.
-#define OXV_MINMAX_MASKED_COLUMNS(tn, T)                                                         \
-  void findMaskedValueIndex_##tn##_C3CMR(const T* pSrc, int32_t srcStep, const uint8_t* pMask,     \
-                                         int32_t maskStep, ImageSize roi, int32_t coi, T min,      \
-                                         T max, int32_t minRow, int32_t maxRow, int32_t* pMinCol,  \
-                                         int32_t* pMaxCol);
-OXV_MINMAX_MASKED_COLUMNS(16u, uint16_t)
-OXV_MINMAX_MASKED_COLUMNS(32f, float)
-#undef OXV_MINMAX_MASKED_COLUMNS
+template <typename T>
+using MaskedColumns = void(const T* pSrc, int32_t srcStep, const uint8_t* pMask, int32_t maskStep,
+                           ImageSize roi, int32_t coi, T min, T max, int32_t minRow,
+                           int32_t maxRow, int32_t* pMinCol, int32_t* pMaxCol);
+MaskedColumns<uint16_t> findMaskedValueIndex_16u_C3CMR;
+MaskedColumns<float> findMaskedValueIndex_32f_C3CMR;
 
 // The row operations in use: the vector ones where the processor has them.
 template <typename T>
