@@ -463,32 +463,26 @@ StatusCode gradientVectorPipeline32f(const float* pSrc, int32_t srcStep, float* 
 
 }  // namespace
 
-StatusCode gradientVectorScharrPipeline_32f(const float* pSrc, int32_t srcStep, float* pGx,
-                                            int32_t gxStep, float* pGy, int32_t gyStep,
-                                            float* pMag, int32_t magStep, float* pAngle,
-                                            int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                            int32_t normType, uint32_t borderType,
-                                            float borderValue, uint8_t* pBuffer,
-                                            GradientVectorRows32f rowStage) {
-  return gradientVectorPipeline32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,
-                                   pAngle, angleStep, roiSize, mask, normType, borderType,
-                                   borderValue, pBuffer, rowStage, rowStage);
-}
+// name, the stage of the left and right strips
+#define OXV_GRADIENT_PIPELINES_32F(X)                                                          \
+  X(gradientVectorScharrPipeline_32f, rowStage)                                                \
+  X(gradientVectorSobelPipeline_32f, rowStage == &gradientVectorSobelRows_32f                  \
+                                         ? &gradientVectorSobelSideRows_32f                    \
+                                         : rowStage)
 
-StatusCode gradientVectorSobelPipeline_32f(const float* pSrc, int32_t srcStep, float* pGx,
-                                           int32_t gxStep, float* pGy, int32_t gyStep,
-                                           float* pMag, int32_t magStep, float* pAngle,
-                                           int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                           int32_t normType, uint32_t borderType,
-                                           float borderValue, uint8_t* pBuffer,
-                                           GradientVectorRows32f rowStage) {
-  return gradientVectorPipeline32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,
-                                   pAngle, angleStep, roiSize, mask, normType, borderType,
-                                   borderValue, pBuffer, rowStage,
-                                   rowStage == &gradientVectorSobelRows_32f
-                                       ? &gradientVectorSobelSideRows_32f
-                                       : rowStage);
-}
+#define OXV_GRADIENT_PIPELINE_32F(name, sideStage)                                             \
+  StatusCode name(const float* pSrc, int32_t srcStep, float* pGx, int32_t gxStep, float* pGy,  \
+                  int32_t gyStep, float* pMag, int32_t magStep, float* pAngle,                 \
+                  int32_t angleStep, ImageSize roiSize, int32_t mask, int32_t normType,        \
+                  uint32_t borderType, float borderValue, uint8_t* pBuffer,                    \
+                  GradientVectorRows32f rowStage) {                                            \
+    return gradientVectorPipeline32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,   \
+                                     pAngle, angleStep, roiSize, mask, normType, borderType,   \
+                                     borderValue, pBuffer, rowStage, sideStage);               \
+  }
+OXV_GRADIENT_PIPELINES_32F(OXV_GRADIENT_PIPELINE_32F)
+#undef OXV_GRADIENT_PIPELINE_32F
+#undef OXV_GRADIENT_PIPELINES_32F
 
 // ---- entries ---------------------------------------------------------------------------------
 namespace {
