@@ -223,17 +223,10 @@ void stageNarrow(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t
     D* gx = (out.mask & 1) ? out.gx + y * out.gxStride : tx;
     D* gy = (out.mask & 2) ? out.gy + y * out.gyStride : ty;
     for (int64_t x = 0; x < w; ++x) {
-      V a[2 * R + 1], b[2 * R + 1];
-      for (int i = -R; i <= R; ++i) {
-        const T* c = src + y * srcStride + x + i;
-        auto column = [c, srcStride](int k) -> V { return c[k * srcStride]; };
-        a[i + R] = scalarformulas::Formula<S::kGxColumn>::template eval<Ops>(column);
-        b[i + R] = scalarformulas::Formula<S::kGyColumn>::template eval<Ops>(column);
-      }
-      gx[x] = static_cast<D>(
-          scalarformulas::Formula<S::kGxRow>::template eval<Ops>([&a](int k) { return a[k + R]; }));
-      gy[x] = static_cast<D>(
-          scalarformulas::Formula<S::kGyRow>::template eval<Ops>([&b](int k) { return b[k + R]; }));
+      const T* c = src + y * srcStride + x;
+      auto v = [c, srcStride](int i, int k) -> V { return c[i + k * srcStride]; };
+      gx[x] = static_cast<D>(scalarformulas::separableValue<S::kGxColumn, S::kGxRow, R, Ops>(v));
+      gy[x] = static_cast<D>(scalarformulas::separableValue<S::kGyColumn, S::kGyRow, R, Ops>(v));
     }
     finishRow(gx, gy, out, y, 0, static_cast<int32_t>(w), normType);
   }
