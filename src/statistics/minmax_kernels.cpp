@@ -107,7 +107,7 @@ Extremes<T> rowExtremes(const T* row, int64_t width, int which) {
   return e;
 }
 
-
+// ---- 32f image kernels -------------------------------------------------------------------------
 // Twelve partials over every row; with `stop` (both extremes), no row is read
 // once all three minima are -inf and all three maxima +inf.
 void floatQuads(const float* src, int64_t step, int64_t w, int64_t h, int which, bool stop,
@@ -281,7 +281,6 @@ StatusCode primitiveChecks(const void* src, ImageSize roi, const P*... outputs) 
   OXV_CHECK(check::size(roi.width));
   return check::size(roi.height);
 }
-
 
 // The 32f one-channel maximum with position, row by row on
 // vectorMaxIndx_32f: a row whose maximum is strictly greater (ordered) than
