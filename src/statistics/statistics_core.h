@@ -35,8 +35,11 @@
 //           minMaxIndxKernel_<t>_{C1R,C3CR,C1MR,C3CMR},
 //           findMaskedValueIndex_<t>_C3CMR (minmax_searches.cpp:
 //           combinedC1, combinedC3C, maskedC1, maskedC3C, maskedColumns)
-//   drivers foldImage, integerRowSearch, floatRowSearchC3, byteIndexKernel,
-//           floatLanes, floatQuads (minmax_kernels.cpp); integerRows,
+//   drivers the whole-image kernels imageMinKernel_, imageMaxKernel_,
+//           imageMinMaxKernel_<t>_{C1R,C3R} (OXV_DEFINE_IMAGE_KERNELS over
+//           OXV_MINMAX_FORMS) on foldImage, floatLanes, floatQuads; the
+//           position searches integerRowSearch, floatRowSearchC3,
+//           byteIndexKernel (minmax_kernels.cpp); integerRows,
 //           floatCoiRows, scanPositions (minmax_searches.cpp)
 //   kernels the row operations IntegerOps<T>, FloatOps (minmax_kernels.h):
 //           integerOps<T>() and floatOps() give the vector tables
