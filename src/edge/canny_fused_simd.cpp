@@ -168,10 +168,7 @@ int64_t FusedSuppress(const float* above, const float* mid, const float* below, 
   if (width < N)
     return plain::fusedSuppressRow<Pair>(above, mid, below, code, stack, count, high, 0, width,
                                          row);
-  const auto highV = hn::Set(df, high);
-  coverRow(width, N, [&](int64_t x, int64_t firstNew) {
-    const auto m = hn::LoadU(df, mid + x);
-    if (hn::AllTrue(df, hn::Eq(m, hn::Zero(df)))) return;
+  auto mark = [&](int64_t x, hn::Vec<DF> m) {
     const auto c = hn::PromoteTo(d32, hn::LoadU(d8, code + x));
     auto is = [&](int32_t k) { return hn::RebindMask(df, hn::Eq(c, hn::Set(d32, k))); };
     const lanes::LocalMaxima<DF> t(df, above, mid, below, x, m);
@@ -181,9 +178,9 @@ int64_t FusedSuppress(const float* above, const float* mid, const float* below, 
                                     hn::And(is(kCannySectorDiagonal), t.diagonal)));
     const auto out = hn::IfThenElse(hn::RebindMask(d32, cand), hn::Set(d32, kCannyCandidate), c);
     hn::StoreU(hn::DemoteTo(d8, out), d8, code + x);
-    count = lanes::pushSeeds(df, hn::And(cand, hn::Gt(m, highV)), x, firstNew, stack, count, row);
-  });
-  return count;
+    return cand;
+  };
+  return lanes::suppressRow(df, mid, high, width, stack, count, row, mark);
 }
 
 }  // namespace

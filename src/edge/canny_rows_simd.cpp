@@ -116,11 +116,8 @@ int64_t Suppress(const D* dx, const D* dy, const CannyMagnitude<D>* above,
   if (width < N)
     return plain::suppressRow<D, Pair>(dx, dy, above, mid, below, map, stack, count, high, 0,
                                        width, row);
-  const auto highV = hn::Set(dm, high);
   const auto t67 = hn::Set(df, kCannyTan67), t22 = hn::Set(df, kCannyTan22);
-  coverRow(width, N, [&](int64_t x, int64_t firstNew) {
-    const auto m = hn::LoadU(dm, mid + x);
-    if (hn::AllTrue(dm, hn::Eq(m, hn::Zero(dm)))) return;
+  auto mark = [&](int64_t x, hn::Vec<decltype(dm)> m) {
     hn::Vec<DF> ax, ay;
     hn::Mask<D32> opp;
     loadDerivatives(dx, dy, x, ax, ay, opp);
@@ -129,9 +126,9 @@ int64_t Suppress(const D* dx, const D* dy, const CannyMagnitude<D>* above,
     const auto cand = localMaxima(dm, above, mid, below, x, m, v, h, hn::RebindMask(dm, opp));
     const auto bytes = hn::IfThenElseZero(hn::RebindMask(d32, cand), hn::Set(d32, kCannyCandidate));
     hn::StoreU(hn::DemoteTo(d8, bytes), d8, map + x);
-    count = lanes::pushSeeds(dm, hn::And(cand, hn::Gt(m, highV)), x, firstNew, stack, count, row);
-  });
-  return count;
+    return cand;
+  };
+  return lanes::suppressRow(dm, mid, high, width, stack, count, row, mark);
 }
 
 }  // namespace
