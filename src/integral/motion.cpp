@@ -7,7 +7,7 @@
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"
-#include "integral/pixel_rows.h"
+#include "integral/integral_core.h"
 #include "oxvcv.h"
 
 namespace oxv::integral {

@@ -35,7 +35,7 @@
 #include "frame/check.h"
 #include "frame/overlap.h"
 #include "frame/vector.h"
-#include "tracking/subpix.h"
+#include "tracking/tracking_core.h"
 #include "tracking/subpix_pixels.h"
 
 using namespace oxv;
