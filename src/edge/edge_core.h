@@ -15,11 +15,11 @@
 //                                                over four magnitude rows, then
 //                                                cannyHysteresis<Pair> (canny.cpp)
 //   kernels magnitude  cannyMagnitudeRow[Sse]_{16s,32f} (canny.cpp) choose
-//                      CannyRowVectors::magnitude* (canny_rows_simd.cpp:
+//                      CannyRowVectors::magnitude* (canny_simd.cpp:
 //                      Magnitude16s<Norm>, Magnitude32f<Norm, Pass>) or
 //                      plain::magnitudeRow<D, Norm, Pass> (canny_kernels.h)
 //           suppress   cannySuppressRow<D, Pair, Slot> (canny.h) chooses
-//                      CannyRowVectors::suppress* (canny_rows_simd.cpp:
+//                      CannyRowVectors::suppress* (canny_simd.cpp:
 //                      Suppress<D, Pair>) or plain::suppressRow<D, Pair>
 //
 // CannyBorder
@@ -31,16 +31,19 @@
 //                                            cannyRingPipeline; regions of 1-3
 //                                            rows: cannyBorderGeneric_8u
 //   kernels row stages cannyFusedRowL{1,2}_{3x3,5x5} (canny_border.cpp) choose
-//                      CannyFusedVectors::row* (canny_fused_simd.cpp:
+//                      CannyFusedVectors::row* (canny_simd.cpp:
 //                      FusedRow<R, Side, Middle, L2>) or plain::stage3x3/5x5
 //                      (canny_kernels.h)
 //           suppress   cannyFusedSuppressRow<Pair> chooses
-//                      CannyFusedVectors::suppress* (canny_fused_simd.cpp:
+//                      CannyFusedVectors::suppress* (canny_simd.cpp:
 //                      FusedSuppress<Pair>) or plain::fusedSuppressRow<Pair>
 //
-// The vector suppressions of both Canny forms share lanes::suppressRow,
-// LocalMaxima, pushSeeds and coverRow (canny_lanes-inl.h); the per-pixel rules
-// every path shares are in canny_kernels.h, the buffer layouts in canny.h.
+// The vector kernels of both Canny forms sit in one table per target,
+// CannyVectors (canny_kernels.h: .rows and .fused, through cannyRowVectors()
+// and cannyFusedVectors()), built in canny_simd.cpp; their suppressions share
+// lanes::suppressRow, LocalMaxima, pushSeeds and coverRow (canny_lanes-inl.h).
+// The per-pixel rules every path shares are in canny_kernels.h, the buffer
+// layouts in canny.h.
 //
 // Colour-to-gray gradient
 //   export  oxviGradientColorToGray_{8u,16u,32f}_C3C1R   colour_gradient.cpp:
