@@ -18,10 +18,13 @@
 //   row / column passes      integer: separableRowPass<Src, CH> and
 //                            separableColumnPass<Dst> (separable_kernels.h,
 //                            .cpp; named forms from OXV_SEPARABLE_ROW_PASSES),
-//                            their vector kernels separable_kernels_simd.cpp,
-//                            separable_16s_simd.cpp; float:
+//                            their vector kernels separable_kernels_simd.cpp
+//                            (rows), separable_16s_simd.cpp,
+//                            separable_columns_simd.cpp (columns); float:
 //                            separable_passes_float.h, separable_kernels_float.h
-//                            and separable_kernels_float_simd.cpp
+//                            (orders: separable_orders_float.h), vector rows
+//                            separable_kernels_float_simd.cpp, vector columns
+//                            separable_columns_float_simd.cpp
 //
 // ---------------------------------------------------------------------------
 // FOR THE FLOAT PATH (16u, 32f)

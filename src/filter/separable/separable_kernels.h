@@ -227,6 +227,7 @@ using RowFromSourceKernel = int64_t (*)(const uint8_t* row, int64_t first, int64
 // The kernel for rows of kw taps, symmetric or not; null where there is none.
 RowFromSourceKernel rowFromSourceKernel(int32_t kw, bool symmetric);
 
+// ---- vector column kernels (separable_columns_simd.cpp) ----------------------------
 // Column window: tap k's ring row and weight, resolved once per call.
 struct ColumnWindow {
   static constexpr int32_t kMaxTaps = 256;
