@@ -9,8 +9,20 @@
 //   body    filterGaussianBody<T, Ch>      positive steps, prefix size, widen
 //   core    filterGaussianCore_L<T, Ch>    64-bit checks, border normalisation,
 //                                           in-place test, then the driver
-//   driver  gaussianDriver<T, Ch>           (gaussian_driver.h) ring of float rows
-//   kernels GaussianKernelTable             (gaussian_driver.h, gaussian_kernels.h)
+//   driver  gaussianDriver<T, Ch>           (gaussian_driver.h) ring of float rows;
+//                                           strips gaussianDriverStrips (gaussian_strips.h),
+//                                           border rows (gaussian_rows.h), the 8u
+//                                           3/5/7-tap two-row path gaussianDriverTwoRows
+//                                           (gaussian_fixed_driver.h)
+//   kernels GaussianKernelTable             (gaussian_kernel_table.h): plain
+//                                           plain::* (gaussian_kernels.h); vector
+//                                           columns and the table
+//                                           (gaussian_kernels_simd.cpp), rows
+//                                           rowFixed, rowAny (gaussian_rows_simd-inl.h),
+//                                           shared helpers (gaussian_vector-inl.h),
+//                                           8u rows and column rows
+//                                           (gaussian_fixed_*_simd.cpp,
+//                                           gaussian_column_four_rows_simd.cpp)
 //
 // Plugging in another element type (16u, 32f): the body and core templates
 // here are complete for every T in {uint8_t, uint16_t, int16_t, float}; all
