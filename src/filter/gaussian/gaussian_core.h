@@ -318,6 +318,18 @@ StatusCode filterGaussianBody(const T* pSrc, int32_t srcStep, T* pDst, int32_t d
                                      pBorderValue, specL, pBuffer);
 }
 
+// The border value of a Border form: one element by value (one channel) or
+// a pointer to three.
+template <typename T, int Ch>
+using GaussianBorderArg = std::conditional_t<Ch == 1, T, const T*>;
+template <typename T, int Ch>
+const T* borderValuesOf(const GaussianBorderArg<T, Ch>& value) {
+  if constexpr (Ch == 1)
+    return &value;
+  else
+    return value;
+}
+
 // The Border forms: the border type stored by the 32-bit Init.
 template <typename T, int Ch>
 StatusCode filterGaussianBorderForm(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
@@ -333,19 +345,14 @@ StatusCode filterGaussianBorderForm(const T* pSrc, int32_t srcStep, T* pDst, int
 // ---- the export generator ------------------------------------------------------------
 // One row of the family table, e.g. OXV_GAUSSIAN_RUN_EXPORTS(8u, C1, uint8_t, 1), defines
 // oxviFilterGaussian_8u_C1R, oxviFilterGaussian_8u_C1R_L and oxviFilterGaussianBorder_8u_C1R.
-#define OXV_GAUSSIAN_BORDER_EXPORT_C1(tn, T)                                                   \
-  extern "C" OXV_API StatusCode oxviFilterGaussianBorder_##tn##_C1R(                          \
+#define OXV_GAUSSIAN_BORDER_EXPORT(tn, cn, T, ch)                                              \
+  extern "C" OXV_API StatusCode oxviFilterGaussianBorder_##tn##_##cn##R(                      \
       const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,              \
-      T borderValue, const FilterGaussianSpec* pSpec, uint8_t* pBuffer) {                       \
-    return oxv::gaussian::filterGaussianBorderForm<T, 1>(pSrc, srcStep, pDst, dstStep, roiSize, \
-                                                         &borderValue, pSpec, pBuffer);        \
-  }
-#define OXV_GAUSSIAN_BORDER_EXPORT_C3(tn, T)                                                   \
-  extern "C" OXV_API StatusCode oxviFilterGaussianBorder_##tn##_C3R(                          \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,              \
-      const T* pBorderValue, const FilterGaussianSpec* pSpec, uint8_t* pBuffer) {               \
-    return oxv::gaussian::filterGaussianBorderForm<T, 3>(pSrc, srcStep, pDst, dstStep, roiSize, \
-                                                         pBorderValue, pSpec, pBuffer);        \
+      oxv::gaussian::GaussianBorderArg<T, ch> borderValue, const FilterGaussianSpec* pSpec,     \
+      uint8_t* pBuffer) {                                                                       \
+    return oxv::gaussian::filterGaussianBorderForm<T, ch>(                                     \
+        pSrc, srcStep, pDst, dstStep, roiSize, oxv::gaussian::borderValuesOf<T, ch>(borderValue), \
+        pSpec, pBuffer);                                                                        \
   }
 #define OXV_GAUSSIAN_RUN_EXPORTS(tn, cn, T, ch)                                                \
   extern "C" OXV_API StatusCode oxviFilterGaussian_##tn##_##cn##R(                            \
@@ -364,4 +371,4 @@ StatusCode filterGaussianBorderForm(const T* pSrc, int32_t srcStep, T* pDst, int
                                                       static_cast<uint32_t>(borderType),       \
                                                       pBorderValue, pSpec, pBuffer);           \
   }                                                                                             \
-  OXV_GAUSSIAN_BORDER_EXPORT_##cn(tn, T)
+  OXV_GAUSSIAN_BORDER_EXPORT(tn, cn, T, ch)

@@ -1,5 +1,6 @@
 // Separable filter, integer path: vector row (stream) kernels, compiled per
-// target and chosen at run time (the column kernels: separable_columns_simd.cpp).  Each computes, lane by lane, exactly
+// target and chosen at run time (the column kernels are in
+// separable_columns_simd.cpp).  Each computes, lane by lane, exactly
 // the operations of its plain kernel in separable_kernels.h; tails run the
 // plain arithmetic element by element, so no byte outside a row is touched.
 #include "frame/simd_256.h"  // first: before any Highway header
