@@ -55,6 +55,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "border/border.h"
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "oxvcv.h"
@@ -318,18 +319,6 @@ StatusCode filterGaussianBody(const T* pSrc, int32_t srcStep, T* pDst, int32_t d
                                      pBorderValue, specL, pBuffer);
 }
 
-// The border value of a Border form: one element by value (one channel) or
-// a pointer to three.
-template <typename T, int Ch>
-using GaussianBorderArg = std::conditional_t<Ch == 1, T, const T*>;
-template <typename T, int Ch>
-const T* borderValuesOf(const GaussianBorderArg<T, Ch>& value) {
-  if constexpr (Ch == 1)
-    return &value;
-  else
-    return value;
-}
-
 // The Border forms: the border type stored by the 32-bit Init.
 template <typename T, int Ch>
 StatusCode filterGaussianBorderForm(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
@@ -348,10 +337,10 @@ StatusCode filterGaussianBorderForm(const T* pSrc, int32_t srcStep, T* pDst, int
 #define OXV_GAUSSIAN_BORDER_EXPORT(tn, cn, T, ch)                                              \
   extern "C" OXV_API StatusCode oxviFilterGaussianBorder_##tn##_##cn##R(                      \
       const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,              \
-      oxv::gaussian::GaussianBorderArg<T, ch> borderValue, const FilterGaussianSpec* pSpec,     \
+      oxv::PixelValueArg<T, ch> borderValue, const FilterGaussianSpec* pSpec,     \
       uint8_t* pBuffer) {                                                                       \
     return oxv::gaussian::filterGaussianBorderForm<T, ch>(                                     \
-        pSrc, srcStep, pDst, dstStep, roiSize, oxv::gaussian::borderValuesOf<T, ch>(borderValue), \
+        pSrc, srcStep, pDst, dstStep, roiSize, oxv::pixelValues<T, ch>(borderValue), \
         pSpec, pBuffer);                                                                        \
   }
 #define OXV_GAUSSIAN_RUN_EXPORTS(tn, cn, T, ch)                                                \

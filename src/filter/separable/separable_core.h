@@ -51,6 +51,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "border/border.h"
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "oxvcv.h"
@@ -135,18 +136,10 @@ StatusCode separableInit_32f(const float* pRowKernel, const float* pColumnKernel
 // Which coefficient pair of the filter spec a variant needs.
 enum class CoefPair { k16s, k32f };
 
-// One channel takes the border value by value, three and four a pointer.
+// One channel takes the border value by value, three and four a pointer;
+// pixelValues<T, CH> (border/border.h) gives the values behind it.
 template <typename T, int CH>
-using BorderArg = std::conditional_t<CH == 1, T, const T*>;
-
-// The CH border values behind a border argument.
-template <typename T, int CH>
-const T* borderValues(const BorderArg<T, CH>& value) {
-  if constexpr (CH == 1)
-    return &value;
-  else
-    return value;
-}
+using BorderArg = PixelValueArg<T, CH>;
 
 template <typename Src, typename Dst, int CH>
 using DriverFn = StatusCode (*)(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep,

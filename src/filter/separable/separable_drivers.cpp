@@ -94,7 +94,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
 
   float values[CH] = {};
   if ((borderType & kBorderKindMask) == BorderConst)
-    constantValues<Src, CH>(spec, borderValues<Src, CH>(borderValue), values);
+    constantValues<Src, CH>(spec, pixelValues<Src, CH>(borderValue), values);
 
   auto constantRow = [&](float* slot, int64_t elements) {
     fillConstantRow(slot, elements, values, CH);
@@ -165,7 +165,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
     const ImageSizeL size{width, count};
     separableRowPass<Src, CH>(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot,
                               &size, spec.pRowKernel16s, kw, borderType,
-                              borderValues<Src, CH>(borderValue), spec.divisor, ring.scratch,
+                              pixelValues<Src, CH>(borderValue), spec.divisor, ring.scratch,
                               vector);
   };
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {

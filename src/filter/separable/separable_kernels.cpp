@@ -419,7 +419,7 @@ StatusCode separableRowPass(const Src* pSrc, int64_t srcStep, float** ringRows,
                                          BorderArg<Src, nch> borderValue, int32_t divisor,       \
                                          uint8_t* pScratch, bool vector) {                       \
     return separableRowPass<Src, nch>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth,  \
-                                      borderType, borderValues<Src, nch>(borderValue), divisor,  \
+                                      borderType, pixelValues<Src, nch>(borderValue), divisor,  \
                                       pScratch, vector);                                         \
   }
 OXV_SEPARABLE_ROW_PASSES(OXV_SEPARABLE_DEFINE_ROW_PASS)
