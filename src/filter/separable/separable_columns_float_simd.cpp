@@ -10,14 +10,12 @@
 #include <hwy/highway.h>
 
 #include "filter/separable/separable_kernels_float.h"
+#include "filter/separable/separable_simd-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::separable {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using VF = hn::Vec<DF>;
 
 // Column elements [begin, end): tap order from the rounded product of window
 // row 0 (kProductFirst) or of window row 1 (kSecondFirst).

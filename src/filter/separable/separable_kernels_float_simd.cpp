@@ -16,14 +16,12 @@
 #include <cstring>
 
 #include "filter/separable/separable_kernels_float.h"
+#include "filter/separable/separable_simd-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::separable {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using VF = hn::Vec<DF>;
 
 HWY_INLINE VF loadAsFloat(DF d, const float* p) { return hn::LoadU(d, p); }
 HWY_INLINE VF loadAsFloat(DF d, const uint16_t* p) {

@@ -1,8 +1,7 @@
-// Separable filter, integer path: what the vector row and column kernel
-// files share, compiled once per target by each file that includes it after
+// Separable filter: what the vector row and column kernel files share, compiled once per target by each file that includes it after
 // hwy/highway.h (the usual per-target include guard).
 //
-//   DF, DI          the float vector and its signed twin
+//   DF, DI, VF      the float vector tag, its signed twin, the float vector
 //   HeldWeights<kN> the kernel's weights as vectors, held or broadcast
 #if defined(OXV_FILTER_SEPARABLE_SIMD_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef OXV_FILTER_SEPARABLE_SIMD_INL_H_
@@ -22,6 +21,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using DF = hn::ScalableTag<float>;
 using DI = hn::RebindToSigned<DF>;
+using VF = hn::Vec<DF>;
 
 // Weight k of a kernel as a vector: held in registers for the whole range
 // when the kernel has kN taps (3, 5 and 7), else broadcast where it is used.
