@@ -14,46 +14,14 @@
 
 #include "bench_common.h"
 #include "morphology/reconstruct.h"
+#include "reconstruct_members.h"
 
 namespace oxvbench {
 namespace {
 
 enum class Scene { kDome, kMaze };
 
-template <class T> struct Type;
-template <> struct Type<uint8_t> {
-  static constexpr int32_t code = DataType8u;
-  static constexpr const char* name = "8u";
-};
-template <> struct Type<uint16_t> {
-  static constexpr int32_t code = DataType16u;
-  static constexpr const char* name = "16u";
-};
-template <> struct Type<float> {
-  static constexpr int32_t code = DataType32f;
-  static constexpr const char* name = "32f";
-};
-template <> struct Type<double> {
-  static constexpr int32_t code = DataType64f;
-  static constexpr const char* name = "64f";
-};
-
-StatusCode dilate(const uint8_t* l, int32_t ls, uint8_t* m, int32_t ms, ImageSize r, uint8_t* b,
-                  int32_t n) {
-  return oxviMorphReconstructDilate_8u_C1IR(l, ls, m, ms, r, b, n);
-}
-StatusCode dilate(const uint16_t* l, int32_t ls, uint16_t* m, int32_t ms, ImageSize r, uint8_t* b,
-                  int32_t n) {
-  return oxviMorphReconstructDilate_16u_C1IR(l, ls, m, ms, r, b, n);
-}
-StatusCode dilate(const float* l, int32_t ls, float* m, int32_t ms, ImageSize r, uint8_t* b,
-                  int32_t n) {
-  return oxviMorphReconstructDilate_32f_C1IR(l, ls, m, ms, r, b, n);
-}
-StatusCode dilate(const double* l, int32_t ls, double* m, int32_t ms, ImageSize r, uint8_t* b,
-                  int32_t n) {
-  return oxviMorphReconstructDilate_64f_C1IR(l, ls, m, ms, r, b, n);
-}
+using rtest::Type;
 
 struct Images {
   cv::Mat limit, marker;
@@ -99,16 +67,16 @@ template <class T>
 void registerCase(Scene s, int norm) {
   for (const Resolution r : kResolutions) {
     const std::string name = std::string(s == Scene::kDome ? "dome" : "maze") + "_" +
-                             Type<T>::name + (norm == NormKindL1 ? "_n4" : "_n8");
+                             Type<T>::kName + (norm == NormKindL1 ? "_n4" : "_n8");
     registerSide("reconstruct", name, r, "oxv", [=](benchmark::State& state) {
       const Images im = scene<T>(s, r);
       cv::Mat work = im.marker.clone();
       int32_t size = 0;
-      oxviMorphReconstructGetBufferSize(ImageSize{r.width, r.height}, Type<T>::code, 1, &size);
+      oxviMorphReconstructGetBufferSize(ImageSize{r.width, r.height}, Type<T>::kCode, 1, &size);
       std::vector<uint8_t> buf(size);
       auto call = [&] {
-        return dilate(im.limit.ptr<T>(), stepOf(im.limit), work.ptr<T>(),
-                      stepOf(work), ImageSize{r.width, r.height}, buf.data(), norm);
+        return rtest::call(rtest::kDilate, im.limit.ptr<T>(), stepOf(im.limit), work.ptr<T>(),
+                           stepOf(work), ImageSize{r.width, r.height}, buf.data(), norm);
       };
       if (failed(state, call(), "reconstruct")) return;
       {

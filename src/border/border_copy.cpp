@@ -4,6 +4,7 @@
 // member by BorderCopyForm.
 #include "border/border.h"
 #include "border/border_bodies.h"
+#include "border/border_core.h"
 #include "frame/check.h"
 
 namespace oxv {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "distance/chamfer_kernels.h"
+#include "distance/distance_core.h"
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"

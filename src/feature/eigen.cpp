@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "feature/eigen.h"
+#include "feature/feature_core.h"
 #include "filter/gradient/deriv_check.h"
 #include "filter/gradient/gradient.h"
 #include "frame/check.h"

@@ -1,5 +1,6 @@
 // Flat morphology: the exported size queries, Init and the dilation and
 // erosion functions with border.
+#include "morphology/morph_core.h"
 #include "morphology/morph_member.h"
 
 using namespace oxv;

@@ -2,6 +2,7 @@
 // functions, generated from the variant tables.
 #include "segmentation/boundaries.h"
 #include "segmentation/labels.h"
+#include "segmentation/segmentation_core.h"
 #include "segmentation/speckles.h"
 
 using namespace oxv;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/simd.h"
+#include "morph_mask_support.h"
 #include "morph_support.h"
 #include "morphology/morph_kernels_8u.h"
 #include "morphology/morph_element.h"
@@ -296,21 +297,6 @@ TEST(MorphKernels8u, Full3x3Duality) {
 }
 
 // ---- arbitrary masks ----------------------------------------------------------------------
-// The mask block the kernels read (copy, lists, pairs), as a spec holds it.
-struct MaskBlock {
-  BuiltSpec spec;
-  const uint8_t* copy;
-  int w1, h1;
-  uint32_t flags;
-};
-
-MaskBlock maskBlock(const Mask& m) {
-  MaskBlock b{buildSpec(oxviMorphologyBorderGetSize_8u_C1R, {8, 8}, m), nullptr, m.w | 1, m.h | 1, 0};
-  std::memcpy(&b.copy, b.spec.memory->bytes(), sizeof b.copy);
-  b.flags = oxv::morph::specFlags(b.spec.spec());
-  return b;
-}
-
 using MaskFn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t, int64_t, int64_t,
                         const uint8_t*, int32_t);
 using DispatchFn = void (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t, int64_t, int64_t,
@@ -336,33 +322,14 @@ void checkMask(const MaskBlock& b, Op op, int64_t n, int64_t rows, int ch, uint3
   fillRandom(src.data(), bytes, seed);
   DstPlane dst(n, rows, static_cast<int>(seed % 32));
   call(src.data(), step, dst.data(), dst.step());
-  std::vector<uint8_t> expected;
-  for (int64_t y = 0; y < rows; ++y)
-    for (int64_t x = 0; x < n; ++x) {
-      uint8_t v = identity(op);
-      for (int r = 0; r < b.h1; ++r)
-        for (int c = 0; c < b.w1; ++c)
-          if (copy[r * b.w1 + c] != 0) v = fold(op, v, src.data()[(y + r) * step + x + int64_t{c} * ch]);
-      expected.push_back(v);
-    }
+  const std::vector<uint8_t> expected = maskReference<uint8_t>(
+      b, src.data(), step, n, rows, ch, identity(op), [op](uint8_t a, uint8_t v) { return fold(op, a, v); });
   ASSERT_EQ(dst.rows(), expected);
   ASSERT_TRUE(dst.fenceIntact());
 }
 
 std::vector<Mask> genericMasks() {
-  std::vector<Mask> masks;
-  Mask single = rectMask(5, 5, 0);
-  single.name = "single (3, 1)";
-  single.bytes[3 * 5 + 1] = 1;
-  masks.push_back(single);
-  Mask t127 = rectMask(13, 11, 0);
-  t127.name = "127 taps";
-  for (int i = 0; i < 127; ++i) t127.bytes[i + 8] = 1;
-  masks.push_back(t127);
-  Mask t128 = t127;
-  t128.name = "128 taps";
-  t128.bytes[7] = 1;
-  masks.push_back(t128);
+  std::vector<Mask> masks = tapCountMasks();
   masks.push_back(maskFrom("empty top and right", {"00000", "11100", "10100", "01100", "11100"}));
   masks.push_back(maskFrom("empty bottom and left", {"00111", "01010", "01111", "00000", "00000"}));
   masks.push_back(cross3());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/simd.h"
+#include "morph_mask_support.h"
 #include "morph_support.h"
 #include "morphology/morph_kernels.h"
 #include "morphology/morph_kernels_16.h"
@@ -154,26 +155,21 @@ const int64_t kLengths[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63,
 
 template <typename T>
 struct Passes;
-template <>
-struct Passes<int16_t> {
-  static void row(Op op, const int16_t* s, int16_t* d, int64_t n, int64_t taps, int stride) {
-    (op == kDilate ? oxv::morph::dilateRowKernel_16s : oxv::morph::erodeRowKernel_16s)(s, d, n, taps, stride);
-  }
-  static void column(Op op, const int16_t* r, uint64_t pitch, int16_t* d, int64_t n, int64_t taps, int64_t) {
-    (op == kDilate ? oxv::morph::dilateColumnKernel_16s : oxv::morph::erodeColumnKernel_16s)(r, pitch, d, n, taps);
-  }
-  static constexpr bool kFirst = false;
-};
-template <>
-struct Passes<uint16_t> {
-  static void row(Op op, const uint16_t* s, uint16_t* d, int64_t n, int64_t taps, int stride) {
-    (op == kDilate ? oxv::morph::dilateRowKernel_16u : oxv::morph::erodeRowKernel_16u)(s, d, n, taps, stride);
-  }
-  static void column(Op op, const uint16_t* r, uint64_t pitch, uint16_t* d, int64_t n, int64_t taps, int64_t) {
-    (op == kDilate ? oxv::morph::dilateColumnKernel_16u : oxv::morph::erodeColumnKernel_16u)(r, pitch, d, n, taps);
-  }
-  static constexpr bool kFirst = false;
-};
+// The 16-bit passes (no first-row argument).
+#define MTEST_PASSES_16(T, sfx)                                                                           \
+  template <>                                                                                             \
+  struct Passes<T> {                                                                                      \
+    static void row(Op op, const T* s, T* d, int64_t n, int64_t taps, int stride) {                       \
+      (op == kDilate ? oxv::morph::dilateRowKernel_##sfx : oxv::morph::erodeRowKernel_##sfx)(s, d, n, taps, stride); \
+    }                                                                                                     \
+    static void column(Op op, const T* r, uint64_t pitch, T* d, int64_t n, int64_t taps, int64_t) {       \
+      (op == kDilate ? oxv::morph::dilateColumnKernel_##sfx : oxv::morph::erodeColumnKernel_##sfx)(r, pitch, d, n, taps); \
+    }                                                                                                     \
+    static constexpr bool kFirst = false;                                                                 \
+  };
+MTEST_PASSES_16(int16_t, 16s)
+MTEST_PASSES_16(uint16_t, 16u)
+#undef MTEST_PASSES_16
 template <>
 struct Passes<float> {
   static void row(Op op, const float* s, float* d, int64_t n, int64_t taps, int stride) {
@@ -373,20 +369,6 @@ TEST(MorphKernelTypes, Full3x3_32f) {
 }
 
 // ---- arbitrary masks ---------------------------------------------------------------------------
-struct MaskBlock {
-  BuiltSpec spec;
-  const uint8_t* copy;
-  int w1, h1;
-  uint32_t flags;
-};
-
-MaskBlock maskBlock(const Mask& m) {
-  MaskBlock b{buildSpec(oxviMorphologyBorderGetSize_8u_C1R, {8, 8}, m), nullptr, m.w | 1, m.h | 1, 0};
-  std::memcpy(&b.copy, b.spec.memory->bytes(), sizeof b.copy);
-  b.flags = oxv::morph::specFlags(b.spec.spec());
-  return b;
-}
-
 template <typename T>
 using MaskFn = void (*)(const T*, int64_t, T*, int64_t, int64_t, int64_t, int64_t, int64_t, const uint8_t*,
                         uint32_t, int32_t);
@@ -414,33 +396,14 @@ void checkMask(const MaskBlock& b, Op op, int64_t n, int64_t rows, int ch, uint3
   fillSpecial(src.data(), count, seed);
   Fenced<T> dst(n, rows, static_cast<int>(seed % 8) * static_cast<int>(sizeof(T)));
   maskKernel<T>(op)(src.data(), step, dst.data(), dst.step(), n, rows, b.w1, b.h1, b.copy, b.flags, ch);
-  std::vector<T> expected;
-  for (int64_t y = 0; y < rows; ++y)
-    for (int64_t x = 0; x < n; ++x) {
-      T v = start<T>(op);
-      for (int r = 0; r < b.h1; ++r)
-        for (int c = 0; c < b.w1; ++c)
-          if (b.copy[r * b.w1 + c] != 0) v = stepOf(op, v, src.data()[(y + r) * step + x + int64_t{c} * ch]);
-      expected.push_back(v);
-    }
+  const std::vector<T> expected = maskReference<T>(b, src.data(), step, n, rows, ch, start<T>(op),
+                                                   [op](T a, T v) { return stepOf(op, a, v); });
   ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
   ASSERT_TRUE(dst.fenceIntact());
 }
 
 std::vector<Mask> typeMasks() {
-  std::vector<Mask> masks;
-  Mask single = rectMask(5, 5, 0);
-  single.name = "single (3, 1)";
-  single.bytes[3 * 5 + 1] = 1;
-  masks.push_back(single);
-  Mask t127 = rectMask(13, 11, 0);
-  t127.name = "127 taps";
-  for (int i = 0; i < 127; ++i) t127.bytes[i + 8] = 1;
-  masks.push_back(t127);
-  Mask t128 = t127;
-  t128.name = "128 taps";
-  t128.bytes[7] = 1;
-  masks.push_back(t128);
+  std::vector<Mask> masks = tapCountMasks();
   masks.push_back(maskFrom("empty rows", {"00000", "11100", "00000", "01101", "00000"}));
   masks.push_back(cross3());
   masks.push_back(disk7());

@@ -19,16 +19,11 @@
 #include <vector>
 
 #include "morph_support.h"
+#include "morph_opencv_support.h"
 
 namespace {
 
 using namespace mtest;
-
-template <typename T>
-constexpr int cvDepth() {
-  return std::is_same_v<T, uint8_t> ? CV_8U : std::is_same_v<T, uint16_t> ? CV_16U
-         : std::is_same_v<T, int16_t> ? CV_16S : CV_32F;
-}
 
 // A smooth image with noise, so that extrema do not all sit on the edges,
 // spanning most of the type's range (32f: -1000 .. 1000).
@@ -44,13 +39,6 @@ cv::Mat testImage(int w, int h, int ch, uint32_t seed) {
     for (int x = 0; x < w * ch; ++x)
       m.ptr<T>(y)[x] = cv::saturate_cast<T>(mid + amp * std::sin(x * 0.11 + y * 0.07) + u(rng));
   return m;
-}
-
-cv::Mat kernelOf(const Mask& m) {
-  cv::Mat k(m.h, m.w, CV_8U);
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x) k.at<uint8_t>(y, x) = m.at(x, y) != 0 ? 1 : 0;
-  return k;
 }
 
 Mask ellipse7() {

@@ -287,85 +287,60 @@ constexpr DataType dataTypeOf() {
 }
 
 // ---- exported members ------------------------------------------------------------------------
+// The element types and channel counts the flat, 64-bit and composite
+// families export: X(type, channels, export suffix) for each.
+#define MTEST_EACH_MEMBER(X) \
+  X(uint8_t, 1, 8u_C1R)      \
+  X(uint8_t, 3, 8u_C3R)      \
+  X(uint8_t, 4, 8u_C4R)      \
+  X(uint16_t, 1, 16u_C1R)    \
+  X(int16_t, 1, 16s_C1R)     \
+  X(float, 1, 32f_C1R)       \
+  X(float, 3, 32f_C3R)       \
+  X(float, 4, 32f_C4R)
+
+// The value argument as a member takes it: one value (C1, the type's zero
+// where none is given) or one a channel.
+template <int CH, typename T>
+auto valueArg(const T* value) {
+  if constexpr (CH == 1) return value ? value[0] : T{};
+  else return value;
+}
+
 template <typename T, int CH>
 struct Members;
 
-template <int CH>
-struct Members<uint8_t, CH> {
-  using T = uint8_t;
-  static GetSizeFn getSize() {
-    return CH == 1 ? oxviMorphologyBorderGetSize_8u_C1R
-           : CH == 3 ? oxviMorphologyBorderGetSize_8u_C3R
-                     : oxviMorphologyBorderGetSize_8u_C4R;
-  }
-  static StatusCode run(Op op, const T* s, int32_t ss, T* d, int32_t ds, ImageSize roi,
-                        uint32_t border, const T* value, const MorphologyBorderSpec* spec,
-                        uint8_t* buf) {
-    const BorderType b = static_cast<BorderType>(border);
-    if constexpr (CH == 1) {
-      const T v = value ? value[0] : T{};
-      return op == kDilate ? oxviDilateBorder_8u_C1R(s, ss, d, ds, roi, b, v, spec, buf)
-                           : oxviErodeBorder_8u_C1R(s, ss, d, ds, roi, b, v, spec, buf);
-    } else if constexpr (CH == 3) {
-      return op == kDilate ? oxviDilateBorder_8u_C3R(s, ss, d, ds, roi, b, value, spec, buf)
-                           : oxviErodeBorder_8u_C3R(s, ss, d, ds, roi, b, value, spec, buf);
-    } else {
-      return op == kDilate ? oxviDilateBorder_8u_C4R(s, ss, d, ds, roi, b, value, spec, buf)
-                           : oxviErodeBorder_8u_C4R(s, ss, d, ds, roi, b, value, spec, buf);
-    }
-  }
-};
+#define MTEST_MEMBERS(T_, CH, sfx)                                                              \
+  template <>                                                                                   \
+  struct Members<T_, CH> {                                                                      \
+    using T = T_;                                                                               \
+    static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_##sfx; }                    \
+    static StatusCode run(Op op, const T* s, int32_t ss, T* d, int32_t ds, ImageSize roi,       \
+                          uint32_t border, const T* value, const MorphologyBorderSpec* spec,    \
+                          uint8_t* buf) {                                                       \
+      const BorderType b = static_cast<BorderType>(border);                                     \
+      const auto v = valueArg<CH>(value);                                                       \
+      return op == kDilate ? oxviDilateBorder_##sfx(s, ss, d, ds, roi, b, v, spec, buf)         \
+                           : oxviErodeBorder_##sfx(s, ss, d, ds, roi, b, v, spec, buf);         \
+    }                                                                                           \
+  };
+MTEST_EACH_MEMBER(MTEST_MEMBERS)
+#undef MTEST_MEMBERS
 
-#define MTEST_RUN_C1(T, sfx)                                                                   \
-  static StatusCode run(Op op, const T* s, int32_t ss, T* d, int32_t ds, ImageSize roi,         \
-                        uint32_t border, const T* value, const MorphologyBorderSpec* spec,      \
-                        uint8_t* buf) {                                                         \
-    const BorderType b = static_cast<BorderType>(border);                                       \
-    const T v = value ? value[0] : T{};                                                         \
-    return op == kDilate ? oxviDilateBorder_##sfx(s, ss, d, ds, roi, b, v, spec, buf)           \
-                         : oxviErodeBorder_##sfx(s, ss, d, ds, roi, b, v, spec, buf);           \
-  }
-#define MTEST_RUN_CN(T, sfx)                                                                   \
-  static StatusCode run(Op op, const T* s, int32_t ss, T* d, int32_t ds, ImageSize roi,         \
-                        uint32_t border, const T* value, const MorphologyBorderSpec* spec,      \
-                        uint8_t* buf) {                                                         \
-    const BorderType b = static_cast<BorderType>(border);                                       \
-    return op == kDilate ? oxviDilateBorder_##sfx(s, ss, d, ds, roi, b, value, spec, buf)       \
-                         : oxviErodeBorder_##sfx(s, ss, d, ds, roi, b, value, spec, buf);       \
-  }
-
-template <>
-struct Members<uint16_t, 1> {
-  using T = uint16_t;
-  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_16u_C1R; }
-  MTEST_RUN_C1(uint16_t, 16u_C1R)
-};
-template <>
-struct Members<int16_t, 1> {
-  using T = int16_t;
-  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_16s_C1R; }
-  MTEST_RUN_C1(int16_t, 16s_C1R)
-};
-template <>
-struct Members<float, 1> {
-  using T = float;
-  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_32f_C1R; }
-  MTEST_RUN_C1(float, 32f_C1R)
-};
-template <>
-struct Members<float, 3> {
-  using T = float;
-  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_32f_C3R; }
-  MTEST_RUN_CN(float, 32f_C3R)
-};
-template <>
-struct Members<float, 4> {
-  using T = float;
-  static GetSizeFn getSize() { return oxviMorphologyBorderGetSize_32f_C4R; }
-  MTEST_RUN_CN(float, 32f_C4R)
-};
-#undef MTEST_RUN_C1
-#undef MTEST_RUN_CN
+// The 64-bit-size members of one signature as a table: `Name<T, CH>::run`
+// calls the export that `which` (an Op, a composition) picks from the list.
+#define MTEST_TABLE_L(Name, T, CH, Spec, ...)                                                   \
+  template <>                                                                                   \
+  struct Name<T, CH> {                                                                          \
+    static StatusCode run(int which, const T* s, int64_t ss, T* d, int64_t ds,                  \
+                          const ImageSizeL* roi, uint32_t border, const T* value,               \
+                          const Spec* spec, uint8_t* buf) {                                     \
+      using Fn = StatusCode (*)(const T*, int64_t, T*, int64_t, const ImageSizeL*, BorderType,  \
+                                const T*, const Spec*, uint8_t*);                               \
+      static const Fn fns[] = {__VA_ARGS__};                                                    \
+      return fns[which](s, ss, d, ds, roi, static_cast<BorderType>(border), value, spec, buf);  \
+    }                                                                                           \
+  };
 
 // Any member (a name without a comma, for the test macros).
 template <typename T, int CH>
@@ -383,9 +358,54 @@ StatusCode run8u(Op op, const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, Im
   return Members<uint8_t, CH>::run(op, s, ss, d, ds, roi, border, value, spec, buf);
 }
 
+// The border value a constant border takes by default: the type's lowest for
+// dilation, its highest for erosion.
+template <typename T>
+constexpr T defaultFor(Op op) {
+  return op == kDilate ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
+}
 template <typename T, Op op>
 constexpr T defaultBorderValue() {
-  return op == kDilate ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
+  return defaultFor<T>(op);
+}
+
+// The mask a composite's first pass places: odd sizes, a zero first column /
+// row added to an even width / height.
+inline Mask paddedMask(const Mask& m) {
+  Mask p;
+  p.name = m.name + "/padded";
+  p.w = m.w | 1;
+  p.h = m.h | 1;
+  p.bytes.assign(static_cast<size_t>(p.w) * p.h, 0);
+  const int dx = p.w - m.w, dy = p.h - m.h;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) p.bytes[static_cast<size_t>(y + dy) * p.w + x + dx] = m.at(x, y);
+  return p;
+}
+
+// The padded mask turned by 180 degrees about its centre (the same bytes as
+// the caller's mask turned, a zero column / row appended to an even size).
+inline Mask turnedMask(const Mask& m) {
+  Mask t = paddedMask(m);
+  t.name = m.name + "/turned";
+  std::reverse(t.bytes.begin(), t.bytes.end());
+  return t;
+}
+
+// b - a as the composites form it: 8u and 16u (and one-bit pixels 0/1)
+// saturate at 0, 16s saturates to its range, 32f subtracts; `clamp` raises
+// what is below 0 to 0.
+template <typename T>
+T differenceOf(T b, T a, bool clamp) {
+  if constexpr (std::is_floating_point_v<T>) {
+    const T d = b - a;
+    return clamp && d < 0 ? T{0} : d;
+  } else {
+    int64_t d = int64_t{b} - int64_t{a};
+    d = std::min<int64_t>(std::max<int64_t>(d, std::numeric_limits<T>::lowest()),
+                          std::numeric_limits<T>::max());
+    return static_cast<T>(clamp && d < 0 ? 0 : d);
+  }
 }
 
 }  // namespace mtest

@@ -267,6 +267,14 @@ TEST(LabelMarkers, SizeTooLargeAndOverlap) {
 // ---- worked examples ------------------------------------------------------------------------
 
 TEST(LabelMarkers, WorkedExamples) {
+  // A U of markers 1 round a marker 3, closed or with a gap in its base,
+  // rows of one-digit values split by '/'.
+  auto grid = [](const char* rows) {
+    std::vector<int> v;
+    for (const char* p = rows; *p; ++p)
+      if (*p != '/') v.push_back(*p - '0');
+    return v;
+  };
   struct Row {
     const char* what;
     int w, h;
@@ -287,51 +295,11 @@ TEST(LabelMarkers, WorkedExamples) {
       {"labels from 254", 5, 1, {9, 0, 9, 0, 9}, 253, 254, 0, {253, 0, 254, 0, 253}, 3},
       // The arms rise to row 0 at columns 0 and 4; the marker between them
       // lies lower down and gets the next label.
-      {"U shape",
-       5,
-       4,
-       {1, 0, 0, 0, 1,  //
-        1, 0, 0, 0, 1,  //
-        1, 0, 3, 0, 1,  //
-        1, 1, 1, 1, 1},
-       1,
-       9,
-       1,
-       {1, 0, 0, 0, 1,  //
-        1, 0, 0, 0, 1,  //
-        1, 0, 1, 0, 1,  //
-        1, 1, 1, 1, 1},
-       1},
-      {"U shape with a gap",
-       5,
-       4,
-       {1, 0, 0, 0, 1,  //
-        1, 0, 0, 0, 1,  //
-        1, 0, 3, 0, 1,  //
-        1, 1, 0, 1, 1},
-       1,
-       9,
-       1,
-       {1, 0, 0, 0, 2,  //
-        1, 0, 0, 0, 2,  //
-        1, 0, 3, 0, 2,  //
-        1, 1, 0, 2, 2},
-       3},
-      {"U shape with a gap, 8-connected",
-       5,
-       4,
-       {1, 0, 0, 0, 1,  //
-        1, 0, 0, 0, 1,  //
-        1, 0, 3, 0, 1,  //
-        1, 1, 0, 1, 1},
-       1,
-       9,
-       0,
-       {1, 0, 0, 0, 1,  //
-        1, 0, 0, 0, 1,  //
-        1, 0, 1, 0, 1,  //
-        1, 1, 0, 1, 1},
-       1},
+      {"U shape", 5, 4, grid("10001/10001/10301/11111"), 1, 9, 1, grid("10001/10001/10101/11111"), 1},
+      {"U shape with a gap", 5, 4, grid("10001/10001/10301/11011"), 1, 9, 1,
+       grid("10002/10002/10302/11022"), 3},
+      {"U shape with a gap, 8-connected", 5, 4, grid("10001/10001/10301/11011"), 1, 9, 0,
+       grid("10001/10001/10101/11011"), 1},
   };
   for (const Row& r : rows)
     for (Form form : kForms) {

@@ -19,11 +19,7 @@ const Export kExports[] = {Export::Laplacian32f, Export::Laplacian8u16s, Export:
 
 // ---- size queries -----------------------------------------------------------------------
 TEST(Fixed8uChecks, BufferSizes) {
-  struct Row {
-    Export e;
-    int32_t w, h, mask, want;
-  };
-  const Row table[] = {
+  const fxcalls::SizeRow<Export> table[] = {
       {Export::Laplacian32f, 1, 1, 33, 192},       {Export::Laplacian32f, 1, 1, 55, 544},
       {Export::Laplacian8u16s, 1, 1, 33, 2344},    {Export::Laplacian8u16s, 1, 1, 55, 2796},
       {Export::Lowpass8u, 1, 1, 33, 1392},         {Export::Lowpass8u, 1, 1, 55, 1668},
@@ -44,40 +40,19 @@ TEST(Fixed8uChecks, BufferSizes) {
       // 64 bytes of Laplacian row hold 16 pixels.
       {Export::Laplacian8u16s, 17, 2, 55, 25 * 128 + 12 * 20 + 1148},
   };
-  for (const auto& r : table) {
-    int32_t size = -1;
-    EXPECT_EQ(fx8::bufferSize(r.e, ImageSize{r.w, r.h}, r.mask, &size), StatusNoError);
-    EXPECT_EQ(size, r.want) << fx8::exportName(r.e) << " " << r.w << "x" << r.h << " mask " << r.mask;
-  }
+  fxcalls::expectSizes(table, fx8::bufferSize, fx8::exportName);
 }
 
 TEST(Fixed8uChecks, BufferSizeErrors) {
-  struct Row {
-    const char* what;
-    ImageSize roi;
-    int32_t mask;
-    bool nullOut;
-    StatusCode want;
-  };
-  const Row table[] = {
-      {"null out", {10, 10}, 33, true, StatusNullPointer},
-      {"null out before width 0", {0, 10}, 33, true, StatusNullPointer},
-      {"width 0", {0, 10}, 33, false, StatusSizeError},
-      {"height -1", {10, -1}, 55, false, StatusSizeError},
-      {"width 0 before mask", {0, 10}, 44, false, StatusSizeError},
-      {"mask 44", {10, 10}, 44, false, StatusMaskSizeError},
+  std::vector<fxcalls::SizeCall> table = fxcalls::commonSizeCalls(55);
+  table.insert(table.end(), {
       {"mask 3", {10, 10}, 3, false, StatusMaskSizeError},
       {"width 2^28", {1 << 28, 1}, 33, false, StatusSizeTooLarge},
       {"width 2^31-1", {0x7FFFFFFF, 1}, 55, false, StatusSizeTooLarge},
       {"width and height 2^31-1", {0x7FFFFFFF, 0x7FFFFFFF}, 33, false, StatusSizeTooLarge},
-  };
+  });
   for (Export e : kExports)
-    for (const auto& r : table) {
-      int32_t size = -77;
-      EXPECT_EQ(fx8::bufferSize(e, r.roi, r.mask, r.nullOut ? nullptr : &size), r.want)
-          << fx8::exportName(e) << " " << r.what;
-      if (r.want != StatusNoError) EXPECT_EQ(size, -77) << "written on failure: " << r.what;
-    }
+    for (const auto& r : table) fxcalls::expectSizeCode(e, r, fx8::bufferSize, fx8::exportName);
 }
 
 // The largest regions whose buffers stay within 2^31-1, and one step more.
@@ -186,28 +161,11 @@ TEST(Fixed8uChecks, StepRules) {
 // Regions whose work buffer would exceed 2^31-1 bytes: refused before any
 // memory is touched (the planes here are never read).
 TEST(Fixed8uChecks, HugeRegionsAreRefused) {
+  for (Export e : kExports)
+    fxcalls::expectHugeRefused<uint8_t>(e, 1 << 27, fx8::run, fx8::exportName);
   const uint8_t* fakeSrc = reinterpret_cast<const uint8_t*>(uintptr_t{1} << 40);
   uint8_t* fakeDst = reinterpret_cast<uint8_t*>(uintptr_t{1} << 44);
   uint8_t* fakeBuf = reinterpret_cast<uint8_t*>(uintptr_t{1} << 45);
-  struct Row {
-    int32_t w, h, mask;
-    uint32_t border;
-    StatusCode want;
-  };
-  const Row table[] = {
-      {1 << 27, 1, 33, BorderReplicate, StatusSizeTooLarge},
-      {1 << 27, 4, 55, BorderMirror, StatusSizeTooLarge},
-      {0x1FFFFFFF, 2, 33, BorderConst, StatusSizeTooLarge},
-      {1 << 27, 1, 44, BorderReplicate, StatusMaskSizeError},  // the mask first
-  };
-  for (Export e : kExports)
-    for (const auto& r : table) {
-      const int32_t step = int32_t(std::min<int64_t>(0x7FFFFFFE, int64_t(4) * r.w));
-      EXPECT_EQ(fx8::run(e, fakeSrc, step, fakeDst, step, ImageSize{r.w, r.h}, r.mask, r.border,
-                         0.0f, fakeBuf),
-                r.want)
-          << fx8::exportName(e) << " width " << r.w;
-    }
   // A tall 32f Laplacian column whose strip layout passes 2^31-1.
   EXPECT_EQ(fx8::run(Export::Laplacian32f, fakeSrc, 16, fakeDst, 16, ImageSize{4, 0x7FFFFFFF / 10},
                      33, BorderReplicate, 0.0f, fakeBuf),

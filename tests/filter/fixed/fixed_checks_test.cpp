@@ -37,37 +37,22 @@ TEST(FixedChecks, BufferSizes) {
 }
 
 TEST(FixedChecks, BufferSizeErrors) {
-  struct Row {
-    const char* what;
-    ImageSize roi;
-    int32_t mask;
-    bool nullOut;
-    StatusCode want;
-  };
   // The largest width whose 5x5 low-pass buffer, 25 x align64(4w) + 1192,
   // stays within 2^31-1; one more pixel row of 64 bytes passes it.
   const int32_t wide = int32_t(((INT64_C(0x7FFFFFFF) - 1192) / 25) / 64 * 64 / 4);
-  const Row table[] = {
-      {"null out", {10, 10}, 33, true, StatusNullPointer},
-      {"null out before width 0", {0, 10}, 33, true, StatusNullPointer},
-      {"width 0", {0, 10}, 33, false, StatusSizeError},
-      {"height -1", {10, -1}, 33, false, StatusSizeError},
-      {"width 0 before mask", {0, 10}, 44, false, StatusSizeError},
-      {"mask 44", {10, 10}, 44, false, StatusMaskSizeError},
+  std::vector<fxcalls::SizeCall> table = fxcalls::commonSizeCalls(33);
+  table.insert(table.end(), {
       {"mask 0", {10, 10}, 0, false, StatusMaskSizeError},
       {"mask 35", {10, 10}, 35, false, StatusMaskSizeError},
       {"width 2^25", {1 << 25, 1}, 33, false, StatusSizeTooLarge},
       {"width 2^31-1", {0x7FFFFFFF, 1}, 55, false, StatusSizeTooLarge},
       {"widest that fits", {wide, 1}, 55, false, StatusNoError},
       {"one row of 64 bytes more", {wide + 16, 1}, 55, false, StatusSizeTooLarge},
-  };
+  });
   for (Filter f : {Filter::Lowpass, Filter::SobelCross}) {
     for (const auto& r : table) {
       if (f == Filter::SobelCross && (r.roi.width == wide || r.roi.width == wide + 16)) continue;
-      int32_t size = -77;
-      EXPECT_EQ(fxtest::bufferSize(f, r.roi, r.mask, r.nullOut ? nullptr : &size), r.want)
-          << fxtest::filterName(f) << " " << r.what;
-      if (r.want != StatusNoError) EXPECT_EQ(size, -77) << "written on failure: " << r.what;
+      fxcalls::expectSizeCode(f, r, fxtest::bufferSize, fxtest::filterName);
     }
   }
 }
@@ -113,29 +98,8 @@ TEST(FixedChecks, RunFunctionCodesAndOrder) {
 // Regions whose work buffer would exceed 2^31-1 bytes: refused before any
 // memory is touched (the planes here are never read).
 TEST(FixedChecks, HugeRegionsAreRefused) {
-  const float* fakeSrc = reinterpret_cast<const float*>(uintptr_t{1} << 40);
-  float* fakeDst = reinterpret_cast<float*>(uintptr_t{1} << 44);
-  uint8_t* fakeBuf = reinterpret_cast<uint8_t*>(uintptr_t{1} << 45);
-  struct Row {
-    int32_t w, h, mask;
-    uint32_t border;
-    StatusCode want;
-  };
-  const Row table[] = {
-      {1 << 25, 1, 33, BorderReplicate, StatusSizeTooLarge},
-      {1 << 25, 4, 55, BorderMirror, StatusSizeTooLarge},
-      {0x1FFFFFFF, 2, 33, BorderConst, StatusSizeTooLarge},
-      // The mask is checked before the size.
-      {1 << 25, 1, 44, BorderReplicate, StatusMaskSizeError},
-  };
   for (Filter f : {Filter::Lowpass, Filter::SobelCross})
-    for (const auto& r : table) {
-      const int32_t step = 4 * r.w;
-      EXPECT_EQ(fxtest::run(f, fakeSrc, step, fakeDst, step, ImageSize{r.w, r.h}, r.mask,
-                            r.border, 0.0f, fakeBuf),
-                r.want)
-          << fxtest::filterName(f) << " width " << r.w;
-    }
+    fxcalls::expectHugeRefused<float>(f, 1 << 25, fxtest::run, fxtest::filterName);
 }
 
 // A destination overlapping the source memory the call reads: -9998,

@@ -105,30 +105,11 @@ std::unique_ptr<AdvSpec> makeAdv(ImageSize roi, const Mask& m) {
   return a;
 }
 
-// The mask turned by 180 degrees, an even size padded after it.
-inline Mask turnedPadded(const Mask& m) {
-  Mask t;
-  t.name = m.name + " turned";
-  t.w = m.w | 1;
-  t.h = m.h | 1;
-  t.bytes.assign(static_cast<size_t>(t.w) * t.h, 0);
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x)
-      t.bytes[static_cast<size_t>(y) * t.w + x] = m.at(m.w - 1 - x, m.h - 1 - y);
-  return t;
-}
-
+// b - a: 8u and 16u saturate at 0, 16s keeps its sign (saturating), 32f is
+// raised to 0 where 0 > value.
 template <typename T>
 T diffOf(T b, T a) {
-  if constexpr (std::is_floating_point_v<T>) {
-    const T d = b - a;
-    return T{0} > d ? T{0} : d;
-  } else if constexpr (std::is_same_v<T, int16_t>) {
-    const int v = int{b} - a;
-    return static_cast<T>(std::clamp(v, -32768, 32767));
-  } else {
-    return b > a ? static_cast<T>(b - a) : T{0};
-  }
+  return differenceOf(b, a, std::is_floating_point_v<T>);
 }
 
 // The flat reference pass for a caller's border word (kind 5 as its default
@@ -140,7 +121,7 @@ std::vector<T> flatPass(const Window<T>& src, const Mask& m, Op op, uint32_t bor
   if (std::is_same_v<T, uint8_t> && CH == 1 && op == kDilate && border != BorderInMem)
     flags |= (border >> 4) & 0xF0u;
   int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
-  std::vector<T> def(CH, op == kDilate ? defaultBorderValue<T, kDilate>() : defaultBorderValue<T, kErode>());
+  std::vector<T> def(CH, defaultFor<T>(op));
   const T* v = value;
   if (kind == BorderDefault) {
     kind = BorderConst;
@@ -178,7 +159,7 @@ std::vector<T> compositeReference(Kind k, const Window<T>& src, const Mask& m, u
   const auto first = flatPass<T, CH>(src, m, erodeFirst ? kErode : kDilate, border, value);
   const uint32_t second = border == BorderInMem ? uint32_t{BorderDefault} : border & 0xFu;
   const auto inter = windowOf(first, W, H, CH);
-  const auto pass2 = flatPass<T, CH>(inter, turnedPadded(m), erodeFirst ? kDilate : kErode, second, value);
+  const auto pass2 = flatPass<T, CH>(inter, turnedMask(m), erodeFirst ? kDilate : kErode, second, value);
   if (k == kOpen || k == kClose) return pass2;
   for (size_t i = 0; i < pass2.size(); ++i)
     out.push_back(k == kTophat ? diffOf(srcPx[i], pass2[i]) : diffOf(pass2[i], srcPx[i]));

@@ -10,16 +10,11 @@
 #include <random>
 
 #include "composite_support.h"
+#include "../morph_opencv_support.h"
 
 using namespace ctest;
 
 namespace {
-
-template <typename T>
-constexpr int cvDepth() {
-  return std::is_same_v<T, uint8_t> ? CV_8U : std::is_same_v<T, uint16_t> ? CV_16U
-         : std::is_same_v<T, int16_t> ? CV_16S : CV_32F;
-}
 
 int cvOp(Kind k) {
   static const int ops[] = {cv::MORPH_OPEN, cv::MORPH_CLOSE, cv::MORPH_TOPHAT, cv::MORPH_BLACKHAT,

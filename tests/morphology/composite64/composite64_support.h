@@ -38,26 +38,11 @@ using mtest::kDilate;
 using mtest::kErode;
 
 
-// The mask the first pass places: odd sizes, zero first column / row added.
-inline Mask paddedMask(const Mask& m) {
-  Mask p;
-  p.name = m.name + "/padded";
-  p.w = m.w | 1;
-  p.h = m.h | 1;
-  p.bytes.assign(static_cast<size_t>(p.w) * p.h, 0);
-  const int dx = p.w - m.w, dy = p.h - m.h;
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x) p.bytes[static_cast<size_t>(y + dy) * p.w + x + dx] = m.at(x, y);
-  return p;
-}
-
-// The padded mask turned by 180 degrees about its centre.
-inline Mask turnedMask(const Mask& m) {
-  Mask t = paddedMask(m);
-  t.name = m.name + "/turned";
-  std::reverse(t.bytes.begin(), t.bytes.end());
-  return t;
-}
+using mtest::defaultFor;
+using mtest::differenceOf;
+using mtest::paddedMask;
+using mtest::regionPixels;
+using mtest::turnedMask;
 
 // ---- composite records ---------------------------------------------------------------
 struct Composite {
@@ -103,30 +88,10 @@ inline Op secondOp(Composition c) { return firstOp(c) == kErode ? kDilate : kEro
 template <typename T, int CH>
 struct Composites;
 
-#define CTEST_COMPOSITES(T, CH, sfx)                                                               \
-  template <>                                                                                      \
-  struct Composites<T, CH> {                                                                       \
-    static StatusCode run(Composition c, const T* s, int64_t ss, T* d, int64_t ds,                 \
-                          const ImageSizeL* roi, uint32_t border, const T* value,                  \
-                          const MorphSpecL* spec, uint8_t* buf) {                                  \
-      const BorderType b = static_cast<BorderType>(border);                                        \
-      switch (c) {                                                                                 \
-        case kOpen: return oxviMorphOpen_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);        \
-        case kClose: return oxviMorphClose_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);      \
-        case kTophat: return oxviMorphTophat_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);    \
-        case kBlackhat: return oxviMorphBlackhat_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf); \
-        default: return oxviMorphGradient_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);       \
-      }                                                                                            \
-    }                                                                                              \
-  };
-CTEST_COMPOSITES(uint8_t, 1, 8u_C1R)
-CTEST_COMPOSITES(uint8_t, 3, 8u_C3R)
-CTEST_COMPOSITES(uint8_t, 4, 8u_C4R)
-CTEST_COMPOSITES(uint16_t, 1, 16u_C1R)
-CTEST_COMPOSITES(int16_t, 1, 16s_C1R)
-CTEST_COMPOSITES(float, 1, 32f_C1R)
-CTEST_COMPOSITES(float, 3, 32f_C3R)
-CTEST_COMPOSITES(float, 4, 32f_C4R)
+#define CTEST_COMPOSITES(T, CH, sfx)                                                          \
+  MTEST_TABLE_L(Composites, T, CH, MorphSpecL, oxviMorphOpen_##sfx##_L, oxviMorphClose_##sfx##_L, \
+                oxviMorphTophat_##sfx##_L, oxviMorphBlackhat_##sfx##_L, oxviMorphGradient_##sfx##_L)
+MTEST_EACH_MEMBER(CTEST_COMPOSITES)
 #undef CTEST_COMPOSITES
 
 
@@ -158,11 +123,6 @@ inline Margins sourceMargins(const Mask& m, Sides s) {
     return (s.memory & flag) ? 2 * r : (s.firstPass & flag) ? r : int64_t{0};
   };
   return Margins{reach(0x40, rx), reach(0x80, rx), reach(0x10, ry), reach(0x20, ry)};
-}
-
-template <typename T>
-T defaultFor(Op op) {
-  return op == kDilate ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
 }
 
 // The expected destination of a composite (kind 1, 3, 5 or 6) on `src`, whose
@@ -203,22 +163,6 @@ std::vector<T> twoPassReference(const Window<T>& src, const Mask& m, Composition
       for (int k = 0; k < ch; ++k)
         i.at(x, y, k) = mid[static_cast<size_t>(((y + t) * We + (x + l)) * ch + k)];
   return mtest::reference(i, b, secondOp(c), refKind, s.memory, v2.data());
-}
-
-// b - a as the composites form it: 8u and 16u (and one-bit pixels 0/1)
-// saturate at 0, 16s saturates to its range, 32f subtracts; `clamp` raises
-// what is below 0 to 0.
-template <typename T>
-T differenceOf(T b, T a, bool clamp) {
-  if constexpr (std::is_floating_point_v<T>) {
-    const T d = b - a;
-    return clamp && d < 0 ? T{0} : d;
-  } else {
-    int64_t d = int64_t{b} - int64_t{a};
-    d = std::min<int64_t>(std::max<int64_t>(d, std::numeric_limits<T>::lowest()),
-                          std::numeric_limits<T>::max());
-    return static_cast<T>(clamp && d < 0 ? 0 : d);
-  }
 }
 
 // The expected destination of any composition after oxviMorphSetMode_L(mode)
@@ -266,15 +210,6 @@ Window<T> sourceFor(int64_t W, int64_t H, int ch, const Mask& m, Sides s, uint32
   std::mt19937 rng(seed);
   win.fillAll([&](int64_t, int64_t, int) { return mtest::randomValue<T>(rng); });
   return win;
-}
-
-template <typename T>
-std::vector<T> regionOf(const GuardedPlane<T>& p) {
-  std::vector<T> out;
-  for (int64_t y = 0; y < p.height(); ++y)
-    for (int64_t x = 0; x < p.width(); ++x)
-      for (int k = 0; k < p.channels(); ++k) out.push_back(p.at(x, y, k));
-  return out;
 }
 
 }  // namespace ctest

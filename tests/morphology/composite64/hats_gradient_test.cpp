@@ -47,7 +47,7 @@ void checkCall(Composition comp, const Mask& m, ImageSizeL roi, uint32_t border,
   ASSERT_EQ(run(comp, src.region(), src.step(), dst.data(), dst.step(), &roi, border, value,
                 c.get(), c.work()),
             StatusNoError);
-  EXPECT_EQ(regionOf(dst), expectedOf(src, m, comp, static_cast<int>(kind), sides, value, mode));
+  EXPECT_EQ(regionPixels(dst), expectedOf(src, m, comp, static_cast<int>(kind), sides, value, mode));
   EXPECT_TRUE(dst.canariesIntact());
 }
 
@@ -109,7 +109,7 @@ TEST(HatsGradientL, WorkBufferAtAnyAddress) {
       ASSERT_EQ(run(comp, src.region(), src.step(), b.data(), b.step(), &roi, 0xF1, nullptr,
                     c.get(), odd.data() + shift),
                 StatusNoError);
-      EXPECT_EQ(regionOf(b), regionOf(a));
+      EXPECT_EQ(regionPixels(b), regionPixels(a));
     }
 }
 

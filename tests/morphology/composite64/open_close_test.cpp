@@ -54,7 +54,7 @@ void checkAgainstReference(Composition comp, const Mask& m, ImageSizeL roi, uint
   ASSERT_EQ(run(comp, src.region(), src.step(), dst.data(), dst.step(), &roi,
                                    border, value, c.get(), c.work()),
             StatusNoError);
-  EXPECT_EQ(regionOf(dst), twoPassReference(src, m, comp, static_cast<int>(kind), sides, value));
+  EXPECT_EQ(regionPixels(dst), twoPassReference(src, m, comp, static_cast<int>(kind), sides, value));
   EXPECT_TRUE(dst.canariesIntact());
 }
 

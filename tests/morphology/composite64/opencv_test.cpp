@@ -16,16 +16,14 @@
 #include <vector>
 
 #include "composite64_support.h"
+#include "../morph_opencv_support.h"
 
 namespace {
 
 using namespace ctest;
 
-template <typename T>
-constexpr int cvDepth() {
-  return std::is_same_v<T, uint8_t> ? CV_8U : std::is_same_v<T, uint16_t> ? CV_16U
-         : std::is_same_v<T, int16_t> ? CV_16S : CV_32F;
-}
+using mtest::cvDepth;
+using mtest::kernelOf;
 
 template <typename T>
 cv::Mat testImage(int w, int h, int ch, uint32_t seed) {
@@ -42,13 +40,6 @@ cv::Mat testImage(int w, int h, int ch, uint32_t seed) {
         m.ptr<T>(y)[x * ch + c] = std::is_floating_point_v<T> ? T(v) : T(std::lround(v));
       }
   return m;
-}
-
-cv::Mat kernelOf(const Mask& m) {
-  cv::Mat k(m.h, m.w, CV_8U);
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x) k.at<uint8_t>(y, x) = m.at(x, y) ? 1 : 0;
-  return k;
 }
 
 // The peer's result for an odd mask.

@@ -1,6 +1,7 @@
 // Shared plumbing of the reconstruction tests: the exported members per
-// element type, work buffers of exactly the reported size behind a guard
-// page, and a plain reference written from the documented behaviour only:
+// element type (reconstruct_members.h, shared with the benchmarks), work
+// buffers of exactly the reported size behind a guard page, and a plain
+// reference written from the documented behaviour only:
 //
 //   dilation: M = min(marker, limit); then, again and again until nothing
 //   changes, every pixel becomes min(limit, max of itself and its 4 or 8
@@ -20,52 +21,12 @@
 
 #include "guarded.h"
 #include "oxvcv.h"
+#include "reconstruct_members.h"
 
 namespace rtest {
 
 using oxvtest::GuardedBuffer;
 using oxvtest::GuardedPlane;
-
-enum Op { kDilate = 0, kErode = 1 };
-
-template <class T> struct Type;
-template <> struct Type<uint8_t> {
-  static constexpr int32_t kCode = DataType8u;
-  static constexpr const char* kName = "8u";
-};
-template <> struct Type<uint16_t> {
-  static constexpr int32_t kCode = DataType16u;
-  static constexpr const char* kName = "16u";
-};
-template <> struct Type<float> {
-  static constexpr int32_t kCode = DataType32f;
-  static constexpr const char* kName = "32f";
-};
-template <> struct Type<double> {
-  static constexpr int32_t kCode = DataType64f;
-  static constexpr const char* kName = "64f";
-};
-
-inline StatusCode call(Op op, const uint8_t* l, int32_t ls, uint8_t* m, int32_t ms, ImageSize r,
-                       uint8_t* b, int32_t n) {
-  return op == kDilate ? oxviMorphReconstructDilate_8u_C1IR(l, ls, m, ms, r, b, n)
-                       : oxviMorphReconstructErode_8u_C1IR(l, ls, m, ms, r, b, n);
-}
-inline StatusCode call(Op op, const uint16_t* l, int32_t ls, uint16_t* m, int32_t ms, ImageSize r,
-                       uint8_t* b, int32_t n) {
-  return op == kDilate ? oxviMorphReconstructDilate_16u_C1IR(l, ls, m, ms, r, b, n)
-                       : oxviMorphReconstructErode_16u_C1IR(l, ls, m, ms, r, b, n);
-}
-inline StatusCode call(Op op, const float* l, int32_t ls, float* m, int32_t ms, ImageSize r,
-                       uint8_t* b, int32_t n) {
-  return op == kDilate ? oxviMorphReconstructDilate_32f_C1IR(l, ls, m, ms, r, b, n)
-                       : oxviMorphReconstructErode_32f_C1IR(l, ls, m, ms, r, b, n);
-}
-inline StatusCode call(Op op, const double* l, int32_t ls, double* m, int32_t ms, ImageSize r,
-                       uint8_t* b, int32_t n) {
-  return op == kDilate ? oxviMorphReconstructDilate_64f_C1IR(l, ls, m, ms, r, b, n)
-                       : oxviMorphReconstructErode_64f_C1IR(l, ls, m, ms, r, b, n);
-}
 
 template <class T>
 int32_t bufferSize(int w, int h) {

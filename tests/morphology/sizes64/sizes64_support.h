@@ -16,25 +16,9 @@ namespace mtest {
 template <typename T, int CH>
 struct MembersL;
 
-#define MTEST_MEMBERS_L(T, CH, sfx)                                                             \
-  template <>                                                                                   \
-  struct MembersL<T, CH> {                                                                      \
-    static StatusCode run(Op op, const T* s, int64_t ss, T* d, int64_t ds, const ImageSizeL* roi, \
-                          uint32_t border, const T* value, const DilateErodeSpecL* spec,        \
-                          uint8_t* buf) {                                                       \
-      const BorderType b = static_cast<BorderType>(border);                                     \
-      return op == kDilate ? oxviDilate_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf)       \
-                           : oxviErode_##sfx##_L(s, ss, d, ds, roi, b, value, spec, buf);       \
-    }                                                                                           \
-  };
-MTEST_MEMBERS_L(uint8_t, 1, 8u_C1R)
-MTEST_MEMBERS_L(uint8_t, 3, 8u_C3R)
-MTEST_MEMBERS_L(uint8_t, 4, 8u_C4R)
-MTEST_MEMBERS_L(uint16_t, 1, 16u_C1R)
-MTEST_MEMBERS_L(int16_t, 1, 16s_C1R)
-MTEST_MEMBERS_L(float, 1, 32f_C1R)
-MTEST_MEMBERS_L(float, 3, 32f_C3R)
-MTEST_MEMBERS_L(float, 4, 32f_C4R)
+#define MTEST_MEMBERS_L(T, CH, sfx) \
+  MTEST_TABLE_L(MembersL, T, CH, DilateErodeSpecL, oxviDilate_##sfx##_L, oxviErode_##sfx##_L)
+MTEST_EACH_MEMBER(MTEST_MEMBERS_L)
 #undef MTEST_MEMBERS_L
 
 
