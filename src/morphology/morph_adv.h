@@ -22,8 +22,11 @@
 // a work buffer at any address holds aligned elements.  P is the work
 // buffer of one flat pass for the region and spec A's padded mask.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
+#include "frame/cache.h"
 #include "frame/extent.h"
 #include "morphology/morph_composite_l.h"
 #include "morphology/morph_diff.h"
@@ -108,6 +111,120 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
   }
 }
 
+// ---- composites in horizontal strips ---------------------------------------------
+// At large regions a composite runs strip by strip, so that the intermediate
+// rows a strip's second pass reads are still in cache when it reads them and
+// the difference reads the second pass's rows just written.  The strips
+// give the bits of whole-region passes: a pass over a run of rows reads the
+// rows above and below it from memory where the region goes on (the flat
+// passes' results do not depend on where a piece begins), and the region's
+// own edges keep the call's border.  The intermediate rows two strips share
+// (the second mask's reach above and below the cut) are moved to the front
+// of the image area, not recomputed.
+
+// The rows per strip: those of source, intermediate and destination a strip
+// touches within a sixteenth of the largest cache, at least four padded mask
+// heights (so that every run of rows a pass gets is taller than the mask and
+// the passes' work areas stay within the region's); 0 runs the region whole
+// (a mask not narrower than the region, a region shorter than two strips, or
+// no answer from the cache query).  A positive `wanted` stands for the
+// cache's share (tests).
+inline int64_t compositeStripRows(ImageSize roi, ImageSize paddedMask, int64_t pixelBytes,
+                                  int64_t wanted = 0) {
+  if (paddedMask.width >= roi.width) return 0;
+  int64_t budget = wanted;
+  if (budget <= 0) {
+    int32_t cache = 0;
+    if (!queryMaxCacheSize(&cache)) return 0;
+    budget = (int64_t{cache} >> 4) / (3 * int64_t{roi.width} * pixelBytes);
+  }
+  const int64_t rows = std::max<int64_t>(budget, 4 * int64_t{paddedMask.height});
+  return roi.height >= 2 * rows ? rows : 0;
+}
+
+template <typename T>
+T* compositeRow(T* base, int64_t step, int64_t y) {
+  using B = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+  return reinterpret_cast<T*>(reinterpret_cast<B*>(base) + y * step);
+}
+
+// The difference of a composite over `rows` rows from row y on.
+template <typename T, int Ch, Composite C>
+StatusCode compositeDifferenceRows(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
+                                   const T* eroded, int32_t erodedStep, int32_t width,
+                                   int64_t y, int64_t rows) {
+  const ImageSize piece{width, static_cast<int32_t>(rows)};
+  T* d = compositeRow(pDst, dstStep, y);
+  if constexpr (C == Composite::Tophat)
+    return compositeDifference<T, Ch>(d, dstStep, compositeRow(pSrc, srcStep, y), srcStep, d,
+                                      dstStep, piece);
+  else if constexpr (C == Composite::Blackhat)
+    return compositeDifference<T, Ch>(compositeRow(pSrc, srcStep, y), srcStep, d, dstStep, d,
+                                      dstStep, piece);
+  else if constexpr (C == Composite::Gradient)
+    return compositeDifference<T, Ch>(eroded, erodedStep, d, dstStep, d, dstStep, piece);
+  else
+    return StatusNoError;
+}
+
+// A checked composite in strips of about `stripRows` rows (compositeStripRows),
+// the intermediate in the image area of the work buffer.
+template <typename T, int Ch, Composite C>
+StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
+                           ImageSize roi, uint32_t borderType, const T* pBorderValue,
+                           const MorphAdvSpec* pSpec, uint8_t* pBuffer, T* inner,
+                           int32_t innerStep, int64_t stripRows) {
+  constexpr MorphOp first =
+      C == Composite::Open || C == Composite::Tophat ? MorphOpErode : MorphOpDilate;
+  constexpr MorphOp second = first == MorphOpErode ? MorphOpDilate : MorphOpErode;
+  const MorphologyBorderSpec* specA = advFirstSpec(pSpec);
+  const MorphologyBorderSpec* specB = advSecondSpec(pSpec);
+  const int64_t H = roi.height, reach = specPaddedHeight(specB) >> 1;
+  const int64_t n = H / stripRows;
+  // The in-memory flags of a run of rows [a, b): the sides where the region
+  // goes on.
+  auto sides = [H](int64_t a, int64_t b) {
+    return (a > 0 ? uint32_t{BorderInMemTop} : 0u) | (b < H ? uint32_t{BorderInMemBottom} : 0u);
+  };
+  auto piece = [&roi](int64_t rows) { return ImageSize{roi.width, static_cast<int32_t>(rows)}; };
+  const uint32_t secondWord = secondPassBorder(borderType);
+  int64_t lo = 0, hi = 0;  // the intermediate rows [lo, hi) held, row lo first
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t y0 = k * H / n, y1 = (k + 1) * H / n;
+    T* dst = compositeRow(pDst, dstStep, y0);
+    const T* src = compositeRow(pSrc, srcStep, y0);
+    if constexpr (C == Composite::Gradient) {
+      const uint32_t word = borderType | sides(y0, y1);
+      OXV_CHECK((morphBorderRun<T, Ch, MorphOpDilate>(src, srcStep, dst, dstStep, piece(y1 - y0),
+                                                      word, pBorderValue, specA, pBuffer)));
+      OXV_CHECK((morphBorderRun<T, Ch, MorphOpErode>(src, srcStep, inner, innerStep,
+                                                     piece(y1 - y0), word, pBorderValue, specA,
+                                                     pBuffer)));
+    } else {
+      const int64_t need0 = std::max<int64_t>(0, y0 - reach);
+      const int64_t need1 = std::min<int64_t>(H, y1 + reach);
+      if (hi > need0)
+        std::memmove(inner, compositeRow(inner, innerStep, need0 - lo),
+                     static_cast<size_t>((hi - need0) * innerStep));
+      else
+        hi = need0;
+      lo = need0;
+      OXV_CHECK((morphBorderRun<T, Ch, first>(
+          compositeRow(pSrc, srcStep, hi), srcStep, compositeRow(inner, innerStep, hi - lo),
+          innerStep, piece(need1 - hi), borderType | sides(hi, need1), pBorderValue, specA,
+          pBuffer)));
+      hi = need1;
+      OXV_CHECK((morphBorderRun<T, Ch, second>(compositeRow(inner, innerStep, y0 - lo),
+                                               innerStep, dst, dstStep, piece(y1 - y0),
+                                               secondWord | sides(y0, y1), pBorderValue, specB,
+                                               pBuffer)));
+    }
+    OXV_CHECK((compositeDifferenceRows<T, Ch, C>(pSrc, srcStep, pDst, dstStep, inner, innerStep,
+                                                 roi.width, y0, y1 - y0)));
+  }
+  return StatusNoError;
+}
+
 // One composite member.  Checks, in order (first failure returned, nothing
 // written): the flat members' -8 (with the early null-value test of three and
 // four channels), -6, -16, -108, then the composite's -225; -232 for a work
@@ -115,11 +232,13 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
 // gradient, -232 for planes 64-bit offsets cannot reach and -9998 when the
 // source bytes read after the destination is written meet it (the region for
 // the top-hat and black-hat differences; for the gradient the erosion's
-// reads, the flagged sides included).
+// reads, the flagged sides included).  Large regions run in strips
+// (compositeStrips); wantedStripRows is compositeStripRows' `wanted`.
 template <typename T, int Ch, Composite C>
 StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
                            ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
-                           const MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+                           const MorphAdvSpec* pSpec, uint8_t* pBuffer,
+                           int64_t wantedStripRows = 0) {
   constexpr int64_t e = sizeof(T);
   OXV_CHECK((checkMorphArguments<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
                                         pBorderValue, pSpec, pBuffer)));
@@ -146,6 +265,16 @@ StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   constexpr MorphOp first =
       C == Composite::Open || C == Composite::Tophat ? MorphOpErode : MorphOpDilate;
   constexpr MorphOp second = first == MorphOpErode ? MorphOpDilate : MorphOpErode;
+
+  // Strips read source rows after destination rows are written: planes that
+  // share a byte the first pass reads run whole, as before.
+  const int64_t stripRows = compositeStripRows(roiSize, mask, Ch * e, wantedStripRows);
+  if (stripRows > 0 &&
+      morphCheckNotInPlace(pSrc, srcStep, pDst, dstStep, roiSize, mask,
+                           morphEngineBorder<T, Ch, first>(borderType), specFlags(specA),
+                           Ch * e) == StatusNoError)
+    return compositeStrips<T, Ch, C>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
+                                     pBorderValue, pSpec, pBuffer, inner, innerStep, stripRows);
 
   if constexpr (C == Composite::Gradient) {
     OXV_CHECK((morphBorderMember<T, Ch, MorphOpDilate>(pSrc, srcStep, pDst, dstStep, roiSize,
