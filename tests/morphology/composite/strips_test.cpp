@@ -50,14 +50,6 @@ StatusCode stripCallOf(Kind k, const T* s, int32_t ss, T* d, int32_t ds, ImageSi
   }
 }
 
-template <typename T, int CH>
-uint32_t memorySides(uint32_t border) {
-  if (border == BorderInMem) return 0xF0u;
-  uint32_t f = border & 0xF0u;
-  if (std::is_same_v<T, uint8_t> && CH == 1) f |= (border >> 4) & 0xF0u;
-  return f;
-}
-
 // NaNs, signed zeros and ties among the floats, so that an operand order
 // that depended on where a strip begins would show.
 template <typename T>
@@ -138,19 +130,7 @@ void stripSweep() {
 }
 
 TEST(CompositeStrips, SameBytesAsWholeRegion) {
-  for (bool vector : {true, false}) {
-    oxv::simd::ScopedKernelChoice choice(vector);
-    stripSweep<uint8_t, 1>();
-    stripSweep<uint8_t, 3>();
-    stripSweep<uint16_t, 1>();
-    stripSweep<int16_t, 1>();
-    stripSweep<float, 1>();
-    stripSweep<float, 4>();
-#ifndef OXV_SANITIZE_BUILD
-    stripSweep<uint8_t, 4>();
-    stripSweep<float, 3>();
-#endif
-  }
+  eachTypeBothKernels([]<typename T, int CH>() { stripSweep<T, CH>(); });
 }
 
 // Opening and closing with a destination in the source plane (the region
