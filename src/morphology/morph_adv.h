@@ -123,7 +123,8 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
 // of the image area, not recomputed.
 
 // The rows per strip: those of source, intermediate and destination a strip
-// touches within a sixteenth of the largest cache, at least four padded mask
+// touches within a 64th of the largest cache (a core's share of a shared
+// cache, about what its nearer caches hold), at least four padded mask
 // heights (so that every run of rows a pass gets is taller than the mask and
 // the passes' work areas stay within the region's); 0 runs the region whole
 // (a mask not narrower than the region, a region shorter than two strips, or
@@ -136,7 +137,7 @@ inline int64_t compositeStripRows(ImageSize roi, ImageSize paddedMask, int64_t p
   if (budget <= 0) {
     int32_t cache = 0;
     if (!queryMaxCacheSize(&cache)) return 0;
-    budget = (int64_t{cache} >> 4) / (3 * int64_t{roi.width} * pixelBytes);
+    budget = (int64_t{cache} >> 6) / (3 * int64_t{roi.width} * pixelBytes);
   }
   const int64_t rows = std::max<int64_t>(budget, 4 * int64_t{paddedMask.height});
   return roi.height >= 2 * rows ? rows : 0;
