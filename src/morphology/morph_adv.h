@@ -127,17 +127,22 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
 // cache, about what its nearer caches hold), at least four padded mask
 // heights (so that every run of rows a pass gets is taller than the mask and
 // the passes' work areas stay within the region's); 0 runs the region whole
-// (a mask not narrower than the region, a region shorter than two strips, or
-// no answer from the cache query).  A positive `wanted` stands for the
+// (a mask not narrower than the region, planes that a quarter of the cache
+// holds, a region shorter than two strips, or no answer from the cache
+// query).  A positive `wanted` stands for the
 // cache's share (tests).
 inline int64_t compositeStripRows(ImageSize roi, ImageSize paddedMask, int64_t pixelBytes,
                                   int64_t wanted = 0) {
   if (paddedMask.width >= roi.width) return 0;
   int64_t budget = wanted;
   if (budget <= 0) {
+    const int64_t rowBytes = int64_t{roi.width} * pixelBytes;
+    // Source, intermediate and destination together within a quarter of the
+    // cache stay there across whole passes: strips would only add calls.
+    if (!exceedsCacheShare(3 * rowBytes * roi.height, 2)) return 0;
     int32_t cache = 0;
     if (!queryMaxCacheSize(&cache)) return 0;
-    budget = (int64_t{cache} >> 6) / (3 * int64_t{roi.width} * pixelBytes);
+    budget = (int64_t{cache} >> 6) / (3 * rowBytes);
   }
   const int64_t rows = std::max<int64_t>(budget, 4 * int64_t{paddedMask.height});
   return roi.height >= 2 * rows ? rows : 0;
