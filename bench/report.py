@@ -220,12 +220,43 @@ BOUNDS = OrderedDict([
         "vector operations per 64 outputs. Its AVX2 form takes twice as long as the AVX-512 one on this "
         "processor (61 against 31 us at 640x480 in one process), which rules out the bytes: at 640x480 "
         "source and destination (1.2 MB) lie in L2 and L3, where memcpy moves them in 11 us.",
+        "Counted per 64 outputs of a row pair (AVX-512): 56 vector operations (16 multiplies, 12 "
+        "additions, 13 conversions, 9 lane splits, 2 packs, 2 byte shuffles, 2 stores; the 6 loads fold "
+        "into the splits) against the 6 loads and 2 stores the bytes need; the multiplies and additions "
+        "alone fill the two multiply and two add ports for 14 cycles. Re-measured: 34 us (AVX-512) "
+        "against 65 us (AVX2) at 640x480, memcpy 12 us: bound by instructions per pixel, not loads.",
     ]),
     ("integral", [
         "Rectangle deviations cost 0.6-0.7 ns per output with all planes in the first-level cache (80x60) "
         "and at 640x480 alike: bound by their work per output (four float and four double corners, most "
         "of them split across cache lines, the variance in double, one square root), not by the bytes. "
         "Square roots take whole float vectors (the same cost per vector at any width here).",
+        "Upright sums of 8u rows (32s, and 32f while the row's sums stay exact integers below 2^24, "
+        "that is rows of up to 65793 pixels): a whole vector of pixels per step, prefixes within "
+        "128-bit blocks joined in log steps across the vector (16 pixels: about 15 vector operations, "
+        "one dependent add from one step to the next), outputs stored on 64-byte boundaries (one "
+        "vector at the row's start and one at its end overlap the rest). At 640x480 the 1.2 MB output "
+        "leaves L2: the case is bound by writing the plane (every line read for ownership, then "
+        "written back), the row above coming from L1. The AVX2 form takes 16 pixels a step (the plain "
+        "sums' prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 0.65-0.85x "
+        "the time of the former AVX2 kernel, 1.5-1.7x that of the AVX-512 form at 640x480 and "
+        "1920x1080.",
+    ]),
+    ("border", [
+        "At 640x480 the one-pass copies run at the speed of their rows: 484 destination rows of 644 "
+        "(8u C1) or 1932 bytes (8u C3), each a separate copy. On this core a memcpy of each row's 640 "
+        "source bytes alone takes 7.8-8.6 us against 4.4 us for one memcpy of the whole 312 KB plane "
+        "(which the C library does as one string move, without reading the destination lines first); "
+        "the border copies take 7.5-8.5 us (8u C1) and 30-33 us against 39 us row by row (8u C3). "
+        "Copying the middle of each row with 64-byte vectors measured no faster (within 5%). From "
+        "1920x1080 on rows and whole plane copy alike (1.0-1.1x memcpy).",
+    ]),
+    ("accumulate", [
+        "Accumulation is bound by its bytes: each 32f case reads the accumulator and one or two planes "
+        "(8.3 MB each at 1920x1080) and writes the accumulator; the row kernels do a handful of vector "
+        "operations per 16 pixels. Unchanged cases measured 0.7-1.4x cv between runs on this machine "
+        "shared with builds (the planes share L3 with the other processes), so single ratios within "
+        "a fifth of 1.0 are not differences of the kernels.",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",

@@ -62,7 +62,10 @@ HWY_INLINE hn::Vec<DF> Block(const AccRow& r, int64_t j, hn::Vec<DF> alpha) {
 }
 
 template <typename Src, AccOp op, bool masked>
-void Row(const AccRow& r, int64_t n, float alpha) {
+void Row(const AccRow& row, int64_t n, float alpha) {
+  // The row's pointers in registers: stores through out could otherwise
+  // change them, and each vector would reload them.
+  const AccRow r = row;
   const DF df;
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
   const auto a = hn::Set(df, alpha);

@@ -9,6 +9,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <type_traits>
+
 #include "frame/simd.h"
 #include "integral/integral_kernels.h"
 
@@ -48,34 +50,164 @@ HWY_INLINE hn::Vec<D> Last8(D d, hn::Vec<D> v) {
   return hn::ConcatUpperUpper(d, t, t);
 }
 
-template <bool Square>
-void SumRow32s(const uint8_t* src, const int32_t* above, int32_t* out, int64_t n, int32_t first) {
-  const D8U du;
-  const D8B db;
-  out[0] = first;
-  auto carry = hn::Zero(du);
-  int64_t x = 0;
-  for (; x + 8 <= n; x += 8) {
+// Full-width running sums of 8u pixels (or of their squares) in uint32 lanes,
+// for rows whose sums need no particular order: integer sums (which wrap
+// modulo 2^32 in any order), and float sums while every running sum is an
+// integer below 2^24 (the float additions of the groups are then exact, and
+// each output is one rounding of above + the exact sum).  Each vector takes
+// the prefix within its 128-bit blocks, then adds the blocks' totals in
+// log steps across the vector, then the carry of the row so far.  The first
+// pixels up to the output's next 64-byte boundary go one by one, so that the
+// vector stores do not split cache lines.
+// Lane tables of the scans (vectors of 8 or 16 uint32 lanes take the first
+// lanes): lane i names the last lane of the block one back, of the block two
+// back (lane 0 where there is none; those lanes are zeroed), or the last lane.
+alignas(64) constexpr int32_t kBlockBack1[16] = {0, 0, 0, 0, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11};
+alignas(64) constexpr int32_t kBlockBack2[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 7, 7, 7, 7};
+alignas(64) constexpr int32_t kLastOf16[16] = {15, 15, 15, 15, 15, 15, 15, 15,
+                                               15, 15, 15, 15, 15, 15, 15, 15};
+alignas(64) constexpr int32_t kLastOf8[16] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+
+template <class D>
+struct RowScan {
+  using V = hn::Vec<D>;
+  using I = decltype(hn::SetTableIndices(D(), static_cast<const int32_t*>(nullptr)));
+  static constexpr size_t kLanes = HWY_MAX_BYTES / 4;
+  static_assert(kLanes == 8 || kLanes == 16, "vectors of 8 or 16 lanes");
+  D d;
+  I back1, back2, last;
+  hn::Mask<D> keep1, keep2;
+
+  RowScan()
+      : back1(hn::SetTableIndices(d, kBlockBack1)),
+        back2(hn::SetTableIndices(d, kBlockBack2)),
+        last(hn::SetTableIndices(d, kLanes == 16 ? kLastOf16 : kLastOf8)),
+        keep1(hn::Not(hn::FirstN(d, 4))),
+        keep2(hn::Not(hn::FirstN(d, 8))) {}
+
+  // Inclusive prefix of the lanes of v.
+  HWY_INLINE V Prefix(V v) const {
+    v = hn::Add(v, hn::ShiftLeftLanes<1>(d, v));
+    v = hn::Add(v, hn::ShiftLeftLanes<2>(d, v));
+    v = hn::Add(v, hn::IfThenElseZero(keep1, hn::TableLookupLanes(v, back1)));
+    if (kLanes == 16) v = hn::Add(v, hn::IfThenElseZero(keep2, hn::TableLookupLanes(v, back2)));
+    return v;
+  }
+  HWY_INLINE V Last(V v) const { return hn::TableLookupLanes(v, last); }
+};
+
+template <bool Square, typename Out>
+void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
+  using DU = hn::ScalableTag<uint32_t>;
+  const DU du;
+  const hn::Rebind<uint8_t, DU> db;
+  const hn::Rebind<Out, DU> dout;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(du));
+  const RowScan<DU> scan;
+  const auto term = [](uint8_t v) { return Square ? uint32_t{v} * v : uint32_t{v}; };
+  const auto put = [&](int64_t x, uint32_t c) {
+    if constexpr (std::is_same_v<Out, float>)
+      out[x + 1] = above[x + 1] + static_cast<float>(static_cast<int32_t>(c));
+    else
+      out[x + 1] = static_cast<int32_t>(static_cast<uint32_t>(above[x + 1]) + c);
+  };
+  // Sums of pixels x .. x + N - 1 from pixel x on.
+  const auto sumsAt = [&](int64_t x) {
     auto p = hn::PromoteTo(du, hn::LoadU(db, src + x));
     if (Square) p = hn::Mul(p, p);
-    p = Prefix8(du, p);
-    const auto r = hn::Add(carry, p);
-    const auto a = hn::BitCast(du, hn::LoadU(D8I(), above + x + 1));
-    hn::StoreU(hn::BitCast(D8I(), hn::Add(a, r)), D8I(), out + x + 1);
-    carry = hn::Add(carry, Last8(du, p));
+    return scan.Prefix(p);
+  };
+  // Sums of pixels x .. x + 2N - 1 from pixel x on, in two vectors.  With
+  // 8 lanes, plain sums take the prefixes of 8 pixels in 16-bit lanes (at
+  // most 8 x 255), a whole 16-pixel load in one vector.
+  const auto sumsOfTwoAt = [&](int64_t x, hn::Vec<DU>& lo, hn::Vec<DU>& hi) {
+#if HWY_TARGET == HWY_AVX2
+    if constexpr (!Square) {
+      const hn::Repartition<uint16_t, DU> d16;
+      const hn::Half<decltype(d16)> d16h;
+      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
+      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+      lo = hn::PromoteTo(du, hn::LowerHalf(d16h, v));
+      hi = hn::Add(hn::PromoteTo(du, hn::UpperHalf(d16h, v)), scan.Last(lo));
+      return;
+    }
+#endif
+    lo = sumsAt(x);
+    hi = hn::Add(sumsAt(x + N), scan.Last(lo));
+  };
+  // The outputs of pixels x .. x + N - 1, their running sums r.
+  const auto store = [&](int64_t x, hn::Vec<DU> r) {
+    if constexpr (std::is_same_v<Out, float>) {
+      const auto v = hn::ConvertTo(dout, hn::BitCast(hn::RebindToSigned<DU>(), r));
+      hn::StoreU(hn::Add(hn::LoadU(dout, above + x + 1), v), dout, out + x + 1);
+    } else {
+      const auto a = hn::BitCast(du, hn::LoadU(dout, above + x + 1));
+      hn::StoreU(hn::BitCast(dout, hn::Add(a, r)), dout, out + x + 1);
+    }
+  };
+  // Lane k of v in every lane.
+  const auto lane = [&](hn::Vec<DU> v, int64_t k) {
+    const auto i = hn::Set(hn::RebindToSigned<DU>(), static_cast<int32_t>(k));
+    return hn::TableLookupLanes(v, hn::IndicesFromVec(du, i));
+  };
+  auto carry = hn::Zero(du);
+  int64_t x = 0;
+  if (n >= 2 * N) {
+    // Rows of two vectors and more start with one vector at pixel 0, go on
+    // from the pixel whose output starts a 64-byte line, and end with one
+    // vector at pixel n - N; the overlaps are written twice, with the same
+    // values.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(out + 1);
+    const int64_t head = first % sizeof(Out) == 0
+                             ? static_cast<int64_t>((-first % 64) / sizeof(Out)) % N
+                             : 0;
+    if (head != 0) {
+      const auto p = sumsAt(0);
+      store(0, p);
+      carry = lane(p, head - 1);
+      x = head;
+    }
+    for (; x + 2 * N <= n; x += 2 * N) {
+      hn::Vec<DU> lo, hi;
+      sumsOfTwoAt(x, lo, hi);
+      store(x, hn::Add(carry, lo));
+      store(x + N, hn::Add(carry, hi));
+      carry = hn::Add(carry, scan.Last(hi));
+    }
+    for (; x + N <= n; x += N) {
+      const auto p = sumsAt(x);
+      store(x, hn::Add(carry, p));
+      carry = hn::Add(carry, scan.Last(p));
+    }
+    if (x < n) {
+      // carry holds the sum of pixels before x; p the sums from n - N on.
+      const auto p = sumsAt(n - N);
+      store(n - N, hn::Add(hn::Sub(carry, lane(p, x - (n - N) - 1)), p));
+    }
+    return;
+  }
+  for (; x + N <= n; x += N) {
+    const auto p = sumsAt(x);
+    store(x, hn::Add(carry, p));
+    carry = hn::Add(carry, scan.Last(p));
   }
   uint32_t c = hn::GetLane(carry);
-  for (; x < n; ++x) {
-    c += Square ? uint32_t{src[x]} * src[x] : uint32_t{src[x]};
-    out[x + 1] = static_cast<int32_t>(static_cast<uint32_t>(above[x + 1]) + c);
-  }
+  for (; x < n; ++x) put(x, c += term(src[x]));
 }
 
+// Rows of 8u pixels whose float sums stay exact integers: below this many
+// pixels every running sum is at most 255 * 65793 < 2^24.
+constexpr int64_t kExactFloatPixels = 65793;
+
 void SumRow8u32s(const uint8_t* s, const int32_t* a, int32_t* o, int64_t n, int32_t f) {
-  SumRow32s<false>(s, a, o, n, f);
+  o[0] = f;
+  SumRowExact<false, int32_t>(s, a, o, n);
 }
 void SqrRow8u32s(const uint8_t* s, const int32_t* a, int32_t* o, int64_t n, int32_t f) {
-  SumRow32s<true>(s, a, o, n, f);
+  o[0] = f;
+  SumRowExact<true, int32_t>(s, a, o, n);
 }
 
 // Exact squares: integer prefixes of eight, then double sums (all integers
@@ -133,7 +265,9 @@ void SumRowFloat(const Src* src, const float* above, float* out, int64_t n, floa
 }
 
 void SumRow8u32f(const uint8_t* s, const float* a, float* o, int64_t n, float f) {
-  SumRowFloat<uint8_t>(s, a, o, n, f);
+  if (n > kExactFloatPixels) return SumRowFloat<uint8_t>(s, a, o, n, f);
+  o[0] = f;
+  SumRowExact<false, float>(s, a, o, n);
 }
 void SumRow32f(const float* s, const float* a, float* o, int64_t n, float f) {
   SumRowFloat<float>(s, a, o, n, f);

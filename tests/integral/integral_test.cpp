@@ -340,6 +340,54 @@ TEST(Integral, VectorKernelsMatchPlain) {
   }
 }
 
+// Upright row kernels at every output alignment within a 64-byte line, on
+// rows up to and past the width where 8u float sums stop being exact
+// integers (bright rows: sums pass 2^24 after 65793 pixels), against the
+// plain kernels; nothing after the row's n + 1 outputs is written.
+TEST(Integral, VectorRowsAtEveryAlignmentMatchPlain) {
+  using namespace oxv::integral;
+  const IntegralRowKernels* v = vectorIntegralRowKernels();
+  if (v == nullptr) GTEST_SKIP() << "no vector kernels on this processor";
+  const IntegralRowKernels& p = plainIntegralRowKernels();
+  std::mt19937 rng(23);
+  struct Row {
+    int n;
+    int minValue;  // pixels drawn from [minValue, 255]
+  };
+  const Row rows[] = {{16, 0},  {31, 0},   {32, 0},      {33, 0},      {47, 0},
+                      {48, 200}, {63, 0},  {640, 0},     {1001, 250},  {65793, 255},
+                      {65794, 255}, {70001, 254}};
+  const int kSentinels = 16;
+  for (const Row& row : rows) {
+    const int n = row.n;
+    std::vector<uint8_t> s8(n);
+    for (auto& x : s8) x = uint8_t(row.minValue + rng() % (256 - row.minValue));
+    std::vector<int32_t> ai(n + 1 + 16);
+    std::vector<float> af(n + 1 + 16);
+    for (auto& x : ai) x = int32_t(rng());
+    for (auto& x : af) x = float(rng() % 1000000) * 0.37f;
+    for (int offset = 0; offset < 16; ++offset) {
+      std::vector<int32_t> i1(n + 1 + offset + kSentinels, 77), i2 = i1;
+      std::vector<float> f1(n + 1 + offset + kSentinels, -3.0f), f2 = f1;
+      const int32_t* a = ai.data() + offset;
+      p.sum8u32s(s8.data(), a, i1.data() + offset, n, 4);
+      v->sum8u32s(s8.data(), a, i2.data() + offset, n, 4);
+      EXPECT_EQ(i1, i2) << n << " at " << offset;
+      p.sqr8u32s(s8.data(), a, i1.data() + offset, n, -4);
+      v->sqr8u32s(s8.data(), a, i2.data() + offset, n, -4);
+      EXPECT_EQ(i1, i2) << n << " at " << offset;
+      p.sum8u32f(s8.data(), af.data() + offset, f1.data() + offset, n, 0.5f);
+      v->sum8u32f(s8.data(), af.data() + offset, f2.data() + offset, n, 0.5f);
+      EXPECT_EQ(std::memcmp(f1.data(), f2.data(), 4 * f1.size()), 0) << n << " at " << offset;
+      for (int k = 0; k < kSentinels; ++k) {
+        EXPECT_EQ(i2[n + 1 + offset + k], 77);
+        EXPECT_EQ(f2[n + 1 + offset + k], -3.0f);
+      }
+      if (n > 1000 && offset > 2) break;  // wide rows: a few alignments suffice
+    }
+  }
+}
+
 // Negative zeros through the whole 32f integral under every rounding mode.
 TEST(Integral, NegativeZeroRowsAlike) {
   const int w = 20, h = 2;
