@@ -111,43 +111,7 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
   }
 }
 
-// ---- composites in horizontal strips ---------------------------------------------
-// At large regions a composite runs strip by strip, so that the intermediate
-// rows a strip's second pass reads are still in cache when it reads them and
-// the difference reads the second pass's rows just written.  The strips
-// give the bits of whole-region passes: a pass over a run of rows reads the
-// rows above and below it from memory where the region goes on (the flat
-// passes' results do not depend on where a piece begins), and the region's
-// own edges keep the call's border.  The intermediate rows two strips share
-// (the second mask's reach above and below the cut) are moved to the front
-// of the image area, not recomputed.
-
-// The rows per strip: those of source, intermediate and destination a strip
-// touches within a 64th of the largest cache (a core's share of a shared
-// cache, about what its nearer caches hold), at least four padded mask
-// heights (so that every run of rows a pass gets is taller than the mask and
-// the passes' work areas stay within the region's); 0 runs the region whole
-// (a mask not narrower than the region, planes that a quarter of the cache
-// holds, a region shorter than two strips, or no answer from the cache
-// query).  A positive `wanted` stands for the
-// cache's share (tests).
-inline int64_t compositeStripRows(ImageSize roi, ImageSize paddedMask, int64_t pixelBytes,
-                                  int64_t wanted = 0) {
-  if (paddedMask.width >= roi.width) return 0;
-  int64_t budget = wanted;
-  if (budget <= 0) {
-    const int64_t rowBytes = int64_t{roi.width} * pixelBytes;
-    // Source, intermediate and destination together within a quarter of the
-    // cache stay there across whole passes: strips would only add calls.
-    if (!exceedsCacheShare(3 * rowBytes * roi.height, 2)) return 0;
-    int32_t cache = 0;
-    if (!queryMaxCacheSize(&cache)) return 0;
-    budget = (int64_t{cache} >> 6) / (3 * rowBytes);
-  }
-  const int64_t rows = std::max<int64_t>(budget, 4 * int64_t{paddedMask.height});
-  return roi.height >= 2 * rows ? rows : 0;
-}
-
+// ---- composites in horizontal strips (compositeStripRows, walkCompositeStrips) ----
 template <typename T>
 T* compositeRow(T* base, int64_t step, int64_t y) {
   using B = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
@@ -185,50 +149,45 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   constexpr MorphOp second = first == MorphOpErode ? MorphOpDilate : MorphOpErode;
   const MorphologyBorderSpec* specA = advFirstSpec(pSpec);
   const MorphologyBorderSpec* specB = advSecondSpec(pSpec);
-  const int64_t H = roi.height, reach = specPaddedHeight(specB) >> 1;
-  const int64_t n = H / stripRows;
-  // The in-memory flags of a run of rows [a, b): the sides where the region
-  // goes on.
-  auto sides = [H](int64_t a, int64_t b) {
-    return (a > 0 ? uint32_t{BorderInMemTop} : 0u) | (b < H ? uint32_t{BorderInMemBottom} : 0u);
-  };
+  const int64_t H = roi.height;
   auto piece = [&roi](int64_t rows) { return ImageSize{roi.width, static_cast<int32_t>(rows)}; };
-  const uint32_t secondWord = secondPassBorder(borderType);
-  int64_t lo = 0, hi = 0;  // the intermediate rows [lo, hi) held, row lo first
-  for (int64_t k = 0; k < n; ++k) {
-    const int64_t y0 = k * H / n, y1 = (k + 1) * H / n;
-    T* dst = compositeRow(pDst, dstStep, y0);
-    const T* src = compositeRow(pSrc, srcStep, y0);
-    if constexpr (C == Composite::Gradient) {
-      const uint32_t word = borderType | sides(y0, y1);
-      OXV_CHECK((morphBorderRun<T, Ch, MorphOpDilate>(src, srcStep, dst, dstStep, piece(y1 - y0),
-                                                      word, pBorderValue, specA, pBuffer)));
+  auto after = [&](int64_t y0, int64_t y1) {
+    return compositeDifferenceRows<T, Ch, C>(pSrc, srcStep, pDst, dstStep, inner, innerStep,
+                                             roi.width, y0, y1 - y0);
+  };
+  if constexpr (C == Composite::Gradient) {
+    const int64_t n = H / stripRows;
+    for (int64_t k = 0; k < n; ++k) {
+      const int64_t y0 = k * H / n, y1 = (k + 1) * H / n;
+      const T* src = compositeRow(pSrc, srcStep, y0);
+      const uint32_t word = borderType | compositeStripSides(y0, y1, H);
+      OXV_CHECK((morphBorderRun<T, Ch, MorphOpDilate>(src, srcStep, compositeRow(pDst, dstStep, y0),
+                                                      dstStep, piece(y1 - y0), word, pBorderValue,
+                                                      specA, pBuffer)));
       OXV_CHECK((morphBorderRun<T, Ch, MorphOpErode>(src, srcStep, inner, innerStep,
                                                      piece(y1 - y0), word, pBorderValue, specA,
                                                      pBuffer)));
-    } else {
-      const int64_t need0 = std::max<int64_t>(0, y0 - reach);
-      const int64_t need1 = std::min<int64_t>(H, y1 + reach);
-      if (hi > need0)
-        std::memmove(inner, compositeRow(inner, innerStep, need0 - lo),
-                     static_cast<size_t>((hi - need0) * innerStep));
-      else
-        hi = need0;
-      lo = need0;
-      OXV_CHECK((morphBorderRun<T, Ch, first>(
-          compositeRow(pSrc, srcStep, hi), srcStep, compositeRow(inner, innerStep, hi - lo),
-          innerStep, piece(need1 - hi), borderType | sides(hi, need1), pBorderValue, specA,
-          pBuffer)));
-      hi = need1;
-      OXV_CHECK((morphBorderRun<T, Ch, second>(compositeRow(inner, innerStep, y0 - lo),
-                                               innerStep, dst, dstStep, piece(y1 - y0),
-                                               secondWord | sides(y0, y1), pBorderValue, specB,
-                                               pBuffer)));
+      OXV_CHECK(after(y0, y1));
     }
-    OXV_CHECK((compositeDifferenceRows<T, Ch, C>(pSrc, srcStep, pDst, dstStep, inner, innerStep,
-                                                 roi.width, y0, y1 - y0)));
+    return StatusNoError;
+  } else {
+    const uint32_t secondWord = secondPassBorder(borderType);
+    return walkCompositeStrips(
+        H, specPaddedHeight(specB) >> 1, stripRows, reinterpret_cast<uint8_t*>(inner), innerStep,
+        [&](int64_t a, int64_t b, int64_t at) {
+          return morphBorderRun<T, Ch, first>(
+              compositeRow(pSrc, srcStep, a), srcStep, compositeRow(inner, innerStep, at),
+              innerStep, piece(b - a), borderType | compositeStripSides(a, b, H), pBorderValue,
+              specA, pBuffer);
+        },
+        [&](int64_t y0, int64_t y1, int64_t from) {
+          return morphBorderRun<T, Ch, second>(
+              compositeRow(inner, innerStep, from), innerStep, compositeRow(pDst, dstStep, y0),
+              dstStep, piece(y1 - y0), secondWord | compositeStripSides(y0, y1, H), pBorderValue,
+              specB, pBuffer);
+        },
+        after);
   }
-  return StatusNoError;
 }
 
 // One composite member.  Checks, in order (first failure returned, nothing
@@ -274,7 +233,8 @@ StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
 
   // Strips read source rows after destination rows are written: planes that
   // share a byte the first pass reads run whole, as before.
-  const int64_t stripRows = compositeStripRows(roiSize, mask, Ch * e, wantedStripRows);
+  const int64_t stripRows = compositeStripRows(roiSize.width, roiSize.height, mask.width,
+                                               mask.height, Ch * e, wantedStripRows);
   if (stripRows > 0 &&
       morphCheckNotInPlace(pSrc, srcStep, pDst, dstStep, roiSize, mask,
                            morphEngineBorder<T, Ch, first>(borderType), specFlags(specA),
