@@ -292,11 +292,20 @@ BOUNDS = OrderedDict([
         "columns keep the ordered passes (9 loads and 8 comparisons per vector for the 3x3): the integer "
         "grouping measured no faster there. Streaming the 3x3 destination past the cache measured 10-15% "
         "faster only for planes of 100 MB and more and up to 40% slower for planes that stay in L3.",
+        "Destination planes of at least half the largest cache (and 4 MiB) are written past the cache by the "
+        "integer walk (also the 32f one on clean rows), the integer 3x3 and the generic-mask kernels, which "
+        "saves the read of every destination line; measured 5-25% faster at 3840x2160 for 8u C3/C4 3x3 and "
+        "15x15, 32f C1/C3 15x15. The ordered 32f 3x3 and one-channel 32f passes measured 5-20% slower "
+        "streamed, and keep cached stores. 32f C1 at 3840x2160 (33 MB a plane, past the 32 MiB L3) is "
+        "memory-bound: the 3x3 took 6.1 ms where the gray cases' two memcpys of a plane took 6.2 ms, and "
+        "with every border in memory (one piece, no border strips) it took the same time as replicated.",
         "Arbitrary masks (random7, and the C3/C4 cross9 and ellipse9 at 3840x2160) fold every tap from the "
-        "source (25 taps of random7: 25 loads per output vector, four destination rows a step); loading "
+        "source (22 taps of random7: 22 loads per output vector, four destination rows a step); loading "
         "each source vector once for all four rows measured no faster (the per-row fold count is unchanged).",
         "Measured on a machine shared with builds (load average about 20 on 15 cores): repeated runs of "
-        "unchanged cases spread by 10-30%, most at 1920x1080 and 3840x2160.",
+        "unchanged cases spread by 10-30%, most at 1920x1080 and 3840x2160. An interleaved re-run of five "
+        "cases the full run listed at 1.23-1.37× (random7 C1, 32f C1 5x5) gave 0.89-1.00×; 8u C4 15x15 at 1920x1080 stays at "
+        "1.1-1.2× (an 8 MB plane, written through the cache).",
     ]),
     ("morphcomposite", [
         "Planes that a quarter of the largest cache does not hold run in horizontal strips (source, "

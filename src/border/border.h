@@ -86,6 +86,14 @@ void copyByteRows(const void* pSrc, int64_t srcStep, void* pDst, int64_t dstStep
 // channels otherwise.
 template <typename T, int kChannels>
 using PixelValueArg = std::conditional_t<kChannels == 1, T, const T*>;
+// The kChannels values behind a value argument.
+template <typename T, int kChannels>
+inline const T* pixelValues(const PixelValueArg<T, kChannels>& value) {
+  if constexpr (kChannels == 1)
+    return &value;
+  else
+    return value;
+}
 
 #define OXV_DECLARE_FILL(tn, T, cn, C)                                                       \
   StatusCode fillImage_##tn##_##cn##R(PixelValueArg<T, C> value, T* pDst, int32_t dstStep,  \

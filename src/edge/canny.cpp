@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "border/border.h"
-#include "edge/canny.h"
+#include "edge/edge_core.h"
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "border/border.h"
-#include "edge/canny.h"
+#include "edge/edge_core.h"
 #include "filter/gradient/gradient.h"
 #include "frame/check.h"
 #include "frame/extent.h"

@@ -269,6 +269,12 @@ struct CannyFusedVectors {
   // [0] Sobel 3x3, [1] Scharr 3x3, [2] Sobel 5x5.
   CannyFusedRowFn rowL1[3], rowL2[3];
 };
+// One table per target holds both (canny_simd.cpp).
+struct CannyVectors {
+  CannyRowVectors rows;
+  CannyFusedVectors fused;
+};
+const CannyVectors* cannyVectors();
 const CannyRowVectors* cannyRowVectors();
 const CannyFusedVectors* cannyFusedVectors();
 

@@ -7,6 +7,8 @@
 //   LocalMaxima     the four directions' local-maximum tests of one block of
 //                   magnitudes against the rows above, at and below
 //   pushSeeds       the seeds of one block, in column order
+//   suppressRow     a suppression row over whole blocks: all-zero blocks
+//                   skipped, the others marked, their strong candidates pushed
 #if defined(OXV_EDGE_CANNY_LANES_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef OXV_EDGE_CANNY_LANES_INL_H_
 #undef OXV_EDGE_CANNY_LANES_INL_H_
@@ -76,6 +78,23 @@ HWY_INLINE int64_t pushSeeds(D d, hn::Mask<D> strong, int64_t x, int64_t firstNe
     if ((bits[i >> 3] >> (i & 7)) & 1)
       stack[count++] = Pair{static_cast<decltype(Pair::row)>(row),
                             static_cast<decltype(Pair::column)>(x + i)};
+  return count;
+}
+
+// A suppression row over [0, width) (width >= the lanes of dm) with
+// magnitudes mid: a block whose magnitudes are all zero is left as it is;
+// for the others mark(x, m) writes the block's map bytes and returns its
+// candidates, and those above high are pushed as seeds.  Returns the count.
+template <class DM, class M, class Pair, class Mark>
+HWY_INLINE int64_t suppressRow(DM dm, const M* mid, M high, int64_t width, Pair* stack,
+                               int64_t count, int64_t row, Mark&& mark) {
+  const auto highV = hn::Set(dm, high);
+  coverRow(width, static_cast<int64_t>(hn::Lanes(dm)), [&](int64_t x, int64_t firstNew) {
+    const auto m = hn::LoadU(dm, mid + x);
+    if (hn::AllTrue(dm, hn::Eq(m, hn::Zero(dm)))) return;
+    const hn::Mask<DM> cand = mark(x, m);
+    count = pushSeeds(dm, hn::And(cand, hn::Gt(m, highV)), x, firstNew, stack, count, row);
+  });
   return count;
 }
 

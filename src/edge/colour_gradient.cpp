@@ -2,7 +2,7 @@
 // exported functions.
 #include <cstdint>
 
-#include "edge/colour_gradient_kernels.h"
+#include "edge/edge_core.h"
 #include "frame/check.h"
 #include "frame/overlap.h"
 #include "frame/vector_math.h"

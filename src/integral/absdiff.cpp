@@ -9,6 +9,7 @@
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"
+#include "integral/integral_core.h"
 
 namespace oxv::integral {
 namespace {
@@ -55,8 +56,7 @@ StatusCode absDiffChecks(int64_t e, const void* src1, int64_t src1Step, bool has
 template <typename T>
 void absDiffRegion(const T* src1, int64_t src1Step, const T* src2, int64_t src2Step, T value,
                    T* dst, int64_t dstStep, int64_t width, int64_t height) {
-  AbsDiffRowFn<T> row = vectorAbsDiffRow<T>();
-  if (row == nullptr) row = plainAbsDiffRow<T>;
+  const AbsDiffRowFn<T> row = pixelRowKernel<T>(&PixelRowVectors::absDiff, plainAbsDiffRow<T>);
   for (int64_t y = 0; y < height; ++y)
     row(rowAt(src1, src1Step, y), src2 != nullptr ? rowAt(src2, src2Step, y) : nullptr, value,
         rowAt(dst, dstStep, y), width);

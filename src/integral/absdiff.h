@@ -1,5 +1,6 @@
 // Absolute differences of two images, or of an image and a constant, in the
-// source type: the per-pixel formulas and the row kernels (plain and vector).
+// source type: the per-pixel formula and the plain row kernel (the vector
+// ones: pixel_rows.h).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -38,10 +39,6 @@ void plainAbsDiffRow(const T* a, const T* b, T value, T* dst, int64_t n) {
   else
     for (int64_t j = 0; j < n; ++j) dst[j] = absDiffPixel(a[j], value);
 }
-
-// The vector row kernel, or null.
-template <typename T>
-AbsDiffRowFn<T> vectorAbsDiffRow();
 
 // The region drivers, no checks: the kernels of the exported functions.
 template <typename T>

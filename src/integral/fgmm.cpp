@@ -13,6 +13,7 @@
 #include "frame/overlap.h"
 #include "frame/vector.h"
 #include "integral/fgmm_pixel.h"
+#include "integral/integral_core.h"
 
 namespace oxv::integral {
 namespace {

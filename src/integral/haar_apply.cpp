@@ -7,6 +7,7 @@
 
 #include "frame/check.h"
 #include "integral/haar.h"
+#include "integral/integral_core.h"
 #include "integral/haar_eval.h"
 #include "integral/haar_rows.h"
 #include "integral/integral_planes.h"

@@ -7,6 +7,7 @@
 
 #include "frame/check.h"
 #include "integral/haar.h"
+#include "integral/integral_core.h"
 
 namespace oxv::haar {
 

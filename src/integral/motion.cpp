@@ -7,6 +7,7 @@
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"
+#include "integral/integral_core.h"
 #include "oxvcv.h"
 
 namespace oxv::integral {
@@ -33,8 +34,7 @@ StatusCode updateMotionHistory(const S* silhouette, int32_t silhStep, float* his
                           (silhStep == historyStep || h == 1);
   if (!samePixels && rowSpansOverlap(read, written)) return StatusInPlaceNotSupported;
   const float threshold = timestamp - duration;
-  MotionRowFn<S> row = vectorMotionHistoryRow<S>();
-  if (row == nullptr) row = plainMotionHistoryRow<S>;
+  const MotionRowFn<S> row = pixelRowKernel<S>(&PixelRowVectors::motion, plainMotionHistoryRow<S>);
   for (int64_t y = 0; y < h; ++y)
     row(rowAt(silhouette, silhStep, y), rowAt(history, historyStep, y), w, timestamp, threshold);
   return StatusNoError;

@@ -1,5 +1,5 @@
-// Motion history update: the per-pixel rule and the row kernels (plain and
-// vector) for 8u, 16u and 32f silhouettes.
+// Motion history update: the per-pixel rule and the plain row kernel for 8u,
+// 16u and 32f silhouettes (the vector ones: pixel_rows.h).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -39,9 +39,5 @@ void plainMotionHistoryRow(const S* silhouette, float* history, int64_t n, float
   for (int64_t j = 0; j < n; ++j)
     history[j] = motionHistoryPixel(silhouette[j], history[j], timestamp, threshold);
 }
-
-// The vector row kernel, or null.
-template <typename S>
-MotionRowFn<S> vectorMotionHistoryRow();
 
 }  // namespace oxv::integral

@@ -7,7 +7,7 @@
 
 #include "frame/check.h"
 #include "integral/integral_planes.h"
-#include "integral/rect_stddev.h"
+#include "integral/integral_core.h"
 
 namespace oxv::integral {
 namespace {

@@ -78,30 +78,32 @@ template <bool kMax, typename T>
 HWY_INLINE void Kernel3x3Int(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
                              int64_t height, int32_t channels) {
   const int64_t c = channels;
+  const bool stream = StreamsRows<T>(len, height);
   int64_t y = 0;
   for (; y + 4 <= height; y += 4) {
     const T* s = src + y * srcStep;
     T* o = dst + y * dstStep;
-    ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitTo<T>(len, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE { return Fold3<kMax>(d, s + r * srcStep + x, c); };
       const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
       const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
-      hn::StoreU(Fold<kMax>(h0, m12), d, o + x);
-      hn::StoreU(Fold<kMax>(m12, h3), d, o + dstStep + x);
-      hn::StoreU(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x);
-      hn::StoreU(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x);
+      Put(Fold<kMax>(h0, m12), d, o + x, stream);
+      Put(Fold<kMax>(m12, h3), d, o + dstStep + x, stream);
+      Put(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x, stream);
+      Put(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x, stream);
     });
   }
   for (; y < height; ++y) {
     const T* s = src + y * srcStep;
     T* o = dst + y * dstStep;
-    ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitTo<T>(len, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       const T* q = s + x;
-      hn::StoreU(Fold<kMax>(Fold<kMax>(Fold3<kMax>(d, q, c), Fold3<kMax>(d, q + srcStep, c)),
-                            Fold3<kMax>(d, q + 2 * srcStep, c)),
-                 d, o + x);
+      Put(Fold<kMax>(Fold<kMax>(Fold3<kMax>(d, q, c), Fold3<kMax>(d, q + srcStep, c)),
+                     Fold3<kMax>(d, q + 2 * srcStep, c)),
+          d, o + x, stream);
     });
   }
+  if (stream) hwy::FlushStream();
 }
 
 // Full 3x3, floats, in the order of morph_kernels.h for every element:
@@ -196,26 +198,28 @@ HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstS
     }
   };
 
+  const bool stream = StreamsRows<T>(len, rows);
   int64_t y = 0;
   for (; y + 4 <= rows; y += 4) {
     const T* s = src + y * srcStep;
     T* o = dst + y * dstStep;
-    ForEachUnit<T>(len, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitTo<T>(len, o, stream, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       hn::Vec<decltype(d)> acc[4];
       for (int g = 0; g < 4; ++g) acc[g] = hn::Set(d, start);
       foldTaps(d, s, x, Four{}, acc);
-      for (int g = 0; g < 4; ++g) hn::StoreU(acc[g], d, o + g * dstStep + x);
+      for (int g = 0; g < 4; ++g) Put(acc[g], d, o + g * dstStep + x, stream);
     });
   }
   for (; y < rows; ++y) {
     const T* s = src + y * srcStep;
     T* o = dst + y * dstStep;
-    ForEachUnit<T>(len, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitTo<T>(len, o, stream, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       hn::Vec<decltype(d)> acc[1] = {hn::Set(d, start)};
       foldTaps(d, s, x, One{}, acc);
-      hn::StoreU(acc[0], d, o + x);
+      Put(acc[0], d, o + x, stream);
     });
   }
+  if (stream) hwy::FlushStream();
 }
 
 // The 32f separable scheme: each window row row-passed once into ring row

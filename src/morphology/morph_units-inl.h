@@ -20,11 +20,15 @@
 #define OXV_MORPH_UNITS_INL_H_
 #endif
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+
+#include "frame/cache.h"
+#include "frame/stream_destination.h"
 
 // Lambdas handed to the unit walkers are inlined into them.
 #ifndef OXV_MORPH_LAMBDA_INLINE
@@ -121,6 +125,55 @@ HWY_INLINE void ForEachUnitBlocked(int64_t n, const Fn& fn) {
   if (n < L) return NarrowUnits<T>(n, fn);
   int64_t x = 0;
   for (; x + 4 * L <= n; x += 4 * L) fn(d, x, Four{});
+  for (; x + L <= n; x += L) fn(d, x, One{});
+  if (x < n) fn(d, n - L, One{});
+}
+
+// ---- destinations written past the cache ---------------------------------------------
+// A kernel writing `rows` destination rows of `len` elements streams them
+// when they fill at least kStreamPlaneBytes and half the largest cache (then
+// the source and the destination cannot both stay in it): a vector of the
+// full width at a vector-aligned address is stored non-temporally, any other
+// store as usual.  The values are the same either way.  The exports never
+// hand a kernel a destination that meets its source.
+template <typename T>
+HWY_INLINE bool StreamsRows(int64_t len, int64_t rows) {
+  const int64_t bytes = len * rows * static_cast<int64_t>(sizeof(T));
+  return bytes >= kStreamPlaneBytes && exceedsCacheShare(bytes, 1);
+}
+
+template <class D, typename T>
+HWY_INLINE void Put(hn::Vec<D> v, D d, T* p, bool stream) {
+  if constexpr (std::is_same_v<D, hn::ScalableTag<T>>) {
+    if (stream && reinterpret_cast<uintptr_t>(p) % (hn::Lanes(d) * sizeof(T)) == 0) {
+      hn::Stream(v, d, p);
+      return;
+    }
+  }
+  hn::StoreU(v, d, p);
+}
+
+// Elements from out to its first vector-aligned element (0 when out is
+// aligned or not aligned to its element size).
+template <typename T>
+HWY_INLINE int64_t AlignHead(const T* out, int64_t lanes) {
+  const int64_t bytes = lanes * static_cast<int64_t>(sizeof(T));
+  const int64_t a = static_cast<int64_t>(reinterpret_cast<uintptr_t>(out) % static_cast<uintptr_t>(bytes));
+  if (a == 0 || a % static_cast<int64_t>(sizeof(T)) != 0) return 0;
+  return (bytes - a) / static_cast<int64_t>(sizeof(T));
+}
+
+// ForEachUnit over a destination row `out`: with `stream` the whole vectors
+// after the first start at out's first vector-aligned element (the elements
+// between are computed twice, with the same values).
+template <typename T, class Fn>
+HWY_INLINE void ForEachUnitTo(int64_t n, const T* out, bool stream, const Fn& fn) {
+  const hn::ScalableTag<T> d;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  const int64_t head = stream && n >= 2 * L ? AlignHead(out, L) : 0;
+  if (head == 0) return ForEachUnit<T>(n, fn);
+  fn(d, 0, One{});
+  int64_t x = head;
   for (; x + L <= n; x += L) fn(d, x, One{});
   if (x < n) fn(d, n - L, One{});
 }

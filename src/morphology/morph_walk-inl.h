@@ -82,6 +82,15 @@ HWY_INLINE int64_t ChunkLength(int64_t x0, int64_t n, int64_t lanes) {
   return n - x0 < kChunk<T> + lanes ? n - x0 : kChunk<T>;
 }
 
+// The same where the destination row is streamed and its first vector-aligned
+// element is `head` elements in: the first chunk ends at an aligned element,
+// so that the units of the later chunks store at aligned addresses.
+template <typename T>
+HWY_INLINE int64_t ChunkLengthTo(int64_t x0, int64_t n, int64_t lanes, int64_t head) {
+  if (x0 == 0 && head != 0 && n >= kChunk<T> + lanes) return kChunk<T> - lanes + head;
+  return ChunkLength<T>(x0, n, lanes);
+}
+
 template <bool kMax, typename T>
 HWY_INLINE void RowWhole(const T* p, int64_t c, int64_t taps, T* out, int64_t n,
                          T* scratch) {
@@ -141,6 +150,7 @@ struct PairRows {
   T* ringY;       // the slot of window row y, then of row y + mH
   T* out0;        // destination row y (out1 = out0 + dstStep)
   int64_t dstStep;
+  bool stream;    // destination rows written as StreamsRows says
 };
 
 // Elements [x0, x0 + len) of a two-row step, len at least one vector, with the
@@ -162,9 +172,9 @@ HWY_INLINE void PairRange(int64_t x0, int64_t len, const PairRows<T>& rowsIn, co
     const auto common = Fold<kMax>(a, hn::LoadU(d, shared + local));
     const auto b = kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + r.srcStep + at, c, taps)
                               : hn::LoadU(d, rowB + local);
-    hn::StoreU(Fold<kMax>(common, rowY), d, r.out0 + at);
+    Put(Fold<kMax>(common, rowY), d, r.out0 + at, r.stream);
     hn::StoreU(b, d, r.ringY + at);
-    hn::StoreU(Fold<kMax>(common, b), d, r.out0 + r.dstStep + at);
+    Put(Fold<kMax>(common, b), d, r.out0 + r.dstStep + at, r.stream);
   };
   const int64_t last = x0 + len - L;
   const auto savedY = hn::LoadU(d, r.ringY + last);
@@ -184,6 +194,7 @@ struct QuadRows {
   T* ring2;
   T* out0;        // destination row y; rows y + 1 .. y + 3 follow
   int64_t dstStep;
+  bool stream;    // destination rows written as StreamsRows says
 };
 
 // Elements [x0, x0 + len) of a four-row step, len at least one vector, with the
@@ -218,10 +229,10 @@ HWY_INLINE void QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, co
     const V t1 = Fold<kMax>(r1, r2);
     const V u1 = Fold<kMax>(b0, b1);
     T* o = r.out0 + at;
-    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(r0, t1)), d, o);
-    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(t1, b0)), d, o + r.dstStep);
-    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(r2, u1)), d, o + 2 * r.dstStep);
-    hn::StoreU(Fold<kMax>(cf, Fold<kMax>(u1, b2)), d, o + 3 * r.dstStep);
+    Put(Fold<kMax>(cf, Fold<kMax>(r0, t1)), d, o, r.stream);
+    Put(Fold<kMax>(cf, Fold<kMax>(t1, b0)), d, o + r.dstStep, r.stream);
+    Put(Fold<kMax>(cf, Fold<kMax>(r2, u1)), d, o + 2 * r.dstStep, r.stream);
+    Put(Fold<kMax>(cf, Fold<kMax>(u1, b2)), d, o + 3 * r.dstStep, r.stream);
     hn::StoreU(b0, d, r.ring0 + at);
     hn::StoreU(b1, d, r.ring1 + at);
     hn::StoreU(b2, d, r.ring2 + at);
@@ -313,6 +324,7 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
   }
   for (int64_t k = 0; k + 1 < mH; ++k) RowWhole<kMax, T>(top + k * srcStep, c, mW, ring + k * pitch, n, scratch);
   const bool direct = mW < 9 || n < kMinLogLength<T> || (mW - 1) * c > kMaxLogSpan<T>;
+  const bool stream = StreamsRows<T>(n, H);
   int64_t slot = mH - 1;  // the free slot: that of window row y + mH - 1
   int64_t y = 0;
   // Rows shorter than a vector take the single steps below.
@@ -333,14 +345,18 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
     }
   };
   for (; mH >= 4 && n >= L && y + 4 <= H; y += 4) {
-    if (!admit(y + mH - 1, 4)) return y;
+    if (!admit(y + mH - 1, 4)) {
+      if (stream) hwy::FlushStream();
+      return y;
+    }
     auto slotAt = [&](int64_t k) { return (slot + k) % mH; };
     const QuadRows<T> rows{top + (y + mH - 1) * srcStep, srcStep, ring + slot * pitch,
                         ring + slotAt(1) * pitch, ring + slotAt(2) * pitch, ring + slotAt(3) * pitch,
-                        dst + y * dstStep, dstStep};
+                        dst + y * dstStep, dstStep, stream};
     const SlotRuns runs = CyclicRuns(slotAt(4), mH - 4, mH);
+    const int64_t head = stream ? AlignHead(rows.out0, L) : 0;
     for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
-      len = ChunkLength<T>(x0, n, L);
+      len = ChunkLengthTo<T>(x0, n, L, head);
       if (!direct) {
         RowChunk<kMax, T>(rows.srcA + x0, c, mW, rowA, len, scratch);
         RowChunk<kMax, T>(rows.srcA + srcStep + x0, c, mW, rowB, len, scratch);
@@ -357,14 +373,18 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
     slot = slotAt(4);
   }
   for (; n >= L && y + 2 <= H; y += 2) {
-    if (!admit(y + mH - 1, 2)) return y;
+    if (!admit(y + mH - 1, 2)) {
+      if (stream) hwy::FlushStream();
+      return y;
+    }
     const int64_t slotY = slot + 1 == mH ? 0 : slot + 1;
     const PairRows<T> rows{top + (y + mH - 1) * srcStep, srcStep, ring + slot * pitch,
-                        ring + slotY * pitch, dst + y * dstStep, dstStep};
+                        ring + slotY * pitch, dst + y * dstStep, dstStep, stream};
     // The shared rows y + 1 .. y + mH - 2: the slots after slotY.
     const SlotRuns runs = CyclicRuns(slotY + 1 == mH ? 0 : slotY + 1, mH - 2, mH);
+    const int64_t head = stream ? AlignHead(rows.out0, L) : 0;
     for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
-      len = ChunkLength<T>(x0, n, L);
+      len = ChunkLengthTo<T>(x0, n, L, head);
       if (!direct) {
         RowChunk<kMax, T>(rows.srcA + x0, c, mW, rowA, len, scratch);
         RowChunk<kMax, T>(rows.srcA + srcStep + x0, c, mW, rowB, len, scratch);
@@ -380,11 +400,15 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
     if (slot >= mH) slot -= mH;
   }
   for (; y < H; ++y) {
-    if (!admit(y + mH - 1, 1)) return y;
+    if (!admit(y + mH - 1, 1)) {
+      if (stream) hwy::FlushStream();
+      return y;
+    }
     RowWhole<kMax, T>(top + (y + mH - 1) * srcStep, c, mW, ring + slot * pitch, n, scratch);
     Reduce<kMax, T>(ring, pitch, dst + y * dstStep, n, mH);
     if (++slot == mH) slot = 0;
   }
+  if (stream) hwy::FlushStream();
   return H;
 }
 

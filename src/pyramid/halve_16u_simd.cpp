@@ -26,24 +26,18 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DI = hn::CappedTag<int32_t, 8>;
-using DF = hn::Rebind<float, DI>;
 using DU32 = hn::Rebind<uint32_t, DI>;
 using DU16 = hn::Rebind<uint16_t, DI>;       // 8 lanes
 using D16 = hn::Repartition<uint16_t, DI>;   // 16 lanes, the same bytes as DI
-using VI = hn::Vec<DI>;
-using VF = hn::Vec<DF>;
 
 constexpr int64_t kLanes = 8;
 
-HWY_INLINE VI load16(const uint16_t* p) {
-  return hn::BitCast(DI(), hn::PromoteTo(DU32(), hn::LoadU(DU16(), p)));
-}
+#include "pyramid/smooth_int_vector-inl.h"
 
 // The taps, as vectors for a radius known here (kR > 0), read per use
 // otherwise.
@@ -149,10 +143,10 @@ HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1,
 template <int32_t kR>
 HWY_INLINE VI horizontalC3Vec(const uint16_t* E, const uint16_t* O, int64_t m, const TapVectors<kR>& tv) {
   auto pair = [&](int32_t d) {
-    if (d % 2 == 0) return hn::Add(load16(E + m - 3 * (d / 2)), load16(E + m + 3 * (d / 2)));
-    return hn::Add(load16(O + m - 3 * ((d + 1) / 2)), load16(O + m + 3 * ((d - 1) / 2)));
+    if (d % 2 == 0) return hn::Add(widen(E + m - 3 * (d / 2)), widen(E + m + 3 * (d / 2)));
+    return hn::Add(widen(O + m - 3 * ((d + 1) / 2)), widen(O + m + 3 * ((d - 1) / 2)));
   };
-  VI acc = hn::Mul(tv.tap(0), load16(E + m));
+  VI acc = hn::Mul(tv.tap(0), widen(E + m));
   for (int32_t d = 1; d <= tv.radius(); ++d) acc = hn::Add(acc, hn::Mul(tv.tap(d), pair(d)));
   return hn::ShiftRight<10>(acc);
 }
@@ -210,27 +204,21 @@ void horizontal(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t 
 // The destination values of sum-row elements m .. m + 7 (all under the
 // group rule).  kBounded: the taps keep every value far inside the i32
 // range, so no conversion overflows and v + 4 cannot wrap.
+// The window of verticalSum (smooth_int_vector-inl.h) over the strip's sum
+// rows.
+template <int32_t kR>
+struct StripWindow {
+  int32_t* const* win;
+  const TapVectors<kR>& tv;
+  int32_t radius() const { return tv.radius(); }
+  VI load(int32_t i, int64_t m) const { return hn::LoadU(DI(), win[i] + m); }
+  VF tapF(int32_t j) const { return tv.tapF(j); }
+};
+
 template <SmoothClass Cls, int32_t kR, bool kBounded>
 HWY_INLINE VI verticalVec(int32_t* const* win, int64_t m, const TapVectors<kR>& tv, VF scale) {
   const DI di;
-  const DF df;
-  const int32_t R = tv.radius();
-  auto S = [&](int32_t j) {
-    return hn::ConvertTo(df, hn::Add(hn::LoadU(di, win[R - j] + m), hn::LoadU(di, win[R + j] + m)));
-  };
-  const VF M = hn::ConvertTo(df, hn::LoadU(di, win[R] + m));
-  VF A;
-  if constexpr (Cls == SmoothClass::k3) {
-    A = hn::Mul(tv.tapF(1), S(1));
-    A = hn::MulAdd(tv.tapF(0), M, A);
-  } else if constexpr (Cls == SmoothClass::k5) {
-    A = hn::Mul(tv.tapF(2), S(2));
-    A = hn::MulAdd(tv.tapF(1), S(1), A);
-    A = hn::MulAdd(tv.tapF(0), M, A);
-  } else {
-    A = hn::Mul(tv.tapF(0), M);
-    for (int32_t j = 1; j <= R; ++j) A = hn::MulAdd(tv.tapF(j), S(j), A);
-  }
+  const VF A = verticalSum<Cls>(StripWindow<kR>{win, tv}, m);
   if constexpr (kBounded) {
     // cvtps2dq under MXCSR; the values stay below 2^26.
 #if HWY_TARGET == HWY_AVX2
@@ -307,14 +295,7 @@ const Halve16uRowPasses kVectorPasses{&horizontal, &vertical};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Halve16uRowPasses* VectorPassesHalve16u() {
-#if OXV_SIMD_FMA_TARGET
-  if (hn::Lanes(DI()) != kLanes) return nullptr;
-  return &kVectorPasses;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(Halve16uRowPasses, VectorPassesHalve16u, kVectorPasses, eightLanes())
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -323,12 +304,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorPassesHalve16u);
-
-const Halve16uRowPasses* halve16uVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPassesHalve16u)();
-}
+OXV_SIMD_VECTOR_QUERY(Halve16uRowPasses, halve16uVectorPasses, VectorPassesHalve16u)
 
 }  // namespace oxv::pyramid
 #endif

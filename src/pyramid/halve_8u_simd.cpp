@@ -25,6 +25,8 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -105,13 +107,7 @@ const Halve5RowPasses kVectorPasses{&horizontal, &vertical};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Halve5RowPasses* VectorPassesHalve5() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVectorPasses;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(Halve5RowPasses, VectorPassesHalve5, kVectorPasses, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -120,12 +116,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorPassesHalve5);
-
-const Halve5RowPasses* halve5VectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPassesHalve5)();
-}
+OXV_SIMD_VECTOR_QUERY(Halve5RowPasses, halve5VectorPasses, VectorPassesHalve5)
 
 }  // namespace oxv::pyramid
 #endif

@@ -16,6 +16,8 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -155,13 +157,7 @@ const Rate2Lines kVectorLines = {
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Rate2Lines* VectorRate2Lines() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVectorLines;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(Rate2Lines, VectorRate2Lines, kVectorLines, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -170,11 +166,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorRate2Lines);
-
-const Rate2Lines* vectorRate2Lines() {
-  return simd::enabled() ? HWY_DYNAMIC_DISPATCH(VectorRate2Lines)() : nullptr;
-}
+OXV_SIMD_VECTOR_QUERY(Rate2Lines, vectorRate2Lines, VectorRate2Lines)
 
 }  // namespace oxv::pyramid
 #endif  // HWY_ONCE

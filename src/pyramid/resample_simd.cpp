@@ -20,15 +20,11 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DI = hn::CappedTag<int32_t, 8>;
-using DF = hn::Rebind<float, DI>;
-using VI = hn::Vec<DI>;
-using VF = hn::Vec<DF>;
 using MI = hn::Mask<DI>;
 
 constexpr int64_t kLanes = 8;

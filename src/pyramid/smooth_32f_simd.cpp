@@ -1,14 +1,16 @@
-// Pyramids: the 32f one-channel smoothing row passes across eight columns at
-// a time, compiled once per target.  They are the templates of
-// smooth_32f.h instantiated with a vector operation set: every lane goes
-// through exactly the operations of the plain pass (MulAdd where it has
-// std::fma), so the column classes hold lane by lane whatever the vector
-// width; row ends and the lanes a vector cannot cover without reading past
-// the row run the plain code.  Compact (even-column) rows read their samples
-// with two-way de-interleaving loads.
+// Pyramids: the 32f smoothing row passes across eight floats at a time,
+// compiled once per target: the templates of smooth_32f_passes-inl.h (one
+// channel) and smooth_32f_c3_passes-inl.h (three channels) instantiated with
+// one vector operation set.  Every lane goes through exactly the operations
+// of the plain pass (MulAdd where it has std::fma), so the column classes
+// hold lane by lane whatever the vector width; row ends, the lanes a vector
+// cannot cover without reading past the row and the rules of single floats
+// at the three-channel row ends run the plain code.  Compact (even-column)
+// one-channel rows read their samples with two-way de-interleaving loads.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "pyramid/smooth_32f_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "frame/simd.h"
@@ -17,14 +19,13 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-namespace hn = hwy::HWY_NAMESPACE;
-
 #include "pyramid/smooth_32f_passes-inl.h"
-
-using DF = hn::CappedTag<float, 8>;
+#include "pyramid/smooth_32f_c3_passes-inl.h"
 
 struct VecOps {
   using V = hn::Vec<DF>;
@@ -34,6 +35,9 @@ struct VecOps {
   static HWY_INLINE V fma(V a, V b, V c) { return hn::MulAdd(a, b, c); }
   static HWY_INLINE V set(float v) { return hn::Set(DF(), v); }
   static HWY_INLINE V load(const float* p) { return hn::LoadU(DF(), p); }
+  static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, DF(), p); }
+
+  // ---- one channel ----
   // Floats p[0], p[2], ..., p[14] (reads p[0 .. 15]).
   static HWY_INLINE V loadEven(const float* p) {
     V even, odd;
@@ -43,24 +47,56 @@ struct VecOps {
   static HWY_INLINE void loadPair(const float* p, V& even, V& odd) {
     hn::LoadInterleaved2(DF(), p, even, odd);
   }
-  static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, DF(), p); }
   // Lanes 0 .. 3 of lo, 4 .. 7 of hi.
   static HWY_INLINE V lowerUpper(V lo, V hi) { return hn::ConcatUpperLower(DF(), hi, lo); }
+
+  // ---- three channels ----
+  // Eight compact floats from the sixteen or seventeen floats at s: lanes
+  // below `first` from s (indices i0), the others from s + second (i1).
+  static HWY_INLINE V pick(const float* s, int64_t second, const int32_t* i0, const int32_t* i1,
+                           size_t first) {
+    const DF d;
+    const V a = hn::TableLookupLanes(load(s), hn::SetTableIndices(d, i0));
+    const V b = hn::TableLookupLanes(load(s + second), hn::SetTableIndices(d, i1));
+    return hn::IfThenElse(hn::FirstN(d, first), a, b);
+  }
+  // The even and the odd pixels of a row apart, 16 pixels (24 compact
+  // floats of each) at a time, fetching the same span of the row that
+  // enters next (when there is one) into the cache meanwhile: compact float 8v + l of a group comes from
+  // float 6 ((8v + l) / 3) + (8v + l) % 3 of its 48 (the odd pixels 3
+  // floats later), three patterns for the three vectors.
+  static HWY_INLINE void splitPixels(const float* x, const float* next, int64_t W, float* e, float* o) {
+    alignas(32) static constexpr int32_t k0a[8] = {0, 1, 2, 6, 7, 0, 0, 0}, k0b[8] = {0, 0, 0, 0, 0, 0, 4, 5};
+    alignas(32) static constexpr int32_t k1a[8] = {0, 4, 5, 6, 0, 0, 0, 0}, k1b[8] = {0, 0, 0, 0, 1, 2, 3, 7};
+    alignas(32) static constexpr int32_t k2a[8] = {0, 1, 5, 6, 7, 0, 0, 0}, k2b[8] = {0, 0, 0, 0, 0, 3, 4, 5};
+    int64_t p = 0;
+    // The odd pixels' last vector reads up to float 49 of the group.
+    for (; p + 17 <= W; p += 16) {
+      const float* s = x + 3 * p;
+      if (next != nullptr) {
+        hwy::Prefetch(next + 3 * p);
+        hwy::Prefetch(next + 3 * p + 16);
+        hwy::Prefetch(next + 3 * p + 32);
+      }
+      float* to[2] = {e + 3 * (p / 2), o + 3 * (p / 2)};
+      for (int64_t side = 0; side < 2; ++side, s += 3) {
+        store(pick(s, 8, k0a, k0b, 5), to[side]);
+        store(pick(s + 14, 9, k1a, k1b, 4), to[side] + 8);
+        store(pick(s + 31, 8, k2a, k2b, 5), to[side] + 16);
+      }
+    }
+    c3::splitPixelsPlain(x, p, W, e, o);
+  }
 };
 
 constexpr Smooth32fRowPasses kVectorPasses = rowPasses32f<VecOps>();
+constexpr Smooth32fC3RowPasses kVectorPassesC3 = rowPasses32fC3<VecOps>();
 
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Smooth32fRowPasses* VectorPasses32f() {
-#if OXV_SIMD_FMA_TARGET
-  if (hn::Lanes(DF()) != 8) return nullptr;
-  return &kVectorPasses;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(Smooth32fRowPasses, VectorPasses32f, kVectorPasses, eightLanes())
+OXV_SIMD_VECTOR_ENTRY(Smooth32fC3RowPasses, VectorPasses32fC3, kVectorPassesC3, eightLanes())
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -69,12 +105,8 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorPasses32f);
-
-const Smooth32fRowPasses* smooth32fVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPasses32f)();
-}
+OXV_SIMD_VECTOR_QUERY(Smooth32fRowPasses, smooth32fVectorPasses, VectorPasses32f)
+OXV_SIMD_VECTOR_QUERY(Smooth32fC3RowPasses, smooth32fC3VectorPasses, VectorPasses32fC3)
 
 }  // namespace oxv::pyramid
 #endif

@@ -1,26 +1,14 @@
-// Pyramids: the six 8u smoothing kernels, one template over channels and
-// kernel class, run in the row-window frame.
+// Pyramids: the six 8u smoothing kernels and the halving, run in the
+// row-window frame through the integer templates of smooth_int.h.
 #include "pyramid/smooth_8u.h"
 
 #include "pyramid/halve_compact_8u.h"
 
-#include "pyramid/smooth_frame.h"
-
 namespace oxv::pyramid {
 namespace {
 
-const Smooth8uRowPasses kPlainPasses{&plain8u::horizontalRow, &plain8u::verticalRow};
-
-// Where output rows go: every row into the plane (the smoothing kernels), or
-// the even rows, decimated, into the destination (the halving).
-struct PlaneSink {
-  int16_t* pWork;
-  int64_t workRowLen;
-  bool wants(int64_t) const { return true; }
-  int16_t* row(int64_t y) { return pWork + y * workRowLen; }
-  void ready(int64_t) {}
-};
-
+// Where the halving's output rows go: the even rows, decimated, into the
+// destination.
 struct HalvingSink {
   int16_t* scratch;  // one row
   uint8_t* dst;
@@ -32,59 +20,19 @@ struct HalvingSink {
   void ready(int64_t y) { decimate(scratch, dst + (y / 2) * dstStep, DW, ch); }
 };
 
-template <class Sink>
-struct Smooth8uPolicy {
-  const Smooth8uRowPasses& passes;
-  Taps8u taps;
-  SmoothClass cls;
-  int64_t w, N;
-  int32_t ch, n;
-  Sink sink;
-  PyramidDownFilterContext* slice;
-
-  void enter(int32_t entry, const void* srcRow, void* sumRow) {
-    const uint8_t* x = static_cast<const uint8_t*>(srcRow);
-    const uint8_t* left = nullptr;
-    const uint8_t* right = nullptr;
-    if (cls == SmoothClass::kAny) {
-      // The row's ends with their mirrored extension, in this entry's strips.
-      uint8_t* l = static_cast<uint8_t*>(slice->pLeftStrips[entry]);
-      uint8_t* r = static_cast<uint8_t*>(slice->pRightStrips[entry]);
-      plain8u::fillStrip(x, w, ch, -int64_t{taps.R}, taps.R, l);
-      plain8u::fillStrip(x, w, ch, w - 2 * int64_t{taps.R}, taps.R, r);
-      left = l;
-      right = r;
-    }
-    passes.horizontal(x, static_cast<int32_t*>(sumRow), w, ch, taps, left, right);
-  }
-  void emit(int64_t y, void* const* sumRows) {
-    if (!sink.wants(y)) return;
-    passes.vertical(reinterpret_cast<int32_t* const*>(sumRows), sink.row(y), N, taps, cls, n);
-    sink.ready(y);
-  }
-};
-
 template <int32_t Ch, SmoothClass Cls>
 void smooth8u(const uint8_t* pSrc, int32_t srcStep, int16_t* pWork, PyramidDownFilterContext* pCtx,
               int32_t workRowLen, ImageSize roi, int32_t kernelSize, int32_t scaleShift,
               uint32_t borderFlags, int32_t sliceIndex) {
-  Smooth8uPolicy<PlaneSink> p{smooth8uPasses(),
-                              taps8uOf(pCtx, kernelSize),
-                              Cls,
-                              roi.width,
-                              int64_t{Ch} * roi.width,
-                              Ch,
-                              scaleShift,
-                              PlaneSink{pWork, workRowLen},
-                              pCtx->pSlices[sliceIndex]};
-  runRowWindow(pSrc, int64_t{srcStep}, roi.height, kernelSize, borderFlags, pCtx, sliceIndex, p);
+  runSmoothing(smooth8uPasses(), taps8uOf(pCtx, kernelSize), Cls, pSrc, int64_t{srcStep}, roi, Ch, kernelSize,
+               scaleShift, borderFlags, pCtx, sliceIndex, PlaneSink<int16_t>{pWork, workRowLen});
 }
 
 }  // namespace
 
 const Smooth8uRowPasses& smooth8uPasses() {
   const Smooth8uRowPasses* v = smooth8uVectorPasses();
-  return v != nullptr ? *v : kPlainPasses;
+  return v != nullptr ? *v : kPlainSmoothPasses<uint8_t, int16_t>;
 }
 
 #define OXV_PYRAMID_SMOOTH_8U_DEFINE(name, ch, cls)                                            \
@@ -105,18 +53,10 @@ void pyramidDownHalveRows_8u(const uint8_t* pSrc, int32_t srcStep, ImageSize roi
   if (k <= 5) return pyramidDownHalveCompact_8u(pSrc, srcStep, roi, pSpec, pDst, dstStep, ch, anyClass);
   PyramidDownFilterContext* const ctx = pSpec->pContext;
   const Decimate8u* v = decimate8uVector();
-  Smooth8uPolicy<HalvingSink> p{smooth8uPasses(),
-                                taps8uOf(ctx, k),
-                                anyClass ? SmoothClass::kAny : smoothClassOf(k),
-                                roi.width,
-                                int64_t{ch} * roi.width,
-                                ch,
-                                15,
-                                HalvingSink{static_cast<int16_t*>(pSpec->pWork), pDst, dstStep,
-                                            (int64_t{roi.width} + 1) / 2, ch,
-                                            v != nullptr ? *v : &plain8u::decimateRow},
-                                ctx->pSlices[0]};
-  runRowWindow(pSrc, int64_t{srcStep}, roi.height, k, kTopIsEdge | kBottomIsEdge, ctx, 0, p);
+  runSmoothing(smooth8uPasses(), taps8uOf(ctx, k), anyClass ? SmoothClass::kAny : smoothClassOf(k), pSrc,
+               int64_t{srcStep}, roi, ch, k, 15, kTopIsEdge | kBottomIsEdge, ctx, 0,
+               HalvingSink{static_cast<int16_t*>(pSpec->pWork), pDst, dstStep, (int64_t{roi.width} + 1) / 2, ch,
+                           v != nullptr ? *v : &plain8u::decimateRow});
 }
 
 bool pyramidDownHalve_8u_C3R(const uint8_t* pSrc, int32_t srcStep, ImageSize roi,

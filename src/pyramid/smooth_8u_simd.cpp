@@ -1,8 +1,9 @@
 // Pyramids: the 8u smoothing row passes across eight elements at a time,
-// compiled once per target.  Every element goes through exactly the
-// operations of the plain passes (smooth_8u.h): 32-bit sums, the float order
-// of the kernel class (MulAdd where the plain pass has std::fma), the float
-// clamp and the conversion under MXCSR.  Eight lanes match the vertical
+// compiled once per target, from the pieces of smooth_int_vector-inl.h and
+// 16-bit pair sums for 3 and 5 taps.  Every element goes through exactly
+// the operations of the plain passes (smooth_int.h): 32-bit sums, the float
+// order of the kernel class (MulAdd where the plain pass has std::fma), the
+// float clamp and the conversion under MXCSR.  Eight lanes match the vertical
 // pass's groups of eight, so the group rule holds for whole vectors; the
 // last N mod 8 elements, and the row ends of the horizontal pass, run the
 // plain per-element code.  The horizontal pass covers an interior shorter
@@ -24,69 +25,14 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
 namespace HWY_NAMESPACE {
+#include "pyramid/pyramid_simd-inl.h"
+
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DI = hn::CappedTag<int32_t, 8>;
-using DF = hn::Rebind<float, DI>;
-using DU8 = hn::Rebind<uint8_t, DI>;
 using D16 = hn::Rebind<int16_t, DI>;
-using VI = hn::Vec<DI>;
-using VF = hn::Vec<DF>;
 
-HWY_INLINE VI load8(const uint8_t* p) { return hn::PromoteTo(DI(), hn::LoadU(DU8(), p)); }
-
-// Eight horizontal sums from element e on (all neighbours inside the row);
-// kR > 0: the radius known, taps hoisted.
-template <int32_t kR>
-struct HorizontalTaps {
-  VI t[kR > 0 ? kR + 1 : 1];
-  explicit HorizontalTaps(const Taps8u& taps) {
-    for (int32_t j = 0; j <= (kR > 0 ? kR : 0); ++j) t[j] = hn::Set(DI(), taps.tap(j));
-  }
-};
-
-template <int32_t kR>
-HWY_INLINE VI horizontalVec(const uint8_t* x, int64_t e, int64_t ch, const Taps8u& t,
-                            const HorizontalTaps<kR>& ht) {
-  const DI di;
-  const int32_t R = kR > 0 ? kR : t.R;
-  VI acc = hn::Mul(kR > 0 ? ht.t[0] : hn::Set(di, t.tap(0)), load8(x + e));
-  for (int32_t j = 1; j <= R; ++j) {
-    const int64_t d = j * ch;
-    const VI tap = kR > 0 ? ht.t[j] : hn::Set(di, t.tap(j));
-    acc = hn::Add(acc, hn::Mul(tap, hn::Add(load8(x + e - d), load8(x + e + d))));
-  }
-  return hn::ShiftRight<8>(acc);
-}
-
-template <int32_t kR>
-void horizontalRowT(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t,
-                    const uint8_t* left, const uint8_t* right) {
-  const DI di;
-  const HorizontalTaps<kR> ht(t);
-  const int64_t N = w * ch;
-  const int64_t halo = int64_t{t.R} * ch;
-  const int64_t e1 = N - halo;  // interior: halo .. e1 - 1
-  plain8u::horizontalRange(x, out, w, ch, t, left, right, 0, halo);
-  plain8u::horizontalRange(x, out, w, ch, t, left, right, e1, N);
-  const int64_t L = static_cast<int64_t>(hn::Lanes(di));
-  if (e1 - halo < L) {
-    plain8u::horizontalRange(x, out, w, ch, t, left, right, halo, e1);
-    return;
-  }
-  int64_t e = halo;
-  for (; e + 2 * L <= e1; e += 2 * L) {
-    const VI a = horizontalVec<kR>(x, e, ch, t, ht);
-    const VI b = horizontalVec<kR>(x, e + L, ch, t, ht);
-    hn::StoreU(a, di, out + e);
-    hn::StoreU(b, di, out + e + L);
-  }
-  for (; e + L <= e1; e += L) hn::StoreU(horizontalVec<kR>(x, e, ch, t, ht), di, out + e);
-  if (e < e1) hn::StoreU(horizontalVec<kR>(x, e1 - L, ch, t, ht), di, out + e1 - L);
-}
+#include "pyramid/smooth_int_vector-inl.h"
 
 // Sixteen sums from element e on, 3 and 5 taps: the pixel and its pair sums
 // as 16-bit lanes, the taps applied as 16-bit pairs summed into 32 bits
@@ -141,52 +87,14 @@ void horizontalRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const 
   }
 }
 
-// The window's rows (i32 sums, or i16 ones widened as they load) and the
-// float taps, read once per row (kR > 0), or at run time (kR = 0, the
-// any-size class).
-template <int32_t kR, class Row = int32_t>
-struct VerticalWindow {
-  static constexpr int32_t kRows = kR > 0 ? 2 * kR + 1 : 1;
-  const Row* row[kRows];
-  VF tf[kR > 0 ? kR + 1 : 1];
-  Row* const* win;
-  const Taps8u& taps;
-  VerticalWindow(Row* const* w, const Taps8u& t) : win(w), taps(t) {
-    if constexpr (kR > 0) {
-      for (int32_t i = 0; i < kRows; ++i) row[i] = w[i];
-      for (int32_t j = 0; j <= kR; ++j) tf[j] = hn::Set(DF(), t.tapF(j));
-    }
-  }
-  int32_t radius() const { return kR > 0 ? kR : taps.R; }
-  VI load(int32_t i, int64_t e) const {
-    const Row* p = (kR > 0 ? row[i] : win[i]) + e;
-    if constexpr (std::is_same_v<Row, int16_t>) {
-      return hn::PromoteTo(DI(), hn::LoadU(D16(), p));
-    } else {
-      return hn::LoadU(DI(), p);
-    }
-  }
-  VF tapF(int32_t j) const { return kR > 0 ? tf[j] : hn::Set(DF(), taps.tapF(j)); }
-};
-
-// Eight work values, rounded, as i32 lanes.
+// Eight work values, rounded, as i32 lanes: A s clamped to the i16 range as
+// floats, then cvtps2dq under MXCSR (in range).
 template <SmoothClass Cls, int32_t kR, class Row>
 HWY_INLINE VI verticalVecI(const VerticalWindow<kR, Row>& w, int64_t e, VF scale) {
   const DF df;
-  const int32_t R = w.radius();
-  auto S = [&](int32_t j) { return hn::ConvertTo(df, hn::Add(w.load(R - j, e), w.load(R + j, e))); };
-  const VF M = hn::ConvertTo(df, w.load(R, e));
-  VF A;
-  if constexpr (Cls == SmoothClass::k3) {
-    A = hn::MulAdd(w.tapF(0), M, hn::Mul(w.tapF(1), S(1)));
-  } else if constexpr (Cls == SmoothClass::k5) {
-    A = hn::MulAdd(w.tapF(0), M, hn::MulAdd(w.tapF(1), S(1), hn::Mul(w.tapF(2), S(2))));
-  } else {
-    A = hn::Mul(w.tapF(0), M);
-    for (int32_t j = 1; j <= R; ++j) A = hn::MulAdd(w.tapF(j), S(j), A);
-  }
+  const VF A = verticalSum<Cls>(w, e);
   const VF v = hn::Min(hn::Max(hn::Mul(A, scale), hn::Set(df, -32768.0f)), hn::Set(df, 32767.0f));
-  return hn::NearestInt(v);  // cvtps2dq under MXCSR, in range
+  return hn::NearestInt(v);
 }
 
 template <SmoothClass Cls, int32_t kR, class Row>
@@ -418,32 +326,9 @@ const HalveCompact8uRowPasses kCompactPasses{&horizontalEvenRow, &verticalEvenRo
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const Smooth8uRowPasses* VectorPasses8u() {
-#if OXV_SIMD_FMA_TARGET
-  // Eight lanes exactly: the vertical groups are vectors.
-  if (hn::Lanes(DI()) != 8) return nullptr;
-  return &kVectorPasses;
-#else
-  return nullptr;
-#endif
-}
-
-const HalveCompact8uRowPasses* VectorPassesCompact8u() {
-#if OXV_SIMD_FMA_TARGET
-  if (hn::Lanes(DI()) != 8) return nullptr;
-  return &kCompactPasses;
-#else
-  return nullptr;
-#endif
-}
-
-const Decimate8u* VectorDecimate8u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kDecimate;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(Smooth8uRowPasses, VectorPasses8u, kVectorPasses, eightLanes())
+OXV_SIMD_VECTOR_ENTRY(HalveCompact8uRowPasses, VectorPassesCompact8u, kCompactPasses, eightLanes())
+OXV_SIMD_VECTOR_ENTRY(Decimate8u, VectorDecimate8u, kDecimate, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::pyramid
@@ -452,24 +337,9 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::pyramid {
 
-HWY_EXPORT(VectorPasses8u);
-HWY_EXPORT(VectorDecimate8u);
-HWY_EXPORT(VectorPassesCompact8u);
-
-const HalveCompact8uRowPasses* halveCompact8uVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPassesCompact8u)();
-}
-
-const Decimate8u* decimate8uVector() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorDecimate8u)();
-}
-
-const Smooth8uRowPasses* smooth8uVectorPasses() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorPasses8u)();
-}
+OXV_SIMD_VECTOR_QUERY(HalveCompact8uRowPasses, halveCompact8uVectorPasses, VectorPassesCompact8u)
+OXV_SIMD_VECTOR_QUERY(Decimate8u, decimate8uVector, VectorDecimate8u)
+OXV_SIMD_VECTOR_QUERY(Smooth8uRowPasses, smooth8uVectorPasses, VectorPasses8u)
 
 }  // namespace oxv::pyramid
 #endif

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "statistics/mean_kernels.h"
-#include "statistics/statistics.h"
+#include "statistics/statistics_core.h"
 
 using namespace oxv;
 using namespace oxv::stats;

@@ -8,8 +8,7 @@
 //             where the caller did not ask for them)
 //   masked    the masked search, then the warning status read back from
 //             the outputs it wrote
-#include "statistics/minmax_kernels.h"
-#include "statistics/statistics.h"
+#include "statistics/statistics_core.h"
 
 using namespace oxv;
 using namespace oxv::stats;

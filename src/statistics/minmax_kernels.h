@@ -314,6 +314,23 @@ int64_t findFirst(const T* first, int64_t width, int64_t stride, const uint8_t* 
   return -1;
 }
 
+// ---- shared by the kernels (minmax_kernels.cpp) and the searches (minmax_searches.cpp) --------
+// A region of one plane (byte step), without a mask.
+template <typename T>
+Region plane(const T* src, int64_t step, int64_t width, int64_t height) {
+  Region r;
+  r.src = src;
+  r.srcStep = step;
+  r.width = width;
+  r.height = height;
+  return r;
+}
+
+// The 32f extremes of a one-channel region (mask optional): the lanes
+// operation's 32 partials from the neutral values, combined; `stop` as the
+// lanes operation takes it.
+void floatLanes(const Region& r, int which, bool stop, float* pMin, float* pMax);
+
 // ---- named kernels and primitives ------------------------------------------------------------------
 // Whole-image kernels: (source, step in bytes, width, height, outputs).
 #define OXV_MINMAX_IMAGE_KERNELS(tn, T, Dim)                                                    \
@@ -423,14 +440,12 @@ OXV_MINMAX_SEARCHES(32f, float)
 // The column search of the masked three-channel forms: in each extreme's row
 // the first selected pixel whose channel of interest equals it; a column
 // without such a pixel keeps its value.
-void findMaskedValueIndex_16u_C3CMR(const uint16_t* pSrc, int32_t srcStep, const uint8_t* pMask,
-                                    int32_t maskStep, ImageSize roi, int32_t coi, uint16_t min,
-                                    uint16_t max, int32_t minRow, int32_t maxRow, int32_t* pMinCol,
-                                    int32_t* pMaxCol);
-void findMaskedValueIndex_32f_C3CMR(const float* pSrc, int32_t srcStep, const uint8_t* pMask,
-                                    int32_t maskStep, ImageSize roi, int32_t coi, float min,
-                                    float max, int32_t minRow, int32_t maxRow, int32_t* pMinCol,
-                                    int32_t* pMaxCol);
+template <typename T>
+using MaskedColumns = void(const T* pSrc, int32_t srcStep, const uint8_t* pMask, int32_t maskStep,
+                           ImageSize roi, int32_t coi, T min, T max, int32_t minRow,
+                           int32_t maxRow, int32_t* pMinCol, int32_t* pMaxCol);
+MaskedColumns<uint16_t> findMaskedValueIndex_16u_C3CMR;
+MaskedColumns<float> findMaskedValueIndex_32f_C3CMR;
 
 // The row operations in use: the vector ones where the processor has them.
 template <typename T>

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "statistics/norm_kernels.h"
-#include "statistics/statistics.h"
+#include "statistics/statistics_core.h"
 
 using namespace oxv;
 using namespace oxv::stats;

@@ -24,7 +24,7 @@
 #include "frame/overlap.h"
 #include "frame/vector.h"
 #include "oxvcv.h"
-#include "tracking/optical_flow.h"
+#include "tracking/tracking_core.h"
 
 namespace oxv::flow {
 namespace {

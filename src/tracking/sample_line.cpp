@@ -18,6 +18,7 @@
 
 #include "frame/check.h"
 #include "frame/overlap.h"
+#include "tracking/tracking_core.h"
 
 using namespace oxv;
 

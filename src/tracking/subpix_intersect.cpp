@@ -35,7 +35,7 @@
 #include "frame/check.h"
 #include "frame/overlap.h"
 #include "frame/vector.h"
-#include "tracking/subpix.h"
+#include "tracking/tracking_core.h"
 #include "tracking/subpix_pixels.h"
 
 using namespace oxv;
@@ -130,6 +130,21 @@ T* byteOffset(T* p, int64_t bytes) {
   return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(p) + bytes);
 }
 
+// The columns of a row left of the inner ones [minX, maxX] take value(0),
+// those right of them value(maxX - minX + 1) (relative source columns), each
+// computed only where such columns exist.
+template <typename D, class Value>
+void fillOuterColumns(D* d, int64_t dw, int64_t minX, int64_t maxX, Value&& value) {
+  if (minX > 0) {
+    const D v = value(int64_t{0});
+    for (int64_t x = 0; x < minX; ++x) d[x] = v;
+  }
+  if (maxX + 1 < dw) {
+    const D v = value(maxX - minX + 1);
+    for (int64_t x = maxX + 1; x < dw; ++x) d[x] = v;
+  }
+}
+
 // The inner span of one row, by mode and types.
 template <Mode M, typename S, typename D>
 void innerSpan(const SpanTable& t, const S* r0, const S* r1, D* d, int64_t n,
@@ -160,58 +175,28 @@ void intersectRows(const S* src, D* dst, const WindowWeights& k, int64_t srcStep
     const S* r0 = byteOffset(src, y * srcStep);
     const S* r1 = byteOffset(r0, srcStep);
     D* d = byteOffset(dst, y * dstStep);
-    if (minX > 0) {
-      const D v = Ops::down(r0[0], r1[0], k);
-      for (int64_t x = 0; x < minX; ++x) d[x] = v;
-    }
     if (right > 0) innerSpan<M, S, D>(t, r0, r1, d + minX, right, k);
-    if (maxX + 1 < dw) {
-      const D v = Ops::down(r0[right], r1[right], k);
-      for (int64_t x = maxX + 1; x < dw; ++x) d[x] = v;
-    }
+    fillOuterColumns(d, dw, minX, maxX,
+                     [&](int64_t c) { return Ops::down(r0[c], r1[c], k); });
   }
 }
 
-// The row kernels: the same two-row-per-pass results as one row at a time.
-void copySubpixIntersectNarrow_8u_C1R(const uint8_t* s, uint8_t* d, const WindowWeights& k,
-                                      int64_t ss, int64_t ds, int64_t rows, int64_t dw,
-                                      int64_t minX, int64_t maxX) {
-  intersectRows<Mode::kQ14>(s, d, k, ss, ds, rows, dw, minX, maxX);
-}
-void copySubpixIntersectWide_8u_C1R(const uint8_t* s, uint8_t* d, const WindowWeights& k,
-                                    int64_t ss, int64_t ds, int64_t rows, int64_t dw, int64_t minX,
-                                    int64_t maxX) {
-  intersectRows<Mode::kQ14>(s, d, k, ss, ds, rows, dw, minX, maxX);
-}
-void copySubpixIntersectKernel_8u16u_C1RSfs(const uint8_t* s, uint16_t* d, const WindowWeights& k,
-                                            int64_t ss, int64_t ds, int64_t rows, int64_t dw,
-                                            int64_t minX, int64_t maxX) {
-  intersectRows<Mode::kQ14>(s, d, k, ss, ds, rows, dw, minX, maxX);
-}
-void copySubpixIntersectNarrow_8u32f_C1R(const uint8_t* s, float* d, const WindowWeights& k,
-                                         int64_t ss, int64_t ds, int64_t rows, int64_t dw,
-                                         int64_t minX, int64_t maxX) {
-  intersectRows<Mode::kSeparate>(s, d, k, ss, ds, rows, dw, minX, maxX);
-}
-void copySubpixIntersectWide_8u32f_C1R(const uint8_t* s, float* d, const WindowWeights& k,
-                                       int64_t ss, int64_t ds, int64_t rows, int64_t dw,
-                                       int64_t minX, int64_t maxX) {
-  intersectRows<Mode::kFused>(s, d, k, ss, ds, rows, dw, minX, maxX);
-}
-void copySubpixIntersectKernel_16u_C1R(const uint16_t* s, uint16_t* d, const WindowWeights& k,
-                                       int64_t ss, int64_t ds, int64_t rows, int64_t dw,
-                                       int64_t minX, int64_t maxX) {
-  intersectRows<Mode::kSeparate>(s, d, k, ss, ds, rows, dw, minX, maxX);
-}
-void copySubpixIntersectKernel_16u32f_C1R(const uint16_t* s, float* d, const WindowWeights& k,
-                                          int64_t ss, int64_t ds, int64_t rows, int64_t dw,
-                                          int64_t minX, int64_t maxX) {
-  intersectRows<Mode::kSeparate>(s, d, k, ss, ds, rows, dw, minX, maxX);
-}
-void copySubpixIntersectKernel_32f_C1R(const float* s, float* d, const WindowWeights& k,
-                                       int64_t ss, int64_t ds, int64_t rows, int64_t dw,
-                                       int64_t minX, int64_t maxX) {
-  intersectRows<Mode::kFused>(s, d, k, ss, ds, rows, dw, minX, maxX);
+// The inner rows of a form: Q14 for 8u sources into integers; for 8u32f the
+// fused chain on wide rows (at least 25 inner columns), separately rounded
+// sums on narrow ones; separately rounded for 16u sources; fused for 32f.
+template <typename S, typename D>
+void innerRows(const S* s, D* d, const WindowWeights& k, int64_t ss, int64_t ds, int64_t rows,
+               int64_t dw, int64_t minX, int64_t maxX) {
+  if constexpr (std::is_same_v<S, uint8_t> && !std::is_same_v<D, float>) {
+    intersectRows<Mode::kQ14>(s, d, k, ss, ds, rows, dw, minX, maxX);
+  } else if constexpr (std::is_same_v<S, uint8_t>) {
+    if (maxX - minX >= 24) intersectRows<Mode::kFused>(s, d, k, ss, ds, rows, dw, minX, maxX);
+    else intersectRows<Mode::kSeparate>(s, d, k, ss, ds, rows, dw, minX, maxX);
+  } else if constexpr (std::is_same_v<S, uint16_t>) {
+    intersectRows<Mode::kSeparate>(s, d, k, ss, ds, rows, dw, minX, maxX);
+  } else {
+    intersectRows<Mode::kFused>(s, d, k, ss, ds, rows, dw, minX, maxX);
+  }
 }
 
 // One band row (above or below the inner rows) from source row `r`.
@@ -219,15 +204,8 @@ template <Mode M, typename S, typename D>
 void bandRow(const S* r, D* d, const WindowWeights& k, int64_t dw, int64_t minX, int64_t maxX) {
   using Ops = WindowOps<M, S, D>;
   const int64_t right = maxX - minX + 1;
-  if (minX > 0) {
-    const D v = Ops::corner(r[0], k);
-    for (int64_t x = 0; x < minX; ++x) d[x] = v;
-  }
   for (int64_t x = 0; x < right; ++x) d[minX + x] = Ops::across(r[x], r[x + 1], k);
-  if (maxX + 1 < dw) {
-    const D v = Ops::corner(r[right], k);
-    for (int64_t x = maxX + 1; x < dw; ++x) d[x] = v;
-  }
+  fillOuterColumns(d, dw, minX, maxX, [&](int64_t c) { return Ops::corner(r[c], k); });
 }
 
 template <typename D>
@@ -309,23 +287,7 @@ StatusCode copySubpixIntersect(Form form, const S* pSrc, int32_t srcStep, ImageS
   // Inner rows.
   const int64_t rows = ay.hi - ay.lo + 1;
   if (rows > 0) {
-    D* d = byteOffset(pDst, ay.lo * dStep);
-    const bool wide = maxX - minX >= 24;
-    if constexpr (std::is_same_v<S, uint8_t> && std::is_same_v<D, uint8_t>) {
-      if (wide) copySubpixIntersectWide_8u_C1R(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-      else copySubpixIntersectNarrow_8u_C1R(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-    } else if constexpr (std::is_same_v<S, uint8_t> && std::is_same_v<D, uint16_t>) {
-      copySubpixIntersectKernel_8u16u_C1RSfs(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-    } else if constexpr (std::is_same_v<S, uint8_t>) {
-      if (wide) copySubpixIntersectWide_8u32f_C1R(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-      else copySubpixIntersectNarrow_8u32f_C1R(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-    } else if constexpr (std::is_same_v<S, uint16_t> && std::is_same_v<D, uint16_t>) {
-      copySubpixIntersectKernel_16u_C1R(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-    } else if constexpr (std::is_same_v<S, uint16_t>) {
-      copySubpixIntersectKernel_16u32f_C1R(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-    } else {
-      copySubpixIntersectKernel_32f_C1R(origin, d, k, sStep, dStep, rows, dw, minX, maxX);
-    }
+    innerRows(origin, byteOffset(pDst, ay.lo * dStep), k, sStep, dStep, rows, dw, minX, maxX);
   }
   // Rows below: source row srcH - 1.
   if (ay.hi + 1 < dh) {

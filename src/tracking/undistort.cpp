@@ -7,7 +7,7 @@
 
 #include "frame/check.h"
 #include "frame/overlap.h"
-#include "tracking/undistort.h"
+#include "tracking/tracking_core.h"
 
 namespace oxv::undistort {
 namespace {

@@ -19,6 +19,7 @@
 #include "morph_support.h"
 #include "morphology/morph_kernels_8u.h"
 #include "morphology/morph_element.h"
+#include "oxvcore.h"
 
 namespace {
 
@@ -685,3 +686,68 @@ TEST(MorphKernels8u, ShapeKernelsEmpty) {
 }
 
 }  // namespace
+
+// Destination planes too large to stay in the cache beside their source
+// (half the largest cache the library reports, at least 4 MiB): the kernels
+// write them past the cache where a store is vector-aligned, with the same
+// bytes.  Rows 4096 bytes apart, so that four rows in a step share their
+// alignment, and first rows on and off a 64-byte boundary.
+TEST(MorphKernels8u, PlanesPastTheCache) {
+  int32_t cache = 0;
+  const int64_t share = oxvGetMaxCacheSizeB(&cache) == 0 ? int64_t{cache} / 2 : 0;
+  const int64_t n = 4056;  // DstPlane's step: n + 40 = 4096
+  const int64_t rows = std::min<int64_t>(std::max<int64_t>(share, int64_t{4} << 20), int64_t{48} << 20) / n + 5;
+  // The fold of the mW x mH window at every (y, x), separably (exact for bytes).
+  auto rect = [&](Op op, const uint8_t* s, int64_t step, int64_t mW, int64_t mH, int ch) {
+    const int64_t srcRows = rows + mH - 1;
+    std::vector<uint8_t> across(static_cast<size_t>(srcRows * n)), out(static_cast<size_t>(rows * n));
+    for (int64_t y = 0; y < srcRows; ++y)
+      for (int64_t x = 0; x < n; ++x) {
+        uint8_t v = identity(op);
+        for (int64_t k = 0; k < mW; ++k) v = fold(op, v, s[y * step + x + k * ch]);
+        across[y * n + x] = v;
+      }
+    for (int64_t y = 0; y < rows; ++y)
+      for (int64_t x = 0; x < n; ++x) {
+        uint8_t v = identity(op);
+        for (int64_t r = 0; r < mH; ++r) v = fold(op, v, across[(y + r) * n + x]);
+        out[y * n + x] = v;
+      }
+    return out;
+  };
+  struct Case {
+    int64_t mW, mH;
+    int ch;
+  };
+  uint32_t seed = 900;
+  for (const Case& c : {Case{3, 3, 4}, Case{5, 4, 3}, Case{15, 15, 1}})
+    for (const Op op : {kDilate, kErode})
+      for (const int align : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << opName(op) << " mask " << c.mW << "x" << c.mH << " C" << c.ch
+                                        << " align " << align);
+        const int64_t step = n + (c.mW - 1) * c.ch + 5;
+        GuardedBuffer src(static_cast<size_t>((rows + c.mH - 1) * step));
+        fillRandom(src.data(), static_cast<int64_t>(src.size()), ++seed);
+        DstPlane dst(n, rows, align);
+        if (c.mW == 3 && c.mH == 3) {
+          (op == kDilate ? oxv::morph::dilate3x3_8u_C4R : oxv::morph::erode3x3_8u_C4R)(
+              src.data(), step, dst.data(), dst.step(), n, rows);
+        } else {
+          const int64_t pitch = (n + 31) / 32 * 32;
+          GuardedBuffer ring(static_cast<size_t>(c.mH * pitch), 32);
+          (op == kDilate ? oxv::morph::dilateRingWalk_8u : oxv::morph::erodeRingWalk_8u)(
+              src.data(), step, dst.data(), dst.step(), n, rows, c.mW, c.mH, c.ch, ring.data(), pitch);
+        }
+        ASSERT_EQ(dst.rows(), rect(op, src.data(), step, c.mW, c.mH, c.ch));
+        ASSERT_TRUE(dst.fenceIntact());
+      }
+  // An arbitrary mask through the generic kernel.
+  const MaskBlock b = maskBlock(randomMask(5, 5, 12, 0.5));
+  for (const Op op : {kDilate, kErode}) {
+    SCOPED_TRACE(testing::Message() << "generic " << opName(op));
+    const MaskFn fn = op == kDilate ? oxv::morph::dilateMaskGeneric_8u : oxv::morph::erodeMaskGeneric_8u;
+    checkMask(b, op, n, rows, 4, ++seed, [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds) {
+      fn(s, ss, d, ds, n, rows, b.w1, b.h1, b.copy, 4);
+    });
+  }
+}

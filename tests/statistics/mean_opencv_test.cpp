@@ -14,16 +14,14 @@
 #include <string>
 
 #include "mean_test_support.h"
+#include "opencv_support.h"
 
 namespace {
 
+using sttest::cvDepth;
+
 using mstest::Form;
 using mstest::Planes;
-
-template <typename T>
-constexpr int cvDepth() {
-  return std::is_same_v<T, uint8_t> ? CV_8U : std::is_same_v<T, uint16_t> ? CV_16U : CV_32F;
-}
 
 // Smooth waves plus noise, within the type's range (32f: 0 .. 1000).
 template <typename T>

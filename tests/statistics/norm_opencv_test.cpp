@@ -16,17 +16,16 @@
 #include <string>
 
 #include "norm_test_support.h"
+#include "opencv_support.h"
 
 namespace {
+
+using sttest::cvDepth;
+using sttest::channelOf;
 
 using ntest::Family;
 using ntest::Norm;
 using ntest::Planes;
-
-template <typename T>
-constexpr int cvDepth() {
-  return std::is_same_v<T, uint8_t> ? CV_8U : std::is_same_v<T, uint16_t> ? CV_16U : CV_32F;
-}
 
 int cvNorm(Norm n) { return n == Norm::Inf ? cv::NORM_INF : n == Norm::L1 ? cv::NORM_L1 : cv::NORM_L2; }
 
@@ -42,16 +41,6 @@ void fillImage(oxvtest::GuardedPlane<T>& p, std::mt19937& rng, double phase) {
         0.5 + 0.3 * std::sin(0.05 * x + c + phase) * std::cos(0.07 * y - phase) + noise(rng);
     return T(f32 ? (v - 0.5) * hi : std::floor(v * hi));
   });
-}
-
-template <typename T>
-cv::Mat channelOf(const oxvtest::GuardedPlane<T>& p, int coi) {
-  const cv::Mat m(int(p.height()), int(p.width()), CV_MAKETYPE(cvDepth<T>(), p.channels()),
-                  const_cast<T*>(p.data()), size_t(p.step()));
-  if (p.channels() == 1) return m;
-  cv::Mat c;
-  cv::extractChannel(m, c, coi - 1);
-  return c;
 }
 
 template <typename T>

@@ -40,8 +40,8 @@ void interiorEntry(const float* pSrc, float* pDst, float** ppRing, int64_t count
                       pBorderValue, borderType);
     return;
   }
-  plain::interiorRows<plain::ScalarOps, Slot>(pSrc, pDst, ppRing, count, sourceRows, srcSkipBytes,
-                                              dstSkipBytes, pBorderValue, borderType);
+  plain::interiorRowsOf<plain::ScalarOps, Slot>(pSrc, pDst, ppRing, count, sourceRows, srcSkipBytes,
+                                                dstSkipBytes, pBorderValue, borderType);
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ int32_t interiorEntry(const uint8_t* s, int16_t* d, int16_t** ring, int64_t coun
   if (const FixedVectorColumnKernels_8u* v = fixedVectorColumnKernels_8u())
     return v->interior[Slot](s, d, ring, count, rowsPlusOne, srcGap, dstGap, fits, value,
                              borderType);
-  return plain::interiorRows8u<plain::ScalarIntOps, Slot>(s, d, ring, count, rowsPlusOne, srcGap,
-                                                         dstGap, value, borderType);
+  plain::interiorRowsOf<plain::ScalarIntOps, Slot>(s, d, ring, count, rowsPlusOne, srcGap, dstGap, &value,
+                                                   borderType);
+  return 0;
 }
 
 }  // namespace

@@ -1,15 +1,37 @@
 // Fixed-kernel filters: the family frame shared by every filter of the
 // family (Laplacian, low-pass and Sobel cross; 32f, 8u, 8u16s).
 //
-// How a call travels:
+// How a call travels (export -> checks -> work -> driver -> kernels; the
+// family has no 64-bit interface: the checks compute in 64 bits):
 //
 //   export  oxviFilter<Name>Border_<types>_C1R     fixed_exports.cpp, one line per
 //           oxviFilter<Name>GetBufferSize_<types>   row of OXV_FIXED_FILTERS
-//   checks  checkFixedArgs(variant, ...)           this header: the one check
-//                                                   sequence of all six filters
-//   driver  fixedSeparableDriver<Settings>          fixed_driver.h: ring of filtered
-//           sobelCross3x3Driver<Settings>           rows, border rows, blocks
-//   kernels fixedRowKernels_32f, fixedColumnKernels_32f, ...   fixed_kernels.h
+//                                                   (OXV_FIXED_EXPORTS)
+//   checks  checkFixedArgs(variant, ...),          this header, fixed_core.cpp:
+//           fixedBufferSizeQuery                    the one check sequence of all
+//                                                   six filters; variants kLowpass32f ..
+//   work    lowpassWork_32f, sobelCrossWork_32f     fixed_drivers_32f.cpp -> the
+//           lowpassWork_8u, sobelCrossWork_8u16s    templates lowpassWork<S>,
+//                                                   sobelCrossWork<S> (fixed_driver.h)
+//           laplacianWork_8u16s                     fixed_drivers_8u.cpp
+//           laplacianWork_32f                       fixed_laplacian_32f.cpp (its own
+//                                                   block worker, fixedBorderKernels)
+//   driver  fixedSeparableDriver<S>                 fixed_driver.h: ring of filtered
+//           sobelCross3x3Driver<S>                  rows, border rows, blocks; S is
+//                                                   Driver32f (fixed_drivers_32f.cpp),
+//                                                   Driver8u16s, Driver8u
+//                                                   (fixed_drivers_8u.cpp)
+//   kernels fixedRowKernels_32f, fixedColumnKernels_32f   fixed_rows.cpp, fixed_columns.cpp
+//                                                   (fixed_kernels.h)
+//           fixedRowKernels_8u16s, fixedColumnKernels_16s,  fixed_rows_8u.cpp,
+//           lowpassColumnKernels_8u                 fixed_columns_8u.cpp (fixed_kernels_8u.h)
+//           bodies written once over a lane operation set: fixed_kernels-inl.h
+//           (floats), fixed_int_kernels-inl.h (16-bit lanes), fixed_interior-inl.h
+//           (the 3x3 Sobel cross interior of both), fixed_laplacian-inl.h; the
+//           plain sets in fixed_plain.h, fixed_int_plain.h, the vector sets in
+//           fixed_vector-inl.h (fixed_simd.cpp), fixed_int_vector-inl.h
+//           (fixed_8u_simd.cpp); their tables' ends OXV_SIMD_VECTOR_ENTRY /
+//           _QUERY (frame/simd_entry-inl.h)
 //
 // Adding a filter of the family (8u, 8u16s, the Laplacian): a FixedVariant
 // (element sizes, step-alignment rule, buffer-size rule and whether the same

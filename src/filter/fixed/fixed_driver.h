@@ -265,20 +265,55 @@ void sobelCross3x3Driver(const typename S::Src* pSrc, int32_t srcStep, typename 
                     ImageSize{static_cast<int32_t>(w), 1}, pColumnScratch, fits);
 }
 
-// ---- 32f ------------------------------------------------------------------------------
-// The drivers of the 32f filters.
-void fixedSeparableDriver_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
-                                  int32_t dstStep, ImageSize roiSize, const float* pKernel,
-                                  uint32_t kernelWidth, uint32_t kernelHeight,
-                                  uint32_t borderType, float borderValue, uint8_t* pBuffer,
-                                  uint32_t rowKind, uint32_t columnKind);
-void sobelCrossDriver3x3_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
-                                 int32_t dstStep, ImageSize roiSize, const float* pKernel,
-                                 uint32_t borderType, float borderValue, uint8_t* pBuffer);
-void sobelCrossDriver5x5_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
-                                 int32_t dstStep, ImageSize roiSize, const float* pKernel,
-                                 uint32_t borderType, float borderValue, uint8_t* pBuffer);
+// ---- the work of the exports, by mask --------------------------------------------------
+// The kernel vectors of the family in a settings struct's coefficient type.
+template <class C>
+inline constexpr C kBox3Taps[3] = {1, 1, 1};
+template <class C>
+inline constexpr C kBox5Taps[5] = {1, 1, 1, 1, 1};
+template <class C>
+inline constexpr C kSobel3Taps[3] = {1, 0, -1};
+template <class C>
+inline constexpr C kSobel5Taps[5] = {1, 2, 0, -2, -1};
 
+// The low-pass: box rows by box columns (column kinds S::kColumnBox3Kind,
+// S::kColumnBox5Kind of the settings' column table).
+template <class S>
+void lowpassWork(const typename S::Src* pSrc, int32_t srcStep, typename S::Dst* pDst, int32_t dstStep,
+                 ImageSize roiSize, int32_t mask, uint32_t borderType, typename S::Value borderValue,
+                 uint8_t* pBuffer) {
+  using C = typename S::Coef;
+  if (mask == MaskSize3x3) {
+    fixedSeparableDriver<S>(pSrc, srcStep, pDst, dstStep, roiSize, kBox3Taps<C>, 3, 3, borderType, borderValue,
+                            pBuffer, kRowBox3, S::kColumnBox3Kind);
+  } else {
+    fixedSeparableDriver<S>(pSrc, srcStep, pDst, dstStep, roiSize, kBox5Taps<C>, 5, 5, borderType, borderValue,
+                            pBuffer, kRowBox5, S::kColumnBox5Kind);
+  }
+}
+
+// The Sobel cross: 5x5 by the separable driver with the Sobel5 kernels (a
+// ring of twenty rows, border rows 0 .. 4, blocks of 16); 3x3 by the 3x3
+// driver for regions of at most S::kSobelCross3x3MaxPixels pixels (a 64-bit
+// product), by the separable driver beyond (both give the same result).
+template <class S>
+void sobelCrossWork(const typename S::Src* pSrc, int32_t srcStep, typename S::Dst* pDst, int32_t dstStep,
+                    ImageSize roiSize, int32_t mask, uint32_t borderType, typename S::Value borderValue,
+                    uint8_t* pBuffer) {
+  using C = typename S::Coef;
+  const int64_t pixels = int64_t{roiSize.width} * roiSize.height;
+  if (mask == MaskSize5x5) {
+    fixedSeparableDriver<S>(pSrc, srcStep, pDst, dstStep, roiSize, kSobel5Taps<C>, 5, 5, borderType, borderValue,
+                            pBuffer, kRowSobel5, kColumnSobel5);
+  } else if (pixels <= S::kSobelCross3x3MaxPixels) {
+    sobelCross3x3Driver<S>(pSrc, srcStep, pDst, dstStep, roiSize, kSobel3Taps<C>, borderType, borderValue, pBuffer);
+  } else {
+    fixedSeparableDriver<S>(pSrc, srcStep, pDst, dstStep, roiSize, kSobel3Taps<C>, 3, 3, borderType, borderValue,
+                            pBuffer, kRowSobel3, kColumnSobel3);
+  }
+}
+
+// ---- 32f ------------------------------------------------------------------------------
 // The work of the 32f exports after their checks, by mask.
 void lowpassWork_32f(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
                      ImageSize roiSize, int32_t mask, uint32_t borderType, float borderValue,
@@ -294,11 +329,6 @@ void fixedSeparableDriver_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_
                                     uint32_t kernelWidth, uint32_t kernelHeight,
                                     uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer,
                                     uint32_t rowKind, uint32_t columnKind);
-void fixedSeparableDriver_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                 int32_t dstStep, ImageSize roiSize, const int16_t* pKernel,
-                                 uint32_t kernelWidth, uint32_t kernelHeight, uint32_t borderType,
-                                 uint8_t borderValue, uint8_t* pBuffer, uint32_t rowKind,
-                                 uint32_t columnKind);
 void sobelCrossDriver3x3_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
                                    int32_t dstStep, ImageSize roiSize, const int16_t* pKernel,
                                    uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
@@ -309,8 +339,8 @@ void sobelCrossSeparableDriver_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, i
                                          uint8_t borderValue, uint8_t* pBuffer, uint32_t rowKind,
                                          uint32_t columnKind);
 
-// Regions of at most this many pixels (a 64-bit product) take the 3x3 Sobel
-// cross driver; larger ones the separable driver.  Both give the same result.
+// The 8u Sobel cross takes the 3x3 driver for regions of at most this many
+// pixels (sobelCrossWork).
 inline constexpr int64_t kSobelCross3x3MaxPixels8u = 0xFFFFF;
 
 // The work of the 8u exports after their checks, by mask.

@@ -18,6 +18,10 @@ struct Driver32f {
 
   static constexpr int kCacheShift = 3;
   static constexpr bool kCacheInclusive = false;
+  static constexpr uint32_t kColumnBox3Kind = kColumnBox3;
+  static constexpr uint32_t kColumnBox5Kind = kColumnBox5;
+  // Every region takes the 3x3 Sobel cross driver.
+  static constexpr int64_t kSobelCross3x3MaxPixels = INT64_MAX;
 
   static RowKernel row(uint32_t kind) { return fixedRowKernels_32f[kind]; }
   static ColumnKernel column(uint32_t kind) { return fixedColumnKernels_32f[kind]; }
@@ -51,61 +55,16 @@ struct Driver32f {
   }
 };
 
-void fixedSeparableDriver_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
-                                  int32_t dstStep, ImageSize roiSize, const float* pKernel,
-                                  uint32_t kernelWidth, uint32_t kernelHeight,
-                                  uint32_t borderType, float borderValue, uint8_t* pBuffer,
-                                  uint32_t rowKind, uint32_t columnKind) {
-  fixedSeparableDriver<Driver32f>(pSrc, srcStep, pDst, dstStep, roiSize, pKernel, kernelWidth,
-                                  kernelHeight, borderType, borderValue, pBuffer, rowKind,
-                                  columnKind);
-}
-
-void sobelCrossDriver3x3_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
-                                 int32_t dstStep, ImageSize roiSize, const float* pKernel,
-                                 uint32_t borderType, float borderValue, uint8_t* pBuffer) {
-  sobelCross3x3Driver<Driver32f>(pSrc, srcStep, pDst, dstStep, roiSize, pKernel, borderType,
-                                 borderValue, pBuffer);
-}
-
-// The 5x5 driver is the separable driver with the Sobel5 kernels: a ring of
-// twenty rows, border rows 0 .. 4, blocks of 16.
-void sobelCrossDriver5x5_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
-                                 int32_t dstStep, ImageSize roiSize, const float* pKernel,
-                                 uint32_t borderType, float borderValue, uint8_t* pBuffer) {
-  fixedSeparableDriver<Driver32f>(pSrc, srcStep, pDst, dstStep, roiSize, pKernel, 5, 5,
-                                  borderType, borderValue, pBuffer, kRowSobel5, kColumnSobel5);
-}
-
-namespace {
-constexpr float kBox3[3] = {1.0f, 1.0f, 1.0f};
-constexpr float kBox5[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kSobel3[3] = {1.0f, 0.0f, -1.0f};
-constexpr float kSobel5[5] = {1.0f, 2.0f, 0.0f, -2.0f, -1.0f};
-}  // namespace
-
 void lowpassWork_32f(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
                      ImageSize roiSize, int32_t mask, uint32_t borderType, float borderValue,
                      uint8_t* pBuffer) {
-  if (mask == MaskSize3x3) {
-    fixedSeparableDriver_32f_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kBox3, 3, 3, borderType,
-                                 borderValue, pBuffer, kRowBox3, kColumnBox3);
-  } else {
-    fixedSeparableDriver_32f_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kBox5, 5, 5, borderType,
-                                 borderValue, pBuffer, kRowBox5, kColumnBox5);
-  }
+  lowpassWork<Driver32f>(pSrc, srcStep, pDst, dstStep, roiSize, mask, borderType, borderValue, pBuffer);
 }
 
 void sobelCrossWork_32f(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
                         ImageSize roiSize, int32_t mask, uint32_t borderType, float borderValue,
                         uint8_t* pBuffer) {
-  if (mask == MaskSize3x3) {
-    sobelCrossDriver3x3_32f_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kSobel3, borderType,
-                                borderValue, pBuffer);
-  } else {
-    sobelCrossDriver5x5_32f_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kSobel5, borderType,
-                                borderValue, pBuffer);
-  }
+  sobelCrossWork<Driver32f>(pSrc, srcStep, pDst, dstStep, roiSize, mask, borderType, borderValue, pBuffer);
 }
 
 }  // namespace oxv::fixed

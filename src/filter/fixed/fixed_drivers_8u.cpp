@@ -49,6 +49,7 @@ struct Driver8u16s : Driver8uBase<int16_t> {
   using ColumnKernel = FixedColumnKernel_16s;
   static constexpr int kCacheShift = 1;
   static constexpr bool kCacheInclusive = false;
+  static constexpr int64_t kSobelCross3x3MaxPixels = kSobelCross3x3MaxPixels8u;
   static ColumnKernel column(uint32_t kind) { return fixedColumnKernels_16s[kind]; }
   static int32_t dstStepArg(int32_t bytes) { return bytes / 2; }
   static RowKernel sobel3Row() { return &fixedRowSobel3_8u16s; }
@@ -68,6 +69,8 @@ struct Driver8u : Driver8uBase<uint8_t> {
   static constexpr int kCacheShift = 1;
   static constexpr bool kCacheInclusive = true;
   // Column kinds 0 (box 3) and 1 (box 5) of lowpassColumnKernels_8u.
+  static constexpr uint32_t kColumnBox3Kind = 0;
+  static constexpr uint32_t kColumnBox5Kind = 1;
   static ColumnKernel column(uint32_t kind) { return lowpassColumnKernels_8u[kind]; }
   static int32_t dstStepArg(int32_t bytes) { return bytes; }
 };
@@ -75,10 +78,6 @@ struct Driver8u : Driver8uBase<uint8_t> {
 constexpr int16_t kLaplacian3Row[3] = {1, 0, 1};
 constexpr int16_t kBinomial5[5] = {1, 4, 6, 4, 1};
 constexpr int16_t kSecondDiff5[5] = {1, 0, -2, 0, 1};
-constexpr int16_t kBox3[3] = {1, 1, 1};
-constexpr int16_t kBox5[5] = {1, 1, 1, 1, 1};
-constexpr int16_t kSobel3[3] = {1, 0, -1};
-constexpr int16_t kSobel5[5] = {1, 2, 0, -2, -1};
 
 }  // namespace
 
@@ -90,16 +89,6 @@ void fixedSeparableDriver_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_
   fixedSeparableDriver<Driver8u16s>(pSrc, srcStep, pDst, dstStep, roiSize, pKernel, kernelWidth,
                                     kernelHeight, borderType, borderValue, pBuffer, rowKind,
                                     columnKind);
-}
-
-void fixedSeparableDriver_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                 int32_t dstStep, ImageSize roiSize, const int16_t* pKernel,
-                                 uint32_t kernelWidth, uint32_t kernelHeight, uint32_t borderType,
-                                 uint8_t borderValue, uint8_t* pBuffer, uint32_t rowKind,
-                                 uint32_t columnKind) {
-  fixedSeparableDriver<Driver8u>(pSrc, srcStep, pDst, dstStep, roiSize, pKernel, kernelWidth,
-                                 kernelHeight, borderType, borderValue, pBuffer, rowKind,
-                                 columnKind);
 }
 
 void sobelCrossDriver3x3_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
@@ -145,31 +134,13 @@ void laplacianWork_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst, in
 void lowpassWork_8u(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                     ImageSize roiSize, int32_t mask, uint32_t borderType, uint8_t borderValue,
                     uint8_t* pBuffer) {
-  if (mask == MaskSize3x3) {
-    fixedSeparableDriver_8u_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kBox3, 3, 3, borderType,
-                                borderValue, pBuffer, kRowBox3, 0);
-  } else {
-    fixedSeparableDriver_8u_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kBox5, 5, 5, borderType,
-                                borderValue, pBuffer, kRowBox5, 1);
-  }
+  lowpassWork<Driver8u>(pSrc, srcStep, pDst, dstStep, roiSize, mask, borderType, borderValue, pBuffer);
 }
 
 void sobelCrossWork_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,
                           ImageSize roiSize, int32_t mask, uint32_t borderType,
                           uint8_t borderValue, uint8_t* pBuffer) {
-  const int64_t pixels = int64_t{roiSize.width} * roiSize.height;
-  if (mask == MaskSize5x5) {
-    sobelCrossSeparableDriver_8u16s_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kSobel5, 5, 5,
-                                        borderType, borderValue, pBuffer, kRowSobel5,
-                                        kColumnSobel5);
-  } else if (pixels <= kSobelCross3x3MaxPixels8u) {
-    sobelCrossDriver3x3_8u16s_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kSobel3, borderType,
-                                  borderValue, pBuffer);
-  } else {
-    sobelCrossSeparableDriver_8u16s_C1R(pSrc, srcStep, pDst, dstStep, roiSize, kSobel3, 3, 3,
-                                        borderType, borderValue, pBuffer, kRowSobel3,
-                                        kColumnSobel3);
-  }
+  sobelCrossWork<Driver8u16s>(pSrc, srcStep, pDst, dstStep, roiSize, mask, borderType, borderValue, pBuffer);
 }
 
 }  // namespace oxv::fixed

@@ -1,7 +1,7 @@
 // Fixed-kernel float kernels written once over a set of lane operations:
 // the long-row kernels, the column kernels and the wide interior kernel of
 // the 3x3 Sobel cross filter.  `Ops` is ScalarOps (one lane: the plain
-// kernels) or a vector set of the same operations (fixed_*_simd.cpp), so
+// kernels) or a vector set of the same operations (fixed_simd.cpp), so
 // every element goes through the same float operations whatever the lane
 // count:
 //
@@ -291,49 +291,4 @@ void columnSobel3Rows(const float* const* ppRows, float* pDst, int64_t rowGapByt
 }
 
 // ---- Sobel cross interior, rows of 33 pixels or more ----------------------------------
-template <class O, int Slot>
-void interiorRows(const float* pSrc, float* pDst, float** ppRing, int64_t count,
-                  int64_t sourceRows, int64_t srcSkipBytes, int64_t dstSkipBytes,
-                  const float* pBorderValue, int64_t borderType) {
-  constexpr int64_t L = O::kLanes;
-  const int64_t w = count + 1;
-  float* older = ppRing[kRingOlder];
-  float* newer = ppRing[kRingNewer];
-  float* spare = ppRing[kRingSpare];
-  const float* s = pSrc;
-  float* d = pDst;
-  // D of row s into `into`; with `prev`, also D - prev into `out`.  Both
-  // border pixels are read before anything is stored.
-  auto differences = [&](float* into, const float* prev, float* out) {
-    float left[1], right[1];
-    longRowEdges<1>(s, w, Slot, borderType, pBorderValue, left, right);
-    auto one = [&](int64_t x, float v) {
-      into[x] = v;
-      if (prev != nullptr) out[x] = v - prev[x];
-    };
-    one(0, left[0] - s[1]);
-    auto at = [&](int64_t x) {
-      const auto v = O::sub(O::load(s + x - 1), O::load(s + x + 1));
-      O::store(into + x, v);
-      if (prev != nullptr) O::store(out + x, O::sub(v, O::load(prev + x)));
-    };
-    int64_t x = 1;
-    const int64_t end = w - 1;
-    for (; x + L <= end; x += L) at(x);
-    if (L > 1 && x < end && end - 1 >= L) {
-      at(end - L);
-      x = end;
-    }
-    for (; x < end; ++x) one(x, s[x - 1] - s[x + 1]);
-    one(w - 1, s[w - 2] - right[0]);
-  };
-  differences(newer, nullptr, nullptr);
-  for (int64_t q = 1; q < sourceRows; ++q) {
-    s = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(s) + w * 4 + srcSkipBytes);
-    differences(spare, older, d);
-    d = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(d) + w * 4 + dstSkipBytes);
-    turnRing(older, newer, spare);
-  }
-  ppRing[kRingOlder] = older;
-  ppRing[kRingNewer] = newer;
-}
+#include "filter/fixed/fixed_interior-inl.h"

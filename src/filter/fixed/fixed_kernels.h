@@ -12,7 +12,7 @@
 //
 // The long-row, column and interior kernels exist twice with the same bits:
 // plain (fixed_rows.cpp, fixed_columns.cpp, the reference and the fallback)
-// and vector (fixed_*_simd.cpp, Highway, fused targets only).  The table
+// and vector (fixed_simd.cpp, Highway, fused targets only).  The table
 // entries named here choose between them on every call (simd::enabled()).
 // The short paths and the narrow interior path are plain code for both.
 //
@@ -20,6 +20,7 @@
 // steps are the ones the comments name, nothing else is fused.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "filter/fixed/fixed_borders.h"
 #include "filter/fixed/fixed_core.h"
@@ -173,8 +174,9 @@ inline constexpr int kRingOlder = 0, kRingNewer = 1, kRingSpare = 2;
 
 // After a destination row: older <- newer, newer <- the row just written
 // (spare), spare <- the previous older.
-inline void turnRing(float*& older, float*& newer, float*& spare) {
-  float* const t = older;
+template <class Work>
+inline void turnRing(Work*& older, Work*& newer, Work*& spare) {
+  Work* const t = older;
   older = newer;
   newer = spare;
   spare = t;
@@ -207,7 +209,7 @@ int32_t buildRowEdges_32f(const float* pSrcRow, float* pScratch, int32_t width, 
 
 // ---- vector kernels ---------------------------------------------------------------
 // The vector kernels of the current processor (null when the plain ones run):
-// fixed_rows_simd.cpp and fixed_columns_simd.cpp.
+// fixed_simd.cpp.
 struct FixedVectorRowKernels {
   // [Sobel3, Sobel5, SecondDiff5, Binomial5, Box3, Box5][const, replicate, mirror]
   RowBorderKernel_32f rowLong[6][3];

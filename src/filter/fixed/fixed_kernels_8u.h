@@ -18,7 +18,7 @@
 // listed with the kernels), so every path, plain or vector, short or long,
 // gives the same integers.  The long-row, wide-body, column and wide
 // interior kernels exist twice: plain (the reference and the fallback) and
-// vector (fixed_*_8u_simd.cpp, Highway); the table entries choose on every
+// vector (fixed_8u_simd.cpp, Highway); the table entries choose on every
 // call (simd::enabled()).  Lanes wrap like 16-bit integers in both.
 #pragma once
 #include <cstdint>
@@ -152,15 +152,9 @@ inline constexpr int16_t kBox3Multiplier = 7280;
 inline constexpr int16_t kBox5Multiplier = 20972;
 
 // ---- Sobel cross 3x3 interior -----------------------------------------------------
-// The ring is the one of the 32f interior (kRingOlder, kRingNewer, kRingSpare):
-// on entry older names d(-1), the differences of the row above source row 0;
-// on return older names d(rows - 1) and newer d(rows).
-inline void turnRing(int16_t*& older, int16_t*& newer, int16_t*& spare) {
-  int16_t* const t = older;
-  older = newer;
-  newer = spare;
-  spare = t;
-}
+// The ring is the one of the 32f interior (kRingOlder, kRingNewer, kRingSpare,
+// turnRing): on entry older names d(-1), the differences of the row above
+// source row 0; on return older names d(rows - 1) and newer d(rows).
 
 // Wide rows (33 pixels or more): (source, destination, ring, count = width
 // - 1, rowsPlusOne = destination rows + 1, srcGap = step - width bytes,

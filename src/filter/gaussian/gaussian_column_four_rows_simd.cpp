@@ -21,6 +21,7 @@
 #include "filter/gaussian/gaussian_driver.h"
 #include "filter/gaussian/gaussian_kernels.h"
 #include "filter/gaussian/gaussian_store-inl.h"
+#include "filter/gaussian/gaussian_vector-inl.h"
 #include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -30,11 +31,6 @@ namespace HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
-using DF = hn::ScalableTag<float>;
-using VF = hn::Vec<DF>;
-
-inline constexpr int kMinRadius = 4;
-inline constexpr int kMaxRadius = 15;
 
 // The ring has `slots` (>= 2R + 4) rows; ring row (centre + d) mod slots
 // holds the source row at distance d from destination row y; destination
@@ -51,7 +47,7 @@ void colAnyFourRows8u(uint8_t* pRing, int64_t ringStep, int32_t centre, int32_t 
   uint8_t* out[4];
   for (int o = 0; o < 4; ++o) out[o] = pDst + o * dstStep;
   VF hk[R + 1];
-  for (int j = 0; j <= R; ++j) hk[j] = hn::Set(df, h[j]);
+  broadcastTaps<R>(h, hk);
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
   int64_t x = 0;
   for (; x + N <= n; x += N) {
@@ -95,11 +91,6 @@ void colAnyFourRows8u(uint8_t* pRing, int64_t ringStep, int32_t centre, int32_t 
   }
 }
 
-template <int... I>
-constexpr auto makeFourRowsTable(std::integer_sequence<int, I...>) {
-  return std::array<ColumnFourRowsKernel, sizeof...(I)>{&colAnyFourRows8u<kMinRadius + I>...};
-}
-
 }  // namespace
 #endif
 
@@ -108,11 +99,8 @@ ColumnFourRowsKernel VectorColumnFourRows8u(int32_t kernelSize) {
   (void)kernelSize;
   return nullptr;
 #else
-  static constexpr auto kTable =
-      makeFourRowsTable(std::make_integer_sequence<int, kMaxRadius - kMinRadius + 1>());
-  const int r = kernelSize >> 1;
-  if (r < kMinRadius || r > kMaxRadius) return nullptr;
-  return kTable[static_cast<size_t>(r - kMinRadius)];
+  return kernelForRadius<kMinFixedRadius, kMaxFixedRadius>(
+      kernelSize >> 1, []<int R>() { return &colAnyFourRows8u<R>; });
 #endif
 }
 

@@ -9,8 +9,20 @@
 //   body    filterGaussianBody<T, Ch>      positive steps, prefix size, widen
 //   core    filterGaussianCore_L<T, Ch>    64-bit checks, border normalisation,
 //                                           in-place test, then the driver
-//   driver  gaussianDriver<T, Ch>           (gaussian_driver.h) ring of float rows
-//   kernels GaussianKernelTable             (gaussian_driver.h, gaussian_kernels.h)
+//   driver  gaussianDriver<T, Ch>           (gaussian_driver.h) ring of float rows;
+//                                           strips gaussianDriverStrips (gaussian_strips.h),
+//                                           border rows (gaussian_rows.h), the 8u
+//                                           3/5/7-tap two-row path gaussianDriverTwoRows
+//                                           (gaussian_fixed_driver.h)
+//   kernels GaussianKernelTable             (gaussian_kernel_table.h): plain
+//                                           plain::* (gaussian_kernels.h); vector
+//                                           columns and the table
+//                                           (gaussian_kernels_simd.cpp), rows
+//                                           rowFixed, rowAny (gaussian_rows_simd-inl.h),
+//                                           shared helpers (gaussian_vector-inl.h),
+//                                           8u rows and column rows
+//                                           (gaussian_fixed_*_simd.cpp,
+//                                           gaussian_column_four_rows_simd.cpp)
 //
 // Plugging in another element type (16u, 32f): the body and core templates
 // here are complete for every T in {uint8_t, uint16_t, int16_t, float}; all
@@ -43,6 +55,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "border/border.h"
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "oxvcv.h"
@@ -321,19 +334,14 @@ StatusCode filterGaussianBorderForm(const T* pSrc, int32_t srcStep, T* pDst, int
 // ---- the export generator ------------------------------------------------------------
 // One row of the family table, e.g. OXV_GAUSSIAN_RUN_EXPORTS(8u, C1, uint8_t, 1), defines
 // oxviFilterGaussian_8u_C1R, oxviFilterGaussian_8u_C1R_L and oxviFilterGaussianBorder_8u_C1R.
-#define OXV_GAUSSIAN_BORDER_EXPORT_C1(tn, T)                                                   \
-  extern "C" OXV_API StatusCode oxviFilterGaussianBorder_##tn##_C1R(                          \
+#define OXV_GAUSSIAN_BORDER_EXPORT(tn, cn, T, ch)                                              \
+  extern "C" OXV_API StatusCode oxviFilterGaussianBorder_##tn##_##cn##R(                      \
       const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,              \
-      T borderValue, const FilterGaussianSpec* pSpec, uint8_t* pBuffer) {                       \
-    return oxv::gaussian::filterGaussianBorderForm<T, 1>(pSrc, srcStep, pDst, dstStep, roiSize, \
-                                                         &borderValue, pSpec, pBuffer);        \
-  }
-#define OXV_GAUSSIAN_BORDER_EXPORT_C3(tn, T)                                                   \
-  extern "C" OXV_API StatusCode oxviFilterGaussianBorder_##tn##_C3R(                          \
-      const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize,              \
-      const T* pBorderValue, const FilterGaussianSpec* pSpec, uint8_t* pBuffer) {               \
-    return oxv::gaussian::filterGaussianBorderForm<T, 3>(pSrc, srcStep, pDst, dstStep, roiSize, \
-                                                         pBorderValue, pSpec, pBuffer);        \
+      oxv::PixelValueArg<T, ch> borderValue, const FilterGaussianSpec* pSpec,     \
+      uint8_t* pBuffer) {                                                                       \
+    return oxv::gaussian::filterGaussianBorderForm<T, ch>(                                     \
+        pSrc, srcStep, pDst, dstStep, roiSize, oxv::pixelValues<T, ch>(borderValue), \
+        pSpec, pBuffer);                                                                        \
   }
 #define OXV_GAUSSIAN_RUN_EXPORTS(tn, cn, T, ch)                                                \
   extern "C" OXV_API StatusCode oxviFilterGaussian_##tn##_##cn##R(                            \
@@ -352,4 +360,4 @@ StatusCode filterGaussianBorderForm(const T* pSrc, int32_t srcStep, T* pDst, int
                                                       static_cast<uint32_t>(borderType),       \
                                                       pBorderValue, pSpec, pBuffer);           \
   }                                                                                             \
-  OXV_GAUSSIAN_BORDER_EXPORT_##cn(tn, T)
+  OXV_GAUSSIAN_BORDER_EXPORT(tn, cn, T, ch)

@@ -60,6 +60,14 @@ using RowInteriorKernel = int64_t (*)(const uint8_t* pSrc, float* pDst, int64_t 
 // where there is none.
 RowInteriorKernel gaussianVectorRowInterior8u(int32_t channels, int32_t tapClass);
 
+// The entry of a table of kernels by channel count (1, 3) and tap class
+// (0, 1, 2), or null outside it.
+template <typename Fn>
+constexpr Fn byChannelsAndTapClass(const Fn (&table)[2][3], int32_t channels, int32_t tapClass) {
+  if ((channels != 1 && channels != 3) || tapClass < 0 || tapClass > 2) return nullptr;
+  return table[channels == 3 ? 1 : 0][tapClass];
+}
+
 // gaussianSourceRow with the ends of wide rows by `end`.
 template <int Ch>
 void gaussianFixedSourceRow(const GaussianDriverArgs<uint8_t>& a, int64_t y, float* pDstRow,

@@ -70,8 +70,7 @@ RowEndKernel VectorRowEnd8u(int32_t channels, int32_t tapClass) {
   static constexpr RowEndKernel kEnds[2][3] = {
       {&rowEnd8u<1, 1>, &rowEnd8u<1, 2>, &rowEnd8u<1, 3>},
       {&rowEnd8u<3, 1>, &rowEnd8u<3, 2>, &rowEnd8u<3, 3>}};
-  if ((channels != 1 && channels != 3) || tapClass < 0 || tapClass > 2) return nullptr;
-  return kEnds[channels == 3 ? 1 : 0][tapClass];
+  return byChannelsAndTapClass(kEnds, channels, tapClass);
 #endif
 }
 

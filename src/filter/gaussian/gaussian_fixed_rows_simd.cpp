@@ -95,8 +95,7 @@ RowInteriorKernel VectorRowInterior8u(int32_t channels, int32_t tapClass) {
   static constexpr RowInteriorKernel kInterior[2][3] = {
       {nullptr, &rowInterior8u<1, 2>, &rowInterior8u<1, 3>},
       {nullptr, &rowInterior8u<3, 2>, nullptr}};
-  if ((channels != 1 && channels != 3) || tapClass < 0 || tapClass > 2) return nullptr;
-  return kInterior[channels == 3 ? 1 : 0][tapClass];
+  return byChannelsAndTapClass(kInterior, channels, tapClass);
 #endif
 }
 

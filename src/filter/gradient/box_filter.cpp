@@ -7,7 +7,7 @@
 #include "border/border.h"
 #include "filter/gradient/bordered_rect.h"
 #include "filter/gradient/box_kernels.h"
-#include "filter/gradient/gradient.h"
+#include "filter/gradient/gradient_core.h"
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"

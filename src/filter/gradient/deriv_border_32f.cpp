@@ -1,8 +1,7 @@
 // The 32f derivative filters with border: entries and passes, generated from
 // one table, and the border pixel fetch.
-#include "filter/gradient/deriv_check.h"
 #include "filter/gradient/deriv_driver_32f.h"
-#include "filter/gradient/gradient.h"
+#include "filter/gradient/gradient_core.h"
 
 namespace oxv::gradient {
 

@@ -1,9 +1,8 @@
 // The 8u-to-16s derivative filters with border: entries, engines and
 // in-memory kernels generated from one table; the border-column gatherers,
 // their tables and the per-pixel border fetch.
-#include "filter/gradient/deriv_check.h"
 #include "filter/gradient/deriv_engine_8u.h"
-#include "filter/gradient/gradient.h"
+#include "filter/gradient/gradient_core.h"
 
 namespace oxv::gradient {
 
@@ -40,30 +39,24 @@ void gatherColumns(const uint8_t* srcRow, int32_t srcStep, int32_t width, uint8_
 
 }  // namespace
 
-void borderColumnReplicate_8u(const uint8_t* s, int32_t ss, int32_t w, uint8_t* l, uint8_t* r,
-                              uint8_t v, int32_t b, int32_t n) {
-  gatherColumns<1, BorderReplicate>(s, ss, w, l, r, v, b, n);
-}
-void borderColumnMirror_8u(const uint8_t* s, int32_t ss, int32_t w, uint8_t* l, uint8_t* r,
-                           uint8_t v, int32_t b, int32_t n) {
-  gatherColumns<1, BorderMirror>(s, ss, w, l, r, v, b, n);
-}
-void borderColumnConst_8u(const uint8_t* s, int32_t ss, int32_t w, uint8_t* l, uint8_t* r,
-                          uint8_t v, int32_t b, int32_t n) {
-  gatherColumns<1, BorderConst>(s, ss, w, l, r, v, b, n);
-}
-void borderColumnReplicate5x5_8u(const uint8_t* s, int32_t ss, int32_t w, uint8_t* l, uint8_t* r,
-                                 uint8_t v, int32_t b, int32_t n) {
-  gatherColumns<2, BorderReplicate>(s, ss, w, l, r, v, b, n);
-}
-void borderColumnMirror5x5_8u(const uint8_t* s, int32_t ss, int32_t w, uint8_t* l, uint8_t* r,
-                              uint8_t v, int32_t b, int32_t n) {
-  gatherColumns<2, BorderMirror>(s, ss, w, l, r, v, b, n);
-}
-void borderColumnConst5x5_8u(const uint8_t* s, int32_t ss, int32_t w, uint8_t* l, uint8_t* r,
-                             uint8_t v, int32_t b, int32_t n) {
-  gatherColumns<2, BorderConst>(s, ss, w, l, r, v, b, n);
-}
+// gatherer, K, kind
+#define OXV_BORDER_COLUMN_GATHERERS(X)               \
+  X(borderColumnReplicate_8u, 1, BorderReplicate)    \
+  X(borderColumnMirror_8u, 1, BorderMirror)          \
+  X(borderColumnConst_8u, 1, BorderConst)            \
+  X(borderColumnReplicate5x5_8u, 2, BorderReplicate) \
+  X(borderColumnMirror5x5_8u, 2, BorderMirror)       \
+  X(borderColumnConst5x5_8u, 2, BorderConst)
+
+#define OXV_DEFINE_GATHERER(name, K, Kind)                                                     \
+  void name(const uint8_t* srcRow, int32_t srcStep, int32_t width, uint8_t* leftOut,           \
+            uint8_t* rightOut, uint8_t borderValue, int32_t borderType, int32_t rowCount) {    \
+    gatherColumns<K, Kind>(srcRow, srcStep, width, leftOut, rightOut, borderValue, borderType, \
+                           rowCount);                                                          \
+  }
+OXV_BORDER_COLUMN_GATHERERS(OXV_DEFINE_GATHERER)
+#undef OXV_DEFINE_GATHERER
+#undef OXV_BORDER_COLUMN_GATHERERS
 
 int32_t pixelWithBorder_8u(const uint8_t* src, int32_t srcStep, ImageSize roiSize, int32_t x,
                            int32_t y, int32_t mode, int32_t flags, uint8_t borderValue) {
@@ -72,22 +65,18 @@ int32_t pixelWithBorder_8u(const uint8_t* src, int32_t srcStep, ImageSize roiSiz
 }
 
 // ---- engines and in-memory kernels ---------------------------------------------------------
-// engine, in-memory kernel, filter traits, gatherer table
-#define OXV_DERIV_ENGINES_8U(X)                                                              \
-  X(sobelXBorder3x3_8u16s_C1R, sobelXInMemory3x3_8u16s, SobelX3_8u,                          \
-    borderColumnTableSobelX3x3)                                                              \
-  X(sobelXBorder5x5_8u16s_C1R, sobelXInMemory5x5_8u16s, SobelX5_8u,                          \
-    borderColumnTableSobelX5x5)                                                              \
-  X(sobelNegXBorder3x3_8u16s_C1R, sobelNegXInMemory3x3_8u16s, SobelNegX3_8u,                 \
-    borderColumnTableSobelNegX3x3)                                                           \
-  X(sobelNegXBorder5x5_8u16s_C1R, sobelNegXInMemory5x5_8u16s, SobelNegX5_8u,                 \
-    borderColumnTableSobelNegX5x5)                                                           \
-  X(sobelYBorder3x3_8u16s_C1R, sobelYInMemory3x3_8u16s, SobelY3_8u,                          \
-    borderColumnTableSobelY3x3)                                                              \
-  X(sobelYBorder5x5_8u16s_C1R, sobelYInMemory5x5_8u16s, SobelY5_8u,                          \
-    borderColumnTableSobelY5x5)                                                              \
-  X(scharrXBorderRows_8u16s_C1R, scharrXInMemory_8u16s, ScharrX_8u, borderColumnTableScharrX) \
-  X(scharrYBorderRows_8u16s_C1R, scharrYInMemory_8u16s, ScharrY_8u, borderColumnTableScharrY)
+// engine, in-memory kernel, filter traits, gatherer table (by the mask)
+#define OXV_DERIV_ENGINES_8U(X)                                                                    \
+  X(sobelXBorder3x3_8u16s_C1R, sobelXInMemory3x3_8u16s, SobelX3_8u, kBorderColumnTable3x3)         \
+  X(sobelXBorder5x5_8u16s_C1R, sobelXInMemory5x5_8u16s, SobelX5_8u, kBorderColumnTable5x5)         \
+  X(sobelNegXBorder3x3_8u16s_C1R, sobelNegXInMemory3x3_8u16s, SobelNegX3_8u,                       \
+    kBorderColumnTable3x3)                                                                         \
+  X(sobelNegXBorder5x5_8u16s_C1R, sobelNegXInMemory5x5_8u16s, SobelNegX5_8u,                       \
+    kBorderColumnTable5x5)                                                                         \
+  X(sobelYBorder3x3_8u16s_C1R, sobelYInMemory3x3_8u16s, SobelY3_8u, kBorderColumnTable3x3)         \
+  X(sobelYBorder5x5_8u16s_C1R, sobelYInMemory5x5_8u16s, SobelY5_8u, kBorderColumnTable5x5)         \
+  X(scharrXBorderRows_8u16s_C1R, scharrXInMemory_8u16s, ScharrX_8u, kBorderColumnTable3x3)         \
+  X(scharrYBorderRows_8u16s_C1R, scharrYInMemory_8u16s, ScharrY_8u, kBorderColumnTable3x3)
 
 #define OXV_DERIV_ENGINE_8U(engine, inMemory, Filter, table)                                 \
   void engine(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,          \

@@ -25,7 +25,10 @@
 // d; the right edge reads s[w - 2R .. w - 1] (and s[w ..] from memory), with
 // a = s[w - 4], b = s[w - 3], c = s[w - 2], e = s[w - 1] in the 5x5 rules.
 // Every step is one rounded f32 operation in the order written; std::fma
-// is the one fused step, where the rules fuse.
+// is the one fused step, where the rules fuse.  The edge rules are each
+// filter's own (their operations and their order differ from filter to
+// filter and from kind to kind), so only what filters share is inherited:
+// negated x from x, Scharr x from negated Sobel x, the 3x3 y column pass.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -111,10 +114,18 @@ struct SobelNegX3 : SobelX3 {
   }
 };
 
-struct SobelY3 {
+// The y filters of mask 33: the column pass is the row below minus the row
+// above, and a mirrored bottom's last row is zero.
+struct DiffColumn3 {
   static constexpr int kRadius = 1;
-  static constexpr int kRowFormula = kSmooth121, kColumnFormula = kDiff3;
-  static constexpr int kWholeColumn = kDiff3, kWholeRow = kSmooth121;
+  static constexpr int kColumnFormula = kDiff3, kWholeColumn = kDiff3;
+
+  static float pixelCombine(const float* const* r, int64_t x) { return r[2][x] - r[0][x]; }
+  static float pixelMirrorLast(const float* const*, int64_t) { return 0.0f; }
+};
+
+struct SobelY3 : DiffColumn3 {
+  static constexpr int kRowFormula = kSmooth121, kWholeRow = kSmooth121;
   static constexpr float kConstantRowScale = 4.0f;
 
   static void leftEdge(const float* s, float* d, int kind, bool mem, float v) {
@@ -147,8 +158,6 @@ struct SobelY3 {
   static float pixelRow(const P& p) {
     return fma(2.0f, p(0), p(-1)) + p(1);
   }
-  static float pixelCombine(const float* const* r, int64_t x) { return r[2][x] - r[0][x]; }
-  static float pixelMirrorLast(const float* const*, int64_t) { return 0.0f; }
 };
 
 // Scharr x: the ring holds negated differences (the negated Sobel x row
@@ -169,10 +178,8 @@ struct ScharrX : SobelNegX3 {
   }
 };
 
-struct ScharrY {
-  static constexpr int kRadius = 1;
-  static constexpr int kRowFormula = kScharrSmooth, kColumnFormula = kDiff3;
-  static constexpr int kWholeColumn = kDiff3, kWholeRow = kScharrSmooth;
+struct ScharrY : DiffColumn3 {
+  static constexpr int kRowFormula = kScharrSmooth, kWholeRow = kScharrSmooth;
   static constexpr float kConstantRowScale = 16.0f;
 
   static void leftEdge(const float* s, float* d, int kind, bool mem, float v) {
@@ -201,8 +208,6 @@ struct ScharrY {
   static float pixelRow(const P& p) {
     return fma(p(1) + p(-1), 3.0f, 10.0f * p(0));
   }
-  static float pixelCombine(const float* const* r, int64_t x) { return r[2][x] - r[0][x]; }
-  static float pixelMirrorLast(const float* const*, int64_t) { return 0.0f; }
 };
 
 // ---- 5x5 ----------------------------------------------------------------------------------------

@@ -72,43 +72,24 @@
 namespace oxv::gradient {
 
 // ---- 32f derivative filters ----------------------------------------------------------------
-StatusCode sobelXBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                                ImageSize roiSize, int32_t mask, uint32_t borderType,
-                                float borderValue, uint8_t* pBuffer);
-StatusCode sobelYBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                                ImageSize roiSize, int32_t mask, uint32_t borderType,
-                                float borderValue, uint8_t* pBuffer);
-StatusCode sobelNegXBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                                   ImageSize roiSize, int32_t mask, uint32_t borderType,
-                                   float borderValue, uint8_t* pBuffer);
+// One signature for every member (the argument list above), T the source
+// element and the border value, D the destination element.
+template <class T, class D>
+using DerivEntry = StatusCode(const T* pSrc, int32_t srcStep, D* pDst, int32_t dstStep,
+                              ImageSize roiSize, int32_t mask, uint32_t borderType, T borderValue,
+                              uint8_t* pBuffer);
+DerivEntry<float, float> sobelXBorder_32f_C1R, sobelYBorder_32f_C1R, sobelNegXBorder_32f_C1R;
 // Mask 33 only.
-StatusCode scharrXBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                                 ImageSize roiSize, int32_t mask, uint32_t borderType,
-                                 float borderValue, uint8_t* pBuffer);
-StatusCode scharrYBorder_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                                 ImageSize roiSize, int32_t mask, uint32_t borderType,
-                                 float borderValue, uint8_t* pBuffer);
+DerivEntry<float, float> scharrXBorder_32f_C1R, scharrYBorder_32f_C1R;
 
 // ---- the passes behind them (no checks; the entries have made them) ---------------------------
-using DerivPass32f = void (*)(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                              ImageSize roiSize, uint32_t borderType, float borderValue,
-                              uint8_t* pBuffer);
-void sobelXBorder3x3_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                             uint8_t*);
-void sobelNegXBorder3x3_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                                uint8_t*);
-void sobelYBorder3x3_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                             uint8_t*);
-void sobelXBorder5x5_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                             uint8_t*);
-void sobelNegXBorder5x5_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                                uint8_t*);
-void sobelYBorder5x5_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                             uint8_t*);
-void scharrXBorderRows_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                               uint8_t*);
-void scharrYBorderRows_32f_C1R(const float*, int32_t, float*, int32_t, ImageSize, uint32_t, float,
-                               uint8_t*);
+using DerivPass32fFn = void(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
+                             ImageSize roiSize, uint32_t borderType, float borderValue,
+                             uint8_t* pBuffer);
+using DerivPass32f = DerivPass32fFn*;
+DerivPass32fFn sobelXBorder3x3_32f_C1R, sobelNegXBorder3x3_32f_C1R, sobelYBorder3x3_32f_C1R;
+DerivPass32fFn sobelXBorder5x5_32f_C1R, sobelNegXBorder5x5_32f_C1R, sobelYBorder5x5_32f_C1R;
+DerivPass32fFn scharrXBorderRows_32f_C1R, scharrYBorderRows_32f_C1R;
 
 // The source value at (x, y) relative to the region under the border rules:
 // kind is 0xF0 (read memory at (x, y) wherever it lies), 1, 3 or 6; flags
@@ -117,60 +98,33 @@ void fetchBorderPixel_32f(const float* pSrc, int32_t srcStep, ImageSize roiSize,
                           int32_t y, float* pOut, int32_t kind, int32_t flags, float borderValue);
 
 // ---- 8u-to-16s derivative filters ------------------------------------------------------------
-StatusCode sobelXBorder_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                                  int32_t dstStep, ImageSize roiSize, int32_t mask,
-                                  uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
-StatusCode sobelNegXBorder_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                                     int32_t dstStep, ImageSize roiSize, int32_t mask,
-                                     uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
-StatusCode sobelYBorder_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                                  int32_t dstStep, ImageSize roiSize, int32_t mask,
-                                  uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
+DerivEntry<uint8_t, int16_t> sobelXBorder_8u16s_C1R, sobelNegXBorder_8u16s_C1R,
+    sobelYBorder_8u16s_C1R;
 // Mask 33 only.
-StatusCode scharrXBorder_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                                   int32_t dstStep, ImageSize roiSize, int32_t mask,
-                                   uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
-StatusCode scharrYBorder_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                                   int32_t dstStep, ImageSize roiSize, int32_t mask,
-                                   uint32_t borderType, uint8_t borderValue, uint8_t* pBuffer);
+DerivEntry<uint8_t, int16_t> scharrXBorder_8u16s_C1R, scharrYBorder_8u16s_C1R;
 
 // The engines behind them (no checks).  Paths: per pixel below width 17 or
 // height 2 (5x5: 21, 5); all four flags straight from memory; otherwise row
 // by row, the border columns gathered and the rows beyond the region made
 // (the constant row, or the row a replicated or mirrored row stands for).
-using DerivEngine8u = void (*)(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                               int32_t dstStep, ImageSize roiSize, uint32_t borderType,
-                               uint8_t borderValue);
-void sobelXBorder3x3_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, uint32_t,
-                               uint8_t);
-void sobelXBorder5x5_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, uint32_t,
-                               uint8_t);
-void sobelNegXBorder3x3_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize,
-                                  uint32_t, uint8_t);
-void sobelNegXBorder5x5_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize,
-                                  uint32_t, uint8_t);
-void sobelYBorder3x3_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, uint32_t,
-                               uint8_t);
-void sobelYBorder5x5_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, uint32_t,
-                               uint8_t);
-void scharrXBorderRows_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, uint32_t,
-                                 uint8_t);
-void scharrYBorderRows_8u16s_C1R(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, uint32_t,
-                                 uint8_t);
+using DerivEngine8uFn = void(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,
+                             ImageSize roiSize, uint32_t borderType, uint8_t borderValue);
+using DerivEngine8u = DerivEngine8uFn*;
+DerivEngine8uFn sobelXBorder3x3_8u16s_C1R, sobelXBorder5x5_8u16s_C1R;
+DerivEngine8uFn sobelNegXBorder3x3_8u16s_C1R, sobelNegXBorder5x5_8u16s_C1R;
+DerivEngine8uFn sobelYBorder3x3_8u16s_C1R, sobelYBorder5x5_8u16s_C1R;
+DerivEngine8uFn scharrXBorderRows_8u16s_C1R, scharrYBorderRows_8u16s_C1R;
 
 // In-memory kernels: (source at the region, its step, destination, its
 // step, size); the R rows above and below and R columns left and right of
 // the region are read from memory.  An empty size computes nothing.
-using DerivInMemory8u = void (*)(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
-                                 int32_t dstStep, ImageSize roiSize);
-void sobelXInMemory3x3_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
-void sobelXInMemory5x5_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
-void sobelNegXInMemory3x3_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
-void sobelNegXInMemory5x5_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
-void sobelYInMemory3x3_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
-void sobelYInMemory5x5_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
-void scharrXInMemory_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
-void scharrYInMemory_8u16s(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize);
+using DerivInMemory8uFn = void(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst,
+                               int32_t dstStep, ImageSize roiSize);
+using DerivInMemory8u = DerivInMemory8uFn*;
+DerivInMemory8uFn sobelXInMemory3x3_8u16s, sobelXInMemory5x5_8u16s;
+DerivInMemory8uFn sobelNegXInMemory3x3_8u16s, sobelNegXInMemory5x5_8u16s;
+DerivInMemory8uFn sobelYInMemory3x3_8u16s, sobelYInMemory5x5_8u16s;
+DerivInMemory8uFn scharrXInMemory_8u16s, scharrYInMemory_8u16s;
 
 // The sample at (x, y) relative to the region under the border rule: mode
 // 0xF0 reads memory at (x, y) wherever it lies; otherwise mode is the kind
@@ -185,21 +139,13 @@ int32_t pixelWithBorder_8u(const uint8_t* pSrc, int32_t srcStep, ImageSize roiSi
 // in borderType (only 0x40 and 0x80 are read) gives the memory there;
 // otherwise constant: the value; replicate: the edge column; mirror: columns
 // K .. 1 and w - 2 .. w - 1 - K.
-using BorderColumnGatherer = void (*)(const uint8_t* srcRow, int32_t srcStep, int32_t width,
-                                      uint8_t* leftOut, uint8_t* rightOut, uint8_t borderValue,
-                                      int32_t borderType, int32_t rowCount);
-void borderColumnReplicate_8u(const uint8_t*, int32_t, int32_t, uint8_t*, uint8_t*, uint8_t,
-                              int32_t, int32_t);
-void borderColumnMirror_8u(const uint8_t*, int32_t, int32_t, uint8_t*, uint8_t*, uint8_t,
-                           int32_t, int32_t);
-void borderColumnConst_8u(const uint8_t*, int32_t, int32_t, uint8_t*, uint8_t*, uint8_t, int32_t,
-                          int32_t);
-void borderColumnReplicate5x5_8u(const uint8_t*, int32_t, int32_t, uint8_t*, uint8_t*, uint8_t,
-                                 int32_t, int32_t);
-void borderColumnMirror5x5_8u(const uint8_t*, int32_t, int32_t, uint8_t*, uint8_t*, uint8_t,
-                              int32_t, int32_t);
-void borderColumnConst5x5_8u(const uint8_t*, int32_t, int32_t, uint8_t*, uint8_t*, uint8_t,
-                             int32_t, int32_t);
+using BorderColumnGathererFn = void(const uint8_t* srcRow, int32_t srcStep, int32_t width,
+                                    uint8_t* leftOut, uint8_t* rightOut, uint8_t borderValue,
+                                    int32_t borderType, int32_t rowCount);
+using BorderColumnGatherer = BorderColumnGathererFn*;
+BorderColumnGathererFn borderColumnReplicate_8u, borderColumnMirror_8u, borderColumnConst_8u;
+BorderColumnGathererFn borderColumnReplicate5x5_8u, borderColumnMirror5x5_8u,
+    borderColumnConst5x5_8u;
 // Every filter's constant gatherer is the same operation.
 inline constexpr BorderColumnGatherer borderColumnConstSobelX3x3_8u = &borderColumnConst_8u;
 inline constexpr BorderColumnGatherer borderColumnConstSobelNegX3x3_8u = &borderColumnConst_8u;
@@ -218,6 +164,7 @@ inline constexpr BorderColumnGatherer kBorderColumnTable3x3[8] = {
 inline constexpr BorderColumnGatherer kBorderColumnTable5x5[8] = {
     nullptr, &borderColumnReplicate5x5_8u, nullptr, &borderColumnMirror5x5_8u,
     nullptr, nullptr,                      &borderColumnConst5x5_8u, nullptr};
+// Each filter's table.
 inline constexpr const BorderColumnGatherer* borderColumnTableSobelX3x3 = kBorderColumnTable3x3;
 inline constexpr const BorderColumnGatherer* borderColumnTableSobelNegX3x3 = kBorderColumnTable3x3;
 inline constexpr const BorderColumnGatherer* borderColumnTableSobelY3x3 = kBorderColumnTable3x3;
@@ -245,61 +192,35 @@ StatusCode checkGradientVectorArgs(int32_t srcType, int32_t dstType, const void*
 StatusCode gradientVectorGetBufferSize(ImageSize roiSize, int32_t mask, int32_t dataType,
                                        int32_t channels, int32_t* pBufferSize);
 
-StatusCode gradientVectorSobel_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,
-                                         int32_t gxStep, int16_t* pGy, int32_t gyStep,
-                                         int16_t* pMag, int32_t magStep, float* pAngle,
-                                         int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                         int32_t normType, uint32_t borderType,
-                                         uint8_t borderValue, uint8_t* pBuffer);
-StatusCode gradientVectorScharr_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,
-                                          int32_t gxStep, int16_t* pGy, int32_t gyStep,
-                                          int16_t* pMag, int32_t magStep, float* pAngle,
-                                          int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                          int32_t normType, uint32_t borderType,
-                                          uint8_t borderValue, uint8_t* pBuffer);
-StatusCode gradientVectorSobel_32f_C1R(const float* pSrc, int32_t srcStep, float* pGx,
-                                       int32_t gxStep, float* pGy, int32_t gyStep, float* pMag,
-                                       int32_t magStep, float* pAngle, int32_t angleStep,
-                                       ImageSize roiSize, int32_t mask, int32_t normType,
-                                       uint32_t borderType, float borderValue, uint8_t* pBuffer);
-StatusCode gradientVectorScharr_32f_C1R(const float* pSrc, int32_t srcStep, float* pGx,
-                                        int32_t gxStep, float* pGy, int32_t gyStep, float* pMag,
-                                        int32_t magStep, float* pAngle, int32_t angleStep,
-                                        ImageSize roiSize, int32_t mask, int32_t normType,
-                                        uint32_t borderType, float borderValue,
-                                        uint8_t* pBuffer);
+// The four entries: (source, step, gx, step, gy, step, magnitude, step, angle,
+// step, region, mask, norm, border type, border value, buffer); T the source
+// element and the border value, D the output element (16s or 32f).
+template <class T, class D>
+using GradientVector = StatusCode(const T* pSrc, int32_t srcStep, D* pGx, int32_t gxStep, D* pGy,
+                                  int32_t gyStep, D* pMag, int32_t magStep, float* pAngle,
+                                  int32_t angleStep, ImageSize roiSize, int32_t mask,
+                                  int32_t normType, uint32_t borderType, T borderValue,
+                                  uint8_t* pBuffer);
+GradientVector<uint8_t, int16_t> gradientVectorSobel_8u16s_C1R, gradientVectorScharr_8u16s_C1R;
+GradientVector<float, float> gradientVectorSobel_32f_C1R, gradientVectorScharr_32f_C1R;
 
 // Row stages: (output mask 1 gx, 2 gy, 4 magnitude, 8 angle; source at the
 // piece's first pixel, its stride (8u: bytes, 32f: elements); the outputs
 // at the piece's origin with strides in elements; piece size; mask; norm;
 // buffer).  The source is read r rows and columns beyond every side of the
 // piece, nothing else; gx and gy not wanted are formed on the stack.
-using GradientVectorRows8u = void (*)(int32_t outputMask, const uint8_t* pSrc, int32_t srcStep,
-                                      int16_t* pGx, int32_t gxStride, int16_t* pGy,
-                                      int32_t gyStride, int16_t* pMag, int32_t magStride,
-                                      float* pAngle, int32_t angleStride, ImageSize size,
-                                      int32_t mask, int32_t normType, uint8_t* pBuffer);
-using GradientVectorRows32f = void (*)(int32_t outputMask, const float* pSrc, int32_t srcStride,
-                                       float* pGx, int32_t gxStride, float* pGy,
-                                       int32_t gyStride, float* pMag, int32_t magStride,
-                                       float* pAngle, int32_t angleStride, ImageSize size,
-                                       int32_t mask, int32_t normType, float* pBuffer);
-void gradientVectorSobelRows_8u16s(int32_t, const uint8_t*, int32_t, int16_t*, int32_t, int16_t*,
-                                   int32_t, int16_t*, int32_t, float*, int32_t, ImageSize,
-                                   int32_t, int32_t, uint8_t*);
-void gradientVectorScharrRows_8u16s(int32_t, const uint8_t*, int32_t, int16_t*, int32_t,
-                                    int16_t*, int32_t, int16_t*, int32_t, float*, int32_t,
-                                    ImageSize, int32_t, int32_t, uint8_t*);
-void gradientVectorScharrRows_32f(int32_t, const float*, int32_t, float*, int32_t, float*,
-                                  int32_t, float*, int32_t, float*, int32_t, ImageSize, int32_t,
-                                  int32_t, float*);
-void gradientVectorSobelRows_32f(int32_t, const float*, int32_t, float*, int32_t, float*,
-                                 int32_t, float*, int32_t, float*, int32_t, ImageSize, int32_t,
-                                 int32_t, float*);
+template <class T, class D>
+using GradientVectorRowsFn = void(int32_t outputMask, const T* pSrc, int32_t srcStride, D* pGx,
+                                  int32_t gxStride, D* pGy, int32_t gyStride, D* pMag,
+                                  int32_t magStride, float* pAngle, int32_t angleStride,
+                                  ImageSize size, int32_t mask, int32_t normType, T* pBuffer);
+using GradientVectorRows8u = GradientVectorRowsFn<uint8_t, int16_t>*;
+using GradientVectorRows32f = GradientVectorRowsFn<float, float>*;
+GradientVectorRowsFn<uint8_t, int16_t> gradientVectorSobelRows_8u16s,
+    gradientVectorScharrRows_8u16s;
+GradientVectorRowsFn<float, float> gradientVectorScharrRows_32f, gradientVectorSobelRows_32f;
 // The Sobel stage of the left and right bands (the same values).
-void gradientVectorSobelSideRows_32f(int32_t, const float*, int32_t, float*, int32_t, float*,
-                                     int32_t, float*, int32_t, float*, int32_t, ImageSize,
-                                     int32_t, int32_t, float*);
+GradientVectorRowsFn<float, float> gradientVectorSobelSideRows_32f;
 
 // Pipelines (the entries' sixteen arguments, then the row stage): all four
 // flags, the whole region from the source; a side below 4r (4 for 3x3, 8 for
@@ -307,27 +228,16 @@ void gradientVectorSobelSideRows_32f(int32_t, const float*, int32_t, float*, int
 // top and bottom and r columns at the left and right (none on a side whose
 // flag is set), each bordered in the buffer, and the interior from the
 // source.  Always 0.
-StatusCode gradientVectorPipeline_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,
-                                        int32_t gxStep, int16_t* pGy, int32_t gyStep,
-                                        int16_t* pMag, int32_t magStep, float* pAngle,
-                                        int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                        int32_t normType, uint32_t borderType,
-                                        uint8_t borderValue, uint8_t* pBuffer,
-                                        GradientVectorRows8u rowStage);
-StatusCode gradientVectorScharrPipeline_32f(const float* pSrc, int32_t srcStep, float* pGx,
-                                            int32_t gxStep, float* pGy, int32_t gyStep,
-                                            float* pMag, int32_t magStep, float* pAngle,
-                                            int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                            int32_t normType, uint32_t borderType,
-                                            float borderValue, uint8_t* pBuffer,
-                                            GradientVectorRows32f rowStage);
-StatusCode gradientVectorSobelPipeline_32f(const float* pSrc, int32_t srcStep, float* pGx,
-                                           int32_t gxStep, float* pGy, int32_t gyStep,
-                                           float* pMag, int32_t magStep, float* pAngle,
-                                           int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                           int32_t normType, uint32_t borderType,
-                                           float borderValue, uint8_t* pBuffer,
-                                           GradientVectorRows32f rowStage);
+template <class T, class D>
+using GradientVectorPipeline = StatusCode(const T* pSrc, int32_t srcStep, D* pGx, int32_t gxStep,
+                                          D* pGy, int32_t gyStep, D* pMag, int32_t magStep,
+                                          float* pAngle, int32_t angleStep, ImageSize roiSize,
+                                          int32_t mask, int32_t normType, uint32_t borderType,
+                                          T borderValue, uint8_t* pBuffer,
+                                          GradientVectorRowsFn<T, D>* rowStage);
+GradientVectorPipeline<uint8_t, int16_t> gradientVectorPipeline_8u16s;
+GradientVectorPipeline<float, float> gradientVectorScharrPipeline_32f,
+    gradientVectorSobelPipeline_32f;
 
 // The rectangle (region coordinates, may reach beyond the region) of the
 // source extended by the border rule, row by row at dstStride: available

@@ -158,3 +158,16 @@ OXV_GRADIENT_FORMULA_INLINE float columnValue(const float* const* rows, int64_t 
   constexpr int R = Formula<Id>::kRadius;
   return Formula<Id>::template eval<O>([rows, x](int k) { return rows[k + R][x]; });
 }
+
+// One pixel of a separable pair of formulas: the column formula C at each
+// column offset i = -R .. R, then the row formula W over those values;
+// v(i, k) is the operand k rows along at column offset i.  The plain pair
+// kernel, the vector pair kernel's short rows and the gradient-vector
+// stages' narrow pieces compute their pixels through it.
+template <int C, int W, int R, class O, class G>
+OXV_GRADIENT_FORMULA_INLINE typename O::V separableValue(const G& v) {
+  typename O::V a[2 * R + 1];
+  for (int i = -R; i <= R; ++i)
+    a[i + R] = Formula<C>::template eval<O>([&v, i](int k) { return v(i, k); });
+  return Formula<W>::template eval<O>([&a](int k) { return a[k + R]; });
+}

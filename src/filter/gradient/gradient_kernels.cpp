@@ -67,76 +67,50 @@ void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFo
 }
 
 // ---- by name ----------------------------------------------------------------------------
-namespace {
+// name, formula
+#define OXV_GRADIENT_NAMED_ROWS(X)         \
+  X(derivRowDiffX_32f, kDiff3)             \
+  X(derivRowDiffNegX_32f, kNegDiff3)       \
+  X(derivRowSmooth121_32f, kSmooth121)     \
+  X(derivRowDiffX5_32f, kDiff5)            \
+  X(derivRowDiffNegX5_32f, kNegDiff5)      \
+  X(derivRowSmooth14641_32f, kSmooth14641) \
+  X(scharrRowSmooth_32f, kScharrSmooth)
+#define OXV_GRADIENT_NAMED_COLUMNS(X)         \
+  X(derivColumnSmooth121_32f, kSmooth121)     \
+  X(derivRowDiffYRows_32f, kDiff3)            \
+  X(derivColumnSmooth14641_32f, kSmooth14641) \
+  X(derivRowDiffYRows5_32f, kDiff5)           \
+  X(scharrColumnSmoothNeg_32f, kScharrSmoothNeg)
+// name, column formula, row formula
+#define OXV_GRADIENT_NAMED_IN_MEMORY(X)                \
+  X(sobelXInMemory3x3_32f, kSmooth121, kDiff3)         \
+  X(sobelNegXInMemory3x3_32f, kSmooth121, kNegDiff3)   \
+  X(sobelYInMemory3x3_32f, kDiff3, kSmooth121)         \
+  X(sobelXInMemory5x5_32f, kSmooth14641, kDiff5)       \
+  X(sobelNegXInMemory5x5_32f, kSmooth14641, kNegDiff5) \
+  X(sobelYInMemory5x5_32f, kDiff5, kSmooth14641)       \
+  X(scharrXInMemory_32f, kScharrSmooth, kDiff3)        \
+  X(scharrYInMemory_32f, kDiff3, kScharrSmooth)
 
-template <int Id>
-inline void rowNamed(const float* src, float* dst, int32_t len) {
-  gradientKernels().row[Id](src, dst, len);
-}
-
-template <int Id>
-inline void columnNamed(const float* const* rows, float* dst, int32_t len) {
-  gradientKernels().column[Id](rows, dst, len);
-}
-
-template <int ColumnId, int RowId>
-inline void inMemoryNamed(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                          ImageSize roi) {
-  gradientInMemory(gradientKernels(), ColumnId, RowId, src, srcStep, dst, dstStep, roi.width,
-                   roi.height);
-}
-
-}  // namespace
-
-void derivRowDiffX_32f(const float* s, float* d, int32_t n) { rowNamed<kDiff3>(s, d, n); }
-void derivRowDiffNegX_32f(const float* s, float* d, int32_t n) { rowNamed<kNegDiff3>(s, d, n); }
-void derivRowSmooth121_32f(const float* s, float* d, int32_t n) { rowNamed<kSmooth121>(s, d, n); }
-void derivRowDiffX5_32f(const float* s, float* d, int32_t n) { rowNamed<kDiff5>(s, d, n); }
-void derivRowDiffNegX5_32f(const float* s, float* d, int32_t n) { rowNamed<kNegDiff5>(s, d, n); }
-void derivRowSmooth14641_32f(const float* s, float* d, int32_t n) {
-  rowNamed<kSmooth14641>(s, d, n);
-}
-void scharrRowSmooth_32f(const float* s, float* d, int32_t n) { rowNamed<kScharrSmooth>(s, d, n); }
-
-void derivColumnSmooth121_32f(const float* const rows[3], float* d, int32_t n) {
-  columnNamed<kSmooth121>(rows, d, n);
-}
-void derivRowDiffYRows_32f(const float* const rows[3], float* d, int32_t n) {
-  columnNamed<kDiff3>(rows, d, n);
-}
-void derivColumnSmooth14641_32f(const float* const rows[5], float* d, int32_t n) {
-  columnNamed<kSmooth14641>(rows, d, n);
-}
-void derivRowDiffYRows5_32f(const float* const rows[5], float* d, int32_t n) {
-  columnNamed<kDiff5>(rows, d, n);
-}
-void scharrColumnSmoothNeg_32f(const float* const rows[3], float* d, int32_t n) {
-  columnNamed<kScharrSmoothNeg>(rows, d, n);
-}
-
-void sobelXInMemory3x3_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kSmooth121, kDiff3>(s, ss, d, ds, roi);
-}
-void sobelNegXInMemory3x3_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kSmooth121, kNegDiff3>(s, ss, d, ds, roi);
-}
-void sobelYInMemory3x3_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kDiff3, kSmooth121>(s, ss, d, ds, roi);
-}
-void sobelXInMemory5x5_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kSmooth14641, kDiff5>(s, ss, d, ds, roi);
-}
-void sobelNegXInMemory5x5_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kSmooth14641, kNegDiff5>(s, ss, d, ds, roi);
-}
-void sobelYInMemory5x5_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kDiff5, kSmooth14641>(s, ss, d, ds, roi);
-}
-void scharrXInMemory_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kScharrSmooth, kDiff3>(s, ss, d, ds, roi);
-}
-void scharrYInMemory_32f(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {
-  inMemoryNamed<kDiff3, kScharrSmooth>(s, ss, d, ds, roi);
-}
+#define OXV_DEFINE_NAMED_ROW(name, id) \
+  void name(const float* s, float* d, int32_t n) { gradientKernels().row[id](s, d, n); }
+#define OXV_DEFINE_NAMED_COLUMN(name, id)                    \
+  void name(const float* const* rows, float* d, int32_t n) { \
+    gradientKernels().column[id](rows, d, n);                \
+  }
+#define OXV_DEFINE_NAMED_IN_MEMORY(name, columnId, rowId)                                      \
+  void name(const float* s, int32_t ss, float* d, int32_t ds, ImageSize roi) {                 \
+    gradientInMemory(gradientKernels(), columnId, rowId, s, ss, d, ds, roi.width, roi.height); \
+  }
+OXV_GRADIENT_NAMED_ROWS(OXV_DEFINE_NAMED_ROW)
+OXV_GRADIENT_NAMED_COLUMNS(OXV_DEFINE_NAMED_COLUMN)
+OXV_GRADIENT_NAMED_IN_MEMORY(OXV_DEFINE_NAMED_IN_MEMORY)
+#undef OXV_DEFINE_NAMED_ROW
+#undef OXV_DEFINE_NAMED_COLUMN
+#undef OXV_DEFINE_NAMED_IN_MEMORY
+#undef OXV_GRADIENT_NAMED_ROWS
+#undef OXV_GRADIENT_NAMED_COLUMNS
+#undef OXV_GRADIENT_NAMED_IN_MEMORY
 
 }  // namespace oxv::gradient

@@ -90,35 +90,21 @@ void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFo
                       int64_t height);
 
 // ---- the kernels by name (through gradientKernels()) ---------------------------------------
-void derivRowDiffX_32f(const float* src, float* dst, int32_t len);
-void derivRowDiffNegX_32f(const float* src, float* dst, int32_t len);
-void derivRowSmooth121_32f(const float* src, float* dst, int32_t len);
-void derivRowDiffX5_32f(const float* src, float* dst, int32_t len);
-void derivRowDiffNegX5_32f(const float* src, float* dst, int32_t len);
-void derivRowSmooth14641_32f(const float* src, float* dst, int32_t len);
-void scharrRowSmooth_32f(const float* src, float* dst, int32_t len);
-
-void derivColumnSmooth121_32f(const float* const rows[3], float* dst, int32_t len);
-void derivRowDiffYRows_32f(const float* const rows[3], float* dst, int32_t len);
-void derivColumnSmooth14641_32f(const float* const rows[5], float* dst, int32_t len);
-void derivRowDiffYRows5_32f(const float* const rows[5], float* dst, int32_t len);
-void scharrColumnSmoothNeg_32f(const float* const rows[3], float* dst, int32_t len);
-
-void sobelXInMemory3x3_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                           ImageSize roi);
-void sobelNegXInMemory3x3_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                              ImageSize roi);
-void sobelYInMemory3x3_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                           ImageSize roi);
-void sobelXInMemory5x5_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                           ImageSize roi);
-void sobelNegXInMemory5x5_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                              ImageSize roi);
-void sobelYInMemory5x5_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                           ImageSize roi);
-void scharrXInMemory_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                         ImageSize roi);
-void scharrYInMemory_32f(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
-                         ImageSize roi);
+// Row kernels: (src at column 0 of a row, dst, len).  Column kernels: (the
+// window of 3 rows (3x3) or 5 rows (5x5), top first; dst, len).  Whole-image
+// kernels: (source at the region, its step, destination, its step, region).
+using NamedRowKernel = void(const float* src, float* dst, int32_t len);
+using NamedColumnKernel = void(const float* const* rows, float* dst, int32_t len);
+using NamedInMemoryKernel = void(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                                 ImageSize roi);
+NamedRowKernel derivRowDiffX_32f, derivRowDiffNegX_32f, derivRowSmooth121_32f;
+NamedRowKernel derivRowDiffX5_32f, derivRowDiffNegX5_32f, derivRowSmooth14641_32f;
+NamedRowKernel scharrRowSmooth_32f;
+NamedColumnKernel derivColumnSmooth121_32f, derivRowDiffYRows_32f;
+NamedColumnKernel derivColumnSmooth14641_32f, derivRowDiffYRows5_32f;
+NamedColumnKernel scharrColumnSmoothNeg_32f;
+NamedInMemoryKernel sobelXInMemory3x3_32f, sobelNegXInMemory3x3_32f, sobelYInMemory3x3_32f;
+NamedInMemoryKernel sobelXInMemory5x5_32f, sobelNegXInMemory5x5_32f, sobelYInMemory5x5_32f;
+NamedInMemoryKernel scharrXInMemory_32f, scharrYInMemory_32f;
 
 }  // namespace oxv::gradient

@@ -106,14 +106,10 @@ void pairKernel(const uint8_t* const* rows, int16_t* gx, int16_t* gy, int64_t le
   const DI di;
   const int64_t N = static_cast<int64_t>(hn::Lanes(di));
   auto scalar = [&](int64_t x) {
-    int32_t a[2 * kPairRadius<P> + 1], b[2 * kPairRadius<P> + 1];
-    for (int i = -kPairRadius<P>; i <= kPairRadius<P>; ++i) {
-      auto v = [rows, c = x + i](int k) -> int32_t { return rows[k + kPairRadius<P>][c]; };
-      a[i + kPairRadius<P>] = Formula<F.gxColumn>::template eval<IntOps>(v);
-      b[i + kPairRadius<P>] = Formula<F.gyColumn>::template eval<IntOps>(v);
-    }
-    gx[x] = static_cast<int16_t>(Formula<F.gxRow>::template eval<IntOps>([&a](int k) { return a[k + kPairRadius<P>]; }));
-    gy[x] = static_cast<int16_t>(Formula<F.gyRow>::template eval<IntOps>([&b](int k) { return b[k + kPairRadius<P>]; }));
+    constexpr int R = kPairRadius<P>;
+    auto v = [rows, x](int i, int k) -> int32_t { return rows[k + R][x + i]; };
+    gx[x] = static_cast<int16_t>(separableValue<F.gxColumn, F.gxRow, R, IntOps>(v));
+    gy[x] = static_cast<int16_t>(separableValue<F.gyColumn, F.gyRow, R, IntOps>(v));
   };
   if (len < N) {
     for (int64_t x = 0; x < len; ++x) scalar(x);

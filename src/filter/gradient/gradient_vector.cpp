@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "filter/gradient/bordered_rect.h"
-#include "filter/gradient/gradient.h"
+#include "filter/gradient/gradient_core.h"
 #include "filter/gradient/gradient_kernels.h"
 #include "filter/gradient/gradient_kernels_8u.h"
 #include "filter/gradient/gradient_ops.h"
@@ -166,29 +166,34 @@ using ScharrStage = PairStage<kPairScharr>;
 using SobelStage3_32f = Stage<1, kPairSum121, kNegDiff3, kDiff3, kPairSum121>;
 using SobelStage5_32f = Stage<2, kSmooth14641, kNegDiff5Doubled, kDiff5Doubled, kSmooth14641>;
 
-// The magnitude and the angle of n pixels of output row y from column x0.
-void finishRow(const int16_t* gx, const int16_t* gy, const Outputs<int16_t>& out, int64_t y,
-               int64_t x0, int32_t n, int32_t normType) {
+// The magnitude and the angle of n pixels of output row y from column x0
+// (16s: the exact L1 sum or the rounded root, the angle of the converted
+// derivatives; 32f: the same on floats).
+template <class D>
+void finishRow(const D* gx, const D* gy, const Outputs<D>& out, int64_t y, int64_t x0, int32_t n,
+               int32_t normType) {
+  constexpr bool k16s = std::is_same_v<D, int16_t>;
   if (out.mask & 4) {
-    int16_t* mag = out.mag + y * out.magStride + x0;
-    if (normType == NormTypeL1)
-      magnitudeL1Row_16s(gx, gy, mag, n);
-    else
-      magnitude_16s(gx, gy, mag, n, 0);
+    D* mag = out.mag + y * out.magStride + x0;
+    if (normType == NormTypeL1) {
+      if constexpr (k16s)
+        magnitudeL1Row_16s(gx, gy, mag, n);
+      else
+        magnitudeL1Row_32f(gx, gy, mag, n);
+    } else {
+      if constexpr (k16s)
+        magnitude_16s(gx, gy, mag, n, 0);
+      else
+        magnitude_32f(gx, gy, mag, n);
+    }
   }
-  if (out.mask & 8) gradientAngleRow_16s32f(gy, gx, out.angle + y * out.angleStride + x0, n);
-}
-
-void finishRow(const float* gx, const float* gy, const Outputs<float>& out, int64_t y, int64_t x0,
-               int32_t n, int32_t normType) {
-  if (out.mask & 4) {
-    float* mag = out.mag + y * out.magStride + x0;
-    if (normType == NormTypeL1)
-      magnitudeL1Row_32f(gx, gy, mag, n);
+  if (out.mask & 8) {
+    float* angle = out.angle + y * out.angleStride + x0;
+    if constexpr (k16s)
+      gradientAngleRow_16s32f(gy, gx, angle, n);
     else
-      magnitude_32f(gx, gy, mag, n);
+      atan2Dispatch_32f(gy, gx, angle, n);
   }
-  if (out.mask & 8) atan2Dispatch_32f(gy, gx, out.angle + y * out.angleStride + x0, n);
 }
 
 template <class T>
@@ -218,17 +223,10 @@ void stageNarrow(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t
     D* gx = (out.mask & 1) ? out.gx + y * out.gxStride : tx;
     D* gy = (out.mask & 2) ? out.gy + y * out.gyStride : ty;
     for (int64_t x = 0; x < w; ++x) {
-      V a[2 * R + 1], b[2 * R + 1];
-      for (int i = -R; i <= R; ++i) {
-        const T* c = src + y * srcStride + x + i;
-        auto column = [c, srcStride](int k) -> V { return c[k * srcStride]; };
-        a[i + R] = scalarformulas::Formula<S::kGxColumn>::template eval<Ops>(column);
-        b[i + R] = scalarformulas::Formula<S::kGyColumn>::template eval<Ops>(column);
-      }
-      gx[x] = static_cast<D>(
-          scalarformulas::Formula<S::kGxRow>::template eval<Ops>([&a](int k) { return a[k + R]; }));
-      gy[x] = static_cast<D>(
-          scalarformulas::Formula<S::kGyRow>::template eval<Ops>([&b](int k) { return b[k + R]; }));
+      const T* c = src + y * srcStride + x;
+      auto v = [c, srcStride](int i, int k) -> V { return c[i + k * srcStride]; };
+      gx[x] = static_cast<D>(scalarformulas::separableValue<S::kGxColumn, S::kGxRow, R, Ops>(v));
+      gy[x] = static_cast<D>(scalarformulas::separableValue<S::kGyColumn, S::kGyRow, R, Ops>(v));
     }
     finishRow(gx, gy, out, y, 0, static_cast<int32_t>(w), normType);
   }
@@ -352,37 +350,27 @@ float* borderedArea32f(uint8_t* pBuffer, int64_t w) {
 }  // namespace
 
 // ---- pipelines and stages under their names ---------------------------------------------------
-#define OXV_GRADIENT_STAGE_8U(name, Stage3, Stage5)                                              \
-  void name(int32_t outputMask, const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,              \
-            int32_t gxStride, int16_t* pGy, int32_t gyStride, int16_t* pMag, int32_t magStride,  \
-            float* pAngle, int32_t angleStride, ImageSize size, int32_t mask, int32_t normType,  \
-            uint8_t*) {                                                                          \
-    const auto out = outputsOf<int16_t>(outputMask, pGx, gxStride, pGy, gyStride, pMag,          \
-                                        magStride, pAngle, angleStride);                         \
-    if (mask == MaskSize5x5)                                                                     \
-      stageRows<Stage5>(pSrc, srcStep, out, size.width, size.height, normType);                \
-    else                                                                                         \
-      stageRows<Stage3>(pSrc, srcStep, out, size.width, size.height, normType);                \
-  }
-OXV_GRADIENT_STAGE_8U(gradientVectorSobelRows_8u16s, SobelStage3, SobelStage5)
-OXV_GRADIENT_STAGE_8U(gradientVectorScharrRows_8u16s, ScharrStage, ScharrStage)
-#undef OXV_GRADIENT_STAGE_8U
+// name, source element, output element, buffer element, stage of mask 33, of mask 55
+#define OXV_GRADIENT_STAGES(X)                                                                \
+  X(gradientVectorSobelRows_8u16s, uint8_t, int16_t, uint8_t, SobelStage3, SobelStage5)       \
+  X(gradientVectorScharrRows_8u16s, uint8_t, int16_t, uint8_t, ScharrStage, ScharrStage)      \
+  X(gradientVectorScharrRows_32f, float, float, float, ScharrStage, ScharrStage)              \
+  X(gradientVectorSobelRows_32f, float, float, float, SobelStage3_32f, SobelStage5_32f)
 
-#define OXV_GRADIENT_STAGE_32F(name, Stage3, Stage5)                                            \
-  void name(int32_t outputMask, const float* pSrc, int32_t srcStride, float* pGx,               \
-            int32_t gxStride, float* pGy, int32_t gyStride, float* pMag, int32_t magStride,     \
-            float* pAngle, int32_t angleStride, ImageSize size, int32_t mask, int32_t normType, \
-            float*) {                                                                           \
-    const auto out = outputsOf<float>(outputMask, pGx, gxStride, pGy, gyStride, pMag,           \
-                                      magStride, pAngle, angleStride);                          \
-    if (mask == MaskSize5x5)                                                                    \
-      stageRows<Stage5>(pSrc, srcStride, out, size.width, size.height, normType);            \
-    else                                                                                        \
-      stageRows<Stage3>(pSrc, srcStride, out, size.width, size.height, normType);            \
+#define OXV_GRADIENT_STAGE(name, T, D, B, Stage3, Stage5)                                      \
+  void name(int32_t outputMask, const T* pSrc, int32_t srcStride, D* pGx, int32_t gxStride,    \
+            D* pGy, int32_t gyStride, D* pMag, int32_t magStride, float* pAngle,               \
+            int32_t angleStride, ImageSize size, int32_t mask, int32_t normType, B*) {         \
+    const auto out = outputsOf<D>(outputMask, pGx, gxStride, pGy, gyStride, pMag, magStride,   \
+                                  pAngle, angleStride);                                        \
+    if (mask == MaskSize5x5)                                                                   \
+      stageRows<Stage5>(pSrc, srcStride, out, size.width, size.height, normType);              \
+    else                                                                                       \
+      stageRows<Stage3>(pSrc, srcStride, out, size.width, size.height, normType);              \
   }
-OXV_GRADIENT_STAGE_32F(gradientVectorScharrRows_32f, ScharrStage, ScharrStage)
-OXV_GRADIENT_STAGE_32F(gradientVectorSobelRows_32f, SobelStage3_32f, SobelStage5_32f)
-#undef OXV_GRADIENT_STAGE_32F
+OXV_GRADIENT_STAGES(OXV_GRADIENT_STAGE)
+#undef OXV_GRADIENT_STAGE
+#undef OXV_GRADIENT_STAGES
 
 // The side bands read only the band's own rows and columns, as every stage
 // here does.
@@ -468,32 +456,26 @@ StatusCode gradientVectorPipeline32f(const float* pSrc, int32_t srcStep, float* 
 
 }  // namespace
 
-StatusCode gradientVectorScharrPipeline_32f(const float* pSrc, int32_t srcStep, float* pGx,
-                                            int32_t gxStep, float* pGy, int32_t gyStep,
-                                            float* pMag, int32_t magStep, float* pAngle,
-                                            int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                            int32_t normType, uint32_t borderType,
-                                            float borderValue, uint8_t* pBuffer,
-                                            GradientVectorRows32f rowStage) {
-  return gradientVectorPipeline32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,
-                                   pAngle, angleStep, roiSize, mask, normType, borderType,
-                                   borderValue, pBuffer, rowStage, rowStage);
-}
+// name, the stage of the left and right strips
+#define OXV_GRADIENT_PIPELINES_32F(X)                                                          \
+  X(gradientVectorScharrPipeline_32f, rowStage)                                                \
+  X(gradientVectorSobelPipeline_32f, rowStage == &gradientVectorSobelRows_32f                  \
+                                         ? &gradientVectorSobelSideRows_32f                    \
+                                         : rowStage)
 
-StatusCode gradientVectorSobelPipeline_32f(const float* pSrc, int32_t srcStep, float* pGx,
-                                           int32_t gxStep, float* pGy, int32_t gyStep,
-                                           float* pMag, int32_t magStep, float* pAngle,
-                                           int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                           int32_t normType, uint32_t borderType,
-                                           float borderValue, uint8_t* pBuffer,
-                                           GradientVectorRows32f rowStage) {
-  return gradientVectorPipeline32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,
-                                   pAngle, angleStep, roiSize, mask, normType, borderType,
-                                   borderValue, pBuffer, rowStage,
-                                   rowStage == &gradientVectorSobelRows_32f
-                                       ? &gradientVectorSobelSideRows_32f
-                                       : rowStage);
-}
+#define OXV_GRADIENT_PIPELINE_32F(name, sideStage)                                             \
+  StatusCode name(const float* pSrc, int32_t srcStep, float* pGx, int32_t gxStep, float* pGy,  \
+                  int32_t gyStep, float* pMag, int32_t magStep, float* pAngle,                 \
+                  int32_t angleStep, ImageSize roiSize, int32_t mask, int32_t normType,        \
+                  uint32_t borderType, float borderValue, uint8_t* pBuffer,                    \
+                  GradientVectorRows32f rowStage) {                                            \
+    return gradientVectorPipeline32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,   \
+                                     pAngle, angleStep, roiSize, mask, normType, borderType,   \
+                                     borderValue, pBuffer, rowStage, sideStage);               \
+  }
+OXV_GRADIENT_PIPELINES_32F(OXV_GRADIENT_PIPELINE_32F)
+#undef OXV_GRADIENT_PIPELINE_32F
+#undef OXV_GRADIENT_PIPELINES_32F
 
 // ---- entries ---------------------------------------------------------------------------------
 namespace {
@@ -542,61 +524,34 @@ StatusCode gradientVectorChecks(int32_t dataType, const T* pSrc, int32_t srcStep
 
 }  // namespace
 
-StatusCode gradientVectorSobel_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,
-                                         int32_t gxStep, int16_t* pGy, int32_t gyStep,
-                                         int16_t* pMag, int32_t magStep, float* pAngle,
-                                         int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                         int32_t normType, uint32_t borderType,
-                                         uint8_t borderValue, uint8_t* pBuffer) {
-  OXV_CHECK(gradientVectorChecks(DataType8u, pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag,
-                                 magStep, pAngle, angleStep, roiSize, mask, normType, borderType,
-                                 pBuffer, true));
-  return gradientVectorPipeline_8u16s(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,
-                                      pAngle, angleStep, roiSize, mask, normType, borderType,
-                                      borderValue, pBuffer, &gradientVectorSobelRows_8u16s);
-}
+// name, source element (and border value), output element, Sobel (masks 33
+// and 55) or Scharr (33), pipeline, row stage
+#define OXV_GRADIENT_VECTOR_ENTRIES(X)                                                         \
+  X(gradientVectorSobel_8u16s_C1R, uint8_t, int16_t, true, gradientVectorPipeline_8u16s,       \
+    gradientVectorSobelRows_8u16s)                                                             \
+  X(gradientVectorScharr_8u16s_C1R, uint8_t, int16_t, false, gradientVectorPipeline_8u16s,     \
+    gradientVectorScharrRows_8u16s)                                                            \
+  X(gradientVectorSobel_32f_C1R, float, float, true, gradientVectorSobelPipeline_32f,          \
+    gradientVectorSobelRows_32f)                                                               \
+  X(gradientVectorScharr_32f_C1R, float, float, false, gradientVectorScharrPipeline_32f,       \
+    gradientVectorScharrRows_32f)
 
-StatusCode gradientVectorScharr_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pGx,
-                                          int32_t gxStep, int16_t* pGy, int32_t gyStep,
-                                          int16_t* pMag, int32_t magStep, float* pAngle,
-                                          int32_t angleStep, ImageSize roiSize, int32_t mask,
-                                          int32_t normType, uint32_t borderType,
-                                          uint8_t borderValue, uint8_t* pBuffer) {
-  OXV_CHECK(gradientVectorChecks(DataType8u, pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag,
-                                 magStep, pAngle, angleStep, roiSize, mask, normType, borderType,
-                                 pBuffer, false));
-  return gradientVectorPipeline_8u16s(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,
-                                      pAngle, angleStep, roiSize, MaskSize3x3, normType,
-                                      borderType, borderValue, pBuffer,
-                                      &gradientVectorScharrRows_8u16s);
-}
-
-StatusCode gradientVectorSobel_32f_C1R(const float* pSrc, int32_t srcStep, float* pGx,
-                                       int32_t gxStep, float* pGy, int32_t gyStep, float* pMag,
-                                       int32_t magStep, float* pAngle, int32_t angleStep,
-                                       ImageSize roiSize, int32_t mask, int32_t normType,
-                                       uint32_t borderType, float borderValue, uint8_t* pBuffer) {
-  OXV_CHECK(gradientVectorChecks(DataType32f, pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag,
-                                 magStep, pAngle, angleStep, roiSize, mask, normType, borderType,
-                                 pBuffer, true));
-  return gradientVectorSobelPipeline_32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep,
-                                         pAngle, angleStep, roiSize, mask, normType, borderType,
-                                         borderValue, pBuffer, &gradientVectorSobelRows_32f);
-}
-
-StatusCode gradientVectorScharr_32f_C1R(const float* pSrc, int32_t srcStep, float* pGx,
-                                        int32_t gxStep, float* pGy, int32_t gyStep, float* pMag,
-                                        int32_t magStep, float* pAngle, int32_t angleStep,
-                                        ImageSize roiSize, int32_t mask, int32_t normType,
-                                        uint32_t borderType, float borderValue,
-                                        uint8_t* pBuffer) {
-  OXV_CHECK(gradientVectorChecks(DataType32f, pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag,
-                                 magStep, pAngle, angleStep, roiSize, mask, normType, borderType,
-                                 pBuffer, false));
-  return gradientVectorScharrPipeline_32f(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag,
-                                          magStep, pAngle, angleStep, roiSize, MaskSize3x3,
-                                          normType, borderType, borderValue, pBuffer,
-                                          &gradientVectorScharrRows_32f);
-}
+// The checks, then the pipeline (a Scharr filter's with mask 33).
+#define OXV_GRADIENT_VECTOR_ENTRY(name, T, D, sobel, pipeline, stage)                          \
+  StatusCode name(const T* pSrc, int32_t srcStep, D* pGx, int32_t gxStep, D* pGy,              \
+                  int32_t gyStep, D* pMag, int32_t magStep, float* pAngle, int32_t angleStep,  \
+                  ImageSize roiSize, int32_t mask, int32_t normType, uint32_t borderType,      \
+                  T borderValue, uint8_t* pBuffer) {                                           \
+    constexpr int32_t kType = std::is_same_v<T, uint8_t> ? DataType8u : DataType32f;           \
+    OXV_CHECK(gradientVectorChecks(kType, pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag,       \
+                                   magStep, pAngle, angleStep, roiSize, mask, normType,        \
+                                   borderType, pBuffer, sobel));                               \
+    return pipeline(pSrc, srcStep, pGx, gxStep, pGy, gyStep, pMag, magStep, pAngle, angleStep, \
+                    roiSize, sobel ? mask : MaskSize3x3, normType, borderType, borderValue,    \
+                    pBuffer, &stage);                                                          \
+  }
+OXV_GRADIENT_VECTOR_ENTRIES(OXV_GRADIENT_VECTOR_ENTRY)
+#undef OXV_GRADIENT_VECTOR_ENTRY
+#undef OXV_GRADIENT_VECTOR_ENTRIES
 
 }  // namespace oxv::gradient

@@ -238,59 +238,50 @@ float* layColumnCoefficients_32f(const float* pKernel, int32_t kernelSize, uint8
 float* layColumnCoefficients_16u(const uint16_t* pKernel, int32_t kernelSize, uint8_t* pBuffer);
 
 // ---------------------------------------------------------------------------
-// The 16s and 16u row-border pass, after the export's checks.  srcStep is in
-// bytes here (even and positive); the dispatchers count it in elements and
-// route by kernel length.  `path` chooses the plain or the vector interior
-// (Auto: the vector one when oxv::simd::enabled()); the bits are the same.
+// The row-border pass after the export's checks.  `path` chooses the plain or
+// the vector interior (Auto: the vector one when oxv::simd::enabled()); the
+// bits are the same.
 
 enum class KernelPath : uint8_t { Auto, Plain, Vector };
 
-StatusCode rowBorderPipelineDispatch_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* const* ppDst,
-                                             ImageSize roiSize, const int16_t* pKernel,
-                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                             int16_t borderValue, int32_t divisor, uint8_t* pBuffer,
-                                             KernelPath path = KernelPath::Auto);
-StatusCode rowBorderPipelineDispatch_16s_C3R(const int16_t* pSrc, int32_t srcStep, int16_t* const* ppDst,
-                                             ImageSize roiSize, const int16_t* pKernel,
-                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                             const int16_t* pBorderValue, int32_t divisor,
-                                             uint8_t* pBuffer, KernelPath path = KernelPath::Auto);
-StatusCode rowBorderPipelineDispatch_16u_C1R(const uint16_t* pSrc, int32_t srcStep, uint16_t* const* ppDst,
-                                             ImageSize roiSize, const uint16_t* pKernel,
-                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                             uint16_t borderValue, int32_t divisor, uint8_t* pBuffer,
-                                             KernelPath path = KernelPath::Auto);
-StatusCode rowBorderPipelineDispatch_16u_C3R(const uint16_t* pSrc, int32_t srcStep, uint16_t* const* ppDst,
-                                             ImageSize roiSize, const uint16_t* pKernel,
-                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                             const uint16_t* pBorderValue, int32_t divisor,
-                                             uint8_t* pBuffer, KernelPath path = KernelPath::Auto);
+// The row-border variants, one row each: (suffix, source, output and
+// coefficient types, border-value argument, variant constants, divisor
+// argument: Divisor or NoDivisor).  The exports (pipeline_exports.cpp) and
+// the dispatchers rowBorderPipelineDispatch_<suffix> declared here are
+// generated from it.  A dispatcher takes its export's checked arguments,
+// srcStep in bytes, plus `path`:
+//   - 16s, 16u: srcStep even and positive; the dispatchers count it in
+//     elements and route by kernel length;
+//   - 8u16s: the one-channel dispatcher refuses a divisor of 0 (-5) itself;
+//   - 32f (no divisor): srcStep a positive multiple of 4; pKernel is the
+//     coefficient table the export laid (layRowBorderCoefficients_32f) and
+//     pBuffer the work area behind it;
+//   - Low_16s (pipeline_columns.cpp): every output, border or interior,
+//     takes the Low formula of its window (pipeline_columns.h).
+#define OXV_ROW_BORDER_RUN_VARIANTS(X)                                                   \
+  X(16s_C1R, int16_t, int16_t, int16_t, int16_t, kRowBorder16sC1, Divisor)               \
+  X(16s_C3R, int16_t, int16_t, int16_t, const int16_t*, kRowBorder16sC3, Divisor)        \
+  X(16u_C1R, uint16_t, uint16_t, uint16_t, uint16_t, kRowBorder16uC1, Divisor)           \
+  X(16u_C3R, uint16_t, uint16_t, uint16_t, const uint16_t*, kRowBorder16uC3, Divisor)    \
+  X(32f_C1R, float, float, float, float, kRowBorder32fC1, NoDivisor)                     \
+  X(32f_C3R, float, float, float, const float*, kRowBorder32fC3, NoDivisor)              \
+  X(8u16s_C1R, uint8_t, int16_t, int16_t, uint8_t, kRowBorder8u16sC1, Divisor)           \
+  X(8u16s_C3R, uint8_t, int16_t, int16_t, const uint8_t*, kRowBorder8u16sC3, Divisor)    \
+  X(Low_16s_C1R, int16_t, int16_t, int16_t, int16_t, kRowBorderLow16sC1, Divisor)        \
+  X(Low_16s_C3R, int16_t, int16_t, int16_t, const int16_t*, kRowBorderLow16sC3, Divisor)
 
-// The 8u -> 16s row-border pass, after the export's checks; srcStep in bytes.
-// The one-channel dispatcher refuses a divisor of 0 (-5) itself.
-StatusCode rowBorderPipelineDispatch_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* const* ppDst,
-                                               ImageSize roiSize, const int16_t* pKernel,
-                                               int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                               uint8_t borderValue, int32_t divisor, uint8_t* pBuffer,
-                                               KernelPath path = KernelPath::Auto);
-StatusCode rowBorderPipelineDispatch_8u16s_C3R(const uint8_t* pSrc, int32_t srcStep, int16_t* const* ppDst,
-                                               ImageSize roiSize, const int16_t* pKernel,
-                                               int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                               const uint8_t* pBorderValue, int32_t divisor,
-                                               uint8_t* pBuffer, KernelPath path = KernelPath::Auto);
+#define OXV_ROW_BORDER_DIVISOR_PARAM_Divisor , int32_t divisor
+#define OXV_ROW_BORDER_DIVISOR_PARAM_NoDivisor
+#define OXV_ROW_BORDER_DIVISOR_ARG_Divisor divisor
+#define OXV_ROW_BORDER_DIVISOR_ARG_NoDivisor 0
 
-// The 32f row-border pass, after the export's checks and its coefficient
-// table (layRowBorderCoefficients_32f): pCoefficients is that table, pScratch
-// the work area behind it; srcStep in bytes (a positive multiple of 4).
-StatusCode rowBorderPipelineDispatch_32f_C1R(const float* pSrc, int32_t srcStep, float* const* ppDst,
-                                             ImageSize roiSize, const float* pCoefficients,
-                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                             float borderValue, uint8_t* pScratch,
-                                             KernelPath path = KernelPath::Auto);
-StatusCode rowBorderPipelineDispatch_32f_C3R(const float* pSrc, int32_t srcStep, float* const* ppDst,
-                                             ImageSize roiSize, const float* pCoefficients,
-                                             int32_t kernelSize, int32_t xAnchor, int32_t borderType,
-                                             const float* pBorderValue, uint8_t* pScratch,
-                                             KernelPath path = KernelPath::Auto);
+#define OXV_DECLARE_ROW_BORDER_DISPATCH(suffix, T, D, Coef, BorderArg, variant, div)                 \
+  StatusCode rowBorderPipelineDispatch_##suffix(                                                      \
+      const T* pSrc, int32_t srcStep, D* const* ppDst, ImageSize roiSize, const Coef* pKernel,        \
+      int32_t kernelSize, int32_t xAnchor, int32_t borderType,                                        \
+      BorderArg borderValue OXV_ROW_BORDER_DIVISOR_PARAM_##div, uint8_t* pBuffer,                     \
+      KernelPath path = KernelPath::Auto);
+OXV_ROW_BORDER_RUN_VARIANTS(OXV_DECLARE_ROW_BORDER_DISPATCH)
+#undef OXV_DECLARE_ROW_BORDER_DISPATCH
 
 }  // namespace oxv::pipeline

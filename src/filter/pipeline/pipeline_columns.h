@@ -218,45 +218,25 @@ StatusCode checkColumnOutputs(const ColumnVariant& v, const Src* const* ppSrc, c
 // elements, size.width the row's element count (width x channels).  `path`
 // chooses the plain or the vector rows (Auto: vector when
 // oxv::simd::enabled()); the bits are the same.
-StatusCode columnPipelineDispatch_16s8s(const int16_t* const* ppSrc, int8_t* pDst, int64_t dstStep,
-                                        ImageSizeL size, const int16_t* pKernel, int32_t kernelSize,
-                                        int32_t divisor, uint8_t* pBuffer,
-                                        KernelPath path = KernelPath::Auto);
-StatusCode columnPipelineDispatch_16s8u(const int16_t* const* ppSrc, uint8_t* pDst, int64_t dstStep,
-                                        ImageSizeL size, const int16_t* pKernel, int32_t kernelSize,
-                                        int32_t divisor, uint8_t* pBuffer,
-                                        KernelPath path = KernelPath::Auto);
-StatusCode columnPipelineDispatch_16s(const int16_t* const* ppSrc, int16_t* pDst, int64_t dstStep,
-                                      ImageSizeL size, const int16_t* pKernel, int32_t kernelSize,
-                                      int32_t divisor, uint8_t* pBuffer,
-                                      KernelPath path = KernelPath::Auto);
-StatusCode columnPipelineDispatch_16u(const uint16_t* const* ppSrc, uint16_t* pDst, int64_t dstStep,
-                                      ImageSizeL size, const uint16_t* pKernel, int32_t kernelSize,
-                                      int32_t divisor, uint8_t* pBuffer,
-                                      KernelPath path = KernelPath::Auto);
-StatusCode columnPipelineDispatch_32f(const float* const* ppSrc, float* pDst, int64_t dstStep,
-                                      ImageSizeL size, const float* pKernel, int32_t kernelSize,
-                                      int32_t divisor, uint8_t* pBuffer,
-                                      KernelPath path = KernelPath::Auto);
-StatusCode columnPipelineDispatch_Low_16s(const int16_t* const* ppSrc, int16_t* pDst, int64_t dstStep,
-                                          ImageSizeL size, const int16_t* pKernel, int32_t kernelSize,
-                                          int32_t divisor, uint8_t* pBuffer,
-                                          KernelPath path = KernelPath::Auto);
+// One dispatcher per row type and destination type: (suffix, row and
+// coefficient type, destination type).
+#define OXV_COLUMN_DISPATCHERS(X) \
+  X(16s8s, int16_t, int8_t)       \
+  X(16s8u, int16_t, uint8_t)      \
+  X(16s, int16_t, int16_t)        \
+  X(16u, uint16_t, uint16_t)      \
+  X(32f, float, float)            \
+  X(Low_16s, int16_t, int16_t)
+#define OXV_DECLARE_COLUMN_DISPATCH(suffix, Src, Dst)                                                \
+  StatusCode columnPipelineDispatch_##suffix(const Src* const* ppSrc, Dst* pDst, int64_t dstStep,    \
+                                             ImageSizeL size, const Src* pKernel, int32_t kernelSize, \
+                                             int32_t divisor, uint8_t* pBuffer,                       \
+                                             KernelPath path = KernelPath::Auto);
+OXV_COLUMN_DISPATCHERS(OXV_DECLARE_COLUMN_DISPATCH)
+#undef OXV_DECLARE_COLUMN_DISPATCH
 
-// The reduced-precision row-border pass after the export's checks (srcStep
-// in bytes, even and positive): every output, border or interior, takes the
-// Low formula of its window.
-StatusCode rowBorderPipelineDispatch_Low_16s_C1R(const int16_t* pSrc, int32_t srcStep,
-                                                 int16_t* const* ppDst, ImageSize roiSize,
-                                                 const int16_t* pKernel, int32_t kernelSize,
-                                                 int32_t xAnchor, int32_t borderType,
-                                                 int16_t borderValue, int32_t divisor,
-                                                 uint8_t* pBuffer, KernelPath path = KernelPath::Auto);
-StatusCode rowBorderPipelineDispatch_Low_16s_C3R(const int16_t* pSrc, int32_t srcStep,
-                                                 int16_t* const* ppDst, ImageSize roiSize,
-                                                 const int16_t* pKernel, int32_t kernelSize,
-                                                 int32_t xAnchor, int32_t borderType,
-                                                 const int16_t* pBorderValue, int32_t divisor,
-                                                 uint8_t* pBuffer, KernelPath path = KernelPath::Auto);
+// The reduced-precision row-border dispatchers are declared with the others
+// from OXV_ROW_BORDER_RUN_VARIANTS (pipeline.h) and defined in
+// pipeline_columns.cpp.
 
 }  // namespace oxv::pipeline

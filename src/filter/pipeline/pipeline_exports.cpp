@@ -1,8 +1,7 @@
 // The filter-pipeline exports, each generated from one row of a table.
 #include <type_traits>
 
-#include "filter/pipeline/pipeline.h"
-#include "filter/pipeline/pipeline_columns.h"
+#include "filter/pipeline/pipeline_core.h"
 
 namespace oxv::pipeline {
 namespace {
@@ -46,25 +45,7 @@ StatusCode columnPipeline(const ColumnVariant& v, Dispatch dispatch, const Src* 
 }  // namespace
 }  // namespace oxv::pipeline
 
-// (suffix, source, output and coefficient types, border-value argument,
-// variant constants, divisor argument: Divisor or NoDivisor)
-#define OXV_ROW_BORDER_RUN_VARIANTS(X)                                                   \
-  X(16s_C1R, int16_t, int16_t, int16_t, int16_t, kRowBorder16sC1, Divisor)               \
-  X(16s_C3R, int16_t, int16_t, int16_t, const int16_t*, kRowBorder16sC3, Divisor)        \
-  X(16u_C1R, uint16_t, uint16_t, uint16_t, uint16_t, kRowBorder16uC1, Divisor)           \
-  X(16u_C3R, uint16_t, uint16_t, uint16_t, const uint16_t*, kRowBorder16uC3, Divisor)    \
-  X(32f_C1R, float, float, float, float, kRowBorder32fC1, NoDivisor)                     \
-  X(32f_C3R, float, float, float, const float*, kRowBorder32fC3, NoDivisor)              \
-  X(8u16s_C1R, uint8_t, int16_t, int16_t, uint8_t, kRowBorder8u16sC1, Divisor)           \
-  X(8u16s_C3R, uint8_t, int16_t, int16_t, const uint8_t*, kRowBorder8u16sC3, Divisor)    \
-  X(Low_16s_C1R, int16_t, int16_t, int16_t, int16_t, kRowBorderLow16sC1, Divisor)        \
-  X(Low_16s_C3R, int16_t, int16_t, int16_t, const int16_t*, kRowBorderLow16sC3, Divisor)
-
-#define OXV_ROW_BORDER_DIVISOR_PARAM_Divisor , int32_t divisor
-#define OXV_ROW_BORDER_DIVISOR_PARAM_NoDivisor
-#define OXV_ROW_BORDER_DIVISOR_ARG_Divisor divisor
-#define OXV_ROW_BORDER_DIVISOR_ARG_NoDivisor 0
-
+// The row-border exports, one per row of OXV_ROW_BORDER_RUN_VARIANTS (pipeline.h).
 #define OXV_DEFINE_ROW_BORDER_RUN(suffix, T, D, Coef, BorderArg, variant, div)                    \
   extern "C" OXV_API StatusCode oxviFilterRowBorderPipeline_##suffix(                              \
       const T* pSrc, int32_t srcStep, D** ppDst, ImageSize roiSize, const Coef* pKernel,           \

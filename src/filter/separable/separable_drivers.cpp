@@ -15,21 +15,6 @@
 namespace oxv::separable {
 namespace {
 
-template <typename Src, int CH>
-using RowPassFn = StatusCode (*)(const Src*, int64_t, float**, const ImageSizeL*, const int16_t*,
-                                 int32_t, int32_t, BorderArg<Src, CH>, int32_t, uint8_t*, bool);
-template <typename Dst>
-using ColumnPassFn = StatusCode (*)(float* const*, Dst*, ImageSizeL, const int16_t*, int32_t,
-                                    int32_t, int32_t, bool, float, bool);
-
-template <typename Src, int CH>
-const Src* borderValues(const BorderArg<Src, CH>& value) {
-  if constexpr (CH == 1)
-    return &value;
-  else
-    return value;
-}
-
 // The constant row of the integer path: S, the f32 sum of the row
 // coefficients taken in order, times the border value, divided by the
 // divisor (one channel) or times its f32 reciprocal (three and four).
@@ -84,8 +69,7 @@ bool streamsIntegerDestination(const Src* pSrc, int64_t srcStep, const Dst* pDst
 inline constexpr int64_t kPairedRingBytes = int64_t{32} << 10;
 inline constexpr int32_t kPairedMinRows = 5;
 
-template <typename Src, typename Dst, int CH, RowPassFn<Src, CH> RowPass,
-          ColumnPassFn<Dst> ColumnPass>
+template <typename Src, typename Dst, int CH>
 StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep,
                          const ImageSizeL* roiSize, BorderType borderType,
                          BorderArg<Src, CH> borderValue, const FilterSeparableSpec* pSpec,
@@ -110,7 +94,7 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
 
   float values[CH] = {};
   if ((borderType & kBorderKindMask) == BorderConst)
-    constantValues<Src, CH>(spec, borderValues<Src, CH>(borderValue), values);
+    constantValues<Src, CH>(spec, pixelValues<Src, CH>(borderValue), values);
 
   auto constantRow = [&](float* slot, int64_t elements) {
     fillConstantRow(slot, elements, values, CH);
@@ -179,44 +163,30 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
 
   auto rowPass = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
     const ImageSizeL size{width, count};
-    RowPass(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, &size,
-            spec.pRowKernel16s, kw, borderType, borderValue, spec.divisor, ring.scratch, vector);
+    separableRowPass<Src, CH>(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot,
+                              &size, spec.pRowKernel16s, kw, borderType,
+                              pixelValues<Src, CH>(borderValue), spec.divisor, ring.scratch,
+                              vector);
   };
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
-    ColumnPass(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
-               spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound, stream);
+    separableColumnPass<Dst>(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
+                             spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound,
+                             stream);
   };
   return walkRing(ring, height, borderType, rowPass, columnPass, constantRow);
 }
 
 }  // namespace
 
-#define OXV_SEPARABLE_INTEGER_DRIVER(types, ch, Src, Dst, nch, rowPass, columnPass)            \
+#define OXV_SEPARABLE_INTEGER_DRIVER(types, ch, Src, Dst, nch, pair)                          \
   StatusCode separableDriver_##types##_##ch##R(                                                \
       const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t dstStep, const ImageSizeL* roiSize, \
       BorderType borderType, BorderArg<Src, nch> borderValue, const FilterSeparableSpec* pSpec, \
       uint8_t* pBuffer) {                                                                      \
-    return integerDriver<Src, Dst, nch, &rowPass, &columnPass>(                                \
-        pSrc, srcStep, pDst, dstStep, roiSize, borderType, borderValue, pSpec, pBuffer);       \
+    return integerDriver<Src, Dst, nch>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,     \
+                                        borderValue, pSpec, pBuffer);                          \
   }
-
-OXV_SEPARABLE_INTEGER_DRIVER(16s, C1, int16_t, int16_t, 1, separableRowPass_16s_C1,
-                             separableColumnPass_16s)
-OXV_SEPARABLE_INTEGER_DRIVER(16s, C3, int16_t, int16_t, 3, separableRowPass_16s_C3,
-                             separableColumnPass_16s)
-OXV_SEPARABLE_INTEGER_DRIVER(16s, C4, int16_t, int16_t, 4, separableRowPass_16s_C4,
-                             separableColumnPass_16s)
-OXV_SEPARABLE_INTEGER_DRIVER(8u16s, C1, uint8_t, int16_t, 1, separableRowPass_8u_C1,
-                             separableColumnPass_16s)
-OXV_SEPARABLE_INTEGER_DRIVER(8u16s, C3, uint8_t, int16_t, 3, separableRowPass_8u_C3,
-                             separableColumnPass_16s)
-OXV_SEPARABLE_INTEGER_DRIVER(8u16s, C4, uint8_t, int16_t, 4, separableRowPass_8u_C4,
-                             separableColumnPass_16s)
-OXV_SEPARABLE_INTEGER_DRIVER(8u, C1, uint8_t, uint8_t, 1, separableRowPass_8u_C1,
-                             separableColumnPass_8u)
-OXV_SEPARABLE_INTEGER_DRIVER(8u, C3, uint8_t, uint8_t, 3, separableRowPass_8u_C3,
-                             separableColumnPass_8u)
-OXV_SEPARABLE_INTEGER_DRIVER(8u, C4, uint8_t, uint8_t, 4, separableRowPass_8u_C4,
-                             separableColumnPass_8u)
+OXV_SEPARABLE_INTEGER_VARIANTS(OXV_SEPARABLE_INTEGER_DRIVER)
+#undef OXV_SEPARABLE_INTEGER_DRIVER
 
 }  // namespace oxv::separable

@@ -385,81 +385,58 @@ void WidenedRows8u::run(const uint8_t* pSrcRow, float* out, const uint8_t* ahead
 // three share one definition and differ in their block positions and in how
 // the any-width kernels of 8u rows of three and four channels add up sums
 // beyond 2^24.
-StatusCode separableRowPass_16s_C1(const int16_t* pSrc, int64_t srcStep, float** ringRows,
-                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                   int32_t kernelWidth, int32_t borderType, int16_t borderValue,
-                                   int32_t divisor, uint8_t* pScratch, bool vector) {
-  return rowKernel<int16_t, 1>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
-                               &borderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
-}
-
-StatusCode separableRowPass_16s_C3(const int16_t* pSrc, int64_t srcStep, float** ringRows,
-                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                   int32_t kernelWidth, int32_t borderType,
-                                   const int16_t* pBorderValue, int32_t divisor,
-                                   uint8_t* pScratch, bool vector) {
-  return rowKernel<int16_t, 3>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
-                               pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
-}
-
-StatusCode separableRowPass_16s_C4(const int16_t* pSrc, int64_t srcStep, float** ringRows,
-                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                   int32_t kernelWidth, int32_t borderType,
-                                   const int16_t* pBorderValue, int32_t divisor,
-                                   uint8_t* pScratch, bool vector) {
-  // A null ring-row pointer stops the pass: the rows before it are written.
-  const int64_t rowCount = pRowSize->height;
-  for (int64_t i = 0; i < rowCount; ++i) {
-    if (ringRows[i] != nullptr) continue;
-    const ImageSizeL head{pRowSize->width, i};
-    rowKernel<int16_t, 4>(pSrc, srcStep, ringRows, &head, pKernel, kernelWidth, borderType,
-                          pBorderValue, divisor, pScratch, RowKernel::kAny, vector);
-    return StatusNullPointer;
+template <typename Src, int CH>
+StatusCode separableRowPass(const Src* pSrc, int64_t srcStep, float** ringRows,
+                            const ImageSizeL* pRowSize, const int16_t* pKernel,
+                            int32_t kernelWidth, int32_t borderType, const Src* pBorderValue,
+                            int32_t divisor, uint8_t* pScratch, bool vector) {
+  const ImageSizeL size = *pRowSize;
+  if constexpr (std::is_same_v<Src, int16_t> && CH == 4) {
+    // Four-channel 16s rows take the any-width kernel at every width, and a
+    // null ring-row pointer stops the pass: the rows before it are written.
+    for (int64_t i = 0; i < size.height; ++i) {
+      if (ringRows[i] != nullptr) continue;
+      const ImageSizeL head{size.width, i};
+      rowKernel<Src, CH>(pSrc, srcStep, ringRows, &head, pKernel, kernelWidth, borderType,
+                         pBorderValue, divisor, pScratch, RowKernel::kAny, vector);
+      return StatusNullPointer;
+    }
+    return rowKernel<Src, CH>(pSrc, srcStep, ringRows, &size, pKernel, kernelWidth, borderType,
+                              pBorderValue, divisor, pScratch, RowKernel::kAny, vector);
+  } else {
+    return rowKernel<Src, CH>(pSrc, srcStep, ringRows, &size, pKernel, kernelWidth, borderType,
+                              pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
   }
-  return rowKernel<int16_t, 4>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
-                               pBorderValue, divisor, pScratch, RowKernel::kAny, vector);
 }
 
-StatusCode separableRowPass_8u_C1(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
-                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                  int32_t kernelWidth, int32_t borderType, uint8_t borderValue,
-                                  int32_t divisor, uint8_t* pScratch, bool vector) {
-  return rowKernel<uint8_t, 1>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth, borderType,
-                               &borderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
-}
+#define OXV_SEPARABLE_DEFINE_ROW_PASS(t, ch, Src, nch)                                          \
+  template StatusCode separableRowPass<Src, nch>(const Src*, int64_t, float**, const ImageSizeL*, \
+                                                 const int16_t*, int32_t, int32_t, const Src*,     \
+                                                 int32_t, uint8_t*, bool);                         \
+  StatusCode separableRowPass_##t##_##ch(const Src* pSrc, int64_t srcStep, float** ringRows,     \
+                                         const ImageSizeL* pRowSize, const int16_t* pKernel,     \
+                                         int32_t kernelWidth, int32_t borderType,                \
+                                         BorderArg<Src, nch> borderValue, int32_t divisor,       \
+                                         uint8_t* pScratch, bool vector) {                       \
+    return separableRowPass<Src, nch>(pSrc, srcStep, ringRows, pRowSize, pKernel, kernelWidth,  \
+                                      borderType, pixelValues<Src, nch>(borderValue), divisor,  \
+                                      pScratch, vector);                                         \
+  }
+OXV_SEPARABLE_ROW_PASSES(OXV_SEPARABLE_DEFINE_ROW_PASS)
+#undef OXV_SEPARABLE_DEFINE_ROW_PASS
 
-StatusCode separableRowPass_8u_C3(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
-                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                  int32_t kernelWidth, int32_t borderType,
-                                  const uint8_t* pBorderValue, int32_t divisor,
-                                  uint8_t* pScratch, bool vector) {
-  const ImageSizeL size = *pRowSize;
-  return rowKernel<uint8_t, 3>(pSrc, srcStep, ringRows, &size, pKernel, kernelWidth, borderType,
-                               pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
+template <typename Dst>
+StatusCode separableColumnPass(float* const* ringRows, Dst* pDst, ImageSizeL size,
+                               const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
+                               int32_t ringStart, bool vector, float ringBound, bool stream) {
+  return columnPass<Dst>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector,
+                         ringBound, stream);
 }
-
-StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
-                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                  int32_t kernelWidth, int32_t borderType,
-                                  const uint8_t* pBorderValue, int32_t divisor,
-                                  uint8_t* pScratch, bool vector) {
-  const ImageSizeL size = *pRowSize;
-  return rowKernel<uint8_t, 4>(pSrc, srcStep, ringRows, &size, pKernel, kernelWidth, borderType,
-                               pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
-}
-
-StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
-                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                   int32_t ringStart, bool vector, float ringBound, bool stream) {
-  return columnPass<int16_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector,
-                             ringBound, stream);
-}
-
-StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
-                                  const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                  int32_t ringStart, bool vector, float ringBound, bool stream) {
-  return columnPass<uint8_t>(ringRows, pDst, size, pKernel, kernelHeight, divisor, ringStart, vector,
-                             ringBound, stream);
-}
+template StatusCode separableColumnPass<int16_t>(float* const*, int16_t*, ImageSizeL,
+                                                 const int16_t*, int32_t, int32_t, int32_t, bool,
+                                                 float, bool);
+template StatusCode separableColumnPass<uint8_t>(float* const*, uint8_t*, ImageSizeL,
+                                                 const int16_t*, int32_t, int32_t, int32_t, bool,
+                                                 float, bool);
 
 }  // namespace oxv::separable

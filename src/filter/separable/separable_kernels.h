@@ -40,40 +40,31 @@ namespace oxv::separable {
 // Filters rowCount = pRowSize->height rows (srcStep apart) of pRowSize->width
 // pixels into ringRows[0 ... rowCount-1]; the left and right borders come
 // from borderType (its top and bottom flags are ignored) and the border value.
-StatusCode separableRowPass_16s_C1(const int16_t* pSrc, int64_t srcStep, float** ringRows,
-                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                   int32_t kernelWidth, int32_t borderType, int16_t borderValue,
-                                   int32_t divisor, uint8_t* pScratch,
-                                   bool vector = simd::enabled());
-StatusCode separableRowPass_16s_C3(const int16_t* pSrc, int64_t srcStep, float** ringRows,
-                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                   int32_t kernelWidth, int32_t borderType,
-                                   const int16_t* pBorderValue, int32_t divisor,
-                                   uint8_t* pScratch,
-                                   bool vector = simd::enabled());
-StatusCode separableRowPass_16s_C4(const int16_t* pSrc, int64_t srcStep, float** ringRows,
-                                   const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                   int32_t kernelWidth, int32_t borderType,
-                                   const int16_t* pBorderValue, int32_t divisor,
-                                   uint8_t* pScratch,
-                                   bool vector = simd::enabled());
-StatusCode separableRowPass_8u_C1(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
-                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                  int32_t kernelWidth, int32_t borderType, uint8_t borderValue,
-                                  int32_t divisor, uint8_t* pScratch,
-                                   bool vector = simd::enabled());
-StatusCode separableRowPass_8u_C3(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
-                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                  int32_t kernelWidth, int32_t borderType,
-                                  const uint8_t* pBorderValue, int32_t divisor,
-                                  uint8_t* pScratch,
-                                   bool vector = simd::enabled());
-StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** ringRows,
-                                  const ImageSizeL* pRowSize, const int16_t* pKernel,
-                                  int32_t kernelWidth, int32_t borderType,
-                                  const uint8_t* pBorderValue, int32_t divisor,
-                                  uint8_t* pScratch,
-                                   bool vector = simd::enabled());
+// The named passes (separableRowPass_16s_C1 ... separableRowPass_8u_C4) are
+// generated from this table; each calls separableRowPass<Src, CH>.
+#define OXV_SEPARABLE_ROW_PASSES(X) \
+  X(16s, C1, int16_t, 1)            \
+  X(16s, C3, int16_t, 3)            \
+  X(16s, C4, int16_t, 4)            \
+  X(8u, C1, uint8_t, 1)             \
+  X(8u, C3, uint8_t, 3)             \
+  X(8u, C4, uint8_t, 4)
+#define OXV_SEPARABLE_DECLARE_ROW_PASS(t, ch, Src, nch)                                        \
+  StatusCode separableRowPass_##t##_##ch(const Src* pSrc, int64_t srcStep, float** ringRows,  \
+                                         const ImageSizeL* pRowSize, const int16_t* pKernel,  \
+                                         int32_t kernelWidth, int32_t borderType,             \
+                                         BorderArg<Src, nch> borderValue, int32_t divisor,    \
+                                         uint8_t* pScratch, bool vector = simd::enabled());
+OXV_SEPARABLE_ROW_PASSES(OXV_SEPARABLE_DECLARE_ROW_PASS)
+#undef OXV_SEPARABLE_DECLARE_ROW_PASS
+
+// The one row pass (separable_kernels.cpp, instantiated for every row of the
+// table): CH border values at pBorderValue.
+template <typename Src, int CH>
+StatusCode separableRowPass(const Src* pSrc, int64_t srcStep, float** ringRows,
+                            const ImageSizeL* pRowSize, const int16_t* pKernel,
+                            int32_t kernelWidth, int32_t borderType, const Src* pBorderValue,
+                            int32_t divisor, uint8_t* pScratch, bool vector);
 
 // ---- column passes (driver interface) ---------------------------------------------
 // Writes size.width elements of one destination row from the window whose top
@@ -82,16 +73,24 @@ StatusCode separableRowPass_8u_C4(const uint8_t* pSrc, int64_t srcStep, float** 
 // value (all finite); it only chooses how the clamp is done.
 inline constexpr float kUnknownRingBound = __builtin_inff();
 // stream: the destination row is written past the cache (ColumnWindow).
-StatusCode separableColumnPass_16s(float* const* ringRows, int16_t* pDst, ImageSizeL size,
-                                   const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                   int32_t ringStart,
-                                   bool vector = simd::enabled(),
-                                   float ringBound = kUnknownRingBound, bool stream = false);
-StatusCode separableColumnPass_8u(float* const* ringRows, uint8_t* pDst, ImageSizeL size,
-                                  const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
-                                  int32_t ringStart,
-                                   bool vector = simd::enabled(),
-                                  float ringBound = kUnknownRingBound, bool stream = false);
+// separableColumnPass_16s and separableColumnPass_8u call the one column
+// pass separableColumnPass<Dst> (separable_kernels.cpp, instantiated for both).
+template <typename Dst>
+StatusCode separableColumnPass(float* const* ringRows, Dst* pDst, ImageSizeL size,
+                               const int16_t* pKernel, int32_t kernelHeight, int32_t divisor,
+                               int32_t ringStart, bool vector = simd::enabled(),
+                               float ringBound = kUnknownRingBound, bool stream = false);
+#define OXV_SEPARABLE_COLUMN_PASS(t, Dst)                                                      \
+  inline StatusCode separableColumnPass_##t(                                                   \
+      float* const* ringRows, Dst* pDst, ImageSizeL size, const int16_t* pKernel,              \
+      int32_t kernelHeight, int32_t divisor, int32_t ringStart, bool vector = simd::enabled(), \
+      float ringBound = kUnknownRingBound, bool stream = false) {                              \
+    return separableColumnPass<Dst>(ringRows, pDst, size, pKernel, kernelHeight, divisor,      \
+                                    ringStart, vector, ringBound, stream);                     \
+  }
+OXV_SEPARABLE_COLUMN_PASS(16s, int16_t)
+OXV_SEPARABLE_COLUMN_PASS(8u, uint8_t)
+#undef OXV_SEPARABLE_COLUMN_PASS
 
 // ---- shared pieces of the row kernels ------------------------------------------------
 // The three kernels of a row pass: 3 taps, 5 taps, and any other width.
@@ -228,6 +227,7 @@ using RowFromSourceKernel = int64_t (*)(const uint8_t* row, int64_t first, int64
 // The kernel for rows of kw taps, symmetric or not; null where there is none.
 RowFromSourceKernel rowFromSourceKernel(int32_t kw, bool symmetric);
 
+// ---- vector column kernels (separable_columns_simd.cpp) ----------------------------
 // Column window: tap k's ring row and weight, resolved once per call.
 struct ColumnWindow {
   static constexpr int32_t kMaxTaps = 256;

@@ -1,7 +1,7 @@
 // Separable filter, floating-point path: the row and column passes and the
 // kernels they choose.  All the arithmetic lives in
-// separable_kernels_float.h (plain) and separable_kernels_float_simd.cpp
-// (vector); here each kernel names its order plan and its range functions.
+// separable_kernels_float.h (plain) and separable_kernels_float_simd.cpp,
+// separable_columns_float_simd.cpp (vector); here each kernel names its order plan and its range functions.
 #include "filter/separable/separable_passes_float.h"
 
 #include "frame/simd.h"

@@ -24,12 +24,14 @@
 #include "filter/gaussian/gaussian_core.h"
 #include "filter/gaussian/gaussian_driver.h"
 #include "guarded.h"
+#include "shared_planes.h"
 #include "oxvcv.h"
 
 namespace {
 
 using oxvtest::GuardedBuffer;
 using oxvtest::GuardedPlane;
+using oxvtest::randomPlaneValue;
 
 template <typename TT, int CH>
 struct Variant {
@@ -103,13 +105,6 @@ StatusCode runForm(bool longForm, const typename V::T* pSrc, int64_t srcStep, ty
                 w.buffer.data());
 }
 
-template <typename T>
-T randomValue(std::mt19937& g) {
-  if constexpr (std::is_same_v<T, float>)
-    return std::uniform_real_distribution<float>(-100.0f, 300.0f)(g);
-  else
-    return static_cast<T>(g());
-}
 
 // ---- the driver's order, byte by byte ------------------------------------------------
 struct Geometry {
@@ -148,7 +143,7 @@ bool driverReadsWritten(Geometry c) {
     for (int64_t k = 0; k < written; ++k) {
       const int64_t w0 = c.regionShift + k * c.stepBytes, w1 = w0 + c.W * V::kPixel;
       const int64_t r0 = s * c.stepBytes + lo, r1 = s * c.stepBytes + hi;
-      if (r0 < w1 && w0 < r1) return true;
+      if (oxvtest::bytesMeet(r0, r1, w0, w1)) return true;
     }
   return false;
 }
@@ -159,40 +154,16 @@ StatusCode checkShared(const Geometry& c, int64_t leadBytes, bool longForm, uint
   std::mt19937 g(seed);
   Workspace w = makeWorkspace<V>(longForm, c.W, c.H, c.k, 0.3f * float(c.k));
   T values[3];
-  for (T& v : values) v = randomValue<T>(g);
+  for (T& v : values) v = randomPlaneValue<T>(g);
   const int64_t r = c.k / 2;
   const int64_t shiftRows = (c.regionShift < 0 ? -c.regionShift : c.regionShift) / c.stepBytes + 1;
   const int64_t margin = r + (r * V::kPixel) / c.stepBytes + 1 + shiftRows;
-  const size_t bytes = static_cast<size_t>((c.H + 2 * margin) * c.stepBytes);
-  std::vector<uint8_t> original(bytes);
-  for (size_t i = 0; i + sizeof(T) <= bytes; i += sizeof(T)) {
-    const T v = randomValue<T>(g);
-    std::memcpy(&original[i], &v, sizeof(T));
-  }
-  const int64_t regionAt = margin * c.stepBytes + leadBytes;
-
-  GuardedBuffer plain(bytes);
-  std::memcpy(plain.data(), original.data(), bytes);
-  GuardedPlane<T> want(c.W, c.H, V::kChannels);
-  EXPECT_EQ(runForm<V>(longForm, reinterpret_cast<const T*>(plain.data() + regionAt), c.stepBytes,
-                       want.data(), want.step(), c.W, c.H, c.border, values, w),
-            StatusNoError);
-
-  GuardedBuffer shared(bytes);
-  std::memcpy(shared.data(), original.data(), bytes);
-  const auto* pSrc = reinterpret_cast<const T*>(shared.data() + regionAt);
-  auto* pDst = reinterpret_cast<T*>(shared.data() + regionAt + c.regionShift);
-  const StatusCode st =
-      runForm<V>(longForm, pSrc, c.stepBytes, pDst, c.stepBytes, c.W, c.H, c.border, values, w);
-  if (st != StatusNoError) {
-    EXPECT_EQ(std::memcmp(shared.data(), original.data(), bytes), 0) << "written although refused";
-    return st;
-  }
-  for (int64_t y = 0; y < c.H; ++y) {
-    const uint8_t* got = reinterpret_cast<const uint8_t*>(pDst) + y * c.stepBytes;
-    EXPECT_EQ(std::memcmp(got, want.row(y), static_cast<size_t>(c.W * V::kPixel)), 0) << "row " << y;
-  }
-  return st;
+  const oxvtest::SharedPlane plane{c.W,           c.H,       V::kChannels, c.stepBytes,
+                                   c.regionShift, leadBytes, margin};
+  auto run = [&](const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep) {
+    return runForm<V>(longForm, pSrc, srcStep, pDst, dstStep, c.W, c.H, c.border, values, w);
+  };
+  return oxvtest::checkSharedPlane<T, T>(plane, g, run);
 }
 
 struct Shape {

@@ -24,12 +24,14 @@
 
 #include "filter/separable/separable_core.h"
 #include "guarded.h"
+#include "shared_planes.h"
 #include "oxvcv.h"
 
 namespace {
 
 using oxvtest::GuardedBuffer;
 using oxvtest::GuardedPlane;
+using oxvtest::randomPlaneValue;
 
 // ---- the fifteen variants ---------------------------------------------------------
 template <typename S, typename D, int CH, bool F>
@@ -125,13 +127,6 @@ Workspace makeSetup(int64_t W, int32_t kw, int32_t kh, std::mt19937& g) {
   return s;
 }
 
-template <typename T>
-T randomValue(std::mt19937& g) {
-  if constexpr (std::is_same_v<T, float>)
-    return std::uniform_real_distribution<float>(-100.0f, 300.0f)(g);
-  else
-    return static_cast<T>(g());
-}
 
 // ---- the walk's order, byte by byte ----------------------------------------------
 struct Geometry {
@@ -156,7 +151,7 @@ bool walkReadsWritten(const Geometry& c) {
     for (int64_t k = 0; k < readAt && k < c.H; ++k) {
       const int64_t w0 = c.regionShift + k * c.stepBytes, w1 = w0 + c.W * V::kDstPixel;
       const int64_t r0 = s * c.stepBytes + lo, r1 = s * c.stepBytes + hi;
-      if (r0 < w1 && w0 < r1) return true;
+      if (oxvtest::bytesMeet(r0, r1, w0, w1)) return true;
     }
   }
   return false;
@@ -171,45 +166,18 @@ StatusCode checkShared(const Geometry& c, int64_t leadBytes, bool longForm, uint
   std::mt19937 g(seed);
   Workspace setup = makeSetup<V>(c.W, c.kw, c.kh, g);
   S values[4];
-  for (S& v : values) v = randomValue<S>(g);
+  for (S& v : values) v = randomPlaneValue<S>(g);
   // Margin rows: the rows above and below the kernel reaches, the rows a
   // border of kw pixels spans in a tight plane, and the shift.
   const int64_t shiftRows = (c.regionShift < 0 ? -c.regionShift : c.regionShift) / c.stepBytes + 1;
   const int64_t margin = c.kh + (c.kw * V::kDstPixel) / c.stepBytes + 1 + shiftRows;
-  const int64_t rows = c.H + 2 * margin;
-  const size_t bytes = size_t(rows * c.stepBytes);
-  std::vector<uint8_t> original(bytes);
-  for (size_t i = 0; i + sizeof(S) <= bytes; i += sizeof(S)) {
-    const S v = randomValue<S>(g);
-    std::memcpy(&original[i], &v, sizeof(S));
-  }
-  const int64_t regionAt = margin * c.stepBytes + leadBytes;
-
-  // Out of place.
-  GuardedBuffer plain(bytes);
-  std::memcpy(plain.data(), original.data(), bytes);
-  GuardedPlane<D> want(c.W, c.H, V::kChannels);
-  EXPECT_EQ(runForm<V>(longForm, reinterpret_cast<const S*>(plain.data() + regionAt), c.stepBytes,
-                       want.data(), want.step(), c.W, c.H, c.border, values, setup.get(),
-                       setup.buffer.data()),
-            StatusNoError);
-
-  // Shared plane.
-  GuardedBuffer shared(bytes);
-  std::memcpy(shared.data(), original.data(), bytes);
-  const auto* pSrc = reinterpret_cast<const S*>(shared.data() + regionAt);
-  auto* pDst = reinterpret_cast<D*>(shared.data() + regionAt + c.regionShift);
-  const StatusCode st = runForm<V>(longForm, pSrc, c.stepBytes, pDst, c.stepBytes, c.W, c.H,
-                                   c.border, values, setup.get(), setup.buffer.data());
-  if (st != StatusNoError) {
-    EXPECT_EQ(std::memcmp(shared.data(), original.data(), bytes), 0) << "written although refused";
-    return st;
-  }
-  for (int64_t y = 0; y < c.H; ++y) {
-    const uint8_t* got = reinterpret_cast<const uint8_t*>(pDst) + y * c.stepBytes;
-    EXPECT_EQ(std::memcmp(got, want.row(y), size_t(c.W * V::kDstPixel)), 0) << "row " << y;
-  }
-  return st;
+  const oxvtest::SharedPlane plane{c.W,           c.H,       V::kChannels, c.stepBytes,
+                                   c.regionShift, leadBytes, margin};
+  auto run = [&](const S* pSrc, int64_t srcStep, D* pDst, int64_t dstStep) {
+    return runForm<V>(longForm, pSrc, srcStep, pDst, dstStep, c.W, c.H, c.border, values,
+                      setup.get(), setup.buffer.data());
+  };
+  return oxvtest::checkSharedPlane<S, D>(plane, g, run);
 }
 
 struct Shape {
