@@ -316,6 +316,11 @@ BOUNDS = OrderedDict([
         "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes); the 32f 3x3 members spend "
         "most of their time in the ordered 3x3 kernel.",
     ]),
+    ("morph_composite_l", [
+        "Openings, closings and their hats without in-memory sides run in the same strips as the 32-bit "
+        "composites (the hats' difference still a pass of its own); the gradient runs its two flat passes "
+        "and the difference over the whole plane.",
+    ]),
 ])
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
