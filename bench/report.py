@@ -308,9 +308,18 @@ BOUNDS = OrderedDict([
         "1.1-1.2× (an 8 MB plane, written through the cache).",
     ]),
     ("morphcomposite", [
-        "Two flat passes through the work buffer plus, for the hats and the gradient, a difference pass: "
-        "32f 3x3 members at 1920x1080 and above spend about two thirds of their time in the ordered 3x3 "
-        "kernel (see the morphology notes), the rest moving the intermediate plane through memory.",
+        "Planes that a quarter of the largest cache does not hold run in horizontal strips (source, "
+        "intermediate and destination rows of a strip within a 64th of that cache, the intermediate rows "
+        "two strips share carried, the difference right behind each strip's second pass), so the "
+        "intermediate no longer goes through memory. What remains is the two flat passes: "
+        "open_32f_C3_15x15 at 3840x2160 took 63 ms where the flat erosion and dilation alone took 44 + 36 ms "
+        "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes); the 32f 3x3 members spend "
+        "most of their time in the ordered 3x3 kernel.",
+    ]),
+    ("morph_composite_l", [
+        "Openings, closings and their hats without in-memory sides run in the same strips as the 32-bit "
+        "composites (the hats' difference still a pass of its own); the gradient runs its two flat passes "
+        "and the difference over the whole plane.",
     ]),
 ])
 

@@ -22,8 +22,11 @@
 // a work buffer at any address holds aligned elements.  P is the work
 // buffer of one flat pass for the region and spec A's padded mask.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
+#include "frame/cache.h"
 #include "frame/extent.h"
 #include "morphology/morph_composite_l.h"
 #include "morphology/morph_diff.h"
@@ -108,6 +111,85 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
   }
 }
 
+// ---- composites in horizontal strips (compositeStripRows, walkCompositeStrips) ----
+template <typename T>
+T* compositeRow(T* base, int64_t step, int64_t y) {
+  using B = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+  return reinterpret_cast<T*>(reinterpret_cast<B*>(base) + y * step);
+}
+
+// The difference of a composite over `rows` rows from row y on.
+template <typename T, int Ch, Composite C>
+StatusCode compositeDifferenceRows(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
+                                   const T* eroded, int32_t erodedStep, int32_t width,
+                                   int64_t y, int64_t rows) {
+  const ImageSize piece{width, static_cast<int32_t>(rows)};
+  T* d = compositeRow(pDst, dstStep, y);
+  if constexpr (C == Composite::Tophat)
+    return compositeDifference<T, Ch>(d, dstStep, compositeRow(pSrc, srcStep, y), srcStep, d,
+                                      dstStep, piece);
+  else if constexpr (C == Composite::Blackhat)
+    return compositeDifference<T, Ch>(compositeRow(pSrc, srcStep, y), srcStep, d, dstStep, d,
+                                      dstStep, piece);
+  else if constexpr (C == Composite::Gradient)
+    return compositeDifference<T, Ch>(eroded, erodedStep, d, dstStep, d, dstStep, piece);
+  else
+    return StatusNoError;
+}
+
+// A checked composite in strips of about `stripRows` rows (compositeStripRows),
+// the intermediate in the image area of the work buffer.
+template <typename T, int Ch, Composite C>
+StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
+                           ImageSize roi, uint32_t borderType, const T* pBorderValue,
+                           const MorphAdvSpec* pSpec, uint8_t* pBuffer, T* inner,
+                           int32_t innerStep, int64_t stripRows) {
+  constexpr MorphOp first =
+      C == Composite::Open || C == Composite::Tophat ? MorphOpErode : MorphOpDilate;
+  constexpr MorphOp second = first == MorphOpErode ? MorphOpDilate : MorphOpErode;
+  const MorphologyBorderSpec* specA = advFirstSpec(pSpec);
+  const MorphologyBorderSpec* specB = advSecondSpec(pSpec);
+  const int64_t H = roi.height;
+  auto piece = [&roi](int64_t rows) { return ImageSize{roi.width, static_cast<int32_t>(rows)}; };
+  auto after = [&](int64_t y0, int64_t y1) {
+    return compositeDifferenceRows<T, Ch, C>(pSrc, srcStep, pDst, dstStep, inner, innerStep,
+                                             roi.width, y0, y1 - y0);
+  };
+  if constexpr (C == Composite::Gradient) {
+    const int64_t n = H / stripRows;
+    for (int64_t k = 0; k < n; ++k) {
+      const int64_t y0 = k * H / n, y1 = (k + 1) * H / n;
+      const T* src = compositeRow(pSrc, srcStep, y0);
+      const uint32_t word = borderType | compositeStripSides(y0, y1, H);
+      OXV_CHECK((morphBorderRun<T, Ch, MorphOpDilate>(src, srcStep, compositeRow(pDst, dstStep, y0),
+                                                      dstStep, piece(y1 - y0), word, pBorderValue,
+                                                      specA, pBuffer)));
+      OXV_CHECK((morphBorderRun<T, Ch, MorphOpErode>(src, srcStep, inner, innerStep,
+                                                     piece(y1 - y0), word, pBorderValue, specA,
+                                                     pBuffer)));
+      OXV_CHECK(after(y0, y1));
+    }
+    return StatusNoError;
+  } else {
+    const uint32_t secondWord = secondPassBorder(borderType);
+    return walkCompositeStrips(
+        H, specPaddedHeight(specB) >> 1, stripRows, reinterpret_cast<uint8_t*>(inner), innerStep,
+        [&](int64_t a, int64_t b, int64_t at) {
+          return morphBorderRun<T, Ch, first>(
+              compositeRow(pSrc, srcStep, a), srcStep, compositeRow(inner, innerStep, at),
+              innerStep, piece(b - a), borderType | compositeStripSides(a, b, H), pBorderValue,
+              specA, pBuffer);
+        },
+        [&](int64_t y0, int64_t y1, int64_t from) {
+          return morphBorderRun<T, Ch, second>(
+              compositeRow(inner, innerStep, from), innerStep, compositeRow(pDst, dstStep, y0),
+              dstStep, piece(y1 - y0), secondWord | compositeStripSides(y0, y1, H), pBorderValue,
+              specB, pBuffer);
+        },
+        after);
+  }
+}
+
 // One composite member.  Checks, in order (first failure returned, nothing
 // written): the flat members' -8 (with the early null-value test of three and
 // four channels), -6, -16, -108, then the composite's -225; -232 for a work
@@ -115,11 +197,13 @@ StatusCode compositeDifference(const T* a, int32_t stepA, const T* b, int32_t st
 // gradient, -232 for planes 64-bit offsets cannot reach and -9998 when the
 // source bytes read after the destination is written meet it (the region for
 // the top-hat and black-hat differences; for the gradient the erosion's
-// reads, the flagged sides included).
+// reads, the flagged sides included).  Large regions run in strips
+// (compositeStrips); wantedStripRows is compositeStripRows' `wanted`.
 template <typename T, int Ch, Composite C>
 StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
                            ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
-                           const MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+                           const MorphAdvSpec* pSpec, uint8_t* pBuffer,
+                           int64_t wantedStripRows = 0) {
   constexpr int64_t e = sizeof(T);
   OXV_CHECK((checkMorphArguments<T, Ch>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
                                         pBorderValue, pSpec, pBuffer)));
@@ -146,6 +230,17 @@ StatusCode compositeMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   constexpr MorphOp first =
       C == Composite::Open || C == Composite::Tophat ? MorphOpErode : MorphOpDilate;
   constexpr MorphOp second = first == MorphOpErode ? MorphOpDilate : MorphOpErode;
+
+  // Strips read source rows after destination rows are written: planes that
+  // share a byte the first pass reads run whole, as before.
+  const int64_t stripRows = compositeStripRows(roiSize.width, roiSize.height, mask.width,
+                                               mask.height, Ch * e, wantedStripRows);
+  if (stripRows > 0 &&
+      morphCheckNotInPlace(pSrc, srcStep, pDst, dstStep, roiSize, mask,
+                           morphEngineBorder<T, Ch, first>(borderType), specFlags(specA),
+                           Ch * e) == StatusNoError)
+    return compositeStrips<T, Ch, C>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
+                                     pBorderValue, pSpec, pBuffer, inner, innerStep, stripRows);
 
   if constexpr (C == Composite::Gradient) {
     OXV_CHECK((morphBorderMember<T, Ch, MorphOpDilate>(pSrc, srcStep, pDst, dstStep, roiSize,

@@ -22,8 +22,13 @@
 // that a buffer at any address gives the passes aligned elements); P is
 // compositePassBytes_L for the call's region and the padded mask.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
+#include "frame/cache.h"
+#include "frame/extent.h"
+#include "frame/overlap.h"
 #include "morphology/morph_element.h"
 #include "morphology/morph_l_record.h"
 #include "oxvcv.h"
@@ -85,6 +90,91 @@ inline uint8_t* compositeImage_L(uint8_t* pBuffer, int64_t passBytes) {
   return pBuffer + 2 * passBytes + static_cast<int64_t>(up - at);
 }
 
+// ---- horizontal strips --------------------------------------------------------------
+// At large regions a composite runs strip by strip, so that the intermediate
+// rows a strip's second pass reads are still in cache when it reads them (and
+// a difference can read the second pass's rows just written).  The strips
+// give the bits of whole-region passes: a pass over a run of rows reads the
+// rows above and below it from memory where the region goes on (the flat
+// passes' results do not depend on where a piece begins), and the region's
+// own edges keep the call's border.  The intermediate rows two strips share
+// (the second mask's reach above and below the cut) are moved to the front
+// of the image area, not recomputed.
+
+// The rows per strip for a region of `width` x `height` pixels of pixelBytes
+// bytes and a mask of padded size mW x mH: those of source, intermediate and
+// destination a strip touches within a 64th of the largest cache (a core's
+// share of a shared cache, about what its nearer caches hold), at least four
+// padded mask heights (so that every run of rows a pass gets is taller than
+// the mask and the passes' work areas stay within the region's); 0 runs the
+// region whole (a mask not narrower than the region, planes that a quarter
+// of the cache holds, a region shorter than two strips, or no answer from
+// the cache query).  A positive `wanted` stands for the cache's share (tests).
+inline int64_t compositeStripRows(int64_t width, int64_t height, int64_t mW, int64_t mH,
+                                  int64_t pixelBytes, int64_t wanted = 0) {
+  if (mW >= width) return 0;
+  int64_t budget = wanted;
+  if (budget <= 0) {
+    const int64_t rowBytes = width * pixelBytes;
+    // Source, intermediate and destination together within a quarter of the
+    // cache stay there across whole passes: strips would only add calls.
+    if (!exceedsCacheShare(3 * rowBytes * height, 2)) return 0;
+    int32_t cache = 0;
+    if (!queryMaxCacheSize(&cache)) return 0;
+    budget = (int64_t{cache} >> 6) / (3 * rowBytes);
+  }
+  const int64_t rows = std::max<int64_t>(budget, 4 * mH);
+  return height >= 2 * rows ? rows : 0;
+}
+
+// The in-memory flags of a run of rows [a, b) of a region of H rows: the
+// sides where the region goes on.
+constexpr uint32_t compositeStripSides(int64_t a, int64_t b, int64_t H) {
+  return (a > 0 ? uint32_t{BorderInMemTop} : 0u) | (b < H ? uint32_t{BorderInMemBottom} : 0u);
+}
+
+// The walk of a two-pass composite over H rows in strips of about stripRows
+// rows, the intermediate rows held from the image area's first row on (rows
+// `step` bytes apart), the second pass reaching `reach` rows up and down:
+//   first(a, b, at)        the first pass over intermediate rows [a, b) into
+//                          held row `at`
+//   second(y0, y1, from)   the second pass for rows [y0, y1) from held row
+//                          `from` (the row of intermediate row y0)
+//   after(y0, y1)          what follows a strip's second pass
+// A negative status ends the walk.
+template <class First, class Second, class After>
+StatusCode walkCompositeStrips(int64_t H, int64_t reach, int64_t stripRows, uint8_t* image,
+                               int64_t step, First first, Second second, After after) {
+  const int64_t n = H / stripRows;
+  int64_t lo = 0, hi = 0;  // the intermediate rows [lo, hi) held, row lo first
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t y0 = k * H / n, y1 = (k + 1) * H / n;
+    const int64_t need0 = std::max<int64_t>(0, y0 - reach);
+    const int64_t need1 = std::min<int64_t>(H, y1 + reach);
+    if (hi > need0)
+      std::memmove(image, image + (need0 - lo) * step, static_cast<size_t>((hi - need0) * step));
+    else
+      hi = need0;
+    lo = need0;
+    OXV_CHECK(first(hi, need1, hi - lo));
+    hi = need1;
+    OXV_CHECK(second(y0, y1, y0 - lo));
+    OXV_CHECK(after(y0, y1));
+  }
+  return StatusNoError;
+}
+
+// Whether rows [0, H) of `bytes` bytes at a and b share no byte (false for
+// planes 64-bit offsets cannot reach).
+inline bool compositePlanesApart(const void* a, int64_t stepA, const void* b, int64_t stepB,
+                                 int64_t H, int64_t bytes) {
+  RowSpan ra{}, rb{};
+  if (check::planeSpan(a, stepA, 0, H - 1, bytes, 1, 0, 0, &ra) != StatusNoError ||
+      check::planeSpan(b, stepB, 0, H - 1, bytes, 1, 0, 0, &rb) != StatusNoError)
+    return false;
+  return !rowSpansOverlap(ra, rb);
+}
+
 // ---- the composers ---------------------------------------------------------------
 template <typename T>
 using FlatOpL = StatusCode (*)(const T*, int64_t, T*, int64_t, const ImageSizeL*, BorderType,
@@ -106,6 +196,9 @@ struct ComposePlan {
   // to lie within 64-bit addresses; 0 for a multi-byte step above 2^31 - 2,
   // which the first pass refuses before it reads.
   int64_t sourceBack = 0;
+  // Calls without in-memory sides: the rows per strip (compositeStripRows;
+  // 0 runs the region whole) and the second mask's reach up and down.
+  int64_t stripRows = 0, reach = 0;
 };
 
 // The tests of composeTwoOps_L, in order, then the plan:
@@ -123,7 +216,8 @@ struct ComposePlan {
 StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, int64_t dstStep,
                            const ImageSizeL& roi, uint32_t borderType, const void* pBorderValue,
                            const MorphSpecL* pSpec, const void* pBuffer, int32_t dataType,
-                           int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan);
+                           int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan,
+                           int64_t wantedStripRows = 0);
 
 // The two passes of a planned call.
 template <typename T>
@@ -136,6 +230,34 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
   const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
   const ImageSizeL inner{plan.width, plan.height};
   const uint32_t kind = plan.border.kind, inMem = plan.border.inMemory;
+  if (!plan.flagged && plan.stripRows > 0) {
+    // Strips read source rows after destination rows are written: planes
+    // that share a byte run whole, as before.
+    if (compositePlanesApart(pSrc, srcStep, pDst, dstStep, roi.height, roi.width * pixel)) {
+      const auto rowOf = [](auto* base, int64_t step, int64_t y) {
+        using B = std::conditional_t<std::is_const_v<std::remove_pointer_t<decltype(base)>>,
+                                     const uint8_t, uint8_t>;
+        return reinterpret_cast<decltype(base)>(reinterpret_cast<B*>(base) + y * step);
+      };
+      const int64_t H = roi.height;
+      return walkCompositeStrips(
+          H, plan.reach, plan.stripRows, reinterpret_cast<uint8_t*>(mid), plan.step,
+          [&](int64_t a, int64_t b, int64_t at) {
+            const ImageSizeL piece{roi.width, b - a};
+            return first(rowOf(pSrc, srcStep, a), srcStep, rowOf(mid, plan.step, at), plan.step,
+                         &piece, word(kind | compositeStripSides(a, b, H)), pBorderValue,
+                         morphSpecLFirst(pSpec), pBuffer);
+          },
+          [&](int64_t y0, int64_t y1, int64_t from) {
+            const ImageSizeL piece{roi.width, y1 - y0};
+            return second(rowOf(static_cast<const T*>(mid), plan.step, from), plan.step,
+                          rowOf(pDst, dstStep, y0), dstStep, &piece,
+                          word(kind | compositeStripSides(y0, y1, H)), pBorderValue,
+                          morphSpecLSecond(pSpec), pBuffer);
+          },
+          [](int64_t, int64_t) { return StatusNoError; });
+    }
+  }
   if (!plan.flagged) {
     OXV_CHECK(first(pSrc, srcStep, mid, plan.step, &roi, word(kind), pBorderValue,
                     morphSpecLFirst(pSpec), pBuffer));
@@ -156,10 +278,12 @@ template <typename T>
 StatusCode composeTwoOps_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
                            const ImageSizeL& roi, uint32_t borderType, const T* pBorderValue,
                            const MorphSpecL* pSpec, uint8_t* pBuffer, FlatOpL<T> first,
-                           FlatOpL<T> second, int32_t dataType, int32_t channels) {
+                           FlatOpL<T> second, int32_t dataType, int32_t channels,
+                           int64_t wantedStripRows = 0) {
   ComposePlan plan;
   OXV_CHECK(planComposite_L(pSrc, srcStep, pDst, dstStep, roi, borderType, pBorderValue, pSpec,
-                            pBuffer, dataType, sizeof(T), channels, false, &plan));
+                            pBuffer, dataType, sizeof(T), channels, false, &plan,
+                            wantedStripRows));
   return runComposite_L(pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan,
                         channels, first, second);
 }

@@ -27,7 +27,8 @@ StatusCode decodeMorphBorderType(uint32_t borderType, uint32_t* kind, uint32_t* 
 StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, int64_t dstStep,
                            const ImageSizeL& roi, uint32_t borderType, const void* pBorderValue,
                            const MorphSpecL* pSpec, const void* pBuffer, int32_t dataType,
-                           int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan) {
+                           int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan,
+                           int64_t wantedStripRows) {
   constexpr int64_t limit = 0x7FFFFFFE;
   const int64_t pixel = elemBytes * channels;
   OXV_CHECK(check::notNull(pSrc, pDst, pSpec, pBuffer));
@@ -83,7 +84,13 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
   const Checked step = plan->flagged ? row : roundUp(row, 32);
   if (!step.fits() || step.value() > limit) return StatusSizeTooLarge;
   plan->step = step.value();
-  if (!plan->flagged) return StatusNoError;
+  if (!plan->flagged) {
+    if (!oneBit) {
+      plan->stripRows = compositeStripRows(W, H, pw, ph, pixel, wantedStripRows);
+      plan->reach = std::max<int64_t>(ay, bh - 1 - ay);
+    }
+    return StatusNoError;
+  }
 
   // The first pass reads source rows -top .. H - 1 + bottom, from `left`
   // pixels before the region to `right` beyond it (one bit: in whole bytes,

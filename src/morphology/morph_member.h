@@ -127,6 +127,31 @@ StatusCode checkMorphArguments(const T* pSrc, int32_t srcStep, const T* pDst, in
   return StatusNoError;
 }
 
+// A member's pass after its checks: the border value by kind, the driver.
+// The caller vouches for what the checks establish (an accepted border word,
+// an intact record, a work buffer of the size the record reports for this
+// region, planes that do not overlap); the composites run their passes on
+// pieces of a region through it.
+template <typename T, int Ch, MorphOp Op>
+StatusCode morphBorderRun(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
+                          ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
+                          const MorphologyBorderSpec* pSpec, uint8_t* pBuffer,
+                          const MorphEntryTable& table = morphEntryTable()) {
+  const ImageSize mask{specPaddedWidth(pSpec), specPaddedHeight(pSpec)};
+  T value[Ch > 1 ? Ch : 1] = {};
+  if (borderType != BorderInMem) {
+    const uint32_t kind = borderType & 0xFu;
+    for (int c = 0; c < Ch; ++c) {
+      if (kind == BorderConst) value[c] = pBorderValue[c];
+      else if (kind == BorderDefault) value[c] = morphDefaultValue<T, Op>();
+    }
+  }
+  return dilateErodeBorderDriverWith(table, pSrc, srcStep, pDst, dstStep, roiSize, mask,
+                                     morphEngineBorder<T, Ch, Op>(borderType), value, pBuffer,
+                                     kMorphDataType<T>, Ch, Op, specMaskCopy(pSpec),
+                                     specFlags(pSpec));
+}
+
 template <typename T, int Ch, MorphOp Op>
 StatusCode morphBorderMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
                              ImageSize roiSize, uint32_t borderType, const T* pBorderValue,
@@ -147,18 +172,8 @@ StatusCode morphBorderMember(const T* pSrc, int32_t srcStep, T* pDst, int32_t ds
   const uint32_t word = morphEngineBorder<T, Ch, Op>(borderType);
   OXV_CHECK(morphCheckNotInPlace(pSrc, srcStep, pDst, dstStep, roiSize, mask, word, maskFlags,
                                  Ch * e));
-
-  T value[Ch > 1 ? Ch : 1] = {};
-  if (borderType != BorderInMem) {
-    const uint32_t kind = borderType & 0xFu;
-    for (int c = 0; c < Ch; ++c) {
-      if (kind == BorderConst) value[c] = pBorderValue[c];
-      else if (kind == BorderDefault) value[c] = morphDefaultValue<T, Op>();
-    }
-  }
-  return dilateErodeBorderDriverWith(table, pSrc, srcStep, pDst, dstStep, roiSize, mask, word,
-                                     value, pBuffer, kMorphDataType<T>, Ch, Op,
-                                     specMaskCopy(pSpec), maskFlags);
+  return morphBorderRun<T, Ch, Op>(pSrc, srcStep, pDst, dstStep, roiSize, borderType,
+                                   pBorderValue, pSpec, pBuffer, table);
 }
 
 }  // namespace oxv::morph

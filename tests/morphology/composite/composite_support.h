@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../morph_support.h"
+#include "frame/simd.h"
 #include "oxvcv.h"
 
 namespace ctest {
@@ -164,6 +165,39 @@ std::vector<T> compositeReference(Kind k, const Window<T>& src, const Mask& m, u
   for (size_t i = 0; i < pass2.size(); ++i)
     out.push_back(k == kTophat ? diffOf(srcPx[i], pass2[i]) : diffOf(pass2[i], srcPx[i]));
   return out;
+}
+
+// The first pass's in-memory sides of a border word for a member (8u C1
+// dilation also reads bits 0x100..0x800).
+template <typename T, int CH>
+uint32_t memorySides(uint32_t border) {
+  if (border == BorderInMem) return 0xF0u;
+  uint32_t f = border & 0xF0u;
+  if (std::is_same_v<T, uint8_t> && CH == 1) f |= (border >> 4) & 0xF0u;
+  return f;
+}
+
+// f.template operator()<T, CH>() for every member type, under the vector
+// kernels and the plain ones (the sanitizer build leaves out 8u C4 and 32f
+// C3, the slowest there); a fatal failure ends the walk.
+template <class F>
+void eachTypeBothKernels(F f) {
+  for (bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    auto one = [&]<typename T, int CH>() {
+      if (!::testing::Test::HasFatalFailure()) f.template operator()<T, CH>();
+    };
+    one.template operator()<uint8_t, 1>();
+    one.template operator()<uint8_t, 3>();
+    one.template operator()<uint16_t, 1>();
+    one.template operator()<int16_t, 1>();
+    one.template operator()<float, 1>();
+    one.template operator()<float, 4>();
+#ifndef OXV_SANITIZE_BUILD
+    one.template operator()<uint8_t, 4>();
+    one.template operator()<float, 3>();
+#endif
+  }
 }
 
 }  // namespace ctest

@@ -16,16 +16,6 @@ namespace {
 template <typename T>
 constexpr int64_t kElem = static_cast<int64_t>(sizeof(T));
 
-// The first pass's in-memory sides of a border word for a member (8u C1
-// dilation also reads bits 0x100..0x800).
-template <typename T, int CH>
-uint32_t memorySides(uint32_t border) {
-  if (border == BorderInMem) return 0xF0u;
-  uint32_t f = border & 0xF0u;
-  if (std::is_same_v<T, uint8_t> && CH == 1) f |= (border >> 4) & 0xF0u;
-  return f;
-}
-
 // One check-order case: what it changes from a valid call, and the status
 // of each composite (open, close, tophat, blackhat, gradient).
 struct OrderCase {
@@ -185,19 +175,7 @@ TEST(CompositeRun, CheckOrders) {
 }
 
 TEST(CompositeRun, AgainstReference) {
-  for (bool vector : {true, false}) {
-    oxv::simd::ScopedKernelChoice choice(vector);
-    sweep<uint8_t, 1>();
-    sweep<uint8_t, 3>();
-    sweep<uint16_t, 1>();
-    sweep<int16_t, 1>();
-    sweep<float, 1>();
-    sweep<float, 4>();
-#ifndef OXV_SANITIZE_BUILD
-    sweep<uint8_t, 4>();
-    sweep<float, 3>();
-#endif
-  }
+  eachTypeBothKernels([]<typename T, int CH>() { sweep<T, CH>(); });
 }
 
 // 5 x 5 zeros, 3 x 3 ones, constant 100: the opening holds 100 on the ring;
