@@ -72,29 +72,25 @@ OXV_MORPH_3X3_DECL(C4)
 // MorphMaskRowRuns to the row-run kernel, else to the generic kernel.  The
 // order matters: with MorphMaskStartPair the first run pair holds the plus
 // sign's row and column, so such a mask never reaches the row-run kernel.
-OXV_MORPH_8U_PAIR(Mask_8u, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                  int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                  const uint8_t* mask, uint32_t flags, int32_t channels)
+// Every mask kernel takes these first, then the flags (dispatchers and
+// pattern kernels) and the channel count.
+#define OXV_MORPH_8U_MASK_ARGS                                                            \
+  const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t rowBytes, \
+      int64_t rows, int64_t maskW, int64_t maskH, const uint8_t* mask
+OXV_MORPH_8U_PAIR(Mask_8u, OXV_MORPH_8U_MASK_ARGS, uint32_t flags, int32_t channels)
 
 // The generic kernel: every mask, from its column lists (at mask + maskW x
 // maskH).  Up to 127 selected elements it folds a local table of byte
 // offsets; from 128 on it walks the lists for every unit of a row.
-OXV_MORPH_8U_PAIR(MaskGeneric_8u, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                  int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                  const uint8_t* mask, int32_t channels)
+OXV_MORPH_8U_PAIR(MaskGeneric_8u, OXV_MORPH_8U_MASK_ARGS, int32_t channels)
 
 // The kernels of recognised shapes, with the arguments the dispatchers pass
 // (the pattern kernels also take the flags).  They give the generic kernel's
 // bytes; defined in morph_mask_shapes_8u.cpp.
-OXV_MORPH_8U_PAIR(MaskPattern_8u, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                  int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                  const uint8_t* mask, uint32_t flags, int32_t channels)
-OXV_MORPH_8U_PAIR(MaskRowColumn_8u, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                  int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                  const uint8_t* mask, int32_t channels)
-OXV_MORPH_8U_PAIR(MaskRowRuns_8u, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                  int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                  const uint8_t* mask, int32_t channels)
+OXV_MORPH_8U_PAIR(MaskPattern_8u, OXV_MORPH_8U_MASK_ARGS, uint32_t flags, int32_t channels)
+OXV_MORPH_8U_PAIR(MaskRowColumn_8u, OXV_MORPH_8U_MASK_ARGS, int32_t channels)
+OXV_MORPH_8U_PAIR(MaskRowRuns_8u, OXV_MORPH_8U_MASK_ARGS, int32_t channels)
+#undef OXV_MORPH_8U_MASK_ARGS
 #undef OXV_MORPH_8U_PAIR
 
 // ---- plain shape kernels: the reference and the fallback ---------------------------------
