@@ -33,7 +33,7 @@
 //
 //   FAST  oxviFastNGetSize, oxviFastNInit, oxviFastNGetBufferSize (fast_init.cpp),
 //         oxviFastN_8u_C1R (fast_detect.cpp), oxviFastN2DToVec_8u (fast_list.cpp)
-//     record   checkConfig and the spec's fields (fast_init.cpp, Params in fast.h)
+//     record   checkConfig and the record's fields (fast_init.cpp, Params in fast.h)
 //     core     fastN -> Detector: ring of RingPoint, segmentTest, the score and
 //              flushOrientation (fast_init.cpp)
 //     kernels  vectorCorners() -> Corners (fast_simd.cpp; radius 3, N 9)
