@@ -237,7 +237,7 @@ Fn pick(const Fn (&table)[kN], int32_t form) {
     return bcopy::copy32<T, C, bcopy::Kind::constant>(pSrc, srcStep, srcRoiSize, pDst,        \
                                                       dstStep, dstRoiSize, topBorderHeight,  \
                                                       leftBorderWidth,                        \
-                                                      fill::valuePointer<T, C>(value));       \
+                                                      pixelValues<T, C>(value));              \
   }                                                                                           \
   StatusCode copyBorderConst_##tn##_##cn##R_L(                                                \
       const T* pSrc, int64_t srcStep, const ImageSizeL* srcRoiSize, T* pDst, int64_t dstStep, \
@@ -246,7 +246,7 @@ Fn pick(const Fn (&table)[kN], int32_t form) {
     return bcopy::copyL<T, C, bcopy::Kind::constant>(pSrc, srcStep, srcRoiSize, pDst,         \
                                                      dstStep, dstRoiSize, topBorderHeight,   \
                                                      leftBorderWidth,                         \
-                                                     fill::valuePointer<T, C>(value));        \
+                                                     pixelValues<T, C>(value));               \
   }
 
 #define OXV_DEFINE_BORDER_COPIES(tn, T, cn, C)                 \

@@ -18,7 +18,6 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "border/border_kernels.h"
 #include "frame/cache.h"
@@ -26,15 +25,6 @@
 #include "oxvcv.h"
 
 namespace oxv::fill {
-
-template <typename T, int C>
-inline const T* valuePointer(const std::conditional_t<C == 1, T, const T*>& value) {
-  if constexpr (C == 1) {
-    return &value;
-  } else {
-    return value;
-  }
-}
 
 template <typename T, int C>
 struct Policy {

@@ -11,16 +11,16 @@ namespace oxv {
 #define OXV_DEFINE_FILL(tn, T, cn, C)                                                          \
   StatusCode fillImage_##tn##_##cn##R(PixelValueArg<T, C> value, T* pDst, int32_t dstStep,    \
                                       ImageSize roiSize) {                                     \
-    return fill::entry<T, C>(fill::valuePointer<T, C>(value), pDst, dstStep, roiSize);        \
+    return fill::entry<T, C>(pixelValues<T, C>(value), pDst, dstStep, roiSize);               \
   }                                                                                            \
   void fillImageKernel_##tn##_##cn##R(PixelValueArg<T, C> value, T* pDst, int32_t dstStep,    \
                                       ImageSize roiSize) {                                     \
-    fill::kernel<T, C, false>(fill::valuePointer<T, C>(value), pDst, dstStep, roiSize.width,  \
+    fill::kernel<T, C, false>(pixelValues<T, C>(value), pDst, dstStep, roiSize.width,         \
                               roiSize.height);                                                 \
   }                                                                                            \
   void fillImageKernel_##tn##_##cn##R_L(PixelValueArg<T, C> value, T* pDst, int64_t dstStep,  \
                                         const ImageSizeL* roiSize) {                           \
-    fill::kernel<T, C, true>(fill::valuePointer<T, C>(value), pDst, dstStep, roiSize->width,  \
+    fill::kernel<T, C, true>(pixelValues<T, C>(value), pDst, dstStep, roiSize->width,         \
                              roiSize->height);                                                 \
   }
 OXV_FILL_FORMS(OXV_DEFINE_FILL)

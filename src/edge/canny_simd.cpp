@@ -37,6 +37,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::edge {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -301,25 +302,20 @@ int64_t FusedSuppress(const float* above, const float* mid, const float* below, 
   return lanes::suppressRow(df, mid, high, width, stack, count, row, mark);
 }
 
+constexpr CannyVectors kTable = {
+    {Magnitude16s<2>, Magnitude16s<4>, Magnitude32f<2, CannyPass::kAtLeast>,
+     Magnitude32f<2, CannyPass::kAbove>, Magnitude32f<4, CannyPass::kAbove>,
+     Suppress<int16_t, CannySeedPair16>, Suppress<int16_t, CannySeedPair32>,
+     Suppress<float, CannySeedPair16>, Suppress<float, CannySeedPair32>},
+    {FusedSuppress<CannySeedPair16>,
+     FusedSuppress<CannySeedPair32>,
+     {FusedRow<1, 1, 2, false>, FusedRow<1, 3, 10, false>, FusedRow<2, 0, 0, false>},
+     {FusedRow<1, 1, 2, true>, FusedRow<1, 3, 10, true>, FusedRow<2, 0, 0, true>}}};
+
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const CannyVectors* Vectors() {
-#if OXV_SIMD_FMA_TARGET
-  static constexpr CannyVectors kTable = {
-      {Magnitude16s<2>, Magnitude16s<4>, Magnitude32f<2, CannyPass::kAtLeast>,
-       Magnitude32f<2, CannyPass::kAbove>, Magnitude32f<4, CannyPass::kAbove>,
-       Suppress<int16_t, CannySeedPair16>, Suppress<int16_t, CannySeedPair32>,
-       Suppress<float, CannySeedPair16>, Suppress<float, CannySeedPair32>},
-      {FusedSuppress<CannySeedPair16>,
-       FusedSuppress<CannySeedPair32>,
-       {FusedRow<1, 1, 2, false>, FusedRow<1, 3, 10, false>, FusedRow<2, 0, 0, false>},
-       {FusedRow<1, 1, 2, true>, FusedRow<1, 3, 10, true>, FusedRow<2, 0, 0, true>}}};
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(CannyVectors, Vectors, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::edge
@@ -328,11 +324,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::edge {
 
-HWY_EXPORT(Vectors);
-
-const CannyVectors* cannyVectors() {
-  return simd::enabled() ? HWY_DYNAMIC_DISPATCH(Vectors)() : nullptr;
-}
+OXV_SIMD_VECTOR_QUERY(CannyVectors, cannyVectors, Vectors)
 const CannyRowVectors* cannyRowVectors() {
   const CannyVectors* v = cannyVectors();
   return v != nullptr ? &v->rows : nullptr;

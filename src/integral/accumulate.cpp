@@ -7,6 +7,7 @@
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"
+#include "integral/integral_core.h"
 
 namespace oxv::integral {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "frame/check.h"
 #include "frame/vector.h"
+#include "integral/integral_core.h"
 #include "integral/integral_kernels.h"
 #include "integral/integral_planes.h"
 

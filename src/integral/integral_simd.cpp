@@ -17,6 +17,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::integral {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -364,13 +365,7 @@ const IntegralRowKernels kVectorKernels = {SumRow8u32s, SqrRow8u32s, SqrRow8u64f
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const IntegralRowKernels* VectorKernels() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVectorKernels;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(IntegralRowKernels, VectorKernels, kVectorKernels, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::integral
@@ -379,12 +374,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::integral {
 
-HWY_EXPORT(VectorKernels);
-
-const IntegralRowKernels* vectorIntegralRowKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorKernels)();
-}
+OXV_SIMD_VECTOR_QUERY(IntegralRowKernels, vectorIntegralRowKernels, VectorKernels)
 
 }  // namespace oxv::integral
 #endif

@@ -15,6 +15,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::integral {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -90,19 +91,14 @@ void MotionRow(const S* silhouette, float* history, int64_t n, float timestamp, 
   if (j < n) plainMotionHistoryRow<S>(silhouette + j, history + j, n - j, timestamp, threshold);
 }
 
+constexpr PixelRowVectors kTable = {
+    {AbsDiffRow<uint8_t>, AbsDiffRow<uint16_t>, AbsDiffRow<float>},
+    {MotionRow<uint8_t>, MotionRow<uint16_t>, MotionRow<float>}};
+
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const PixelRowVectors* RowVectors() {
-#if OXV_SIMD_FMA_TARGET
-  static constexpr PixelRowVectors kTable = {
-      {AbsDiffRow<uint8_t>, AbsDiffRow<uint16_t>, AbsDiffRow<float>},
-      {MotionRow<uint8_t>, MotionRow<uint16_t>, MotionRow<float>}};
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(PixelRowVectors, RowVectors, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::integral
@@ -111,11 +107,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::integral {
 
-HWY_EXPORT(RowVectors);
-
-const PixelRowVectors* pixelRowVectors() {
-  return simd::enabled() ? HWY_DYNAMIC_DISPATCH(RowVectors)() : nullptr;
-}
+OXV_SIMD_VECTOR_QUERY(PixelRowVectors, pixelRowVectors, RowVectors)
 
 }  // namespace oxv::integral
 #endif

@@ -33,45 +33,37 @@
 
 namespace oxv::morph {
 
+// Every named kernel comes as a dilation and an erosion with one signature:
+// OXV_MORPH_8U_PAIR(Name, parameters) declares dilateName and erodeName.
+#define OXV_MORPH_8U_PAIR(Name, ...) \
+  void dilate##Name(__VA_ARGS__);     \
+  void erode##Name(__VA_ARGS__);
+
 // ---- row and column passes of full rectangles ------------------------------------
-void dilateRowPass_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
-                      int64_t channels);
-void erodeRowPass_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
-                     int64_t channels);
-void dilateRowKernel_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
-                        int32_t channels);
-void erodeRowKernel_8u(const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
-                       int32_t channels);
-void dilateColumnPass_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
-                         int64_t rowBytes, int64_t maskH);
-void erodeColumnPass_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
-                        int64_t rowBytes, int64_t maskH);
-void dilateColumnKernel_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
-                           int64_t rowBytes, int64_t maskH);
-void erodeColumnKernel_8u(const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
-                          int64_t rowBytes, int64_t maskH);
+OXV_MORPH_8U_PAIR(RowPass_8u, const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+                  int64_t channels)
+OXV_MORPH_8U_PAIR(RowKernel_8u, const uint8_t* src, uint8_t* dst, int64_t rowBytes, int64_t maskW,
+                  int32_t channels)
+OXV_MORPH_8U_PAIR(ColumnPass_8u, const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
+                  int64_t rowBytes, int64_t maskH)
+OXV_MORPH_8U_PAIR(ColumnKernel_8u, const uint8_t* ringBase, uint64_t pitch, uint8_t* dst,
+                  int64_t rowBytes, int64_t maskH)
 
 // The fill and the walk of the separable scheme (morph_body.h) with these
 // passes: pTopLeft at the first window, steps in bytes, rowBytes, rows, the
 // mask size, channels, the ring at the 32-byte aligned body area and its pitch.
-void dilateRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
-                       int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                       int32_t channels, uint8_t* ring, int64_t pitch);
-void erodeRingWalk_8u(const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
-                      int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                      int32_t channels, uint8_t* ring, int64_t pitch);
+OXV_MORPH_8U_PAIR(RingWalk_8u, const uint8_t* pTopLeft, int64_t srcStep, uint8_t* pDst,
+                  int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
+                  int32_t channels, uint8_t* ring, int64_t pitch)
 
 // ---- full 3x3 rectangles -----------------------------------------------------------
 // (src at the top-left of the first window, srcStep, dst, dstStep, rowBytes, height).
-#define OXV_MORPH_3X3_DECL(op, cn)                                                          \
-  void op##3x3_8u_##cn##R(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, \
-                          int64_t rowBytes, int64_t height);
-OXV_MORPH_3X3_DECL(dilate, C1)
-OXV_MORPH_3X3_DECL(dilate, C3)
-OXV_MORPH_3X3_DECL(dilate, C4)
-OXV_MORPH_3X3_DECL(erode, C1)
-OXV_MORPH_3X3_DECL(erode, C3)
-OXV_MORPH_3X3_DECL(erode, C4)
+#define OXV_MORPH_3X3_DECL(cn)                                                              \
+  OXV_MORPH_8U_PAIR(3x3_8u_##cn##R, const uint8_t* src, int64_t srcStep, uint8_t* dst,      \
+                    int64_t dstStep, int64_t rowBytes, int64_t height)
+OXV_MORPH_3X3_DECL(C1)
+OXV_MORPH_3X3_DECL(C3)
+OXV_MORPH_3X3_DECL(C4)
 #undef OXV_MORPH_3X3_DECL
 
 // ---- arbitrary masks -----------------------------------------------------------------
@@ -80,44 +72,26 @@ OXV_MORPH_3X3_DECL(erode, C4)
 // MorphMaskRowRuns to the row-run kernel, else to the generic kernel.  The
 // order matters: with MorphMaskStartPair the first run pair holds the plus
 // sign's row and column, so such a mask never reaches the row-run kernel.
-void dilateMask_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                   int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                   const uint8_t* mask, uint32_t flags, int32_t channels);
-void erodeMask_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                  int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                  const uint8_t* mask, uint32_t flags, int32_t channels);
+// Every mask kernel takes these first, then the flags (dispatchers and
+// pattern kernels) and the channel count.
+#define OXV_MORPH_8U_MASK_ARGS                                                            \
+  const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t rowBytes, \
+      int64_t rows, int64_t maskW, int64_t maskH, const uint8_t* mask
+OXV_MORPH_8U_PAIR(Mask_8u, OXV_MORPH_8U_MASK_ARGS, uint32_t flags, int32_t channels)
 
 // The generic kernel: every mask, from its column lists (at mask + maskW x
 // maskH).  Up to 127 selected elements it folds a local table of byte
 // offsets; from 128 on it walks the lists for every unit of a row.
-void dilateMaskGeneric_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                          int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                          const uint8_t* mask, int32_t channels);
-void erodeMaskGeneric_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                         int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                         const uint8_t* mask, int32_t channels);
+OXV_MORPH_8U_PAIR(MaskGeneric_8u, OXV_MORPH_8U_MASK_ARGS, int32_t channels)
 
 // The kernels of recognised shapes, with the arguments the dispatchers pass
 // (the pattern kernels also take the flags).  They give the generic kernel's
 // bytes; defined in morph_mask_shapes_8u.cpp.
-void dilateMaskPattern_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                          int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                          const uint8_t* mask, uint32_t flags, int32_t channels);
-void erodeMaskPattern_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                         int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                         const uint8_t* mask, uint32_t flags, int32_t channels);
-void dilateMaskRowColumn_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                            int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                            const uint8_t* mask, int32_t channels);
-void erodeMaskRowColumn_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                           int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                           const uint8_t* mask, int32_t channels);
-void dilateMaskRowRuns_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                          int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                          const uint8_t* mask, int32_t channels);
-void erodeMaskRowRuns_8u(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                         int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
-                         const uint8_t* mask, int32_t channels);
+OXV_MORPH_8U_PAIR(MaskPattern_8u, OXV_MORPH_8U_MASK_ARGS, uint32_t flags, int32_t channels)
+OXV_MORPH_8U_PAIR(MaskRowColumn_8u, OXV_MORPH_8U_MASK_ARGS, int32_t channels)
+OXV_MORPH_8U_PAIR(MaskRowRuns_8u, OXV_MORPH_8U_MASK_ARGS, int32_t channels)
+#undef OXV_MORPH_8U_MASK_ARGS
+#undef OXV_MORPH_8U_PAIR
 
 // ---- plain shape kernels: the reference and the fallback ---------------------------------
 namespace plain {

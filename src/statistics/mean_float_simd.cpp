@@ -28,6 +28,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::stats {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -239,13 +240,7 @@ const FloatVectorKernels kTable = {
 #endif  // OXV_SIMD_FMA_TARGET
 
 // Only targets whose MulAdd fuses serve.
-const FloatVectorKernels* FloatVectorTable() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FloatVectorKernels, FloatVectorTable, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::stats
@@ -254,12 +249,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::stats {
 
-HWY_EXPORT(FloatVectorTable);
-
-const FloatVectorKernels* floatVectorKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(FloatVectorTable)();
-}
+OXV_SIMD_VECTOR_QUERY(FloatVectorKernels, floatVectorKernels, FloatVectorTable)
 
 }  // namespace oxv::stats
 #endif

@@ -25,6 +25,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::stats {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -167,13 +168,7 @@ const IntegerVectorKernels kTable = {
 #endif  // OXV_SIMD_FMA_TARGET
 
 // Only targets whose vectors this file was written for serve.
-const IntegerVectorKernels* IntegerVectorTable() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(IntegerVectorKernels, IntegerVectorTable, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::stats
@@ -182,12 +177,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::stats {
 
-HWY_EXPORT(IntegerVectorTable);
-
-const IntegerVectorKernels* integerVectorKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(IntegerVectorTable)();
-}
+OXV_SIMD_VECTOR_QUERY(IntegerVectorKernels, integerVectorKernels, IntegerVectorTable)
 
 }  // namespace oxv::stats
 #endif

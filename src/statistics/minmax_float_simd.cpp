@@ -21,6 +21,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::stats::minmax {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -321,13 +322,7 @@ const FloatOps kOps = {lanes8, lanesOfRegion, quads, coi, maxOverNumbers, findTw
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const FloatOps* Table32f() {
-#if OXV_SIMD_FMA_TARGET
-  return &kOps;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FloatOps, Table32f, kOps, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::stats::minmax
@@ -336,12 +331,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::stats::minmax {
 
-HWY_EXPORT(Table32f);
-
-const FloatOps* vectorOps32f() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(Table32f)();
-}
+OXV_SIMD_VECTOR_QUERY(FloatOps, vectorOps32f, Table32f)
 
 }  // namespace oxv::stats::minmax
 #endif

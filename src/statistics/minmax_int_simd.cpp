@@ -21,6 +21,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::stats::minmax {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -223,20 +224,8 @@ const IntegerOps<uint16_t> kOps16u = {fold<uint16_t>};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const IntegerOps<uint8_t>* Table8u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kOps8u;
-#else
-  return nullptr;
-#endif
-}
-const IntegerOps<uint16_t>* Table16u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kOps16u;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(IntegerOps<uint8_t>, Table8u, kOps8u, true)
+OXV_SIMD_VECTOR_ENTRY(IntegerOps<uint16_t>, Table16u, kOps16u, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::stats::minmax
@@ -245,17 +234,8 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::stats::minmax {
 
-HWY_EXPORT(Table8u);
-HWY_EXPORT(Table16u);
-
-const IntegerOps<uint8_t>* vectorOps8u() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(Table8u)();
-}
-const IntegerOps<uint16_t>* vectorOps16u() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(Table16u)();
-}
+OXV_SIMD_VECTOR_QUERY(IntegerOps<uint8_t>, vectorOps8u, Table8u)
+OXV_SIMD_VECTOR_QUERY(IntegerOps<uint16_t>, vectorOps16u, Table16u)
 
 }  // namespace oxv::stats::minmax
 #endif

@@ -26,6 +26,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::stats::norms {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -428,13 +429,7 @@ const VectorKernels kTable = tableOf<Forms>();
 #endif  // OXV_SIMD_FMA_TARGET
 
 // Only targets whose MulAdd fuses serve.
-const VectorKernels* Table32f() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(VectorKernels, Table32f, kTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::stats::norms
@@ -443,12 +438,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::stats::norms {
 
-HWY_EXPORT(Table32f);
-
-const VectorKernels* vectorKernels32f() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(Table32f)();
-}
+OXV_SIMD_VECTOR_QUERY(VectorKernels, vectorKernels32f, Table32f)
 
 }  // namespace oxv::stats::norms
 #endif

@@ -27,6 +27,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::stats::norms {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -212,20 +213,8 @@ const VectorKernels kTable16u = tableOf<Forms<uint16_t>>();
 #endif  // OXV_SIMD_FMA_TARGET
 
 // Only targets whose vectors this file was written for serve.
-const VectorKernels* Table8u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable8u;
-#else
-  return nullptr;
-#endif
-}
-const VectorKernels* Table16u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kTable16u;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(VectorKernels, Table8u, kTable8u, true)
+OXV_SIMD_VECTOR_ENTRY(VectorKernels, Table16u, kTable16u, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::stats::norms
@@ -234,17 +223,8 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::stats::norms {
 
-HWY_EXPORT(Table8u);
-HWY_EXPORT(Table16u);
-
-const VectorKernels* vectorKernels8u() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(Table8u)();
-}
-const VectorKernels* vectorKernels16u() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(Table16u)();
-}
+OXV_SIMD_VECTOR_QUERY(VectorKernels, vectorKernels8u, Table8u)
+OXV_SIMD_VECTOR_QUERY(VectorKernels, vectorKernels16u, Table16u)
 
 }  // namespace oxv::stats::norms
 #endif

@@ -23,6 +23,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::flow {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -243,13 +244,7 @@ const FlowRows kVector{bilinearRow, sums8u, sqDiff8u, scharrAcross, scharrDown};
 }  // namespace
 #endif
 
-const FlowRows* VectorFlowRows() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVector;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(FlowRows, VectorFlowRows, kVector, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::flow
@@ -258,12 +253,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::flow {
 
-HWY_EXPORT(VectorFlowRows);
-
-const FlowRows* vectorRows() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorFlowRows)();
-}
+OXV_SIMD_VECTOR_QUERY(FlowRows, vectorRows, VectorFlowRows)
 
 const FlowRows& activeRows() {
   const FlowRows* v = vectorRows();

@@ -10,7 +10,7 @@
 
 #include "frame/check.h"
 #include "frame/overlap.h"
-#include "tracking/subpix.h"
+#include "tracking/tracking_core.h"
 
 using namespace oxv;
 using namespace oxv::subpix;

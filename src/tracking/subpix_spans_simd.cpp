@@ -19,6 +19,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::subpix {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -304,13 +305,7 @@ constexpr SpanTable kVector{
 #endif
 
 // Only targets whose MulAdd fuses serve; the others answer null.
-const SpanTable* VectorSpanTable() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVector;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(SpanTable, VectorSpanTable, kVector, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::subpix
@@ -319,12 +314,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::subpix {
 
-HWY_EXPORT(VectorSpanTable);
-
-const SpanTable* vectorSpans() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorSpanTable)();
-}
+OXV_SIMD_VECTOR_QUERY(SpanTable, vectorSpans, VectorSpanTable)
 
 }  // namespace oxv::subpix
 #endif

@@ -12,6 +12,7 @@
 #include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
+#include "pixel_rows_test_support.h"
 
 #ifdef OXV_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -20,15 +21,10 @@
 namespace {
 
 using oxvtest::GuardedPlane;
-
-uint32_t bitsOf(float v) {
-  uint32_t b;
-  std::memcpy(&b, &v, 4);
-  return b;
-}
+using oxvtest::pixelrows::bitsOf;
+using oxvtest::pixelrows::kNaN;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 float absDiff32f(float a, float b) {
   float d = 0;
@@ -121,30 +117,26 @@ template <typename T, int channels, typename Fn, typename FnC>
 void sweep(Fn two, FnC constant) {
   const int sizes[][3] = {{1, 1, 0}, {5, 3, 3}, {31, 2, 0}, {33, 4, 16}, {130, 3, 5}};
   std::mt19937 rng(9);
-  for (const bool vector : {false, true}) {
-    oxv::simd::ScopedKernelChoice choice(vector);
-    for (const auto& s : sizes) {
-      const int w = s[0], h = s[1], gap = s[2] * static_cast<int>(sizeof(T));
-      SCOPED_TRACE(testing::Message() << w << "x" << h << " gap " << gap << " vector " << vector);
-      const int row = w * channels * static_cast<int>(sizeof(T));
-      GuardedPlane<T> a(w, h, channels, row + gap), b(w, h, channels, row + 2 * gap),
-          d(w, h, channels, row + gap), dc(w, h, channels);
-      a.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
-      b.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
-      ASSERT_EQ(two(a.data(), a.step32(), b.data(), b.step32(), d.data(), d.step32(), ImageSize{w, h}),
+  oxvtest::pixelrows::forKernelsAndSizes(sizes, [&](int w, int h, int gapUnits) {
+    const int gap = gapUnits * static_cast<int>(sizeof(T));
+    const int row = w * channels * static_cast<int>(sizeof(T));
+    GuardedPlane<T> a(w, h, channels, row + gap), b(w, h, channels, row + 2 * gap),
+        d(w, h, channels, row + gap), dc(w, h, channels);
+    a.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
+    b.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
+    ASSERT_EQ(two(a.data(), a.step32(), b.data(), b.step32(), d.data(), d.step32(), ImageSize{w, h}),
+              StatusNoError);
+    const T c = randomValue<T>(rng);
+    if constexpr (channels == 1)
+      ASSERT_EQ(constant(a.data(), a.step32(), dc.data(), dc.step32(), ImageSize{w, h}, c),
                 StatusNoError);
-      const T c = randomValue<T>(rng);
-      if constexpr (channels == 1)
-        ASSERT_EQ(constant(a.data(), a.step32(), dc.data(), dc.step32(), ImageSize{w, h}, c),
-                  StatusNoError);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w * channels; ++x) {
-          ASSERT_EQ(d.row(y)[x], expectedDiff(a.row(y)[x], b.row(y)[x]));
-          if constexpr (channels == 1) ASSERT_EQ(dc.row(y)[x], expectedDiff(a.row(y)[x], c));
-        }
-      EXPECT_TRUE(d.canariesIntact());
-    }
-  }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w * channels; ++x) {
+        ASSERT_EQ(d.row(y)[x], expectedDiff(a.row(y)[x], b.row(y)[x]));
+        if constexpr (channels == 1) ASSERT_EQ(dc.row(y)[x], expectedDiff(a.row(y)[x], c));
+      }
+    EXPECT_TRUE(d.canariesIntact());
+  });
 }
 
 TEST(AbsDiff, EveryFormMatchesTheDifference) {

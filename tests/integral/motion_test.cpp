@@ -13,6 +13,7 @@
 #include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
+#include "pixel_rows_test_support.h"
 
 #ifdef OXV_HAVE_OPENCV
 #include <opencv2/optflow/motempl.hpp>
@@ -21,14 +22,8 @@
 namespace {
 
 using oxvtest::GuardedPlane;
-
-uint32_t bitsOf(float v) {
-  uint32_t b;
-  std::memcpy(&b, &v, 4);
-  return b;
-}
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using oxvtest::pixelrows::bitsOf;
+using oxvtest::pixelrows::kNaN;
 
 struct Pixel {
   const char* what;
@@ -103,28 +98,23 @@ template <typename S, typename Fn>
 void sweep(Fn fn) {
   const int sizes[][3] = {{1, 1, 0}, {7, 3, 1}, {8, 2, 0}, {33, 5, 3}, {70, 2, 9}};
   std::mt19937 rng(2);
-  for (const bool vector : {false, true}) {
-    oxv::simd::ScopedKernelChoice choice(vector);
-    for (const auto& s : sizes) {
-      const int w = s[0], h = s[1], gap = s[2];
-      SCOPED_TRACE(testing::Message() << w << "x" << h << " vector " << vector);
-      GuardedPlane<S> sil(w, h, 1, static_cast<int>(sizeof(S)) * (w + gap));
-      GuardedPlane<float> mhi(w, h, 1, 4 * (w + gap));
-      sil.fill([&](int64_t, int64_t, int) { return randomSilhouette<S>(rng); });
-      mhi.fill([&](int64_t, int64_t, int) { return static_cast<float>(rng() % 20); });
-      const float ts = 20.0f, dur = 9.0f;
-      std::vector<float> expected;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const float v = mhi.at(x, y);
-          expected.push_back(sil.at(x, y) != 0 ? ts : (v < ts - dur ? 0.0f : v));
-        }
-      ASSERT_EQ(fn(sil.data(), sil.step32(), mhi.data(), mhi.step32(), ImageSize{w, h}, ts, dur),
-                StatusNoError);
-      EXPECT_EQ(mhi.pixels(), expected);
-      EXPECT_TRUE(mhi.canariesIntact());
-    }
-  }
+  oxvtest::pixelrows::forKernelsAndSizes(sizes, [&](int w, int h, int gap) {
+    GuardedPlane<S> sil(w, h, 1, static_cast<int>(sizeof(S)) * (w + gap));
+    GuardedPlane<float> mhi(w, h, 1, 4 * (w + gap));
+    sil.fill([&](int64_t, int64_t, int) { return randomSilhouette<S>(rng); });
+    mhi.fill([&](int64_t, int64_t, int) { return static_cast<float>(rng() % 20); });
+    const float ts = 20.0f, dur = 9.0f;
+    std::vector<float> expected;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float v = mhi.at(x, y);
+        expected.push_back(sil.at(x, y) != 0 ? ts : (v < ts - dur ? 0.0f : v));
+      }
+    ASSERT_EQ(fn(sil.data(), sil.step32(), mhi.data(), mhi.step32(), ImageSize{w, h}, ts, dur),
+              StatusNoError);
+    EXPECT_EQ(mhi.pixels(), expected);
+    EXPECT_TRUE(mhi.canariesIntact());
+  });
 }
 
 TEST(MotionHistory, EverySilhouetteTypeMatchesTheRule) {

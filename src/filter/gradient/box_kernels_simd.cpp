@@ -18,6 +18,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::gradient {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -128,13 +129,7 @@ const BoxKernelTable kVectorTable{&rowSums, &runningRow, &fullRow};
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const BoxKernelTable* VectorBoxKernels() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVectorTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(BoxKernelTable, VectorBoxKernels, kVectorTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::gradient
@@ -143,12 +138,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::gradient {
 
-HWY_EXPORT(VectorBoxKernels);
-
-const BoxKernelTable* boxVectorKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorBoxKernels)();
-}
+OXV_SIMD_VECTOR_QUERY(BoxKernelTable, boxVectorKernels, VectorBoxKernels)
 
 }  // namespace oxv::gradient
 #endif

@@ -20,6 +20,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::gradient {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -152,13 +153,7 @@ const GradientKernelTable8u kVectorTable =
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET
 
-const GradientKernelTable8u* VectorGradientKernels8u() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVectorTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(GradientKernelTable8u, VectorGradientKernels8u, kVectorTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::gradient
@@ -167,12 +162,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::gradient {
 
-HWY_EXPORT(VectorGradientKernels8u);
-
-const GradientKernelTable8u* gradientVectorKernels8u() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorGradientKernels8u)();
-}
+OXV_SIMD_VECTOR_QUERY(GradientKernelTable8u, gradientVectorKernels8u, VectorGradientKernels8u)
 
 }  // namespace oxv::gradient
 #endif

@@ -21,6 +21,7 @@
 HWY_BEFORE_NAMESPACE();
 namespace oxv::gradient {
 namespace HWY_NAMESPACE {
+#include "frame/simd_entry-inl.h"
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
@@ -111,13 +112,7 @@ const GradientKernelTable kVectorTable =
 #endif  // OXV_SIMD_FMA_TARGET
 
 // Only targets whose MulAdd fuses may serve.
-const GradientKernelTable* VectorGradientKernels() {
-#if OXV_SIMD_FMA_TARGET
-  return &kVectorTable;
-#else
-  return nullptr;
-#endif
-}
+OXV_SIMD_VECTOR_ENTRY(GradientKernelTable, VectorGradientKernels, kVectorTable, true)
 
 }  // namespace HWY_NAMESPACE
 }  // namespace oxv::gradient
@@ -126,12 +121,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::gradient {
 
-HWY_EXPORT(VectorGradientKernels);
-
-const GradientKernelTable* gradientVectorKernels() {
-  if (!simd::enabled()) return nullptr;
-  return HWY_DYNAMIC_DISPATCH(VectorGradientKernels)();
-}
+OXV_SIMD_VECTOR_QUERY(GradientKernelTable, gradientVectorKernels, VectorGradientKernels)
 
 }  // namespace oxv::gradient
 #endif
