@@ -65,7 +65,12 @@
 //   record   MorphAdvSpec: morphAdvSizes, morphAdvGetSize, morphAdvInit,
 //            morphAdvSpecIntact (morph_adv.{h,cpp})
 //   core     compositeMember<T, Ch, Composite> (morph_adv.h): two flat passes through
-//            morphBorderMember into the work buffer, then compositeDifference
+//            morphBorderMember into the work buffer, then compositeDifference;
+//            on planes past a quarter of the cache (compositeStripRows) and
+//            apart from each other, compositeStrips: the same passes strip by
+//            strip over walkCompositeStrips (morph_composite_l.h), the first
+//            pass's rows shared by two strips carried, the difference behind
+//            each strip; the flat passes' tail is morphBorderRun (morph_member.h)
 //   diffs    subtractions and clamps (morph_diff.{h,cpp}, vector morph_diff_simd.cpp)
 //
 // Composites, 64-bit sizes (_L)
@@ -78,7 +83,9 @@
 //   core     decodeMorphBorderType, planComposite_L -> ComposePlan
 //            (morph_composite_l_compose.cpp, morph_composite_l.h)
 //   driver   runComposite_L<T> / composeTwoOps_L: two _L flat members through
-//            an intermediate image; one-bit runComposite_1u_L / composeTwoOps_1u_L
+//            an intermediate image (openings, closings and hats without
+//            in-memory sides on large planes: the same strip walk,
+//            walkCompositeStrips); one-bit runComposite_1u_L / composeTwoOps_1u_L
 //   diffs    the chunked 64-bit subtractions and clamps of morph_diff.h
 //
 // Gray-scale (non-flat) dilation and erosion
