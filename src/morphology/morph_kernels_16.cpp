@@ -35,28 +35,15 @@ namespace oxv::morph {
                       uint32_t maskFlags, uint8_t* pBodyArea) {                                 \
     morphEntry<T, 1, Op>(pSrc, srcStep, pDst, dstStep, roi, maskSize, pMask, maskFlags,         \
                          pBodyArea);                                                            \
+  }                                                                                             \
+  void op##3x3_##sfx##_C1R(const T* src, int64_t srcStep, T* dst, int64_t dstStep,              \
+                           int64_t width, int64_t height, int64_t, int64_t) {                   \
+    chosenKernel3x3<T, Op>(src, srcStep, dst, dstStep, width, height, 1);                      \
   }
 OXV_MORPH_16_DEFS(dilate, MorphOpDilate, 16s, int16_t)
 OXV_MORPH_16_DEFS(erode, MorphOpErode, 16s, int16_t)
 OXV_MORPH_16_DEFS(dilate, MorphOpDilate, 16u, uint16_t)
 OXV_MORPH_16_DEFS(erode, MorphOpErode, 16u, uint16_t)
 #undef OXV_MORPH_16_DEFS
-
-void dilate3x3_16s_C1R(const int16_t* src, int64_t srcStep, int16_t* dst, int64_t dstStep,
-                       int64_t width, int64_t height, int64_t, int64_t) {
-  chosenKernel3x3<int16_t, MorphOpDilate>(src, srcStep, dst, dstStep, width, height, 1);
-}
-void erode3x3_16s_C1R(const int16_t* src, int64_t srcStep, int16_t* dst, int64_t dstStep,
-                      int64_t width, int64_t height, int64_t, int64_t) {
-  chosenKernel3x3<int16_t, MorphOpErode>(src, srcStep, dst, dstStep, width, height, 1);
-}
-void dilate3x3_16u_C1R(const uint16_t* src, int64_t srcStep, uint16_t* dst, int64_t dstStep,
-                       int64_t width, int64_t height, int64_t, int64_t) {
-  chosenKernel3x3<uint16_t, MorphOpDilate>(src, srcStep, dst, dstStep, width, height, 1);
-}
-void erode3x3_16u_C1R(const uint16_t* src, int64_t srcStep, uint16_t* dst, int64_t dstStep,
-                      int64_t width, int64_t height, int64_t, int64_t) {
-  chosenKernel3x3<uint16_t, MorphOpErode>(src, srcStep, dst, dstStep, width, height, 1);
-}
 
 }  // namespace oxv::morph
