@@ -29,6 +29,7 @@
 #include "filter/gradient/deriv_filters_32f.h"
 #include "filter/gradient/gradient_kernels.h"
 #include "frame/check.h"
+#include "frame/stream_destination.h"
 #include "frame/vector.h"
 #include "oxvcv.h"
 
@@ -195,8 +196,9 @@ template <class F>
 void derivWholeImage(const DerivPlanes& p, float* base, const GradientKernelTable& k) {
   constexpr int R = F::kRadius;
   if (p.src != p.dst) {
+    const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, p.w, p.h, R, R);
     gradientInMemory(k, F::kWholeColumn, F::kWholeRow, p.src, p.srcStep, p.dst, p.dstStep, p.w,
-                     p.h);
+                     p.h, stream);
     return;
   }
   // In place: output row y waits in the buffer until output y + R, the last

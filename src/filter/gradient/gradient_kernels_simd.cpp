@@ -63,12 +63,31 @@ HWY_INLINE VF columnVector(const float* const* rows, int64_t x) {
 }
 
 // Stores vec(x) at dst + x for x = 0, N, 2N, ... and one vector ending at
-// len; len >= N.
-template <class Vec>
+// len; len >= N.  kStream: a first vector at 0, then vectors from the first
+// vector-aligned element on past the cache, and one vector ending at len.
+template <bool kStream = false, class Vec>
 HWY_INLINE void vectorsOver(float* dst, int64_t len, const Vec& vec) {
   const DF df;
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
   int64_t x = 0;
+  if constexpr (kStream) {
+    const uintptr_t bytes = static_cast<uintptr_t>(N) * sizeof(float);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(dst);
+    const int64_t lead = static_cast<int64_t>(((bytes - at % bytes) % bytes) / sizeof(float));
+    if (at % sizeof(float) == 0 && lead + N <= len) {
+      if (lead != 0) hn::StoreU(vec(0), df, dst);
+      for (x = lead; x + 4 * N <= len; x += 4 * N) {
+        const VF a = vec(x), b = vec(x + N), c = vec(x + 2 * N), d = vec(x + 3 * N);
+        hn::Stream(a, df, dst + x);
+        hn::Stream(b, df, dst + x + N);
+        hn::Stream(c, df, dst + x + 2 * N);
+        hn::Stream(d, df, dst + x + 3 * N);
+      }
+      for (; x + N <= len; x += N) hn::Stream(vec(x), df, dst + x);
+      if (x < len) hn::StoreU(vec(len - N), df, dst + len - N);
+      return;
+    }
+  }
   for (; x + 4 * N <= len; x += 4 * N) {
     const VF a = vec(x), b = vec(x + N), c = vec(x + 2 * N), d = vec(x + 3 * N);
     hn::StoreU(a, df, dst + x);
@@ -80,14 +99,14 @@ HWY_INLINE void vectorsOver(float* dst, int64_t len, const Vec& vec) {
   if (x < len) hn::StoreU(vec(len - N), df, dst + len - N);
 }
 
-template <int Id>
+template <int Id, bool kStream = false>
 void rowKernel(const float* src, float* dst, int64_t len) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
   if (len < N) {
     for (int64_t x = 0; x < len; ++x) dst[x] = rowValue<Id, ScalarOps>(src + x);
     return;
   }
-  vectorsOver(dst, len, [src](int64_t x) HWY_ATTR { return rowVector<Id>(src + x); });
+  vectorsOver<kStream>(dst, len, [src](int64_t x) HWY_ATTR { return rowVector<Id>(src + x); });
 }
 
 template <int Id>
@@ -102,7 +121,8 @@ void columnKernel(const float* const* rows, float* dst, int64_t len) {
 
 template <int... I>
 constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable{{&rowKernel<I>...}, {&columnKernel<I>...}};
+  return GradientKernelTable{
+      {&rowKernel<I>...}, {&columnKernel<I>...}, {&rowKernel<I, true>...}};
 }
 
 const GradientKernelTable kVectorTable =
