@@ -32,7 +32,8 @@ void columnKernel(const float* const* rows, float* dst, int64_t len) {
 
 template <int... I>
 constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable{{&rowKernel<I>...}, {&columnKernel<I>...}, {&rowKernel<I>...}};
+  return GradientKernelTable{
+      {&rowKernel<I>...}, {&columnKernel<I>...}, {&rowKernel<I>...}, {&columnKernel<I>...}};
 }
 
 constexpr GradientKernelTable kTable = makeTable(std::make_integer_sequence<int, kFormulaCount>());

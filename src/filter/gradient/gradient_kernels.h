@@ -72,10 +72,12 @@ using ColumnKernel = void (*)(const float* const* rows, float* dst, int64_t len)
 struct GradientKernelTable {
   RowKernel row[kFormulaCount];
   ColumnKernel column[kFormulaCount];
-  // The row kernels again, their whole vectors at vector-aligned addresses
-  // written past the cache (the same values; the plain table's are its row
-  // kernels).  A pass of them ends with hwy::FlushStream.
+  // The row and column kernels again, their whole vectors at vector-aligned
+  // addresses written past the cache (the same values; the plain table's
+  // are its row and column kernels).  A pass of them ends with
+  // hwy::FlushStream.
   RowKernel rowStream[kFormulaCount];
+  ColumnKernel columnStream[kFormulaCount];
 };
 
 // The plain kernels: the reference, and the kernels used below AVX2.

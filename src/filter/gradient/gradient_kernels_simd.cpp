@@ -109,20 +109,22 @@ void rowKernel(const float* src, float* dst, int64_t len) {
   vectorsOver<kStream>(dst, len, [src](int64_t x) HWY_ATTR { return rowVector<Id>(src + x); });
 }
 
-template <int Id>
+template <int Id, bool kStream = false>
 void columnKernel(const float* const* rows, float* dst, int64_t len) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
   if (len < N) {
     for (int64_t x = 0; x < len; ++x) dst[x] = columnValue<Id, ScalarOps>(rows, x);
     return;
   }
-  vectorsOver(dst, len, [rows](int64_t x) HWY_ATTR { return columnVector<Id>(rows, x); });
+  vectorsOver<kStream>(dst, len, [rows](int64_t x) HWY_ATTR { return columnVector<Id>(rows, x); });
 }
 
 template <int... I>
 constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable{
-      {&rowKernel<I>...}, {&columnKernel<I>...}, {&rowKernel<I, true>...}};
+  return GradientKernelTable{{&rowKernel<I>...},
+                             {&columnKernel<I>...},
+                             {&rowKernel<I, true>...},
+                             {&columnKernel<I, true>...}};
 }
 
 const GradientKernelTable kVectorTable =

@@ -123,27 +123,31 @@ TEST(DerivFilters32f, PlainAndVectorKernelsGiveTheSameBytes) {
 }
 
 // Destinations of 4 MiB and more that share no byte with the source are
-// written past the cache on the whole-image route: the same bytes as the
-// plain kernels, at any row alignment (steps one float past the width).
+// written past the cache on the whole-image and row routes: the same bytes
+// as the plain kernels, at any row alignment (steps one float past the
+// width), every border kind.
 TEST(DerivFilters32f, LargeDestinationsWrittenPastTheCacheKeepTheirBytes) {
   if (oxv::gradient::gradientVectorKernels() == nullptr) GTEST_SKIP() << "no vector kernels";
   const Size s{1031, 1029};  // 4.05 MiB of floats
   int variant = 0;
   for (const Filter& f : gradtest::allFilters())
-    for (int64_t pad : {0, 1, 3}) {
-      ++variant;
-      std::vector<float> got[2];
-      for (int vector = 0; vector < 2; ++vector) {
-        oxv::simd::ScopedKernelChoice choice(vector == 1);
-        SourceImage src(s.w, s.h, f.radius(), 0xF0, 1);
-        src.fillRandom(500u + static_cast<uint32_t>(variant));
-        oxvtest::GuardedPlane<float> dst(s.w, s.h, 1, (s.w + pad) * 4);
-        ASSERT_EQ(gradtest::run(f, src, dst.data(), dst.step32(), 0xF0, kValue), StatusNoError);
-        EXPECT_TRUE(dst.canariesIntact());
-        got[vector] = dst.pixels();
+    for (uint32_t border : {0xF0u, 0x01u, 0x36u, 0xC3u})
+      for (int64_t pad : {0, 1, 3}) {
+        if (border != 0xF0u && pad == 3) continue;
+        ++variant;
+        std::vector<float> got[2];
+        for (int vector = 0; vector < 2; ++vector) {
+          oxv::simd::ScopedKernelChoice choice(vector == 1);
+          SourceImage src(s.w, s.h, f.radius(), border, 1);
+          src.fillRandom(500u + static_cast<uint32_t>(variant));
+          oxvtest::GuardedPlane<float> dst(s.w, s.h, 1, (s.w + pad) * 4);
+          ASSERT_EQ(gradtest::run(f, src, dst.data(), dst.step32(), border, kValue), StatusNoError);
+          EXPECT_TRUE(dst.canariesIntact());
+          got[vector] = dst.pixels();
+        }
+        EXPECT_TRUE(sameBytes(got[0], got[1]))
+            << f.name << " border " << gradtest::borderName(border) << " pad " << pad;
       }
-      EXPECT_TRUE(sameBytes(got[0], got[1])) << f.name << " pad " << pad;
-    }
 }
 
 }  // namespace

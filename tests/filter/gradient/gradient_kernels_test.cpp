@@ -1,8 +1,8 @@
 // The row and column kernels of the 32f gradient filters, plain and vector,
-// the row kernels also writing past the cache, bit for bit against the formulas worked out here, on random rows of every
-// length from 0 to past several vectors: sources hold exactly the columns a
-// kernel may read and destinations exactly `len` floats, each ending at a
-// guard page; the difference column kernels never read their centre row;
+// also writing past the cache, bit for bit against the formulas worked out
+// here, on random rows of every length from 0 to past several vectors:
+// sources hold exactly the columns a kernel may read and destinations
+// exactly `len` floats, each ending at a guard page; the difference column kernels never read their centre row;
 // the whole-image kernels write nothing for an empty region.  And the
 // border pixel fetch of the pixel route.
 #include "filter/gradient/gradient_kernels.h"
@@ -114,16 +114,19 @@ TEST(GradientKernels, ColumnKernelsMatchTheFormulasAndSkipTheCentreOfDifferences
         }
         const bool difference = f.id == kDiff3 || f.id == kDiff5;
         const float* centre = rows[r];
-        if (difference) rows[r] = nullptr;  // never read
         oxvtest::GuardedBuffer dbuf(size_t(len) * 4);
         float* d = reinterpret_cast<float*>(dbuf.data());
-        t.table->column[f.id](rows, d, len);
-        rows[r] = centre;
-        for (int x = 0; x < len; ++x) {
-          float v[5];
-          for (int j = 0; j <= 2 * r; ++j) v[j] = rows[j][x];
-          ASSERT_TRUE(sameBits(d[x], f.at(v + r)))
-              << t.name << " " << f.name << " len " << len << " x " << x;
+        for (int streamed = 0; streamed < 2; ++streamed) {
+          std::fill(d, d + len, 0.0f);
+          if (difference) rows[r] = nullptr;  // never read
+          (streamed ? t.table->columnStream : t.table->column)[f.id](rows, d, len);
+          rows[r] = centre;
+          for (int x = 0; x < len; ++x) {
+            float v[5];
+            for (int j = 0; j <= 2 * r; ++j) v[j] = rows[j][x];
+            ASSERT_TRUE(sameBits(d[x], f.at(v + r)))
+                << t.name << " " << f.name << (streamed ? " streamed" : "") << " len " << len << " x " << x;
+          }
         }
       }
 }
@@ -159,6 +162,10 @@ TEST(GradientKernels, VectorKernelsGiveThePlainBitsAtAnyOffset) {
             v->column[f.id](rows, b.data() + dof, len);
             ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
                 << f.name << " column len " << len << " rounding " << mode;
+            std::fill(b.begin(), b.end(), 0.0f);
+            v->columnStream[f.id](rows, b.data() + dof, len);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
+                << f.name << " streamed column len " << len << " rounding " << mode;
           }
 }
 
