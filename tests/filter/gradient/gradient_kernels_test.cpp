@@ -2,9 +2,10 @@
 // also writing past the cache, bit for bit against the formulas worked out
 // here, on random rows of every length from 0 to past several vectors:
 // sources hold exactly the columns a kernel may read and destinations
-// exactly `len` floats, each ending at a guard page; the difference column kernels never read their centre row;
-// the whole-image kernels write nothing for an empty region.  And the
-// border pixel fetch of the pixel route.
+// exactly `len` floats, each ending at a guard page; the difference column
+// kernels never read their centre row; the whole-image kernels write
+// nothing for an empty region.  And the border pixel fetch of the pixel
+// route.
 #include "filter/gradient/gradient_kernels.h"
 
 #include <gtest/gtest.h>
