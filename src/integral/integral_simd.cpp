@@ -68,6 +68,14 @@ alignas(64) constexpr int32_t kBlockBack2[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3
 alignas(64) constexpr int32_t kLastOf16[16] = {15, 15, 15, 15, 15, 15, 15, 15,
                                                15, 15, 15, 15, 15, 15, 15, 15};
 alignas(64) constexpr int32_t kLastOf8[16] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+// The same for 32 16-bit lanes in blocks of 8: the last lane of the block
+// one back, of the block two back (lanes without one are zeroed).
+alignas(64) constexpr uint16_t kBlockBack1Of32[32] = {0,  0,  0,  0,  0,  0,  0,  0,  7,  7,  7,
+                                                      7,  7,  7,  7,  7,  15, 15, 15, 15, 15, 15,
+                                                      15, 15, 23, 23, 23, 23, 23, 23, 23, 23};
+alignas(64) constexpr uint16_t kBlockBack2Of32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 0, 7, 7, 7, 7, 7, 7,
+                                                      7, 7, 15, 15, 15, 15, 15, 15, 15, 15};
 
 template <class D>
 struct RowScan {
@@ -122,6 +130,26 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
   // 8 lanes, plain sums take the prefixes of 8 pixels in 16-bit lanes (at
   // most 8 x 255), a whole 16-pixel load in one vector.
   const auto sumsOfTwoAt = [&](int64_t x, hn::Vec<DU>& lo, hn::Vec<DU>& hi) {
+#if HWY_TARGET <= HWY_AVX3
+    // With 16 lanes, plain sums take the prefixes of all 32 pixels in 16-bit
+    // lanes (at most 32 x 255): within each block of 8, then the totals of
+    // the blocks before; each half widens to its vector.
+    if constexpr (!Square) {
+      const hn::Repartition<uint16_t, DU> d16;
+      const hn::Half<decltype(d16)> d16h;
+      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
+      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+      v = hn::Add(v, hn::Vec<decltype(d16)>{_mm512_maskz_permutexvar_epi16(
+                         0xFFFFFF00u, hn::LoadU(d16, kBlockBack1Of32).raw, v.raw)});
+      v = hn::Add(v, hn::Vec<decltype(d16)>{_mm512_maskz_permutexvar_epi16(
+                         0xFFFF0000u, hn::LoadU(d16, kBlockBack2Of32).raw, v.raw)});
+      lo = hn::PromoteTo(du, hn::LowerHalf(d16h, v));
+      hi = hn::PromoteTo(du, hn::UpperHalf(d16h, v));
+      return;
+    }
+#endif
 #if HWY_TARGET == HWY_AVX2
     if constexpr (!Square) {
       const hn::Repartition<uint16_t, DU> d16;
