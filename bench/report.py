@@ -244,9 +244,11 @@ BOUNDS = OrderedDict([
         "prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 1.45x the "
         "time of the AVX-512 form at 640x480 and 1920x1080 on this processor.",
         "Streaming the upright planes past the cache (the row above kept in a cached row buffer, "
-        "each row then copied with non-temporal stores) measured 1.3-1.5x slower at 3840x2160 "
-        "(33 MB output, sum_8u32s 2.8 against 1.9 ms): on this processor the written lines are "
-        "cheaper through the cache than to memory, so ordinary stores stay.",
+        "each row then copied with non-temporal stores) measured no faster at 3840x2160 (33 MB "
+        "output; sum_8u32s 1.9-2.8 against 1.9-2.5 ms in interleaved runs, one round 2.8 against "
+        "1.9 ms), although a bare 33 MB write streams in 0.65-0.7x the time of cached stores: the "
+        "kernel's own work (about 0.13 ns per pixel in the first-level cache, 1.1 ms at 4K) overlaps "
+        "the cached write-back, so ordinary stores stay.",
     ]),
     ("border", [
         "At 640x480 the one-pass copies run at the speed of their rows: 484 destination rows of 644 "
