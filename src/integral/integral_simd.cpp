@@ -184,19 +184,21 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
   auto carry = hn::Zero(du);
   int64_t x = 0;
   if (n >= 2 * N) {
-    // Rows of two vectors and more start with one vector at pixel 0, go on
-    // from the pixel whose output starts a 64-byte line, and end with one
-    // vector at pixel n - N; the overlaps are written twice, with the same
-    // values.
+    // Rows of two vectors and more start with two vectors at pixel 0, go on
+    // from the pixel N on from the one whose output starts a 64-byte line,
+    // and end with one or two vectors that end at pixel n - 1; the overlaps
+    // are written twice, with the same values.
     const uintptr_t first = reinterpret_cast<uintptr_t>(out + 1);
     const int64_t head = first % sizeof(Out) == 0
                              ? static_cast<int64_t>((-first % 64) / sizeof(Out)) % N
                              : 0;
     if (head != 0) {
-      const auto p = sumsAt(0);
-      store(0, p);
-      carry = lane(p, head - 1);
-      x = head;
+      hn::Vec<DU> lo, hi;
+      sumsOfTwoAt(0, lo, hi);
+      store(0, lo);
+      store(N, hi);
+      carry = lane(hi, head - 1);
+      x = head + N;
     }
     for (; x + 2 * N <= n; x += 2 * N) {
       hn::Vec<DU> lo, hi;
@@ -205,13 +207,19 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
       store(x + N, hn::Add(carry, hi));
       carry = hn::Add(carry, scan.Last(hi));
     }
-    for (; x + N <= n; x += N) {
-      const auto p = sumsAt(x);
-      store(x, hn::Add(carry, p));
-      carry = hn::Add(carry, scan.Last(p));
-    }
-    if (x < n) {
-      // carry holds the sum of pixels before x; p the sums from n - N on.
+    // carry holds the sum of pixels before x, n - 2N < x <= n.
+    const int64_t rest = n - x;
+    if (rest > N) {
+      // lo and hi: the sums from n - 2N on; x - 1 falls in lo.
+      hn::Vec<DU> lo, hi;
+      sumsOfTwoAt(n - 2 * N, lo, hi);
+      const auto c = hn::Sub(carry, lane(lo, x - (n - 2 * N) - 1));
+      store(n - 2 * N, hn::Add(c, lo));
+      store(n - N, hn::Add(c, hi));
+    } else if (rest == N) {
+      store(x, hn::Add(carry, sumsAt(x)));
+    } else if (rest > 0) {
+      // p: the sums from n - N on.
       const auto p = sumsAt(n - N);
       store(n - N, hn::Add(hn::Sub(carry, lane(p, x - (n - N) - 1)), p));
     }
