@@ -57,9 +57,11 @@ HWY_INLINE hn::Vec<D> Last8(D d, hn::Vec<D> v) {
 // integer below 2^24 (the float additions of the groups are then exact, and
 // each output is one rounding of above + the exact sum).  Each vector takes
 // the prefix within its 128-bit blocks, then adds the blocks' totals in
-// log steps across the vector, then the carry of the row so far.  The first
-// pixels up to the output's next 64-byte boundary go one by one, so that the
-// vector stores do not split cache lines.
+// log steps across the vector, then the carry of the row so far (plain sums
+// of two vectors take their prefixes in 16-bit lanes first, see
+// sumsOfTwoAt).  The first vectors of a row are stored from pixel 0 and the
+// rest from the output's next 64-byte boundary, so that the vector stores do
+// not split cache lines.
 // Lane tables of the scans (vectors of 8 or 16 uint32 lanes take the first
 // lanes): lane i names the last lane of the block one back, of the block two
 // back (lane 0 where there is none; those lanes are zeroed), or the last lane.
