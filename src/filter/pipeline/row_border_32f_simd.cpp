@@ -28,14 +28,14 @@ namespace hn = hwy::HWY_NAMESPACE;
 #endif
 #include "filter/pipeline/row_border_32f-inl.h"
 
-// U vectors of consecutive outputs at once: independent sums side by side,
-// so that the long dependency chains of the orders overlap.
-// kStride > 0 fixes the tap stride (1 or 3 floats) at compile time, kTaps > 0
-// the kernel length.
 // Whether the windows of VectorWindow::at are shuffled out of shared loads.
 template <class D, int kTaps, int kStride>
 constexpr bool kShuffled = HWY_TARGET == HWY_AVX2 && kStride > 0 && kTaps > 0 && hn::MaxLanes(D()) == 8;
 
+// U vectors of consecutive outputs at once: independent sums side by side,
+// so that the long dependency chains of the orders overlap.
+// kStride > 0 fixes the tap stride (1 or 3 floats) at compile time, kTaps > 0
+// the kernel length.
 template <class D, int U, int kStride = 0, int kTaps = 0>
 struct VectorWindow {
   struct V {
