@@ -10,6 +10,16 @@
 #ifndef OXV_ROWS32F_UNROLL
 #define OXV_ROWS32F_UNROLL
 #endif
+// GCC leaves the helpers of evalOrder out of line where the windows grow;
+// clang inlines them by itself (and, forced, takes minutes over this file
+// with the sanitizers).
+#ifndef OXV_ROWS32F_HELPER
+#if defined(__clang__)
+#define OXV_ROWS32F_HELPER
+#else
+#define OXV_ROWS32F_HELPER __attribute__((always_inline))
+#endif
+#endif
 
 template <class W>
 inline typename W::V laneTree16(const typename W::V* a) {
@@ -25,9 +35,9 @@ template <Order32 O, int kTaps, class W>
 __attribute__((always_inline)) inline typename W::V evalOrder(const W& w, int64_t taps) {
   using V = typename W::V;
   const int64_t K = kTaps > 0 ? kTaps : taps;
-  auto p = [&](int64_t k) __attribute__((always_inline)) { return W::mul(w.coef(k), w.tap(k)); };
-  auto f = [&](int64_t k, V t) __attribute__((always_inline)) { return W::fma(w.coef(k), w.tap(k), t); };
-  auto chainFrom = [&](int64_t k0, V t) __attribute__((always_inline)) {
+  auto p = [&](int64_t k) OXV_ROWS32F_HELPER { return W::mul(w.coef(k), w.tap(k)); };
+  auto f = [&](int64_t k, V t) OXV_ROWS32F_HELPER { return W::fma(w.coef(k), w.tap(k), t); };
+  auto chainFrom = [&](int64_t k0, V t) OXV_ROWS32F_HELPER {
     OXV_ROWS32F_UNROLL
     for (int64_t k = k0; k < K; ++k) t = f(k, t);
     return t;

@@ -19,9 +19,10 @@ namespace rows32f_vector {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // The AVX2 windows are shuffled out of shared loads at offsets fixed when
-// the tap loops unroll (VectorWindow::at).
+// the tap loops unroll (VectorWindow::at); GCC unrolls them only when told
+// (clang, told, takes minutes over this file with the sanitizers).
 #undef OXV_ROWS32F_UNROLL
-#if HWY_TARGET == HWY_AVX2
+#if HWY_TARGET == HWY_AVX2 && !defined(__clang__)
 #define OXV_ROWS32F_UNROLL _Pragma("GCC unroll 16")
 #else
 #define OXV_ROWS32F_UNROLL
