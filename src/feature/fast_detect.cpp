@@ -48,11 +48,12 @@ struct Detector {
       // minimum starts earlier, its first centres already done.
       constexpr int64_t kRun = 512;
       uint64_t bright[kRun / 64], dark[kRun / 64];
+      uint8_t score[kRun];
       for (; X <= X1; X += kRun) {
         const int64_t left = X1 - X + 1;
         const int64_t n = left < kRun ? (left < kRowCornersMin ? kRowCornersMin : left) : kRun;
         const int64_t start = left < kRowCornersMin ? X1 - (kRowCornersMin - 1) : X;
-        vec(row + start, n, off, p.threshold, bright, dark);
+        vec(row + start, n, off, p.threshold, bright, dark, wantScore ? score : nullptr);
         const int64_t skip = X - start;
         for (int64_t w = 0; w < (n + 63) >> 6; ++w) {
           uint64_t m = bright[w] | dark[w];
@@ -61,13 +62,7 @@ struct Detector {
             const int bit = __builtin_ctzll(m);
             const int64_t x = start + w * 64 + bit;
             const int code = (bright[w] >> bit) & 1 ? FastNCornerBright : FastNCornerDark;
-            int32_t s = 0;
-            if (wantScore) {
-              int32_t v[16];
-              for (int k = 0; k < 16; ++k) v[k] = row[x + off[k]];
-              s = cornerScore(v, row[x], 16, 9, p.threshold, code);
-            }
-            f(x, code, s);
+            f(x, code, wantScore ? int32_t{score[x - start]} : 0);
           }
         }
       }

@@ -50,8 +50,9 @@ struct Ring {
     const auto at = [&](int k) { return kBright ? bright(d, k) : dark(d, k); };
     return hn::Min(hn::Max(at(i), at(i + 8)), hn::Max(at(i + 4), at(i + 12)));
   }
-  // Not zero where the centre has an arc of nine of the kind: arcs of two,
-  // four and eight by doubling, then two overlapping eights.
+  // Over the arcs of nine, the largest of the arc's smallest difference:
+  // not zero where the centre has an arc of the kind.  Arcs of two, four and
+  // eight by doubling, then two overlapping eights.
   template <bool kBright>
   HWY_INLINE V arcs(D d) const {
     V a[16], b[16];
@@ -65,25 +66,6 @@ struct Ring {
   }
 };
 
-// The corners among the centres p[0 .. lanes - 1]; false when there are none.
-// Classes 0 and 2 first, then 1 and 3, then the arcs where all four pass.
-template <class D>
-HWY_INLINE bool Block(D d, const uint8_t* p, const int64_t* off, hn::Vec<D> tv, uint64_t* bright,
-                      uint64_t* dark) {
-  const hn::Vec<D> c = hn::LoadU(d, p);
-  const Ring<D> r{p, off, hn::SaturatedAdd(c, tv), hn::SaturatedSub(c, tv)};
-  auto b = hn::Min(r.template pairs<true>(d, 0), r.template pairs<true>(d, 2));
-  auto k = hn::Min(r.template pairs<false>(d, 0), r.template pairs<false>(d, 2));
-  if (AllZero(d, hn::Or(b, k))) return false;
-  b = hn::Min(b, hn::Min(r.template pairs<true>(d, 1), r.template pairs<true>(d, 3)));
-  k = hn::Min(k, hn::Min(r.template pairs<false>(d, 1), r.template pairs<false>(d, 3)));
-  if (AllZero(d, hn::Or(b, k))) return false;
-  const auto zero = hn::Zero(d);
-  *bright = AllZero(d, b) ? 0 : MaskBits(d, hn::Ne(r.template arcs<true>(d), zero));
-  *dark = AllZero(d, k) ? 0 : MaskBits(d, hn::Ne(r.template arcs<false>(d), zero));
-  return true;
-}
-
 // Bits of centres s .. s + 63 into the words.
 HWY_INLINE void PutBits(uint64_t bits, int64_t s, uint64_t* words) {
   if (bits == 0) return;
@@ -92,17 +74,31 @@ HWY_INLINE void PutBits(uint64_t bits, int64_t s, uint64_t* words) {
   if (sh != 0 && (bits >> (64 - sh)) != 0) words[(s >> 6) + 1] |= bits >> (64 - sh);
 }
 
+// The corners among the centres p[s .. s + lanes - 1], and their scores
+// when asked.  Classes 0 and 2 first, then 1 and 3, then the arcs where all
+// four pass.  The smallest difference of the best arc is its score less t.
 template <class D>
 HWY_INLINE void BlockAt(D d, const uint8_t* p, int64_t s, const int64_t* off, hn::Vec<D> tv,
-                        uint64_t* bright, uint64_t* dark) {
-  uint64_t b = 0, k = 0;
-  if (!Block(d, p + s, off, tv, &b, &k)) return;
-  PutBits(b, s, bright);
-  PutBits(k, s, dark);
+                        uint64_t* bright, uint64_t* dark, uint8_t* score) {
+  const hn::Vec<D> c = hn::LoadU(d, p + s);
+  const Ring<D> r{p + s, off, hn::SaturatedAdd(c, tv), hn::SaturatedSub(c, tv)};
+  auto b = hn::Min(r.template pairs<true>(d, 0), r.template pairs<true>(d, 2));
+  auto k = hn::Min(r.template pairs<false>(d, 0), r.template pairs<false>(d, 2));
+  if (AllZero(d, hn::Or(b, k))) return;
+  b = hn::Min(b, hn::Min(r.template pairs<true>(d, 1), r.template pairs<true>(d, 3)));
+  k = hn::Min(k, hn::Min(r.template pairs<false>(d, 1), r.template pairs<false>(d, 3)));
+  if (AllZero(d, hn::Or(b, k))) return;
+  const auto zero = hn::Zero(d);
+  const auto arcB = AllZero(d, b) ? zero : r.template arcs<true>(d);
+  const auto arcK = AllZero(d, k) ? zero : r.template arcs<false>(d);
+  PutBits(MaskBits(d, hn::Ne(arcB, zero)), s, bright);
+  PutBits(MaskBits(d, hn::Ne(arcK, zero)), s, dark);
+  // No centre has arcs of both kinds (they would need eighteen points).
+  if (score != nullptr) hn::StoreU(hn::Add(hn::Max(arcB, arcK), tv), d, score + s);
 }
 
 void RowCorners(const uint8_t* p, int64_t n, const int64_t* off, int32_t t, uint64_t* bright,
-                uint64_t* dark) {
+                uint64_t* dark, uint8_t* score) {
   const int64_t words = (n + 63) >> 6;
   for (int64_t w = 0; w < words; ++w) bright[w] = dark[w] = 0;
   const hn::CappedTag<uint8_t, 64> dw;
@@ -111,10 +107,10 @@ void RowCorners(const uint8_t* p, int64_t n, const int64_t* off, int32_t t, uint
   const auto tw = hn::Set(dw, static_cast<uint8_t>(t));
   const auto tn = hn::Set(dn, static_cast<uint8_t>(t));
   int64_t s = 0;
-  for (; s + wide <= n; s += wide) BlockAt(dw, p, s, off, tw, bright, dark);
-  for (; s + 32 <= n; s += 32) BlockAt(dn, p, s, off, tn, bright, dark);
+  for (; s + wide <= n; s += wide) BlockAt(dw, p, s, off, tw, bright, dark, score);
+  for (; s + 32 <= n; s += 32) BlockAt(dn, p, s, off, tn, bright, dark, score);
   // The last block overlaps the one before it: its centres test the same.
-  if (s < n) BlockAt(dn, p, n - 32, off, tn, bright, dark);
+  if (s < n) BlockAt(dn, p, n - 32, off, tn, bright, dark, score);
 }
 
 }  // namespace

@@ -197,14 +197,15 @@ TEST(FastN, SinglePixels) {
 }
 
 // Every pixel against brute force, radius 3 (the vector quick test) and
-// radius 1 (the plain path), several N and thresholds, plain and vector.
+// radius 1 (the plain path), several N and thresholds (200: where the centre
+// plus the threshold passes 255 no point is brighter), plain and vector.
 // Widths of 45, 77, 140 and 528 pixels: detection rows shorter than the
 // widest vector block, one block and an overlapping last one, several blocks,
 // and a run of 512 centres followed by one of ten (it starts earlier).
 TEST(FastN, AgainstBruteForce) {
   for (int W : {77, 45, 140, 528})
     for (auto [radius, N] : {std::pair{3, 9}, {3, 12}, {3, 16}, {1, 5}, {1, 8}})
-      for (int t : {0, 10, 40})
+      for (int t : {0, 10, 40, 200})
         for (bool vector : {false, true}) {
           oxv::simd::ScopedKernelChoice choice(vector);
           auto img = noise(W, 41, radius * 100 + N + t + (W - 77), 5);
