@@ -195,10 +195,11 @@ StatusCode fastN(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t ds
       const uint8_t* code = codes(R);
       const int64_t jEnd = X1 - x + 2;
       for (int64_t j = nextCorner(code, X0 - x + 1, jEnd); j < jEnd; j = nextCorner(code, j + 1, jEnd)) {
+        // Kept unless a neighbour scores higher (one test of their largest).
         const uint8_t s = mid[j];
-        if (s < mid[j - 1] || s < mid[j + 1]) continue;
-        if (s < above[j - 1] || s < above[j] || s < above[j + 1]) continue;
-        if (s < below[j - 1] || s < below[j] || s < below[j + 1]) continue;
+        const auto top = [](const uint8_t* q) { return std::max(std::max(q[-1], q[0]), q[1]); };
+        const uint8_t most = std::max(std::max(top(above + j), top(below + j)), std::max(mid[j - 1], mid[j + 1]));
+        if (s < most) continue;
         emit(x - 1 + j, R, code[j], s);
       }
     }
