@@ -84,13 +84,13 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
   const Checked step = plan->flagged ? row : roundUp(row, 32);
   if (!step.fits() || step.value() > limit) return StatusSizeTooLarge;
   plan->step = step.value();
-  if (!plan->flagged) {
-    if (!oneBit) {
-      plan->stripRows = compositeStripRows(W, H, pw, ph, pixel, wantedStripRows);
-      plan->reach = std::max<int64_t>(ay, bh - 1 - ay);
-    }
-    return StatusNoError;
+  if (!oneBit) {
+    plan->stripRows = compositeStripRows(W, H, pw, ph, pixel, wantedStripRows);
+    plan->reach = std::max<int64_t>(ay, bh - 1 - ay);
+    plan->firstWidth = pw;
+    plan->firstHeight = ph;
   }
+  if (!plan->flagged) return StatusNoError;
 
   // The first pass reads source rows -top .. H - 1 + bottom, from `left`
   // pixels before the region to `right` beyond it (one bit: in whole bytes,
@@ -104,6 +104,21 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
                              width, oneBit ? 1 : pixel, left, right, &read));
   plan->sourceBack = plan->top * srcStep + (oneBit ? 0 : plan->left * pixel);
   return StatusNoError;
+}
+
+bool compositeStripsApart(const void* pSrc, int64_t srcStep, int64_t top, int64_t bottom,
+                          int64_t left, int64_t right, const void* pDst, int64_t dstStep,
+                          int64_t width, int64_t height, int64_t pixelBytes, const void* pBuffer,
+                          int64_t bufferBytes) {
+  RowSpan read{}, written{}, work{};
+  if (check::planeSpan(pSrc, srcStep, -Int128{top}, Int128{height} - 1 + bottom, width,
+                       pixelBytes, left, right, &read) != StatusNoError ||
+      check::planeSpan(pDst, dstStep, 0, height - 1, width, pixelBytes, 0, 0,
+                       &written) != StatusNoError ||
+      check::planeSpan(pBuffer, 1, 0, 0, bufferBytes, 1, 0, 0, &work) != StatusNoError)
+    return false;
+  return !rowSpansOverlap(read, written) && !rowSpansOverlap(read, work) &&
+         !rowSpansOverlap(written, work);
 }
 
 StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
