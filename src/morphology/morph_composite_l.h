@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "frame/cache.h"
 #include "frame/extent.h"
@@ -110,12 +111,12 @@ inline uint8_t* compositeImage_L(uint8_t* pBuffer, int64_t passBytes) {
 // region whole (a mask not narrower than the region, planes that a quarter
 // of the cache holds, a region shorter than two strips, or no answer from
 // the cache query).  A positive `wanted` stands for the cache's share (tests).
-inline int64_t compositeStripRows(int64_t width, int64_t height, int64_t mW, int64_t mH,
-                                  int64_t pixelBytes, int64_t wanted = 0) {
+// rowBytes: the bytes of a row of the region (one bit: of its packed row).
+inline int64_t compositeStripRowsOfBytes(int64_t width, int64_t height, int64_t mW, int64_t mH,
+                                         int64_t rowBytes, int64_t wanted = 0) {
   if (mW >= width) return 0;
   int64_t budget = wanted;
   if (budget <= 0) {
-    const int64_t rowBytes = width * pixelBytes;
     // Source, intermediate and destination together within a quarter of the
     // cache stay there across whole passes: strips would only add calls.
     if (!exceedsCacheShare(3 * rowBytes * height, 2)) return 0;
@@ -125,6 +126,10 @@ inline int64_t compositeStripRows(int64_t width, int64_t height, int64_t mW, int
   }
   const int64_t rows = std::max<int64_t>(budget, 4 * mH);
   return height >= 2 * rows ? rows : 0;
+}
+inline int64_t compositeStripRows(int64_t width, int64_t height, int64_t mW, int64_t mH,
+                                  int64_t pixelBytes, int64_t wanted = 0) {
+  return compositeStripRowsOfBytes(width, height, mW, mH, width * pixelBytes, wanted);
 }
 
 // The in-memory flags of a run of rows [a, b) of a region of H rows: the
@@ -175,6 +180,9 @@ StatusCode walkCompositeStrips(int64_t H, int64_t top, int64_t bottom, int64_t r
   });
 }
 
+// The bytes of a one-bit row of `width` pixels from bit `offset`.
+inline int64_t bitRowBytes(int32_t offset, int64_t width) { return ((offset & 7) + width + 7) >> 3; }
+
 // Whether a composite may run in strips: the source bytes its passes read
 // (the region and `top`, `bottom` rows above and below it, `left`, `right`
 // pixels before and beyond it), the destination region and the first
@@ -208,9 +216,8 @@ struct ComposePlan {
   // to lie within 64-bit addresses; 0 for a multi-byte step above 2^31 - 2,
   // which the first pass refuses before it reads.
   int64_t sourceBack = 0;
-  // Multi-byte calls: the rows per strip (compositeStripRows; 0 runs the
-  // region whole), the second mask's reach up and down, the first mask's
-  // padded size.
+  // The rows per strip (compositeStripRowsOfBytes; 0 runs the region
+  // whole), the second mask's reach up and down, the first mask's padded size.
   int64_t stripRows = 0, reach = 0;
   int64_t firstWidth = 0, firstHeight = 0;
 };
@@ -315,17 +322,23 @@ StatusCode composeTwoOps_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstS
                         channels, first, second, [](int64_t, int64_t) -> StatusCode { return StatusNoError; });
 }
 
+// What follows the passes over destination rows [y0, y1) (one-bit hats:
+// their difference); empty: nothing.
+using CompositeRowsStep = std::function<StatusCode(int64_t, int64_t)>;
+
 // One-bit: the source bit offset is tested (-6) before the passes, since
-// the flagged case moves it back.
+// the flagged case moves it back.  Strips as runComposite_L, then after.
 StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
                              uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
                              const ImageSizeL& roi, const uint8_t* pBorderValue,
                              const MorphSpecL* pSpec, uint8_t* pBuffer, const ComposePlan& plan,
-                             FlatOp1uL first, FlatOp1uL second);
+                             FlatOp1uL first, FlatOp1uL second,
+                             const CompositeRowsStep& after = CompositeRowsStep());
 StatusCode composeTwoOps_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
                               uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
                               const ImageSizeL& roi, uint32_t borderType,
                               const uint8_t* pBorderValue, const MorphSpecL* pSpec,
-                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second);
+                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second,
+                              int64_t wantedStripRows = 0);
 
 }  // namespace oxv::morph

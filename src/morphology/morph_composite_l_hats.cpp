@@ -9,41 +9,43 @@
 #include "morphology/morph_composite_l_hats.h"
 
 namespace oxv::morph {
-namespace {
-template <Hat H>
-StatusCode hatCore_1u(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset, uint8_t* pDst,
-                      int64_t dstStep, int32_t dstBitOffset, const ImageSizeL* roiSize,
-                      uint32_t borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec,
-                      uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second) {
+
+StatusCode hatCore_1u(bool top, const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                      uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                      const ImageSizeL* roiSize, uint32_t borderType, const uint8_t* pBorderValue,
+                      const MorphSpecL* pSpec, uint8_t* pBuffer, FlatOp1uL first,
+                      FlatOp1uL second, int64_t wantedStripRows) {
   OXV_CHECK(check::notNull(roiSize));
   const ImageSizeL roi = *roiSize;
   if (roi.height > kLimit || roi.width > kLimit) return StatusSizeTooLarge;
   ComposePlan plan;
   OXV_CHECK(planComposite_L(pSrc, srcStep, pDst, dstStep, roi, borderType, pBorderValue, pSpec,
-                            pBuffer, DataType1u, 1, 1, true, &plan));
+                            pBuffer, DataType1u, 1, 1, true, &plan, wantedStripRows));
   if (srcBitOffset < 0 || dstBitOffset < 0) return StatusSizeError;
   OXV_CHECK(regionsApart(pSrc + (srcBitOffset >> 3), srcStep, pDst + (dstBitOffset >> 3), dstStep,
                          roi.height, bitRowBytes(srcBitOffset, roi.width)));
-  OXV_CHECK(runComposite_1u_L(pSrc, srcStep, srcBitOffset, pDst, dstStep, dstBitOffset, roi,
-                              pBorderValue, pSpec, pBuffer, plan, first, second));
-  // Top-hat: source AND NOT opening; black-hat: closing AND NOT source.
-  if constexpr (H == Hat::Top)
-    andNotBits_1u(pDst, dstStep, dstBitOffset, pSrc, srcStep, srcBitOffset, pDst, dstStep,
-                  dstBitOffset, roi.width, roi.height);
-  else
-    andNotBits_1u(pSrc, srcStep, srcBitOffset, pDst, dstStep, dstBitOffset, pDst, dstStep,
-                  dstBitOffset, roi.width, roi.height);
-  return StatusNoError;
+  // Top-hat: source AND NOT opening; black-hat: closing AND NOT source; over
+  // the rows each strip (or the whole region) wrote.
+  const auto difference = [&](int64_t y0, int64_t y1) -> StatusCode {
+    const uint8_t* s = pSrc + y0 * srcStep;
+    uint8_t* d = pDst + y0 * dstStep;
+    if (top)
+      andNotBits_1u(d, dstStep, dstBitOffset, s, srcStep, srcBitOffset, d, dstStep, dstBitOffset,
+                    roi.width, y1 - y0);
+    else
+      andNotBits_1u(s, srcStep, srcBitOffset, d, dstStep, dstBitOffset, d, dstStep, dstBitOffset,
+                    roi.width, y1 - y0);
+    return StatusNoError;
+  };
+  return runComposite_1u_L(pSrc, srcStep, srcBitOffset, pDst, dstStep, dstBitOffset, roi,
+                           pBorderValue, pSpec, pBuffer, plan, first, second, difference);
 }
 
-// One-bit: -232; -8 nulls; -6 a negative bit offset; -8 kind 6 with a null
-// value; -6; -16 a step below (width + 7) / 8; -225; -225 kind 3; -9998
-// pSrc == pDst.
 StatusCode gradientCore_1u(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
                            uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
                            const ImageSizeL* roiSize, uint32_t borderType,
                            const uint8_t* pBorderValue, const MorphSpecL* pSpec,
-                           uint8_t* pBuffer) {
+                           uint8_t* pBuffer, int64_t wantedStripRows) {
   OXV_CHECK(check::notNull(roiSize));
   const ImageSizeL roi = *roiSize;
   if (roi.height > kLimit || roi.width > kLimit) return StatusSizeTooLarge;
@@ -63,17 +65,48 @@ StatusCode gradientCore_1u(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitO
   const int64_t erodedStep = (roi.width + 31) & ~int64_t{31};
   const int32_t erodedBit = dstBitOffset & 7;
   uint8_t* const eroded = compositeImage_L(pBuffer, pass);
-  const BorderType word = static_cast<BorderType>(borderType);
-  OXV_CHECK(oxviDilate_1u_C1R_L(pSrc, srcStep, srcBitOffset, pDst, dstStep, dstBitOffset, &roi,
-                                word, pBorderValue, morphSpecLFirst(pSpec), pBuffer));
-  OXV_CHECK(oxviErode_1u_C1R_L(pSrc, srcStep, srcBitOffset, eroded, erodedStep, erodedBit, &roi,
-                               word, pBorderValue, morphSpecLSecond(pSpec), pBuffer));
-  andNotBits_1u(eroded, erodedStep, erodedBit, pDst, dstStep, dstBitOffset, pDst, dstStep,
-                dstBitOffset, roi.width, roi.height);
-  return StatusNoError;
+  const auto run = [&](int64_t y0, int64_t y1, uint32_t w) -> StatusCode {
+    const ImageSizeL part{roi.width, y1 - y0};
+    const uint8_t* s = pSrc + y0 * srcStep;
+    uint8_t* d = pDst + y0 * dstStep;
+    OXV_CHECK(oxviDilate_1u_C1R_L(s, srcStep, srcBitOffset, d, dstStep, dstBitOffset, &part,
+                                  static_cast<BorderType>(w), pBorderValue,
+                                  morphSpecLFirst(pSpec), pBuffer));
+    OXV_CHECK(oxviErode_1u_C1R_L(s, srcStep, srcBitOffset, eroded, erodedStep, erodedBit, &part,
+                                 static_cast<BorderType>(w), pBorderValue,
+                                 morphSpecLSecond(pSpec), pBuffer));
+    andNotBits_1u(eroded, erodedStep, erodedBit, d, dstStep, dstBitOffset, d, dstStep,
+                  dstBitOffset, roi.width, y1 - y0);
+    return StatusNoError;
+  };
+  // Large regions strip by strip, as the multi-byte gradient; the one-bit
+  // passes read memory on the sides of bits 4..7 alone.
+  using K = DilateErodeKernelDataLOffsets;
+  const uint8_t* const k = specLKernelData(morphSpecLFirst(pSpec));
+  const int64_t pw = loadField<int64_t>(k, K::maskWidth) | 1;
+  const int64_t ph = loadField<int64_t>(k, K::maskHeight) | 1;
+  const int64_t stripRows =
+      compositeStripRowsOfBytes(roi.width, roi.height, pw, ph, rowBytes, wantedStripRows);
+  if (stripRows > 0) {
+    const auto beyond = [&](uint32_t flag, int64_t extent) {
+      return (borderType & flag) != 0 ? extent : int64_t{0};
+    };
+    const int64_t bytes =
+        std::max(bitRowBytes(srcBitOffset, roi.width), bitRowBytes(dstBitOffset, roi.width));
+    const int64_t imageEnd = eroded - pBuffer + roi.height * erodedStep;
+    if (compositeStripsApart(pSrc + (srcBitOffset >> 3), srcStep, beyond(BorderInMemTop, ph),
+                             beyond(BorderInMemBottom, ph), beyond(BorderInMemLeft, pw) / 8 + 1,
+                             beyond(BorderInMemRight, pw) / 8 + 1, pDst + (dstBitOffset >> 3),
+                             dstStep, bytes, roi.height, 1, pBuffer, imageEnd)) {
+      const int64_t H = roi.height;
+      return forEachCompositeStrip(H, stripRows, [&](int64_t y0, int64_t y1) -> StatusCode {
+        return run(y0, y1, borderType | compositeStripSides(y0, y1, H));
+      });
+    }
+  }
+  return run(0, roi.height, borderType);
 }
 
-}  // namespace
 }  // namespace oxv::morph
 
 using namespace oxv;
@@ -111,10 +144,10 @@ OXV_MORPH_TYPE_FORMS(OXV_MORPH_HAT_L_EXPORTS)
       static_cast<uint32_t>(borderType), pBorderValue, pSpec, pBuffer
 
 extern "C" OXV_API StatusCode oxviMorphTophat_1u_C1R_L(OXV_MORPH_1U_L_ARGS) {
-  return hatCore_1u<Hat::Top>(OXV_MORPH_1U_L_PASS, oxviErode_1u_C1R_L, oxviDilate_1u_C1R_L);
+  return hatCore_1u(true, OXV_MORPH_1U_L_PASS, oxviErode_1u_C1R_L, oxviDilate_1u_C1R_L);
 }
 extern "C" OXV_API StatusCode oxviMorphBlackhat_1u_C1R_L(OXV_MORPH_1U_L_ARGS) {
-  return hatCore_1u<Hat::Black>(OXV_MORPH_1U_L_PASS, oxviDilate_1u_C1R_L, oxviErode_1u_C1R_L);
+  return hatCore_1u(false, OXV_MORPH_1U_L_PASS, oxviDilate_1u_C1R_L, oxviErode_1u_C1R_L);
 }
 extern "C" OXV_API StatusCode oxviMorphGradient_1u_C1R_L(OXV_MORPH_1U_L_ARGS) {
   return gradientCore_1u(OXV_MORPH_1U_L_PASS);

@@ -98,8 +98,6 @@ inline StatusCode regionsApart(const void* a, int64_t stepA, const void* b, int6
   return rowSpansOverlap(ra, rb) ? StatusInPlaceNotSupported : StatusNoError;
 }
 
-// The bytes of a one-bit row of `width` pixels from bit `offset`.
-inline int64_t bitRowBytes(int32_t offset, int64_t width) { return ((offset & 7) + width + 7) >> 3; }
 
 enum class Hat { Top, Black };
 
@@ -236,5 +234,21 @@ StatusCode gradientCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
   }
   return run(0, roi.height, word);
 }
+
+// One-bit top-hat (top) or black-hat, and gradient: the checks of the
+// multi-byte forms in the one-bit order (morph_composite_l_hats.cpp), the
+// differences by bits, strips as the multi-byte forms.
+StatusCode hatCore_1u(bool top, const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                      uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                      const ImageSizeL* roiSize, uint32_t borderType, const uint8_t* pBorderValue,
+                      const MorphSpecL* pSpec, uint8_t* pBuffer, FlatOp1uL first,
+                      FlatOp1uL second, int64_t wantedStripRows = 0);
+// -232; -8 nulls; -6 a negative bit offset; -8 kind 6 with a null value;
+// -6; -16 a step below (width + 7) / 8; -225; -225 kind 3; -9998 pSrc == pDst.
+StatusCode gradientCore_1u(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
+                           uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
+                           const ImageSizeL* roiSize, uint32_t borderType,
+                           const uint8_t* pBorderValue, const MorphSpecL* pSpec,
+                           uint8_t* pBuffer, int64_t wantedStripRows = 0);
 
 }  // namespace oxv::morph
