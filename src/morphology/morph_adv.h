@@ -187,6 +187,13 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   }
 }
 
+// The one-bit composite members (morph_adv_1u.cpp) by composite, with
+// compositeStripRows' `wanted` (tests).
+StatusCode composite1u(Composite c, const uint8_t* pSrc, int32_t srcStep, int32_t srcBitOffset,
+                       uint8_t* pDst, int32_t dstStep, int32_t dstBitOffset, ImageSize roiSize,
+                       uint32_t borderType, uint8_t borderValue, const MorphAdv1uSpec* pSpec,
+                       uint8_t* pBuffer, int64_t wantedStripRows);
+
 // One composite member.  Checks, in order (first failure returned, nothing
 // written): the flat members' -8 (with the early null-value test of three and
 // four channels), -6, -16, -108, then the composite's -225; -232 for a work
