@@ -284,7 +284,8 @@ TEST(CompositeOneBit, StripsSharedPlaneSameAsWholeCall) {
   for (Kind k : kAll) {
     std::mt19937 rng(4);
     std::vector<uint8_t> a(static_cast<size_t>((h + 2) * step));
-    for (uint8_t& v : a) v = static_cast<uint8_t>(rng());
+    // Mostly set bits, so that erosions keep some.
+    for (uint8_t& v : a) v = static_cast<uint8_t>(rng() | rng() | rng() | rng());
     std::vector<uint8_t> b = a;
     auto aw = makeAdv1u(m, {w, h});
     auto as = makeAdv1u(m, {w, h});
