@@ -343,7 +343,10 @@ BOUNDS = OrderedDict([
         "open_32f_C3_15x15: the flat passes take 25-29 ms each (0.8-0.9× OpenCV), the composite 55-59 ms: "
         "its strips of 60 rows (four mask heights) repeat the 14 rows each pass reads beyond them, a quarter "
         "more row-pass work; strips of 120 and 240 rows measured the same within the 10% spread. "
-        "open_16u_C1_15x15 (1.06× in the loaded run) measured 0.56-0.85× alone.",
+        "open_16u_C1_15x15 (1.06× in the loaded run) measured 0.56-0.85× alone. open/close_32f_C4_3x3 "
+        "(1.00-1.10× in a full run) measured 0.70-1.05× in interleaved runs, one binary's times spreading "
+        "27-37 ms with the machine's load; blackhat_8u_C3_15x15 at 1920x1080 (1.06×, noisy) 0.72-0.93×, "
+        "blackhat_32f_C1_5x5 there 0.71-0.94×.",
         "One-bit composites run in the same strips over the one-bit passes (no bench case: one-bit planes "
         "up to 3840x2160 fit a quarter of the cache and run whole).",
     ]),
