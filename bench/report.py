@@ -301,6 +301,30 @@ BOUNDS = OrderedDict([
         "fma-bound at 21). The float row kernel runs in passes that keep shared taps in registers, bound by "
         "load slots (taps 3 floats apart, so about half the loads cross a cache line); the widening to float "
         "requests the row two ahead along the way (a burst of requests waits on free miss buffers).",
+        "8u C3 k5 at 640x480, alone on one core and interleaved with cv::GaussianBlur in one process: "
+        "0.86-0.89× in quiet runs, 0.94-1.10× while the neighbouring cores run builds and benchmarks (row "
+        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs).",
+    ]),
+    ("pipeline", [
+        "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
+        "16 taps held in registers for the whole row, 3, 5 and 7 taps unrolled; f32 of each sum times the "
+        "reciprocal, rounded by cvtps2dq under MXCSR, the pack's saturation giving the lower bound. At "
+        "640x480 k3 the interior takes 77% and the row ends 12%; at k15 the row ends (7 outputs either "
+        "side, each a scalar sum of 15 taps over the edge row) take about 40%. Alone on one core, "
+        "interleaved with cv::filter2D: C1 k3 0.44-0.53×, k15 0.56-0.61× (AVX2 build: 0.61-0.76× and "
+        "0.77-0.78×); single runs of k15 640x480 land at 310-360 µs instead of 175-186 µs now and then, "
+        "on either side.",
+    ]),
+    ("gradient", [
+        "32f Sobel and Scharr: destinations of 4 MiB and more that share no byte with the source bytes read "
+        "are written past the cache, on the whole-image route (every neighbour in memory) by the row pass "
+        "and on the row route by the column pass; interleaved on one core, 3840x2160 5x5 in memory went "
+        "from 0.88-1.24× to 0.82-0.89× of OpenCV and replicated from 0.78-1.21× to 0.67-0.85×. At "
+        "3840x2160 each plane is 33 MB, past the 32 MiB L3: a memcpy of one plane takes 1.6-2.2 ms on this "
+        "core, the 5x5 4.6-6.4 ms; with every plane in cache (640x480) the same kernels take 0.30 ns per "
+        "output, so about half of the 4K time is arithmetic (column then row formula through a strip of "
+        "sums: 5 + 5 loads per vector) and half memory. The misses of a loaded run (1.02-1.17×) are within "
+        "its spread.",
     ]),
     ("morphology", [
         "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
