@@ -387,6 +387,32 @@ BOUNDS = OrderedDict([
         "alike (L_gradient_32f 3840x2160 11.4-13.4 -> 7.6-7.8 ms, L_gradient_8u 3x3 1.6-1.9 -> 1.0-1.2 ms, "
         "L_blackhat_32f 10.8-12.2 -> 8.4-8.6 ms).",
     ]),
+    ("pyramid", [
+        "32f one-channel halving with 7 taps and more: the source columns a run of 256 outputs reads are "
+        "split once into even and odd columns (two de-interleaving loads per 8 outputs instead of one per "
+        "tap), and the block form and the vertical chain run four vectors at a time; k7 and k13 now take "
+        "0.3-0.65x of cv::sepFilter2D's time (0.84-1.26x before), AVX2 alike (0.43-0.55x). Where the source "
+        "outgrows half the largest cache (3840x2160 32f) each next source row is requested ahead of its "
+        "turn: k5 to k7 gained 10-15% there (the loads of the source rows took about a quarter of the 5-tap "
+        "row pass before); "
+        "at 640x480 and 1920x1080, where the source stays in the cache, the same requests cost 5-10%.",
+    ]),
+    ("floodfill", [
+        "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "
+        "three-channel maze at 1920x1080 half the samples of the neighbour-row search sit on the first "
+        "load of the row beyond a span, a line the walk has not read yet (the corridors turn every few "
+        "pixels). Requesting that pixel when the span is pushed measured no change over eight interleaved "
+        "runs (median ratio to cv::floodFill 0.96-1.02 with and without), so it was left out. Both "
+        "libraries walk the same spans; on this shared machine one maze case's ratio ranged 0.72-1.62 "
+        "between runs minutes apart, so the maze rows above are parity within that spread.",
+    ]),
+    ("watershed", [
+        "Gradient segmentation at 640x480 takes about 35 ns per pixel, spread over the queue pop, the "
+        "four neighbour tests and the pushes (no one place above 7% of the samples). A branch-free choice "
+        "of the label (all four differences computed) gained 6-9% at 640x480 but lost 15% at 1920x1080, "
+        "where the extra source reads leave the second-level cache; a free list of queue nodes (only the "
+        "front's nodes in use) measured no change; neither was kept.",
+    ]),
 ])
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
