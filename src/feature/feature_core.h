@@ -50,7 +50,8 @@
 //          -> transform<Votes, Active>, writeLines);
 //          oxviHoughProbLineGetSize_8u_C1R, oxviHoughProbLineInit_8u32f_C1R,
 //          oxviHoughProbLine_8u32f_C1R (hough_prob.cpp: countsOf, the record
-//          through SpecView)
+//          through SpecView; the edge scan edgeBits, plain plainEdgeBits and
+//          vector vectorEdgeBits in hough_scan_simd.cpp)
 #pragma once
 
 #include "feature/eigen.h"
