@@ -365,11 +365,34 @@ BOUNDS = OrderedDict([
         "open_32f_C3_15x15 at 3840x2160 took 63 ms where the flat erosion and dilation alone took 44 + 36 ms "
         "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes); the 32f 3x3 members spend "
         "most of their time in the ordered 3x3 kernel.",
+        "Re-measured alone on one core (ours and OpenCV's in one process, medians of 5, two rounds): the "
+        "32f cases at 3840x2160 that sit at 0.92-1.05× (open_32f_C1_5x5, close_32f_C1_5x5, "
+        "open/close_32f_C3_3x3, close_32f_C4_3x3, open_32f_C3_15x15) are bound by their flat passes. "
+        "open_32f_C1_5x5 takes 10.3-10.9 ms where its erosion and dilation alone take 6.4-7.2 + 6.2-7.1 ms "
+        "(the strips save a fifth of the two passes) and cv::morphologyEx 10.3-10.7 ms is two cv::dilate "
+        "passes of 5.4-6.7 ms (dilate_32f_C1_5x5 1.0-1.3× there, dilate_32f_C3_3x3 1.02-1.15×). "
+        "open_32f_C3_15x15: the flat passes take 25-29 ms each (0.8-0.9× OpenCV), the composite 55-59 ms: "
+        "its strips of 60 rows (four mask heights) repeat the 14 rows each pass reads beyond them, a quarter "
+        "more row-pass work; strips of 120 and 240 rows measured the same within the 10% spread. "
+        "open_16u_C1_15x15 (1.06× in the loaded run) measured 0.56-0.85× alone. open/close_32f_C4_3x3 "
+        "(1.00-1.10× in a full run) measured 0.70-1.05× in interleaved runs, one binary's times spreading "
+        "27-37 ms with the machine's load; blackhat_8u_C3_15x15 at 1920x1080 (1.06×, noisy) 0.72-0.93×, "
+        "blackhat_32f_C1_5x5 there 0.71-0.94×.",
+        "One-bit composites run in the same strips over the one-bit passes (no bench case: one-bit planes "
+        "up to 3840x2160 fit a quarter of the cache and run whole).",
     ]),
     ("morph_composite_l", [
-        "Openings, closings and their hats without in-memory sides run in the same strips as the 32-bit "
-        "composites (the hats' difference still a pass of its own); the gradient runs its two flat passes "
-        "and the difference over the whole plane.",
+        "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
+        "memory and first-pass sides too (the intermediate rows beyond the region's in-memory sides held "
+        "with the strip's), the hats' difference right behind each strip's second pass; the gradient runs "
+        "its dilation, erosion and difference strip by strip; the one-bit forms alike. Strips run on planes "
+        "apart from each other and from the work buffer; others run whole. Interleaved A/B on one core "
+        "(medians of 5, three rounds, a machine shared with builds): L_gradient_32f 3x3 at 1920x1080 "
+        "2.3-3.0 -> 1.4-1.6 ms (0.52-0.55×, was up to 1.16×), at 3840x2160 12.1-13.7 -> 7.4-7.9 ms; "
+        "L_gradient_8u 3x3 at 3840x2160 1.5-2.1 -> 0.91-1.03 ms, 5x5 2.3-3.0 -> 1.5-1.7 ms; L_blackhat_32f "
+        "at 3840x2160 11.1-12.7 -> 8.1-9.1 ms, L_tophat_32f 10.0-11.7 -> 8.6-9.4 ms. The AVX2-only build "
+        "alike (L_gradient_32f 3840x2160 11.4-13.4 -> 7.6-7.8 ms, L_gradient_8u 3x3 1.6-1.9 -> 1.0-1.2 ms, "
+        "L_blackhat_32f 10.8-12.2 -> 8.4-8.6 ms).",
     ]),
 ])
 
