@@ -329,19 +329,26 @@ BOUNDS = OrderedDict([
     ("morphology", [
         "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
         "signs wins). Rows that hold only finite values and no -0 give the same bits in any grouping, so "
-        "rectangles with 9 or more columns, or three and four channels, take the integer walk there (four "
-        "destination rows a step, doubling row passes), after a check of each row as it enters (one load and "
-        "three integer operations per vector). The full 3x3 and one-channel rectangles of fewer than 9 "
-        "columns keep the ordered passes (9 loads and 8 comparisons per vector for the 3x3): the integer "
-        "grouping measured no faster there. Streaming the 3x3 destination past the cache measured 10-15% "
-        "faster only for planes of 100 MB and more and up to 40% slower for planes that stay in L3.",
+        "there the 32f kernels take the integer groupings: rectangles with 9 or more columns, three and four "
+        "channels, and one-channel rectangles of fewer than 9 columns on planes past the cache take the "
+        "integer walk (four destination rows a step, doubling row passes), after a check of each row as it "
+        "enters (one load and three integer operations per vector); the full 3x3 folds four destination "
+        "rows from six source rows (4.5 loads and 4.5 comparisons per output vector, the ordered form 9 and "
+        "8), its new rows tallied inside the fold on planes that stay in the cache and checked row by row "
+        "before each step on planes past it (interleaved, 32f C1 3x3: the in-fold tally 0.45x OpenCV "
+        "against 0.56x for the separate check at 1920x1080, but 0.77x against 0.58x at 3840x2160, where "
+        "the separate check reads each new row as one sequential stream before the fold takes it from L2). "
+        "One-channel rectangles of fewer than 9 columns on planes in the cache keep the ordered passes: the "
+        "integer walk measured 30% slower at 640x480 and no faster at 1920x1080; 32f C1 5x5 at 1920x1080 "
+        "stays at 0.8-1.0x (AVX2 0.9-1.1x), its time mostly the row pass waiting on new source rows.",
         "Destination planes of at least half the largest cache (and 4 MiB) are written past the cache by the "
-        "integer walk (also the 32f one on clean rows), the integer 3x3 and the generic-mask kernels, which "
-        "saves the read of every destination line; measured 5-25% faster at 3840x2160 for 8u C3/C4 3x3 and "
-        "15x15, 32f C1/C3 15x15. The ordered 32f 3x3 and one-channel 32f passes measured 5-20% slower "
-        "streamed, and keep cached stores. 32f C1 at 3840x2160 (33 MB a plane, past the 32 MiB L3) is "
-        "memory-bound: the 3x3 took 6.1 ms where the gray cases' two memcpys of a plane took 6.2 ms, and "
-        "with every border in memory (one piece, no border strips) it took the same time as replicated.",
+        "integer walk (also the 32f one on clean rows), the integer and clean 32f 3x3 and the generic-mask "
+        "kernels, which saves the read of every destination line; measured 5-25% faster at 3840x2160 for "
+        "8u C3/C4 3x3 and 15x15, 32f C1/C3 15x15. The ordered 32f passes measured 5-20% slower streamed "
+        "(prefetching the next source row 10-15% faster at 3840x2160, slower in the cache), and keep cached "
+        "stores. 32f C1 3x3 at 3840x2160 (33 MB a plane, past the 32 MiB L3) went from 4.4-5.4 ms (the "
+        "ordered kernel, about the time of two plane memcpys) to 2.8-3.5 ms; a copy of the plane with "
+        "streamed stores takes 1.7-1.9 ms.",
         "Arbitrary masks (random7, and the C3/C4 cross9 and ellipse9 at 3840x2160) fold every tap from the "
         "source (22 taps of random7: 22 loads per output vector, four destination rows a step); loading "
         "each source vector once for all four rows measured no faster (the per-row fold count is unchanged).",
