@@ -363,8 +363,9 @@ BOUNDS = OrderedDict([
         "two strips share carried, the difference right behind each strip's second pass), so the "
         "intermediate no longer goes through memory. What remains is the two flat passes: "
         "open_32f_C3_15x15 at 3840x2160 took 63 ms where the flat erosion and dilation alone took 44 + 36 ms "
-        "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes); the 32f 3x3 members spend "
-        "most of their time in the ordered 3x3 kernel.",
+        "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes). The 32f 3x3 members take "
+        "the flat 3x3 kernel's integer grouping on windows of ordinary values and its fixed comparison "
+        "order only where a step meets a NaN, an infinity or -0.",
         "Re-measured alone on one core (ours and OpenCV's in one process, medians of 5, two rounds): the "
         "32f cases at 3840x2160 that sit at 0.92-1.05× (open_32f_C1_5x5, close_32f_C1_5x5, "
         "open/close_32f_C3_3x3, close_32f_C4_3x3, open_32f_C3_15x15) are bound by their flat passes. "
