@@ -22,7 +22,6 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "frame/simd.h"
 #include "morphology/morph_kernels-inl.h"
@@ -33,14 +32,6 @@ HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
 
 #if OXV_SIMD_FMA_TARGET
-
-// f(integral_constant<int, I>) for I = 0 .. N - 1, unrolled at compile time.
-template <int N, class F>
-HWY_INLINE void Static(const F& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) OXV_MORPH_LAMBDA_INLINE {
-    (f(std::integral_constant<int, I>{}), ...);
-  }(std::make_integer_sequence<int, N>{});
-}
 
 // ---- pattern kernels --------------------------------------------------------------
 // The widest half-width source row s of a group of G destination rows needs:

@@ -340,6 +340,12 @@ std::vector<Mask> genericMasks() {
   masks.push_back(maskFrom("runs", {"01110", "00000", "00011", "11000", "00100"}));
   masks.push_back(randomMask(7, 5, 31, 0.4));
   masks.push_back(rectMask(4, 2));  // even: padded, an empty edge
+  // Four destination rows share loads: one row and one column with holes
+  // (nothing shared), a tall and a dense mask (most loads serve several rows).
+  masks.push_back(maskFrom("one row with holes", {"1101011"}));
+  masks.push_back(maskFrom("one column with holes", {"1", "0", "1", "1", "0", "1"}));
+  masks.push_back(randomMask(3, 11, 32, 0.5));
+  masks.push_back(randomMask(9, 9, 33, 0.7));
   return masks;
 }
 
