@@ -189,24 +189,63 @@ inline void MakeSharedTaps(const uint8_t* lists, int64_t maskW, int64_t maskH, i
   }
 }
 
-// acc[g] folds the fold of every group that serves row g, at element x of
-// the four rows' first window row s.
-template <bool kMax, class D, typename T>
+// acc[g][k] folds the fold of every group that serves row g, at element
+// x + k lanes of the four rows' first window row s (K vectors side by side).
+template <bool kMax, int K, class D, typename T>
 HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& plan,
-                               hn::Vec<D> (&acc)[4]) {
+                               hn::Vec<D> (&acc)[4][K]) {
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   Static<15>([&](auto M) OXV_MORPH_LAMBDA_INLINE {
     constexpr int m = decltype(M)::value + 1;
     const int64_t count = plan.count[m];
     if (count == 0) return;
     const T* q = s + x;
     const int64_t* o = plan.offset + plan.begin[m];
-    auto v = hn::LoadU(d, q + o[0]);
-    for (int64_t i = 1; i < count; ++i) v = Fold<kMax>(v, hn::LoadU(d, q + o[i]));
+    hn::Vec<D> v[K];
+    for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * L);
+    for (int64_t i = 1; i < count; ++i) {
+      const T* p = q + o[i];
+      for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * L));
+    }
     Static<4>([&](auto G) OXV_MORPH_LAMBDA_INLINE {
       constexpr int g = decltype(G)::value;
-      if constexpr (((m >> g) & 1) != 0) acc[g] = Fold<kMax>(acc[g], v);
+      if constexpr (((m >> g) & 1) != 0)
+        for (int k = 0; k < K; ++k) acc[g][k] = Fold<kMax>(acc[g][k], v[k]);
     });
   });
+}
+
+// Rows y .. y + 3 of len elements from s (their first window row) into o:
+// units of K vectors side by side (as many as the registers hold with four
+// rows' accumulators), then single vectors, the last ending at len; with
+// `stream` the whole units after the first start at o's first aligned
+// element (ForEachUnitTo).
+template <bool kMax, typename T>
+HWY_INLINE void SharedTapsRows(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
+                               const SharedTaps& plan, bool stream) {
+  const hn::ScalableTag<T> d;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 2;
+  auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
+    constexpr int K = decltype(block)::value;
+    const int64_t l = static_cast<int64_t>(hn::Lanes(dd));
+    hn::Vec<decltype(dd)> acc[4][K];
+    for (int g = 0; g < 4; ++g)
+      for (int k = 0; k < K; ++k) acc[g][k] = hn::Set(dd, StartValue<kMax, T>());
+    FoldSharedTaps<kMax, K>(dd, s, x, plan, acc);
+    for (int g = 0; g < 4; ++g)
+      for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * l, stream);
+  };
+  if (len < L) return NarrowUnits<T>(len, unit);
+  int64_t x = 0;
+  const int64_t head = stream && len >= 2 * L ? AlignHead(o, L) : 0;
+  if (head != 0) {
+    unit(d, 0, One{});
+    x = head;
+  }
+  for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, std::integral_constant<int, kBlock>{});
+  for (; x + L <= len; x += L) unit(d, x, One{});
+  if (x < len) unit(d, len - L, One{});
 }
 
 // The generic arbitrary-mask kernel: the fold from the start value over the
@@ -277,16 +316,9 @@ HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstS
     if (table && rows >= 4) {
       SharedTaps plan;
       MakeSharedTaps(lists, maskW, maskH, srcStep, c, &plan);
-      for (; y + 4 <= rows; y += 4) {
-        const T* s = src + y * srcStep;
-        T* o = dst + y * dstStep;
-        ForEachUnitTo<T>(len, o, stream, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-          hn::Vec<decltype(d)> acc[4];
-          for (int g = 0; g < 4; ++g) acc[g] = hn::Set(d, start);
-          FoldSharedTaps<kMax>(d, s, x, plan, acc);
-          for (int g = 0; g < 4; ++g) Put(acc[g], d, o + g * dstStep + x, stream);
-        });
-      }
+      for (; y + 4 <= rows; y += 4)
+        SharedTapsRows<kMax, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, plan,
+                                stream);
     }
   }
   for (; y + 4 <= rows; y += 4) {
