@@ -199,7 +199,7 @@ TEST(MorphKernels8u, RingWalk) {
     int gap = -1;  // bytes between the rows' read ranges; -1: by the seed
   };
   std::vector<Shape> shapes;
-  for (const int64_t mW : {1, 2, 3, 5, 8, 9, 15, 16, 17, 31, 33, 64})
+  for (const int64_t mW : {1, 2, 3, 5, 8, 9, 12, 15, 16, 17, 31, 33, 64, 65, 129})
     for (const int64_t mH : {1, 2, 3, 4, 5, 8, 15})
       for (const int ch : {1, 3, 4}) {
         const int64_t n = (mW * 37 + mH * 11 + ch) % 700 + 1;
