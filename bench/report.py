@@ -232,15 +232,27 @@ BOUNDS = OrderedDict([
         "of them split across cache lines, the variance in double, one square root), not by the bytes. "
         "Square roots take whole float vectors (the same cost per vector at any width here).",
         "Upright sums of 8u rows (32s, and 32f while the row's sums stay exact integers below 2^24, "
-        "that is rows of up to 65793 pixels): a whole vector of pixels per step, prefixes within "
-        "128-bit blocks joined in log steps across the vector (16 pixels: about 15 vector operations, "
-        "one dependent add from one step to the next), outputs stored on 64-byte boundaries (one "
-        "vector at the row's start and one at its end overlap the rest). At 640x480 the 1.2 MB output "
-        "leaves L2: the case is bound by writing the plane (every line read for ownership, then "
-        "written back), the row above coming from L1. The AVX2 form takes 16 pixels a step (the plain "
-        "sums' prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 0.65-0.85x "
-        "the time of the former AVX2 kernel, 1.5-1.7x that of the AVX-512 form at 640x480 and "
-        "1920x1080.",
+        "that is rows of up to 65793 pixels): two vectors of pixels per step, outputs stored on "
+        "64-byte boundaries (one vector at the row's start and one at its end overlap the rest). "
+        "With 512-bit vectors the plain sums take the prefixes of all 32 pixels in 16-bit lanes "
+        "(within 128-bit blocks, then the totals of the blocks before: 10 shuffles and 5 prefix "
+        "additions per 32 pixels against 12 and 9 in 32-bit lanes), then widen each half; in the first-level "
+        "cache (2000x4) 0.92x the time of the 32-bit form, at 1920x1080 0.88-0.95x. Rows start with "
+        "two vectors at pixel 0 and end with two vectors where more than one is left (0.96-0.97x at "
+        "640x480, 0.94x at 1920x1080 in interleaved runs). Measured: 1920x1080 220-242 against "
+        "231-246 us for cv::integral (8u32f 259-261 against 284 us), 640x480 34.5-36.2 against "
+        "34.5-35.8 us: there the kernel runs at about 0.12 ns per pixel, as in the first-level "
+        "cache, bound by its vector operations per pixel (at least one load and widening, three "
+        "in-block steps, two steps across blocks, the widening of two halves and one carry "
+        "broadcast per 32 pixels), as cv::integral is. The AVX2 form takes 16 pixels a step (the plain sums' "
+        "prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 1.45x the "
+        "time of the AVX-512 form at 640x480 and 1920x1080 on this processor.",
+        "Streaming the upright planes past the cache (the row above kept in a cached row buffer, "
+        "each row then copied with non-temporal stores) measured no faster at 3840x2160 (33 MB "
+        "output; sum_8u32s 1.9-2.8 against 1.9-2.5 ms in interleaved runs, one round 2.8 against "
+        "1.9 ms), although a bare 33 MB write streams in 0.65-0.7x the time of cached stores: the "
+        "kernel's own work (about 0.13 ns per pixel in the first-level cache, 1.1 ms at 4K) overlaps "
+        "the cached write-back, so ordinary stores stay.",
     ]),
     ("border", [
         "At 640x480 the one-pass copies run at the speed of their rows: 484 destination rows of 644 "
@@ -257,6 +269,13 @@ BOUNDS = OrderedDict([
         "operations per 16 pixels. Unchanged cases measured 0.7-1.4x cv between runs on this machine "
         "shared with builds (the planes share L3 with the other processes), so single ratios within "
         "a fifth of 1.0 are not differences of the kernels.",
+        "Re-measured alone on one core (interleaved runs, medians of 3 x 3 repetitions): square_32f "
+        "0.93-1.02x cv, product_32f 0.58-1.23x, absdiff_8u_C3 0.94-1.00x (one run of 1.72x with "
+        "builds running, 0.96x right after), absdiff_32f 0.90-1.27x; the same binary swings that "
+        "much between rounds. With all planes in L2 (256x256) the kernels take 0.09-0.12 ns per "
+        "pixel (absdiff 32f 0.097, square 0.089, product 0.122), at 1920x1080 0.12-0.32 ns (absdiff "
+        "32f 0.26: three 8.3 MB planes, 25 MB of a 32 MB L3 that the other cores share): bound by "
+        "the L3 bandwidth the core gets, where both libraries run the same loads and stores.",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",

@@ -57,9 +57,11 @@ HWY_INLINE hn::Vec<D> Last8(D d, hn::Vec<D> v) {
 // integer below 2^24 (the float additions of the groups are then exact, and
 // each output is one rounding of above + the exact sum).  Each vector takes
 // the prefix within its 128-bit blocks, then adds the blocks' totals in
-// log steps across the vector, then the carry of the row so far.  The first
-// pixels up to the output's next 64-byte boundary go one by one, so that the
-// vector stores do not split cache lines.
+// log steps across the vector, then the carry of the row so far (plain sums
+// of two vectors take their prefixes in 16-bit lanes first, see
+// sumsOfTwoAt).  The first vectors of a row are stored from pixel 0 and the
+// rest from the output's next 64-byte boundary, so that the vector stores do
+// not split cache lines.
 // Lane tables of the scans (vectors of 8 or 16 uint32 lanes take the first
 // lanes): lane i names the last lane of the block one back, of the block two
 // back (lane 0 where there is none; those lanes are zeroed), or the last lane.
@@ -68,6 +70,14 @@ alignas(64) constexpr int32_t kBlockBack2[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3
 alignas(64) constexpr int32_t kLastOf16[16] = {15, 15, 15, 15, 15, 15, 15, 15,
                                                15, 15, 15, 15, 15, 15, 15, 15};
 alignas(64) constexpr int32_t kLastOf8[16] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+// The same for 32 16-bit lanes in blocks of 8: the last lane of the block
+// one back, of the block two back (lanes without one are zeroed).
+alignas(64) constexpr uint16_t kBlockBack1Of32[32] = {0,  0,  0,  0,  0,  0,  0,  0,  7,  7,  7,
+                                                      7,  7,  7,  7,  7,  15, 15, 15, 15, 15, 15,
+                                                      15, 15, 23, 23, 23, 23, 23, 23, 23, 23};
+alignas(64) constexpr uint16_t kBlockBack2Of32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 0, 7, 7, 7, 7, 7, 7,
+                                                      7, 7, 15, 15, 15, 15, 15, 15, 15, 15};
 
 template <class D>
 struct RowScan {
@@ -122,6 +132,26 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
   // 8 lanes, plain sums take the prefixes of 8 pixels in 16-bit lanes (at
   // most 8 x 255), a whole 16-pixel load in one vector.
   const auto sumsOfTwoAt = [&](int64_t x, hn::Vec<DU>& lo, hn::Vec<DU>& hi) {
+#if HWY_TARGET <= HWY_AVX3
+    // With 16 lanes, plain sums take the prefixes of all 32 pixels in 16-bit
+    // lanes (at most 32 x 255): within each block of 8, then the totals of
+    // the blocks before; each half widens to its vector.
+    if constexpr (!Square) {
+      const hn::Repartition<uint16_t, DU> d16;
+      const hn::Half<decltype(d16)> d16h;
+      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
+      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+      v = hn::Add(v, hn::Vec<decltype(d16)>{_mm512_maskz_permutexvar_epi16(
+                         0xFFFFFF00u, hn::LoadU(d16, kBlockBack1Of32).raw, v.raw)});
+      v = hn::Add(v, hn::Vec<decltype(d16)>{_mm512_maskz_permutexvar_epi16(
+                         0xFFFF0000u, hn::LoadU(d16, kBlockBack2Of32).raw, v.raw)});
+      lo = hn::PromoteTo(du, hn::LowerHalf(d16h, v));
+      hi = hn::PromoteTo(du, hn::UpperHalf(d16h, v));
+      return;
+    }
+#endif
 #if HWY_TARGET == HWY_AVX2
     if constexpr (!Square) {
       const hn::Repartition<uint16_t, DU> d16;
@@ -156,19 +186,21 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
   auto carry = hn::Zero(du);
   int64_t x = 0;
   if (n >= 2 * N) {
-    // Rows of two vectors and more start with one vector at pixel 0, go on
-    // from the pixel whose output starts a 64-byte line, and end with one
-    // vector at pixel n - N; the overlaps are written twice, with the same
-    // values.
+    // Rows of two vectors and more start with two vectors at pixel 0, go on
+    // from the pixel N on from the one whose output starts a 64-byte line,
+    // and end with one or two vectors that end at pixel n - 1; the overlaps
+    // are written twice, with the same values.
     const uintptr_t first = reinterpret_cast<uintptr_t>(out + 1);
     const int64_t head = first % sizeof(Out) == 0
                              ? static_cast<int64_t>((-first % 64) / sizeof(Out)) % N
                              : 0;
     if (head != 0) {
-      const auto p = sumsAt(0);
-      store(0, p);
-      carry = lane(p, head - 1);
-      x = head;
+      hn::Vec<DU> lo, hi;
+      sumsOfTwoAt(0, lo, hi);
+      store(0, lo);
+      store(N, hi);
+      carry = lane(hi, head - 1);
+      x = head + N;
     }
     for (; x + 2 * N <= n; x += 2 * N) {
       hn::Vec<DU> lo, hi;
@@ -177,13 +209,19 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
       store(x + N, hn::Add(carry, hi));
       carry = hn::Add(carry, scan.Last(hi));
     }
-    for (; x + N <= n; x += N) {
-      const auto p = sumsAt(x);
-      store(x, hn::Add(carry, p));
-      carry = hn::Add(carry, scan.Last(p));
-    }
-    if (x < n) {
-      // carry holds the sum of pixels before x; p the sums from n - N on.
+    // carry holds the sum of pixels before x, n - 2N < x <= n.
+    const int64_t rest = n - x;
+    if (rest > N) {
+      // lo and hi: the sums from n - 2N on; x - 1 falls in lo.
+      hn::Vec<DU> lo, hi;
+      sumsOfTwoAt(n - 2 * N, lo, hi);
+      const auto c = hn::Sub(carry, lane(lo, x - (n - 2 * N) - 1));
+      store(n - 2 * N, hn::Add(c, lo));
+      store(n - N, hn::Add(c, hi));
+    } else if (rest == N) {
+      store(x, hn::Add(carry, sumsAt(x)));
+    } else if (rest > 0) {
+      // p: the sums from n - N on.
       const auto p = sumsAt(n - N);
       store(n - N, hn::Add(hn::Sub(carry, lane(p, x - (n - N) - 1)), p));
     }
