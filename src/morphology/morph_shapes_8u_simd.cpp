@@ -50,9 +50,9 @@ constexpr int PatternReach(int s) {
 
 // Destination rows y .. y + G - 1 at byte x: source row y + s contributes its
 // centred run of half-width P.halfWidth[s - g] to row y + g.
-template <bool kMax, const MorphPatternRows& P, int G, class D>
+template <bool kMax, const MorphPatternRows& P, int G, bool kStream, class D>
 HWY_INLINE void PatternUnit(D d, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                            int64_t x, int64_t c, bool stream) {
+                            int64_t x, int64_t c) {
   constexpr int K = P.size, kHalf = K / 2;
   hn::Vec<D> acc[G];
   Static<G + K - 1>([&](auto S) OXV_MORPH_LAMBDA_INLINE {
@@ -75,29 +75,41 @@ HWY_INLINE void PatternUnit(D d, const uint8_t* src, int64_t srcStep, uint8_t* d
       });
     });
   });
-  for (int g = 0; g < G; ++g) Put(acc[g], d, dst + g * dstStep + x, stream);
+  for (int g = 0; g < G; ++g) {
+    if constexpr (kStream) Put(acc[g], d, dst + g * dstStep + x, true);
+    else hn::StoreU(acc[g], d, dst + g * dstStep + x);
+  }
 }
 
-template <bool kMax, const MorphPatternRows& P>
-void PatternRows(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
-                 int64_t rows, int64_t c) {
-  const bool stream = StreamsRows<uint8_t>(n, rows);
+// Streamed destinations (kStream) store through Put; others directly (the
+// unrolled units keep no test per store).
+template <bool kMax, const MorphPatternRows& P, bool kStream>
+void PatternRowsTo(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
+                   int64_t rows, int64_t c) {
+  constexpr bool stream = kStream;
   int64_t y = 0;
   for (; y + 4 <= rows; y += 4) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
     ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      PatternUnit<kMax, P, 4>(d, s, srcStep, o, dstStep, x, c, stream);
+      PatternUnit<kMax, P, 4, kStream>(d, s, srcStep, o, dstStep, x, c);
     });
   }
   for (; y < rows; ++y) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
     ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      PatternUnit<kMax, P, 1>(d, s, srcStep, o, dstStep, x, c, stream);
+      PatternUnit<kMax, P, 1, kStream>(d, s, srcStep, o, dstStep, x, c);
     });
   }
-  if (stream) hwy::FlushStream();
+  if constexpr (kStream) hwy::FlushStream();
+}
+
+template <bool kMax, const MorphPatternRows& P>
+void PatternRows(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
+                 int64_t rows, int64_t c) {
+  if (StreamsRows<uint8_t>(n, rows)) return PatternRowsTo<kMax, P, true>(src, srcStep, dst, dstStep, n, rows, c);
+  PatternRowsTo<kMax, P, false>(src, srcStep, dst, dstStep, n, rows, c);
 }
 
 template <bool kMax>
