@@ -301,6 +301,30 @@ BOUNDS = OrderedDict([
         "fma-bound at 21). The float row kernel runs in passes that keep shared taps in registers, bound by "
         "load slots (taps 3 floats apart, so about half the loads cross a cache line); the widening to float "
         "requests the row two ahead along the way (a burst of requests waits on free miss buffers).",
+        "8u C3 k5 at 640x480, alone on one core and interleaved with cv::GaussianBlur in one process: "
+        "0.86-0.89× in quiet runs, 0.94-1.10× while the neighbouring cores run builds and benchmarks (row "
+        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs).",
+    ]),
+    ("pipeline", [
+        "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
+        "16 taps held in registers for the whole row, 3, 5 and 7 taps unrolled; f32 of each sum times the "
+        "reciprocal, rounded by cvtps2dq under MXCSR, the pack's saturation giving the lower bound. At "
+        "640x480 k3 the interior takes 77% and the row ends 12%; at k15 the row ends (7 outputs either "
+        "side, each a scalar sum of 15 taps over the edge row) take about 40%. Alone on one core, "
+        "interleaved with cv::filter2D: C1 k3 0.44-0.53×, k15 0.56-0.61× (AVX2 build: 0.61-0.76× and "
+        "0.77-0.78×); single runs of k15 640x480 land at 310-360 µs instead of 175-186 µs now and then, "
+        "on either side.",
+    ]),
+    ("gradient", [
+        "32f Sobel and Scharr: destinations of 4 MiB and more that share no byte with the source bytes read "
+        "are written past the cache, on the whole-image route (every neighbour in memory) by the row pass "
+        "and on the row route by the column pass; interleaved on one core, 3840x2160 5x5 in memory went "
+        "from 0.88-1.24× to 0.82-0.89× of OpenCV and replicated from 0.78-1.21× to 0.67-0.85×. At "
+        "3840x2160 each plane is 33 MB, past the 32 MiB L3: a memcpy of one plane takes 1.6-2.2 ms on this "
+        "core, the 5x5 4.6-6.4 ms; with every plane in cache (640x480) the same kernels take 0.30 ns per "
+        "output, so about half of the 4K time is arithmetic (column then row formula through a strip of "
+        "sums: 5 + 5 loads per vector) and half memory. The misses of a loaded run (1.02-1.17×) are within "
+        "its spread.",
     ]),
     ("morphology", [
         "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
@@ -344,11 +368,60 @@ BOUNDS = OrderedDict([
         "open_32f_C3_15x15 at 3840x2160 took 63 ms where the flat erosion and dilation alone took 44 + 36 ms "
         "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes); the 32f 3x3 members spend "
         "most of their time in the ordered 3x3 kernel.",
+        "Re-measured alone on one core (ours and OpenCV's in one process, medians of 5, two rounds): the "
+        "32f cases at 3840x2160 that sit at 0.92-1.05× (open_32f_C1_5x5, close_32f_C1_5x5, "
+        "open/close_32f_C3_3x3, close_32f_C4_3x3, open_32f_C3_15x15) are bound by their flat passes. "
+        "open_32f_C1_5x5 takes 10.3-10.9 ms where its erosion and dilation alone take 6.4-7.2 + 6.2-7.1 ms "
+        "(the strips save a fifth of the two passes) and cv::morphologyEx 10.3-10.7 ms is two cv::dilate "
+        "passes of 5.4-6.7 ms (dilate_32f_C1_5x5 1.0-1.3× there, dilate_32f_C3_3x3 1.02-1.15×). "
+        "open_32f_C3_15x15: the flat passes take 25-29 ms each (0.8-0.9× OpenCV), the composite 55-59 ms: "
+        "its strips of 60 rows (four mask heights) repeat the 14 rows each pass reads beyond them, a quarter "
+        "more row-pass work; strips of 120 and 240 rows measured the same within the 10% spread. "
+        "open_16u_C1_15x15 (1.06× in the loaded run) measured 0.56-0.85× alone. open/close_32f_C4_3x3 "
+        "(1.00-1.10× in a full run) measured 0.70-1.05× in interleaved runs, one binary's times spreading "
+        "27-37 ms with the machine's load; blackhat_8u_C3_15x15 at 1920x1080 (1.06×, noisy) 0.72-0.93×, "
+        "blackhat_32f_C1_5x5 there 0.71-0.94×.",
+        "One-bit composites run in the same strips over the one-bit passes (no bench case: one-bit planes "
+        "up to 3840x2160 fit a quarter of the cache and run whole).",
     ]),
     ("morph_composite_l", [
-        "Openings, closings and their hats without in-memory sides run in the same strips as the 32-bit "
-        "composites (the hats' difference still a pass of its own); the gradient runs its two flat passes "
-        "and the difference over the whole plane.",
+        "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
+        "memory and first-pass sides too (the intermediate rows beyond the region's in-memory sides held "
+        "with the strip's), the hats' difference right behind each strip's second pass; the gradient runs "
+        "its dilation, erosion and difference strip by strip; the one-bit forms alike. Strips run on planes "
+        "apart from each other and from the work buffer; others run whole. Interleaved A/B on one core "
+        "(medians of 5, three rounds, a machine shared with builds): L_gradient_32f 3x3 at 1920x1080 "
+        "2.3-3.0 -> 1.4-1.6 ms (0.52-0.55×, was up to 1.16×), at 3840x2160 12.1-13.7 -> 7.4-7.9 ms; "
+        "L_gradient_8u 3x3 at 3840x2160 1.5-2.1 -> 0.91-1.03 ms, 5x5 2.3-3.0 -> 1.5-1.7 ms; L_blackhat_32f "
+        "at 3840x2160 11.1-12.7 -> 8.1-9.1 ms, L_tophat_32f 10.0-11.7 -> 8.6-9.4 ms. The AVX2-only build "
+        "alike (L_gradient_32f 3840x2160 11.4-13.4 -> 7.6-7.8 ms, L_gradient_8u 3x3 1.6-1.9 -> 1.0-1.2 ms, "
+        "L_blackhat_32f 10.8-12.2 -> 8.4-8.6 ms).",
+    ]),
+    ("pyramid", [
+        "32f one-channel halving with 7 taps and more: the source columns a run of 256 outputs reads are "
+        "split once into even and odd columns (two de-interleaving loads per 8 outputs instead of one per "
+        "tap), and the block form and the vertical chain run four vectors at a time; k7 and k13 now take "
+        "0.3-0.65x of cv::sepFilter2D's time (0.84-1.26x before), AVX2 alike (0.43-0.55x). Where the source "
+        "outgrows half the largest cache (3840x2160 32f) each next source row is requested ahead of its "
+        "turn: k5 to k7 gained 10-15% there (the loads of the source rows took about a quarter of the 5-tap "
+        "row pass before); "
+        "at 640x480 and 1920x1080, where the source stays in the cache, the same requests cost 5-10%.",
+    ]),
+    ("floodfill", [
+        "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "
+        "three-channel maze at 1920x1080 half the samples of the neighbour-row search sit on the first "
+        "load of the row beyond a span, a line the walk has not read yet (the corridors turn every few "
+        "pixels). Requesting that pixel when the span is pushed measured no change over eight interleaved "
+        "runs (median ratio to cv::floodFill 0.96-1.02 with and without), so it was left out. Both "
+        "libraries walk the same spans; on this shared machine one maze case's ratio ranged 0.72-1.62 "
+        "between runs minutes apart, so the maze rows above are parity within that spread.",
+    ]),
+    ("watershed", [
+        "Gradient segmentation at 640x480 takes about 35 ns per pixel, spread over the queue pop, the "
+        "four neighbour tests and the pushes (no one place above 7% of the samples). A branch-free choice "
+        "of the label (all four differences computed) gained 6-9% at 640x480 but lost 15% at 1920x1080, "
+        "where the extra source reads leave the second-level cache; a free list of queue nodes (only the "
+        "front's nodes in use) measured no change; neither was kept.",
     ]),
 ])
 

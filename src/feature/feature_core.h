@@ -36,7 +36,7 @@
 //     record   checkConfig and the record's fields (fast_init.cpp, Params in fast.h)
 //     core     fastN -> Detector: ring of RingPoint, segmentTest, the score and
 //              flushOrientation (fast_init.cpp)
-//     kernels  vectorCorners() -> Corners (fast_simd.cpp; radius 3, N 9)
+//     kernels  vectorCorners() -> RowCorners (fast_simd.cpp; radius 3, N 9)
 //
 //   Peaks  oxviFindPeaks3x3[GetBufferSize]_{32f,32s}_C1R      (find_peaks.cpp)
 //     core     findPeaks<T>: checks, the ring of row extrema, the row test
@@ -50,7 +50,8 @@
 //          -> transform<Votes, Active>, writeLines);
 //          oxviHoughProbLineGetSize_8u_C1R, oxviHoughProbLineInit_8u32f_C1R,
 //          oxviHoughProbLine_8u32f_C1R (hough_prob.cpp: countsOf, the record
-//          through SpecView)
+//          through SpecView; the edge scan edgeBits, plain plainEdgeBits and
+//          vector vectorEdgeBits in hough_scan_simd.cpp)
 #pragma once
 
 #include "feature/eigen.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "feature/hough_scan.h"
 #include "frame/check.h"
 #include "frame/vector.h"
 #include "frame/vector_math.h"
@@ -146,14 +147,20 @@ OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcS
   const int64_t maskRow = (w >> 3) + 1;
   const Words<uint32_t> points{mask + h * maskRow};  // {u16 x, u16 y}
   zeroBytesUnchecked(mask, h * maskRow);
+  // The edge pixels: each row's bits, then its points in ascending x.
   int64_t n = 0;
+  const int64_t rowBytes = (w + 7) >> 3;
   for (int64_t y = 0; y < h; ++y) {
-    const uint8_t* row = pSrc + y * int64_t{srcStep};
-    for (int64_t x = 0; x < w; ++x)
-      if (row[x] != 0) {
+    uint8_t* bits = mask + y * maskRow;
+    edgeBits(pSrc + y * int64_t{srcStep}, w, bits);
+    for (int64_t b = 0; b < rowBytes; b += 8) {
+      uint64_t word = 0;
+      for (int64_t k = 0; k < 8 && b + k < rowBytes; ++k) word |= uint64_t{bits[b + k]} << (8 * k);
+      for (; word != 0; word &= word - 1) {
+        const int64_t x = 8 * b + __builtin_ctzll(word);
         points.set(n++, static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << 16));
-        mask[y * maskRow + (x >> 3)] |= static_cast<uint8_t>(1u << (x & 7));
       }
+    }
   }
   if (n == 0) return StatusNoError;
   // 32-bit counters throughout (the room reserved for them; 16-bit counters

@@ -1,6 +1,6 @@
 // The lanes of a mask as the low bits of a word (lane i: bit i), for the
-// vector kernels of the labelling, the speckle marking and the segment
-// boundaries.  Included inside a per-target namespace where `hn` names
+// vector kernels of the labelling, the speckle marking, the segment
+// boundaries and the Hough edge scan.  Included inside a per-target namespace where `hn` names
 // hwy::HWY_NAMESPACE; no include guard: each target defines its own copy.
 template <class D>
 HWY_INLINE uint64_t LaneBits(D d, hn::Mask<D> m) {

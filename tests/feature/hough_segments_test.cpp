@@ -1,7 +1,9 @@
 // Probabilistic Hough segments: sizes, this spec's fields, the checks in
 // order, acceptance and gaps on drawn segments, a full output, repeated
 // runs, the caller's rounding mode around every return, work buffers of
-// exactly the reported size, and OpenCV's segments on separated lines.
+// exactly the reported size, the edge scan's bits against a reference and
+// the same segments from the plain and vector scans, and OpenCV's segments
+// on separated lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "feature/hough_scan.h"
+#include "frame/simd.h"
 #include "guarded.h"
 #include "hough_support.h"
 #include "mxcsr.h"
@@ -282,6 +286,56 @@ TEST(HoughSegments, ManyEdgePixels) {
   EXPECT_EQ(r.status, StatusNoError);
   for (const Segment& s : r.segments)
     EXPECT_TRUE(std::abs(s.a.x - s.b.x) >= 150 || std::abs(s.a.y - s.b.y) >= 150);
+}
+
+// The edge scan's bits: bit x & 7 of byte x >> 3 exactly where the pixel is
+// nonzero, for every row length up to past several 64-pixel blocks, the row
+// and its (n + 7) / 8 bytes of bits each ending at an inaccessible page.
+TEST(HoughSegments, EdgeScanBitsMatchTheirPixels) {
+  std::mt19937 g(31);
+  const bool vector = oxv::simd::enabled();
+  for (int n = 0; n <= 300; ++n)
+    for (int kernel = 0; kernel < (vector ? 2 : 1); ++kernel) {
+      GuardedBuffer row(static_cast<size_t>(n));
+      for (int x = 0; x < n; ++x) row.data()[x] = (g() % 3 == 0) ? static_cast<uint8_t>(1 + g() % 255) : 0;
+      if (n > 0) row.data()[n - 1] = 0x80;
+      const size_t bytes = static_cast<size_t>((n + 7) / 8);
+      GuardedBuffer bits(bytes);
+      std::memset(bits.data(), 0xA5, bytes);
+      (kernel == 1 ? oxv::hough::vectorEdgeBits : oxv::hough::plainEdgeBits)(row.data(), n, bits.data());
+      for (int x = 0; x < 8 * static_cast<int>(bytes); ++x) {
+        const int bit = (bits.data()[x >> 3] >> (x & 7)) & 1;
+        ASSERT_EQ(bit, x < n && row.data()[x] != 0 ? 1 : 0) << "n " << n << " x " << x << " kernel " << kernel;
+      }
+    }
+}
+
+// The plain and the vector edge scans give the same segments (the points in
+// the same order), on widths either side of whole 64-pixel blocks.
+TEST(HoughSegments, PlainAndVectorScansGiveTheSameSegments) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector kernels";
+  std::mt19937 g(32);
+  for (int w : {63, 64, 65, 130, 257}) {
+    const int h = 90;
+    std::vector<uint8_t> img(static_cast<size_t>(w) * h, 0);
+    for (int k = 0; k < 6; ++k)
+      drawLine(img, w, static_cast<int>(g() % w), static_cast<int>(g() % h), static_cast<int>(g() % w),
+               static_cast<int>(g() % h));
+    for (int k = 0; k < w * h / 25; ++k) img[(g() % h) * w + g() % w] = static_cast<uint8_t>(1 + g() % 255);
+    Result got[2];
+    for (int vector = 0; vector < 2; ++vector) {
+      oxv::simd::ScopedKernelChoice choice(vector == 1);
+      got[vector] = segments(img, w, h, 12, 8, 2, 4000);
+      ASSERT_EQ(got[vector].status, StatusNoError);
+    }
+    ASSERT_EQ(got[0].segments.size(), got[1].segments.size()) << "width " << w;
+    EXPECT_FALSE(got[0].segments.empty()) << "width " << w;
+    for (size_t k = 0; k < got[0].segments.size(); ++k) {
+      const Segment &a = got[0].segments[k], &b = got[1].segments[k];
+      EXPECT_TRUE(a.a.x == b.a.x && a.a.y == b.a.y && a.b.x == b.b.x && a.b.y == b.b.y)
+          << "width " << w << " segment " << k;
+    }
+  }
 }
 
 #ifdef OXV_HAVE_OPENCV

@@ -18,17 +18,24 @@
 // the work buffer and stores each once no later output reads its source
 // row, so the bytes equal those of the call with separate planes.
 //
+// Destinations of 4 MiB and more that share no byte with the source bytes
+// a route may read are written past the cache on the whole-image and row
+// routes (frame/stream_destination.h); the values are the same.
+//
 // Work buffer (deriv_check.h sizes it): base = the buffer rounded up to 32
 // bytes; the row route keeps its 2R + 1 ring rows of the width rounded up to
 // 8 floats there; the pixel route 2R + 1 rows of w floats; the in-place
 // whole-image route R + 1 rows.
 #pragma once
+#include <hwy/cache_control.h>
+
 #include <cstdint>
 
 #include "filter/gradient/deriv_border_index.h"
 #include "filter/gradient/deriv_filters_32f.h"
 #include "filter/gradient/gradient_kernels.h"
 #include "frame/check.h"
+#include "frame/stream_destination.h"
 #include "frame/vector.h"
 #include "oxvcv.h"
 
@@ -128,8 +135,10 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
   const int64_t stride = (w + 7) / 8 * 8;
   float* slot[2 * R + 1];
   for (int i = 0; i <= 2 * R; ++i) slot[i] = base + i * stride;
+  // Large destinations apart from every source byte read go past the cache.
+  const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, w, h, R, R);
   const RowKernel rowPass = k.row[F::kRowFormula];
-  const ColumnKernel columnPass = k.column[F::kColumnFormula];
+  const ColumnKernel columnPass = (stream ? k.columnStream : k.column)[F::kColumnFormula];
   auto source = [&](int64_t y) { return rowAt(p.src, p.srcStep, y); };
   // A row pass with its ends by the border rules (memory on a flagged side).
   auto edgeRow = [&](int64_t y, float* d) {
@@ -172,7 +181,10 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
     combine(y);
     rotateSlots(slot);
   }
-  if (b.bottom) return;
+  if (b.bottom) {
+    if (stream) hwy::FlushStream();
+    return;
+  }
   // Rows h .. h + R - 1 from the ring: slots 0 .. 2R - 1 hold rows
   // h - 2R + i .. h - 1 + i before output h - R + i.
   for (int i = 0; i < R; ++i) {
@@ -189,14 +201,16 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
     combine(h - R + i);
     rotateSlots(slot);
   }
+  if (stream) hwy::FlushStream();
 }
 
 template <class F>
 void derivWholeImage(const DerivPlanes& p, float* base, const GradientKernelTable& k) {
   constexpr int R = F::kRadius;
   if (p.src != p.dst) {
+    const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, p.w, p.h, R, R);
     gradientInMemory(k, F::kWholeColumn, F::kWholeRow, p.src, p.srcStep, p.dst, p.dstStep, p.w,
-                     p.h);
+                     p.h, stream);
     return;
   }
   // In place: output row y waits in the buffer until output y + R, the last

@@ -2,6 +2,8 @@
 // name and the whole-image kernels.
 #include "filter/gradient/gradient_kernels.h"
 
+#include <hwy/cache_control.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,7 +32,8 @@ void columnKernel(const float* const* rows, float* dst, int64_t len) {
 
 template <int... I>
 constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable{{&rowKernel<I>...}, {&columnKernel<I>...}};
+  return GradientKernelTable{
+      {&rowKernel<I>...}, {&columnKernel<I>...}, {&rowKernel<I>...}, {&columnKernel<I>...}};
 }
 
 constexpr GradientKernelTable kTable = makeTable(std::make_integer_sequence<int, kFormulaCount>());
@@ -46,7 +49,7 @@ const GradientKernelTable& gradientKernels() {
 
 void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFormula,
                       const float* src, int64_t srcStep, float* dst, int64_t dstStep, int64_t width,
-                      int64_t height) {
+                      int64_t height, bool stream) {
   if (width < 1 || height < 1) return;
   const int r = formulaRadius(columnFormula);
   // Column sums of one strip, its r columns either side included.
@@ -54,7 +57,7 @@ void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFo
   float sums[kStrip + 4];
   const float* rows[5];
   const ColumnKernel column = k.column[columnFormula];
-  const RowKernel row = k.row[rowFormula];
+  const RowKernel row = stream ? k.rowStream[rowFormula] : k.row[rowFormula];
   for (int64_t y = 0; y < height; ++y) {
     float* out = rowAt(dst, dstStep, y);
     for (int64_t x0 = 0; x0 < width; x0 += kStrip) {
@@ -64,6 +67,7 @@ void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFo
       row(sums + r, out + x0, n);
     }
   }
+  if (stream) hwy::FlushStream();
 }
 
 // ---- by name ----------------------------------------------------------------------------

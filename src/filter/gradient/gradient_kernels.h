@@ -72,6 +72,12 @@ using ColumnKernel = void (*)(const float* const* rows, float* dst, int64_t len)
 struct GradientKernelTable {
   RowKernel row[kFormulaCount];
   ColumnKernel column[kFormulaCount];
+  // The row and column kernels again, their whole vectors at vector-aligned
+  // addresses written past the cache (the same values; the plain table's
+  // are its row and column kernels).  A pass of them ends with
+  // hwy::FlushStream.
+  RowKernel rowStream[kFormulaCount];
+  ColumnKernel columnStream[kFormulaCount];
 };
 
 // The plain kernels: the reference, and the kernels used below AVX2.
@@ -84,10 +90,12 @@ const GradientKernelTable& gradientKernels();
 // Whole image by the separable sums: for every destination row y, the
 // column formula over source rows y - R .. y + R at columns -R .. w - 1 + R,
 // then the row formula over those sums (R the radius of both formulas).
-// Returns at once for a width or height below 1.
+// Returns at once for a width or height below 1.  `stream` writes the
+// destination past the cache (rowStream), for a destination that shares no
+// byte with the source rows read.
 void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFormula,
                       const float* src, int64_t srcStep, float* dst, int64_t dstStep, int64_t width,
-                      int64_t height);
+                      int64_t height, bool stream = false);
 
 // ---- the kernels by name (through gradientKernels()) ---------------------------------------
 // Row kernels: (src at column 0 of a row, dst, len).  Column kernels: (the

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "filter/gradient/gradient_kernels.h"
@@ -63,46 +64,68 @@ HWY_INLINE VF columnVector(const float* const* rows, int64_t x) {
 }
 
 // Stores vec(x) at dst + x for x = 0, N, 2N, ... and one vector ending at
-// len; len >= N.
-template <class Vec>
+// len; len >= N.  kStream: a first vector at 0, then vectors from the first
+// vector-aligned element on past the cache, and one vector ending at len.
+template <bool kStream = false, class Vec>
 HWY_INLINE void vectorsOver(float* dst, int64_t len, const Vec& vec) {
   const DF df;
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
-  int64_t x = 0;
-  for (; x + 4 * N <= len; x += 4 * N) {
-    const VF a = vec(x), b = vec(x + N), c = vec(x + 2 * N), d = vec(x + 3 * N);
-    hn::StoreU(a, df, dst + x);
-    hn::StoreU(b, df, dst + x + N);
-    hn::StoreU(c, df, dst + x + 2 * N);
-    hn::StoreU(d, df, dst + x + 3 * N);
+  // The vectors from x on; nt: past the cache.
+  const auto from = [&](auto nt, int64_t x) HWY_ATTR {
+    const auto put = [&](VF v, int64_t at) HWY_ATTR {
+      if constexpr (decltype(nt)::value)
+        hn::Stream(v, df, dst + at);
+      else
+        hn::StoreU(v, df, dst + at);
+    };
+    for (; x + 4 * N <= len; x += 4 * N) {
+      const VF a = vec(x), b = vec(x + N), c = vec(x + 2 * N), d = vec(x + 3 * N);
+      put(a, x);
+      put(b, x + N);
+      put(c, x + 2 * N);
+      put(d, x + 3 * N);
+    }
+    for (; x + N <= len; x += N) put(vec(x), x);
+    if (x < len) hn::StoreU(vec(len - N), df, dst + len - N);
+  };
+  if constexpr (kStream) {
+    const uintptr_t bytes = static_cast<uintptr_t>(N) * sizeof(float);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(dst);
+    const int64_t lead = static_cast<int64_t>(((bytes - at % bytes) % bytes) / sizeof(float));
+    if (at % sizeof(float) == 0 && lead + N <= len) {
+      if (lead != 0) hn::StoreU(vec(0), df, dst);
+      return from(std::true_type(), lead);
+    }
   }
-  for (; x + N <= len; x += N) hn::StoreU(vec(x), df, dst + x);
-  if (x < len) hn::StoreU(vec(len - N), df, dst + len - N);
+  from(std::false_type(), 0);
 }
 
-template <int Id>
+template <int Id, bool kStream = false>
 void rowKernel(const float* src, float* dst, int64_t len) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
   if (len < N) {
     for (int64_t x = 0; x < len; ++x) dst[x] = rowValue<Id, ScalarOps>(src + x);
     return;
   }
-  vectorsOver(dst, len, [src](int64_t x) HWY_ATTR { return rowVector<Id>(src + x); });
+  vectorsOver<kStream>(dst, len, [src](int64_t x) HWY_ATTR { return rowVector<Id>(src + x); });
 }
 
-template <int Id>
+template <int Id, bool kStream = false>
 void columnKernel(const float* const* rows, float* dst, int64_t len) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
   if (len < N) {
     for (int64_t x = 0; x < len; ++x) dst[x] = columnValue<Id, ScalarOps>(rows, x);
     return;
   }
-  vectorsOver(dst, len, [rows](int64_t x) HWY_ATTR { return columnVector<Id>(rows, x); });
+  vectorsOver<kStream>(dst, len, [rows](int64_t x) HWY_ATTR { return columnVector<Id>(rows, x); });
 }
 
 template <int... I>
 constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable{{&rowKernel<I>...}, {&columnKernel<I>...}};
+  return GradientKernelTable{{&rowKernel<I>...},
+                             {&columnKernel<I>...},
+                             {&rowKernel<I, true>...},
+                             {&columnKernel<I, true>...}};
 }
 
 const GradientKernelTable kVectorTable =

@@ -162,48 +162,90 @@ struct Chain16u {
 };
 
 #if OXV_SIMD_FMA_TARGET
+#include "frame/round_current-inl.h"
+
 // 8u source, 16s output: Lanes(d16) outputs at once.  The taps go in pairs
 // (t, t + 1): the two sample rows interleaved as 16-bit words against the
 // coefficient pair, multiplied and added pairwise into exact i32 sums (an
 // odd last tap pairs with a zero coefficient); f32 of each sum times r.
 // The interleave and the pack both work per 128-bit block, so the packed
-// words come out in output order.
-template <class D16>
+// words come out in output order.  The clamp keeps the top (32767); the
+// pack's saturation does the bottom (|sum| < 2^31 and |r| <= 1, so every
+// product converts without overflow).  Up to kHeldPairs pairs are held in
+// registers for the whole interior (kTaps: their count known at compile
+// time), longer kernels set each pair per block.
+constexpr int64_t kHeldPairs = 8;
+
+template <class D16, int kTaps>
 struct RoundedSum8u16s {
+  using V16 = hn::Vec<D16>;
   static size_t outputs() { return hn::Lanes(D16()); }
-  HWY_INLINE void operator()(const Coefficients& k, const uint8_t* p, int64_t stride, int16_t* out) const {
+  static V16 pair(int16_t c0, int16_t c1) {
+    const hn::RepartitionToWide<D16> d32;
+    const uint32_t word = static_cast<uint16_t>(c0) | (uint32_t{static_cast<uint16_t>(c1)} << 16);
+    return hn::BitCast(D16(), hn::Set(d32, static_cast<int32_t>(word)));
+  }
+  // c[j]: the pair of taps 2j and 2j + 1 (0 past the last tap).
+  static void holdPairs(const Coefficients& k, V16* c) {
+    for (int64_t t = 0; t < k.taps; t += 2) c[t / 2] = pair(k.k16s[t], t + 1 < k.taps ? k.k16s[t + 1] : 0);
+  }
+  // held: the pairs of holdPairs, or null to set them from k.
+  HWY_INLINE void operator()(const Coefficients& k, const V16* held, const uint8_t* p, int64_t stride,
+                             int16_t* out) const {
     const D16 d16;
     const hn::Rebind<uint8_t, D16> d8;
     const hn::RepartitionToWide<D16> d32;
     const hn::Repartition<float, D16> df;
+    const int64_t taps = kTaps > 0 ? kTaps : k.taps;
     auto samples = [&](int64_t t) { return hn::PromoteTo(d16, hn::LoadU(d8, p + t * stride)); };
-    auto pair = [&](int16_t c0, int16_t c1) {
-      const uint32_t word = static_cast<uint16_t>(c0) | (uint32_t{static_cast<uint16_t>(c1)} << 16);
-      return hn::BitCast(d16, hn::Set(d32, static_cast<int32_t>(word)));
+    auto coef = [&](int64_t t) {
+      return held != nullptr ? held[t / 2] : pair(k.k16s[t], t + 1 < taps ? k.k16s[t + 1] : 0);
     };
     auto lo0 = hn::Zero(d32), lo1 = hn::Zero(d32), hi0 = hn::Zero(d32), hi1 = hn::Zero(d32);
     int64_t t = 0;
-    for (; t + 1 < k.taps; t += 2) {
+    for (; t + 1 < taps; t += 2) {
       const auto a = samples(t), b = samples(t + 1);
-      const auto c = pair(k.k16s[t], k.k16s[t + 1]);
+      const auto c = coef(t);
       lo0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, a, b), c, lo0, lo1);
       hi0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, a, b), c, hi0, hi1);
     }
-    if (t < k.taps) {
+    if (t < taps) {
       const auto a = samples(t), z = hn::Zero(d16);
-      const auto c = pair(k.k16s[t], 0);
+      const auto c = coef(t);
       lo0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, a, z), c, lo0, lo1);
       hi0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, a, z), c, hi0, hi1);
     }
     const auto r = hn::Set(df, k.r);
-    const auto lo = hn::ConvertTo(df, hn::RearrangeToOddPlusEven(lo0, lo1)) * r;
-    const auto hi = hn::ConvertTo(df, hn::RearrangeToOddPlusEven(hi0, hi1)) * r;
-    const auto lower = hn::Set(df, -32768.0f), upper = hn::Set(df, 32767.0f);
-    const auto rlo = hn::NearestInt(hn::Min(hn::Max(lo, lower), upper));
-    const auto rhi = hn::NearestInt(hn::Min(hn::Max(hi, lower), upper));
-    hn::StoreU(hn::ReorderDemote2To(d16, rlo, rhi), d16, out);
+    const auto upper = hn::Set(df, 32767.0f);
+    const auto lo = hn::Min(hn::ConvertTo(df, hn::RearrangeToOddPlusEven(lo0, lo1)) * r, upper);
+    const auto hi = hn::Min(hn::ConvertTo(df, hn::RearrangeToOddPlusEven(hi0, hi1)) * r, upper);
+    hn::StoreU(hn::ReorderDemote2To(d16, RoundCurrent(lo), RoundCurrent(hi)), d16, out);
   }
 };
+
+// Full vectors, then 16-output blocks, then one 16-output block ending at
+// the last output (it recomputes a few outputs with the same bits).
+template <int kTaps>
+HWY_INLINE void RoundedSumRow8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int64_t count,
+                                   int64_t stride) {
+  using Wide = RoundedSum8u16s<hn::ScalableTag<int16_t>, kTaps>;
+  using Block = RoundedSum8u16s<hn::FixedTag<int16_t, 16>, kTaps>;
+  const Wide wide;
+  const Block block;
+  const bool hold = k.taps <= 2 * kHeldPairs;
+  typename Wide::V16 wideHeld[kHeldPairs];
+  typename Block::V16 blockHeld[kHeldPairs];
+  if (hold) {
+    Wide::holdPairs(k, wideHeld);
+    Block::holdPairs(k, blockHeld);
+  }
+  const int64_t n = static_cast<int64_t>(Block::outputs());
+  const int64_t nw = static_cast<int64_t>(Wide::outputs());
+  int64_t i = 0;
+  for (; i + nw <= count; i += nw) wide(k, hold ? wideHeld : nullptr, src + i, stride, dst + i);
+  for (; i + n <= count; i += n) block(k, hold ? blockHeld : nullptr, src + i, stride, dst + i);
+  if (i < count) block(k, hold ? blockHeld : nullptr, src + count - n, stride, dst + count - n);
+}
 #endif  // OXV_SIMD_FMA_TARGET
 
 // ---- the interior loop ---------------------------------------------------------
@@ -266,17 +308,17 @@ void Interior8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int6
                    int64_t stride) {
   constexpr Formula F = Formula::RoundedSum8u16s;
 #if OXV_SIMD_FMA_TARGET
-  // Full vectors, then 16-output blocks, then one 16-output block ending at
-  // the last output (it recomputes a few outputs with the same bits).
-  const RoundedSum8u16s<hn::ScalableTag<int16_t>> wide;
-  const RoundedSum8u16s<hn::FixedTag<int16_t, 16>> block;
-  const int64_t n = static_cast<int64_t>(decltype(block)::outputs());
-  const int64_t nw = static_cast<int64_t>(decltype(wide)::outputs());
-  if (k.wideGroups || count < n) return interiorPlain<F>(k, src, dst, count, stride);
-  int64_t i = 0;
-  for (; i + nw <= count; i += nw) wide(k, src + i, stride, dst + i);
-  for (; i + n <= count; i += n) block(k, src + i, stride, dst + i);
-  if (i < count) block(k, src + count - n, stride, dst + count - n);
+  if (k.wideGroups || count < 16) return interiorPlain<F>(k, src, dst, count, stride);
+  switch (k.taps) {
+    case 3:
+      return RoundedSumRow8u16s<3>(k, src, dst, count, stride);
+    case 5:
+      return RoundedSumRow8u16s<5>(k, src, dst, count, stride);
+    case 7:
+      return RoundedSumRow8u16s<7>(k, src, dst, count, stride);
+    default:
+      return RoundedSumRow8u16s<0>(k, src, dst, count, stride);
+  }
 #else
   interiorPlain<F>(k, src, dst, count, stride);
 #endif

@@ -98,6 +98,23 @@ TEST(DerivFilters32f, MatchTheReferenceOnEveryRouteAndBorderAndRunInPlace) {
       }
 }
 
+// Whether the plain and the vector kernels give the same bytes for one call
+// (destination rows stepBytes apart, 0: packed), canaries intact.
+bool plainAndVectorAgree(const Filter& f, Size s, uint32_t border, uint32_t seed, int64_t stepBytes = 0) {
+  std::vector<float> got[2];
+  for (int vector = 0; vector < 2; ++vector) {
+    oxv::simd::ScopedKernelChoice choice(vector == 1);
+    SourceImage src(s.w, s.h, f.radius(), border, 1);
+    src.fillRandom(seed);
+    oxvtest::GuardedPlane<float> dst(s.w, s.h, 1, stepBytes);
+    if (gradtest::run(f, src, dst.data(), dst.step32(), border, kValue) != StatusNoError ||
+        !dst.canariesIntact())
+      return false;
+    got[vector] = dst.pixels();
+  }
+  return sameBytes(got[0], got[1]);
+}
+
 // The plain kernels and the vector kernels give the same bytes through every
 // route (where the processor has vector kernels).
 TEST(DerivFilters32f, PlainAndVectorKernelsGiveTheSameBytes) {
@@ -108,17 +125,26 @@ TEST(DerivFilters32f, PlainAndVectorKernelsGiveTheSameBytes) {
     for (Size s : sizes)
       for (uint32_t border : {0xF0u, 0x01u, 0x03u, 0x06u, 0xC1u, 0x73u, 0xB6u}) {
         ++variant;
-        std::vector<float> got[2];
-        for (int vector = 0; vector < 2; ++vector) {
-          oxv::simd::ScopedKernelChoice choice(vector == 1);
-          SourceImage src(s.w, s.h, f.radius(), border, 1);
-          src.fillRandom(77u + static_cast<uint32_t>(variant));
-          oxvtest::GuardedPlane<float> dst(s.w, s.h);
-          ASSERT_EQ(gradtest::run(f, src, dst.data(), dst.step32(), border, kValue), StatusNoError);
-          got[vector] = dst.pixels();
-        }
-        EXPECT_TRUE(sameBytes(got[0], got[1]))
+        EXPECT_TRUE(plainAndVectorAgree(f, s, border, 77u + static_cast<uint32_t>(variant)))
             << f.name << " " << s.w << "x" << s.h << " border " << gradtest::borderName(border);
+      }
+}
+
+// Destinations of 4 MiB and more that share no byte with the source are
+// written past the cache on the whole-image and row routes: the same bytes
+// as the plain kernels, at any row alignment (steps one float past the
+// width), every border kind.
+TEST(DerivFilters32f, LargeDestinationsWrittenPastTheCacheKeepTheirBytes) {
+  if (oxv::gradient::gradientVectorKernels() == nullptr) GTEST_SKIP() << "no vector kernels";
+  const Size s{1031, 1029};  // 4.05 MiB of floats
+  int variant = 0;
+  for (const Filter& f : gradtest::allFilters())
+    for (uint32_t border : {0xF0u, 0x01u, 0x36u, 0xC3u})
+      for (int64_t pad : {0, 1, 3}) {
+        if (border != 0xF0u && pad == 3) continue;
+        ++variant;
+        EXPECT_TRUE(plainAndVectorAgree(f, s, border, 500u + static_cast<uint32_t>(variant), (s.w + pad) * 4))
+            << f.name << " border " << gradtest::borderName(border) << " pad " << pad;
       }
 }
 

@@ -1,10 +1,11 @@
 // The row and column kernels of the 32f gradient filters, plain and vector,
-// bit for bit against the formulas worked out here, on random rows of every
-// length from 0 to past several vectors: sources hold exactly the columns a
-// kernel may read and destinations exactly `len` floats, each ending at a
-// guard page; the difference column kernels never read their centre row;
-// the whole-image kernels write nothing for an empty region.  And the
-// border pixel fetch of the pixel route.
+// also writing past the cache, bit for bit against the formulas worked out
+// here, on random rows of every length from 0 to past several vectors:
+// sources hold exactly the columns a kernel may read and destinations
+// exactly `len` floats, each ending at a guard page; the difference column
+// kernels never read their centre row; the whole-image kernels write
+// nothing for an empty region.  And the border pixel fetch of the pixel
+// route.
 #include "filter/gradient/gradient_kernels.h"
 
 #include <gtest/gtest.h>
@@ -86,12 +87,15 @@ TEST(GradientKernels, RowKernelsMatchTheFormulasAndReadOnlyTheirColumns) {
           oxvtest::GuardedBuffer dbuf(size_t(len) * 4 + 4);
           float* d = reinterpret_cast<float*>(dbuf.data()) + 1;
           d[-1] = -7.0f;
-          t.table->row[f.id](s + r, d, len);
-          EXPECT_EQ(d[-1], -7.0f) << t.name << " " << f.name << " wrote before dst";
-          for (int x = 0; x < len; ++x)
-            ASSERT_TRUE(sameBits(d[x], f.at(s + r + x)))
-                << t.name << " " << f.name << " len " << len << " x " << x << ": " << d[x] << " vs "
-                << f.at(s + r + x);
+          for (int streamed = 0; streamed < 2; ++streamed) {
+            std::fill(d, d + len, 0.0f);
+            (streamed ? t.table->rowStream : t.table->row)[f.id](s + r, d, len);
+            EXPECT_EQ(d[-1], -7.0f) << t.name << " " << f.name << " wrote before dst";
+            for (int x = 0; x < len; ++x)
+              ASSERT_TRUE(sameBits(d[x], f.at(s + r + x)))
+                  << t.name << " " << f.name << (streamed ? " streamed" : "") << " len " << len
+                  << " x " << x << ": " << d[x] << " vs " << f.at(s + r + x);
+          }
         }
 }
 
@@ -111,16 +115,19 @@ TEST(GradientKernels, ColumnKernelsMatchTheFormulasAndSkipTheCentreOfDifferences
         }
         const bool difference = f.id == kDiff3 || f.id == kDiff5;
         const float* centre = rows[r];
-        if (difference) rows[r] = nullptr;  // never read
         oxvtest::GuardedBuffer dbuf(size_t(len) * 4);
         float* d = reinterpret_cast<float*>(dbuf.data());
-        t.table->column[f.id](rows, d, len);
-        rows[r] = centre;
-        for (int x = 0; x < len; ++x) {
-          float v[5];
-          for (int j = 0; j <= 2 * r; ++j) v[j] = rows[j][x];
-          ASSERT_TRUE(sameBits(d[x], f.at(v + r)))
-              << t.name << " " << f.name << " len " << len << " x " << x;
+        for (int streamed = 0; streamed < 2; ++streamed) {
+          std::fill(d, d + len, 0.0f);
+          if (difference) rows[r] = nullptr;  // never read
+          (streamed ? t.table->columnStream : t.table->column)[f.id](rows, d, len);
+          rows[r] = centre;
+          for (int x = 0; x < len; ++x) {
+            float v[5];
+            for (int j = 0; j <= 2 * r; ++j) v[j] = rows[j][x];
+            ASSERT_TRUE(sameBits(d[x], f.at(v + r)))
+                << t.name << " " << f.name << (streamed ? " streamed" : "") << " len " << len << " x " << x;
+          }
         }
       }
 }
@@ -146,12 +153,20 @@ TEST(GradientKernels, VectorKernelsGiveThePlainBitsAtAnyOffset) {
             v->row[f.id](src.data() + 4 + so, b.data() + dof, len);
             ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
                 << f.name << " row len " << len << " rounding " << mode;
+            std::fill(b.begin(), b.end(), 0.0f);
+            v->rowStream[f.id](src.data() + 4 + so, b.data() + dof, len);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
+                << f.name << " streamed row len " << len << " rounding " << mode;
             const float* rows[5];
             for (int j = 0; j <= 2 * f.radius; ++j) rows[j] = src.data() + so + 67 * j;
             p.column[f.id](rows, a.data() + dof, len);
             v->column[f.id](rows, b.data() + dof, len);
             ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
                 << f.name << " column len " << len << " rounding " << mode;
+            std::fill(b.begin(), b.end(), 0.0f);
+            v->columnStream[f.id](rows, b.data() + dof, len);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * 4), 0)
+                << f.name << " streamed column len " << len << " rounding " << mode;
           }
 }
 

@@ -679,6 +679,29 @@ TEST(RowBorder8u16s, WorkedValues) {
     }
 }
 
+// 255 x sum |c| just within 2^31 - 1 (257 taps of -32768): sums of
+// -2147450880 in 32 bits, saturated either way by the divisor's sign, and
+// -32767.5 and 32767.5 rounded half to even, then saturated.
+TEST(RowBorder8u16s, SumsJustWithin32Bits) {
+  const std::vector<int16_t> kernel(257, -32768);
+  for (int C : {1, 3})
+    for (int w : {257, 300, 700})
+      for (const auto& [divisor, want] : {std::pair{1, -32768}, {-1, 32767}, {65536, -32768}, {-65536, 32767}}) {
+        std::vector<uint8_t> in(static_cast<size_t>(w * C), 255);
+        std::vector<int16_t> out(in.size());
+        int16_t* rows[1] = {out.data()};
+        std::vector<uint8_t> buf(static_cast<size_t>(bufferSize<uint8_t>(C, 257)));
+        const uint8_t cp[3] = {255, 255, 255};
+        ASSERT_EQ(C == 1 ? oxviFilterRowBorderPipeline_8u16s_C1R(in.data(), w, rows, {w, 1}, kernel.data(), 257,
+                                                                 128, BorderReplicate, 255, divisor, buf.data())
+                         : oxviFilterRowBorderPipeline_8u16s_C3R(in.data(), 3 * w, rows, {w, 1}, kernel.data(), 257,
+                                                                 128, BorderReplicate, cp, divisor, buf.data()),
+                  StatusNoError);
+        for (size_t i = 0; i < out.size(); ++i)
+          ASSERT_EQ(out[i], want) << "C" << C << " w" << w << " divisor " << divisor << " at " << i;
+      }
+}
+
 // 255 x sum |c| past 2^31 - 1: the sum is exact in 64 bits.
 TEST(RowBorder8u16s, SumsBeyond32Bits) {
   for (int C : {1, 3})
