@@ -69,7 +69,8 @@ HWY_INLINE hn::Vec<DF> Source(const AccRow& r, int64_t j) {
 }
 
 // Source 1 at pixels j..j+2N-1 as two vectors: 8-bit sources (and their
-// mask) in one load of 2N bytes each, widened by halves.
+// mask) in one load of 2N bytes each, masked 16-bit sources in one load of
+// 2N values with their mask widened to 16 bits, widened by halves.
 template <typename Src, AccOp op, bool masked>
 HWY_INLINE void SourcePair(const AccRow& r, int64_t j, hn::Vec<DF>& v0, hn::Vec<DF>& v1) {
   if constexpr (std::is_same_v<Src, uint8_t>) {
@@ -82,6 +83,17 @@ HWY_INLINE void SourcePair(const AccRow& r, int64_t j, hn::Vec<DF>& v0, hn::Vec<
       s = hn::IfThenZeroElse(hn::Eq(hn::LoadU(d8x2, r.mask + j), hn::Zero(d8x2)), s);
     v0 = hn::ConvertTo(df, hn::PromoteTo(di, hn::LowerHalf(d8, s)));
     v1 = hn::ConvertTo(df, hn::PromoteTo(di, hn::UpperHalf(d8, s)));
+  } else if constexpr (std::is_same_v<Src, uint16_t> && kMaskedSource<Src, op, masked>) {
+    const DF df;
+    const DI di;
+    const hn::Repartition<uint16_t, DF> d16;
+    const hn::Rebind<uint8_t, decltype(d16)> d8x2;
+    const hn::Half<decltype(d16)> dh;
+    auto s = hn::LoadU(d16, static_cast<const uint16_t*>(r.s1) + j);
+    const auto m = hn::PromoteTo(d16, hn::LoadU(d8x2, r.mask + j));
+    s = hn::IfThenZeroElse(hn::Eq(m, hn::Zero(d16)), s);
+    v0 = hn::ConvertTo(df, hn::PromoteTo(di, hn::LowerHalf(dh, s)));
+    v1 = hn::ConvertTo(df, hn::PromoteTo(di, hn::UpperHalf(dh, s)));
   } else {
     const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
     v0 = Source<Src, op, masked>(r, j);
