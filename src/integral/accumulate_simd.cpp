@@ -68,19 +68,19 @@ HWY_INLINE hn::Vec<DF> Source(const AccRow& r, int64_t j) {
   }
 }
 
-// Source 1 at pixels j..j+2N-1 as two vectors: 8-bit sources (and their
-// mask) in one load of 2N bytes each, masked 16-bit sources in one load of
-// 2N values with their mask widened to 16 bits, widened by halves.
+// Source 1 at pixels j..j+2N-1 as two vectors.  Masked whole-number sources
+// are masked before widening: 8-bit ones and their mask in one load of 2N
+// bytes each, 16-bit ones in one load of 2N values with their mask widened
+// to 16 bits, then widened by halves.  Other sources load each vector.
 template <typename Src, AccOp op, bool masked>
 HWY_INLINE void SourcePair(const AccRow& r, int64_t j, hn::Vec<DF>& v0, hn::Vec<DF>& v1) {
-  if constexpr (std::is_same_v<Src, uint8_t>) {
+  if constexpr (std::is_same_v<Src, uint8_t> && kMaskedSource<Src, op, masked>) {
     const DF df;
     const DI di;
     const hn::Rebind<uint8_t, hn::Repartition<uint16_t, DF>> d8x2;
     const hn::Half<decltype(d8x2)> d8;
-    auto s = hn::LoadU(d8x2, static_cast<const uint8_t*>(r.s1) + j);
-    if constexpr (kMaskedSource<Src, op, masked>)
-      s = hn::IfThenZeroElse(hn::Eq(hn::LoadU(d8x2, r.mask + j), hn::Zero(d8x2)), s);
+    const auto s = hn::IfThenZeroElse(hn::Eq(hn::LoadU(d8x2, r.mask + j), hn::Zero(d8x2)),
+                                      hn::LoadU(d8x2, static_cast<const uint8_t*>(r.s1) + j));
     v0 = hn::ConvertTo(df, hn::PromoteTo(di, hn::LowerHalf(d8, s)));
     v1 = hn::ConvertTo(df, hn::PromoteTo(di, hn::UpperHalf(d8, s)));
   } else if constexpr (std::is_same_v<Src, uint16_t> && kMaskedSource<Src, op, masked>) {
