@@ -276,6 +276,15 @@ BOUNDS = OrderedDict([
         "pixel (absdiff 32f 0.097, square 0.089, product 0.122), at 1920x1080 0.12-0.32 ns (absdiff "
         "32f 0.26: three 8.3 MB planes, 25 MB of a 32 MB L3 that the other cores share): bound by "
         "the L3 bandwidth the core gets, where both libraries run the same loads and stores.",
+        "AVX2 forms (AVX2-only build against OpenCV without its AVX-512 paths, interleaved runs, medians "
+        "of 5 rounds x 5 repetitions on one core): masked whole-number sources are masked as integers, "
+        "8-bit ones 2N bytes per load; add_8u32f_mask went from 1.20-1.29x to 1.01-1.03x cv, "
+        "product_16u32f_mask from 0.93-1.09x to 0.69-0.98x (weighted_8u32f, unchanged, 1.04-1.11x: "
+        "one widening load, a subtraction and an fma per 8 pixels, as cv's loop); in L1 (256x16) the masked 8u add takes 0.47 us against 0.57 before (cv 0.46). "
+        "product_32f runs the loop cv runs (4 loads, 2 fma, 2 stores per 16 pixels; 0.90x cv in L1) and "
+        "measured 0.85-1.22x at 1920x1080 between rounds of the same binaries: 33 MB moved over a 25 MB "
+        "working set in the 32 MB L3 the other cores share. Unmasked 8-bit sources keep a widening load "
+        "per vector: one 2N-byte load widened by halves measured 1.17x cv for add_8u32f against 0.95-0.99x.",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",

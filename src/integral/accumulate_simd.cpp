@@ -1,7 +1,8 @@
 // Accumulation into 32f images: the row kernels across a vector of pixels,
 // compiled once per target.  Each lane computes accumulatePixel's operations
-// in its order (the same fused steps); the last pixels of a row go through
-// the plain formula, so nothing past the row is touched.
+// in its order (the same fused steps), or where the mask is applied to
+// whole-number source values, steps with the same result; the last pixels of
+// a row go through the plain formula, so nothing past the row is touched.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "integral/accumulate_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -32,32 +33,106 @@ HWY_INLINE hn::Vec<DF> LoadAsFloat(const void* p, int64_t j) {
   }
 }
 
-HWY_INLINE hn::Vec<DF> MaskFactor(const uint8_t* mask, int64_t j) {
-  const DF df;
+// Lanes whose mask byte is 0.
+HWY_INLINE hn::Mask<DI> MaskOff(const uint8_t* mask, int64_t j) {
   const DI di;
   const hn::Rebind<uint8_t, DI> d8;
-  const auto m = hn::PromoteTo(di, hn::LoadU(d8, mask + j));
-  return hn::IfThenElseZero(hn::RebindMask(df, hn::Ne(m, hn::Zero(di))), hn::Set(df, 1.0f));
+  return hn::Eq(hn::PromoteTo(di, hn::LoadU(d8, mask + j)), hn::Zero(di));
 }
 
-template <typename Src, AccOp op, bool masked>
-HWY_INLINE hn::Vec<DF> Block(const AccRow& r, int64_t j, hn::Vec<DF> alpha) {
+// The mask factor m: 1 where the mask byte is set, else 0.
+HWY_INLINE hn::Vec<DF> MaskFactor(const uint8_t* mask, int64_t j) {
   const DF df;
-  const auto s1 = LoadAsFloat<Src>(r.s1, j);
-  const auto d = hn::LoadU(df, r.in + j);
-  const auto m = masked ? MaskFactor(r.mask, j) : hn::Set(df, 1.0f);
-  if constexpr (op == AccOp::Add) {
-    return masked ? hn::MulAdd(m, s1, d) : hn::Add(s1, d);
-  } else if constexpr (op == AccOp::Square) {
-    if constexpr (masked && std::is_same_v<Src, float>)
-      return hn::MulAdd(m, hn::Mul(s1, s1), d);
-    else
-      return hn::MulAdd(masked ? hn::Mul(m, s1) : s1, s1, d);
-  } else if constexpr (op == AccOp::Product) {
-    const auto s2 = LoadAsFloat<Src>(r.s2, j);
-    return hn::MulAdd(masked ? hn::Mul(m, s1) : s1, s2, d);
+  return hn::IfThenZeroElse(hn::RebindMask(df, MaskOff(mask, j)), hn::Set(df, 1.0f));
+}
+
+// Forms of whole-number sources whose mask is applied to the source values:
+// for non-negative whole numbers m * s1 is s1 where the mask is set and +0
+// elsewhere, and the formulas below take that for m * s1 (fma(0, s1, d)
+// adds +0 to d, as d + 0 does).
+template <typename Src, AccOp op, bool masked>
+inline constexpr bool kMaskedSource =
+    masked && !std::is_same_v<Src, float> && op != AccOp::Weighted;
+
+// Source 1 at pixels j..j+N-1 as float (for kMaskedSource: m * s1).
+template <typename Src, AccOp op, bool masked>
+HWY_INLINE hn::Vec<DF> Source(const AccRow& r, int64_t j) {
+  if constexpr (kMaskedSource<Src, op, masked>) {
+    const DF df;
+    const DI di;
+    const hn::Rebind<Src, DI> ds;
+    const auto v = hn::PromoteTo(di, hn::LoadU(ds, static_cast<const Src*>(r.s1) + j));
+    return hn::ConvertTo(df, hn::IfThenZeroElse(MaskOff(r.mask, j), v));
   } else {
-    return hn::MulAdd(masked ? hn::Mul(m, alpha) : alpha, hn::Sub(s1, d), d);
+    return LoadAsFloat<Src>(r.s1, j);
+  }
+}
+
+// Source 1 at pixels j..j+2N-1 as two vectors.  Masked whole-number sources
+// are masked before widening: 8-bit ones and their mask in one load of 2N
+// bytes each, 16-bit ones in one load of 2N values with their mask widened
+// to 16 bits, then widened by halves.  Other sources load each vector.
+template <typename Src, AccOp op, bool masked>
+HWY_INLINE void SourcePair(const AccRow& r, int64_t j, hn::Vec<DF>& v0, hn::Vec<DF>& v1) {
+  if constexpr (std::is_same_v<Src, uint8_t> && kMaskedSource<Src, op, masked>) {
+    const DF df;
+    const DI di;
+    const hn::Rebind<uint8_t, hn::Repartition<uint16_t, DF>> d8x2;
+    const hn::Half<decltype(d8x2)> d8;
+    const auto s = hn::IfThenZeroElse(hn::Eq(hn::LoadU(d8x2, r.mask + j), hn::Zero(d8x2)),
+                                      hn::LoadU(d8x2, static_cast<const uint8_t*>(r.s1) + j));
+    v0 = hn::ConvertTo(df, hn::PromoteTo(di, hn::LowerHalf(d8, s)));
+    v1 = hn::ConvertTo(df, hn::PromoteTo(di, hn::UpperHalf(d8, s)));
+  } else if constexpr (std::is_same_v<Src, uint16_t> && kMaskedSource<Src, op, masked>) {
+    const DF df;
+    const DI di;
+    const hn::Repartition<uint16_t, DF> d16;
+    const hn::Rebind<uint8_t, decltype(d16)> d8x2;
+    const hn::Half<decltype(d16)> dh;
+    auto s = hn::LoadU(d16, static_cast<const uint16_t*>(r.s1) + j);
+    const auto m = hn::PromoteTo(d16, hn::LoadU(d8x2, r.mask + j));
+    s = hn::IfThenZeroElse(hn::Eq(m, hn::Zero(d16)), s);
+    v0 = hn::ConvertTo(df, hn::PromoteTo(di, hn::LowerHalf(dh, s)));
+    v1 = hn::ConvertTo(df, hn::PromoteTo(di, hn::UpperHalf(dh, s)));
+  } else {
+    const int64_t N = static_cast<int64_t>(hn::Lanes(DF()));
+    v0 = Source<Src, op, masked>(r, j);
+    v1 = Source<Src, op, masked>(r, j + N);
+  }
+}
+
+// The accumulator at pixels j..j+N-1 from s1 (Source's value there).
+// alpha1 and alpha0: the weighted forms' m * alpha for m = 1 and m = 0.
+template <typename Src, AccOp op, bool masked>
+HWY_INLINE hn::Vec<DF> Block(const AccRow& r, int64_t j, hn::Vec<DF> s1, hn::Vec<DF> alpha1,
+                             hn::Vec<DF> alpha0) {
+  const DF df;
+  const auto d = hn::LoadU(df, r.in + j);
+  if constexpr (kMaskedSource<Src, op, masked>) {
+    if constexpr (op == AccOp::Add) {
+      return hn::Add(s1, d);
+    } else if constexpr (op == AccOp::Square) {
+      return hn::MulAdd(s1, s1, d);
+    } else {
+      return hn::MulAdd(s1, LoadAsFloat<Src>(r.s2, j), d);
+    }
+  } else if constexpr (op == AccOp::Weighted) {
+    const auto a = masked ? hn::IfThenElse(hn::RebindMask(df, MaskOff(r.mask, j)), alpha0, alpha1)
+                          : alpha1;
+    return hn::MulAdd(a, hn::Sub(s1, d), d);
+  } else {
+    const auto m = masked ? MaskFactor(r.mask, j) : hn::Set(df, 1.0f);
+    if constexpr (op == AccOp::Add) {
+      return masked ? hn::MulAdd(m, s1, d) : hn::Add(s1, d);
+    } else if constexpr (op == AccOp::Square) {
+      if constexpr (masked)
+        return hn::MulAdd(m, hn::Mul(s1, s1), d);
+      else
+        return hn::MulAdd(s1, s1, d);
+    } else {
+      const auto s2 = LoadAsFloat<Src>(r.s2, j);
+      return hn::MulAdd(masked ? hn::Mul(m, s1) : s1, s2, d);
+    }
   }
 }
 
@@ -68,15 +143,20 @@ void Row(const AccRow& row, int64_t n, float alpha) {
   const AccRow r = row;
   const DF df;
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
-  const auto a = hn::Set(df, alpha);
+  const auto a1 = masked ? hn::Mul(hn::Set(df, 1.0f), hn::Set(df, alpha)) : hn::Set(df, alpha);
+  const auto a0 = hn::Mul(hn::Zero(df), hn::Set(df, alpha));
   int64_t j = 0;
   for (; j + 2 * N <= n; j += 2 * N) {
-    const auto v0 = Block<Src, op, masked>(r, j, a);
-    const auto v1 = Block<Src, op, masked>(r, j + N, a);
+    hn::Vec<DF> s0, s1;
+    SourcePair<Src, op, masked>(r, j, s0, s1);
+    const auto v0 = Block<Src, op, masked>(r, j, s0, a1, a0);
+    const auto v1 = Block<Src, op, masked>(r, j + N, s1, a1, a0);
     hn::StoreU(v0, df, r.out + j);
     hn::StoreU(v1, df, r.out + j + N);
   }
-  for (; j + N <= n; j += N) hn::StoreU(Block<Src, op, masked>(r, j, a), df, r.out + j);
+  for (; j + N <= n; j += N)
+    hn::StoreU(Block<Src, op, masked>(r, j, Source<Src, op, masked>(r, j), a1, a0), df,
+               r.out + j);
   if (j < n) {
     const AccRow rest{static_cast<const Src*>(r.s1) + j,
                       kTwoSources<op> ? static_cast<const Src*>(r.s2) + j : nullptr,

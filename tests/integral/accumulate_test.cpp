@@ -300,6 +300,56 @@ TEST(Accumulate, WorkedValues) {
   }
 }
 
+// Signed zeros, infinities and NaNs in the accumulator (and in 32f sources)
+// over rows long enough for every vector width, with a negative alpha too:
+// unselected pixels keep what the formula gives them (-0.0 reads back +0.0
+// where the source is a whole number), bit for bit; NaN results stay NaN.
+TEST(Accumulate, SpecialValuesAcrossVectorRows) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float specials[] = {0.0f, -0.0f, 1.5f, -0.0f, -7.25f, inf, -inf, nan, 0.0f, -3e38f};
+  const int w = 70, h = 3;
+  std::mt19937 rng(5);
+  for (const Form& f : forms()) {
+    for (const float alpha : {0.3f, -0.3f}) {
+      if (f.op != kWeighted && alpha != 0.3f) continue;
+      for (const bool vector : {false, true}) {
+        SCOPED_TRACE(testing::Message() << f.name << " alpha " << alpha << " vector " << vector);
+        oxv::simd::ScopedKernelChoice choice(vector);
+        SourcePlane s1(f.src, w, h, 0), s2(f.src, w, h, 0);
+        s1.fillRandom(rng);
+        s2.fillRandom(rng);
+        if (f.src == k32f)
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; x += 13)
+              std::memcpy(s1.bytes.row(y) + 4 * x, &specials[(x + y) % 10], 4);
+        GuardedPlane<uint8_t> mask(w, h, 1, w);
+        mask.fill([&](int64_t, int64_t, int) { return rng() % 2 == 0 ? 0 : 1 + rng() % 255; });
+        GuardedPlane<float> acc(w, h, 1, 4 * w);
+        acc.fill([&](int64_t x, int64_t y, int) { return specials[(x + 3 * y) % 10]; });
+        std::vector<float> expected;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const float d = f.c1r ? s2.value(x, y) : acc.at(x, y);
+            expected.push_back(reference(f, s1.value(x, y), twoSources(f) ? s2.value(x, y) : 0.0f,
+                                         mask.at(x, y) != 0, d, alpha));
+          }
+        ASSERT_EQ(f.call(s1.data(), s1.step(), s2.data(), s2.step(), mask.data(), mask.step32(),
+                         acc.data(), acc.step32(), {w, h}, alpha),
+                  StatusNoError);
+        const std::vector<float> got = acc.pixels();
+        for (size_t i = 0; i < got.size(); ++i) {
+          if (std::isnan(expected[i]))
+            ASSERT_TRUE(std::isnan(got[i])) << "pixel " << i;
+          else
+            ASSERT_EQ(bitsOf(got[i]), bitsOf(expected[i])) << "pixel " << i;
+        }
+        EXPECT_TRUE(acc.canariesIntact());
+      }
+    }
+  }
+}
+
 // The masked 32f square rounds the square first: the two forms differ in the
 // last bit for a selected pixel where that rounding shows.
 TEST(Accumulate, MaskedSquareRoundsTheSquareFirst) {
