@@ -340,14 +340,19 @@ struct RowPass {
 // computed again with the interior's bits and dropped.  Taken only where the
 // interior itself runs as vectors (no 64-bit sums, at least kEndBlock
 // interior elements), so the copied elements that are not border elements
-// lie in the row; kEndElements bounds the local copy.
+// lie in the row; kEndElements bounds the local copy.  The copy and the call
+// cost about as much as a few products per output of the block, so an end
+// with fewer than kEndProducts products in all (centred kernels of up to 9
+// taps on one channel, up to 5 on three) keeps its plain outputs.
 constexpr int64_t kEndBlock = 16;
 constexpr int64_t kEndElements = 320;
+constexpr int64_t kEndProducts = 3 * kEndBlock;
 
-inline bool vectorEnds8u16s(const Coefficients& k, int64_t interiorElements, int64_t endElements,
-                            int64_t channels) {
+inline bool vectorEndFits8u16s(const Coefficients& k, int64_t interiorElements, int64_t endElements,
+                               int64_t channels) {
   const int64_t n = endElements > kEndBlock ? endElements : kEndBlock;
-  return !k.wideGroups && interiorElements >= kEndBlock && n + (k.taps - 1) * channels <= kEndElements;
+  return !k.wideGroups && interiorElements >= kEndBlock && endElements * k.taps >= kEndProducts &&
+         n + (k.taps - 1) * channels <= kEndElements;
 }
 
 // One end of a row: `border` the end's border elements (from the edge row),
@@ -395,19 +400,17 @@ void runRows(const RowPass<EvalSrc<F>, EvalDst<F>>& p, const Coefficients& k, bo
     }
     const int64_t count = plan.interiorCount() * C;
     D* out = dst + plan.a * C;
+    bool leftVector = false, rightVector = false;
     if constexpr (sizeof(T) == 1) {
-      if (vector && vectorEnds8u16s(k, count, (plan.a > plan.rR ? plan.a : plan.rR) * C, C)) {
-        // Left border: edge[0, aC); right border: the edge row's last rR pixels.
-        const T* rightBorder = p.edge + (plan.a + 2 * (plan.K - 1)) * C;
-        if (plan.a > 0) vectorEnd8u16s(k, p.edge, src, plan.a * C, plan.a * C, C, true, dst);
-        interiorVector_8u16s(k, src, out, count, C);
-        if (plan.rR > 0)
-          vectorEnd8u16s(k, rightBorder, src + p.width * C, plan.rR * C, plan.rR * C, C, false,
-                         dst + (p.width - plan.rR) * C);
-        continue;
-      }
+      leftVector = vector && plan.a > 0 && vectorEndFits8u16s(k, count, plan.a * C, C);
+      rightVector = vector && plan.rR > 0 && vectorEndFits8u16s(k, count, plan.rR * C, C);
+      // Left border: edge[0, aC); right border: the edge row's last rR pixels.
+      if (leftVector) vectorEnd8u16s(k, p.edge, src, plan.a * C, plan.a * C, C, true, dst);
+      if (rightVector)
+        vectorEnd8u16s(k, p.edge + (plan.a + 2 * (plan.K - 1)) * C, src + p.width * C, plan.rR * C,
+                       plan.rR * C, C, false, dst + (p.width - plan.rR) * C);
     }
-    edgeOutputs(0, plan.a);
+    if (!leftVector) edgeOutputs(0, plan.a);
     if (vector) {
       if constexpr (sizeof(T) == 1)
         interiorVector_8u16s(k, src, out, count, C);
@@ -420,7 +423,7 @@ void runRows(const RowPass<EvalSrc<F>, EvalDst<F>>& p, const Coefficients& k, bo
     } else {
       interiorPlain<F>(k, src, out, count, C);
     }
-    edgeOutputs(p.width - plan.rR, p.width);
+    if (!rightVector) edgeOutputs(p.width - plan.rR, p.width);
   }
 }
 
