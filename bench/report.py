@@ -329,19 +329,26 @@ BOUNDS = OrderedDict([
     ("morphology", [
         "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
         "signs wins). Rows that hold only finite values and no -0 give the same bits in any grouping, so "
-        "rectangles with 9 or more columns, or three and four channels, take the integer walk there (four "
-        "destination rows a step, doubling row passes), after a check of each row as it enters (one load and "
-        "three integer operations per vector). The full 3x3 and one-channel rectangles of fewer than 9 "
-        "columns keep the ordered passes (9 loads and 8 comparisons per vector for the 3x3): the integer "
-        "grouping measured no faster there. Streaming the 3x3 destination past the cache measured 10-15% "
-        "faster only for planes of 100 MB and more and up to 40% slower for planes that stay in L3.",
+        "there the 32f kernels take the integer groupings: rectangles with 9 or more columns, three and four "
+        "channels, and one-channel rectangles of fewer than 9 columns on planes past the cache take the "
+        "integer walk (four destination rows a step, doubling row passes), after a check of each row as it "
+        "enters (one load and three integer operations per vector); the full 3x3 folds four destination "
+        "rows from six source rows (4.5 loads and 4.5 comparisons per output vector, the ordered form 9 and "
+        "8), its new rows tallied inside the fold on planes that stay in the cache and checked row by row "
+        "before each step on planes past it (interleaved, 32f C1 3x3: the in-fold tally 0.45x OpenCV "
+        "against 0.56x for the separate check at 1920x1080, but 0.77x against 0.58x at 3840x2160, where "
+        "the separate check reads each new row as one sequential stream before the fold takes it from L2). "
+        "One-channel rectangles of fewer than 9 columns on planes in the cache keep the ordered passes: the "
+        "integer walk measured 30% slower at 640x480 and no faster at 1920x1080; 32f C1 5x5 at 1920x1080 "
+        "stays at 0.8-1.0x (AVX2 0.9-1.1x), its time mostly the row pass waiting on new source rows.",
         "Destination planes of at least half the largest cache (and 4 MiB) are written past the cache by the "
-        "integer walk (also the 32f one on clean rows), the integer 3x3 and the generic-mask kernels, which "
-        "saves the read of every destination line; measured 5-25% faster at 3840x2160 for 8u C3/C4 3x3 and "
-        "15x15, 32f C1/C3 15x15. The ordered 32f 3x3 and one-channel 32f passes measured 5-20% slower "
-        "streamed, and keep cached stores. 32f C1 at 3840x2160 (33 MB a plane, past the 32 MiB L3) is "
-        "memory-bound: the 3x3 took 6.1 ms where the gray cases' two memcpys of a plane took 6.2 ms, and "
-        "with every border in memory (one piece, no border strips) it took the same time as replicated.",
+        "integer walk (also the 32f one on clean rows), the integer and clean 32f 3x3 and the generic-mask "
+        "kernels, which saves the read of every destination line; measured 5-25% faster at 3840x2160 for "
+        "8u C3/C4 3x3 and 15x15, 32f C1/C3 15x15. The ordered 32f passes measured 5-20% slower streamed "
+        "(prefetching the next source row 10-15% faster at 3840x2160, slower in the cache), and keep cached "
+        "stores. 32f C1 3x3 at 3840x2160 (33 MB a plane, past the 32 MiB L3) went from 4.4-5.4 ms (the "
+        "ordered kernel, about the time of two plane memcpys) to 2.8-3.5 ms; a copy of the plane with "
+        "streamed stores takes 1.7-1.9 ms.",
         "Arbitrary masks (random7, and the C3/C4 cross9 and ellipse9 at 3840x2160) fold every tap from the "
         "source (22 taps of random7: 22 loads per output vector, four destination rows a step); loading "
         "each source vector once for all four rows measured no faster (the per-row fold count is unchanged).",
@@ -356,13 +363,63 @@ BOUNDS = OrderedDict([
         "two strips share carried, the difference right behind each strip's second pass), so the "
         "intermediate no longer goes through memory. What remains is the two flat passes: "
         "open_32f_C3_15x15 at 3840x2160 took 63 ms where the flat erosion and dilation alone took 44 + 36 ms "
-        "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes); the 32f 3x3 members spend "
-        "most of their time in the ordered 3x3 kernel.",
+        "(the 32f 15x15 erosion 1.4x cv::erode there; see the morphology notes). The 32f 3x3 members take "
+        "the flat 3x3 kernel's integer grouping on windows of ordinary values and its fixed comparison "
+        "order only where a step meets a NaN, an infinity or -0.",
+        "Re-measured alone on one core (ours and OpenCV's in one process, medians of 5, two rounds): the "
+        "32f cases at 3840x2160 that sit at 0.92-1.05× (open_32f_C1_5x5, close_32f_C1_5x5, "
+        "open/close_32f_C3_3x3, close_32f_C4_3x3, open_32f_C3_15x15) are bound by their flat passes. "
+        "open_32f_C1_5x5 takes 10.3-10.9 ms where its erosion and dilation alone take 6.4-7.2 + 6.2-7.1 ms "
+        "(the strips save a fifth of the two passes) and cv::morphologyEx 10.3-10.7 ms is two cv::dilate "
+        "passes of 5.4-6.7 ms (dilate_32f_C1_5x5 1.0-1.3× there, dilate_32f_C3_3x3 1.02-1.15×). "
+        "open_32f_C3_15x15: the flat passes take 25-29 ms each (0.8-0.9× OpenCV), the composite 55-59 ms: "
+        "its strips of 60 rows (four mask heights) repeat the 14 rows each pass reads beyond them, a quarter "
+        "more row-pass work; strips of 120 and 240 rows measured the same within the 10% spread. "
+        "open_16u_C1_15x15 (1.06× in the loaded run) measured 0.56-0.85× alone. open/close_32f_C4_3x3 "
+        "(1.00-1.10× in a full run) measured 0.70-1.05× in interleaved runs, one binary's times spreading "
+        "27-37 ms with the machine's load; blackhat_8u_C3_15x15 at 1920x1080 (1.06×, noisy) 0.72-0.93×, "
+        "blackhat_32f_C1_5x5 there 0.71-0.94×.",
+        "One-bit composites run in the same strips over the one-bit passes (no bench case: one-bit planes "
+        "up to 3840x2160 fit a quarter of the cache and run whole).",
     ]),
     ("morph_composite_l", [
-        "Openings, closings and their hats without in-memory sides run in the same strips as the 32-bit "
-        "composites (the hats' difference still a pass of its own); the gradient runs its two flat passes "
-        "and the difference over the whole plane.",
+        "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
+        "memory and first-pass sides too (the intermediate rows beyond the region's in-memory sides held "
+        "with the strip's), the hats' difference right behind each strip's second pass; the gradient runs "
+        "its dilation, erosion and difference strip by strip; the one-bit forms alike. Strips run on planes "
+        "apart from each other and from the work buffer; others run whole. Interleaved A/B on one core "
+        "(medians of 5, three rounds, a machine shared with builds): L_gradient_32f 3x3 at 1920x1080 "
+        "2.3-3.0 -> 1.4-1.6 ms (0.52-0.55×, was up to 1.16×), at 3840x2160 12.1-13.7 -> 7.4-7.9 ms; "
+        "L_gradient_8u 3x3 at 3840x2160 1.5-2.1 -> 0.91-1.03 ms, 5x5 2.3-3.0 -> 1.5-1.7 ms; L_blackhat_32f "
+        "at 3840x2160 11.1-12.7 -> 8.1-9.1 ms, L_tophat_32f 10.0-11.7 -> 8.6-9.4 ms. The AVX2-only build "
+        "alike (L_gradient_32f 3840x2160 11.4-13.4 -> 7.6-7.8 ms, L_gradient_8u 3x3 1.6-1.9 -> 1.0-1.2 ms, "
+        "L_blackhat_32f 10.8-12.2 -> 8.4-8.6 ms).",
+    ]),
+    ("pyramid", [
+        "32f one-channel halving with 7 taps and more: the source columns a run of 256 outputs reads are "
+        "split once into even and odd columns (two de-interleaving loads per 8 outputs instead of one per "
+        "tap), and the block form and the vertical chain run four vectors at a time; k7 and k13 now take "
+        "0.3-0.65x of cv::sepFilter2D's time (0.84-1.26x before), AVX2 alike (0.43-0.55x). Where the source "
+        "outgrows half the largest cache (3840x2160 32f) each next source row is requested ahead of its "
+        "turn: k5 to k7 gained 10-15% there (the loads of the source rows took about a quarter of the 5-tap "
+        "row pass before); "
+        "at 640x480 and 1920x1080, where the source stays in the cache, the same requests cost 5-10%.",
+    ]),
+    ("floodfill", [
+        "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "
+        "three-channel maze at 1920x1080 half the samples of the neighbour-row search sit on the first "
+        "load of the row beyond a span, a line the walk has not read yet (the corridors turn every few "
+        "pixels). Requesting that pixel when the span is pushed measured no change over eight interleaved "
+        "runs (median ratio to cv::floodFill 0.96-1.02 with and without), so it was left out. Both "
+        "libraries walk the same spans; on this shared machine one maze case's ratio ranged 0.72-1.62 "
+        "between runs minutes apart, so the maze rows above are parity within that spread.",
+    ]),
+    ("watershed", [
+        "Gradient segmentation at 640x480 takes about 35 ns per pixel, spread over the queue pop, the "
+        "four neighbour tests and the pushes (no one place above 7% of the samples). A branch-free choice "
+        "of the label (all four differences computed) gained 6-9% at 640x480 but lost 15% at 1920x1080, "
+        "where the extra source reads leave the second-level cache; a free list of queue nodes (only the "
+        "front's nodes in use) measured no change; neither was kept.",
     ]),
 ])
 

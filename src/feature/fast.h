@@ -78,20 +78,33 @@ void flushOrientation(OrientationBatch& b, int64_t srcStep, int32_t bins, float 
 }  // namespace oxv::fast
 
 namespace oxv::fast {
-// Segment test of `lanes` centres p[0 .. lanes - 1] at once (32 or 64),
-// radius 3 and N = 9, each centre's whole ring inside the image, threshold
-// t < 255: bit i of *bright (*dark) set when centre i is a bright (dark)
-// corner.  off holds the sixteen ring offsets.
-using CornersFn = void (*)(const uint8_t* p, const int64_t* off, int32_t t, uint64_t* bright,
-                           uint64_t* dark);
-struct VectorCorners {
-  CornersFn narrow = nullptr;  // 32 centres
-  CornersFn wide = nullptr;    // wideLanes centres (32 or 64)
-  int32_t wideLanes = 0;
-};
-// Null functions where the processor has no vector form.
-VectorCorners vectorCorners();
+// Segment tests of the n centres p[0 .. n - 1] (n >= kRowCornersMin), radius
+// 3 and N = 9, each centre's whole ring inside the image, threshold t < 255:
+// bit i % 64 of bright[i / 64] (dark) set when centre i is a bright (dark)
+// corner, (n + 63) / 64 words each, written whole; when score is not null,
+// score[i] the score of centre i where it is a corner (the other bytes of
+// score[0 .. n - 1] undefined).  off holds the sixteen ring offsets.
+using RowCornersFn = void (*)(const uint8_t* p, int64_t n, const int64_t* off, int32_t t,
+                              uint64_t* bright, uint64_t* dark, uint8_t* score);
+inline constexpr int64_t kRowCornersMin = 32;
+// Null where the processor has no vector form.
+RowCornersFn vectorCorners();
 
-// The score of a corner of the given kind (0x40, 0x80) from its ring values.
-int32_t cornerScore(const int32_t* v, int32_t c, int32_t len, int32_t N, int32_t t, int kind);
+// Index of the first non-zero byte of p[0 .. n - 1] at or after i, or n.
+inline int64_t nextCorner(const uint8_t* p, int64_t i, int64_t n) {
+  while (i + 32 <= n) {
+    uint64_t v[4];
+    std::memcpy(v, p + i, 32);
+    if ((v[0] | v[1] | v[2] | v[3]) != 0) break;
+    i += 32;
+  }
+  while (i + 8 <= n) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if (v != 0) return i + (__builtin_ctzll(v) >> 3);
+    i += 8;
+  }
+  while (i < n && p[i] == 0) ++i;
+  return i;
+}
 }  // namespace oxv::fast

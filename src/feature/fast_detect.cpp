@@ -19,7 +19,7 @@ struct Detector {
   int64_t srcStep;
   Params p;
   int64_t off[52];  // ring offsets dy * step + dx, in 64 bits
-  VectorCorners vec;
+  RowCornersFn vec;
 
   // Corner code (0 if none) and score of the pixel at column X of row ptr.
   int test(const uint8_t* row, int64_t X, int32_t* score) const {
@@ -43,31 +43,30 @@ struct Detector {
   void corners(int64_t Y, int64_t X0, int64_t X1, bool wantScore, F&& f) const {
     const uint8_t* row = src + Y * srcStep;
     int64_t X = X0;
-    // Blocks of the wide width while the row holds one, else of 32.
-    const int64_t lanes = X1 - X + 1 >= vec.wideLanes ? vec.wideLanes : 32;
-    const CornersFn block = lanes == vec.wideLanes ? vec.wide : vec.narrow;
-    if (block != nullptr && X + lanes - 1 <= X1) {
-      for (; X <= X1; X += lanes) {
-        // The last block overlaps the one before it; its first lanes are
-        // already done.
-        const int64_t start = X + lanes - 1 <= X1 ? X : X1 - (lanes - 1);
-        uint64_t bright = 0, dark = 0;
-        block(row + start, off, p.threshold, &bright, &dark);
-        const uint64_t fresh = ~uint64_t{0} << (X - start);
-        bright &= fresh;
-        dark &= fresh;
-        for (uint64_t m = bright | dark; m != 0; m &= m - 1) {
-          const int64_t x = start + __builtin_ctzll(m);
-          const int code = (bright >> __builtin_ctzll(m)) & 1 ? FastNCornerBright : FastNCornerDark;
-          int32_t s = 0;
-          if (wantScore) {
-            int32_t v[16];
-            for (int k = 0; k < 16; ++k) v[k] = row[x + off[k]];
-            s = cornerScore(v, row[x], 16, 9, p.threshold, code);
+    if (vec != nullptr && X1 - X0 + 1 >= kRowCornersMin) {
+      // Runs of up to kRun centres; a last run shorter than the vector
+      // minimum starts earlier, its first centres already done.
+      constexpr int64_t kRun = 512;
+      uint64_t bright[kRun / 64], dark[kRun / 64];
+      uint8_t score[kRun];
+      for (; X <= X1; X += kRun) {
+        const int64_t left = X1 - X + 1;
+        const int64_t n = left < kRun ? (left < kRowCornersMin ? kRowCornersMin : left) : kRun;
+        const int64_t start = left < kRowCornersMin ? X1 - (kRowCornersMin - 1) : X;
+        vec(row + start, n, off, p.threshold, bright, dark, wantScore ? score : nullptr);
+        const int64_t skip = X - start;
+        for (int64_t w = 0; w < (n + 63) >> 6; ++w) {
+          uint64_t m = bright[w] | dark[w];
+          if (w == 0) m &= ~uint64_t{0} << skip;
+          for (; m != 0; m &= m - 1) {
+            const int bit = __builtin_ctzll(m);
+            const int64_t x = start + w * 64 + bit;
+            const int code = (bright[w] >> bit) & 1 ? FastNCornerBright : FastNCornerDark;
+            f(x, code, wantScore ? int32_t{score[x - start]} : 0);
           }
-          f(x, code, s);
         }
       }
+      return;
     }
     for (; X <= X1; ++X) {
       int32_t s = 0;
@@ -128,7 +127,7 @@ StatusCode fastN(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t ds
   fillImage_8u_C1R(0, pDst, dstStep, tile);
   if (scores) fillImage_8u_C1R(0, pScore, scoreStep, tile);
 
-  Detector det{pSrc, srcStep, P, {}, VectorCorners{}};
+  Detector det{pSrc, srcStep, P, {}, nullptr};
   for (int32_t k = 0; k < P.len; ++k) det.off[k] = int64_t{P.ring[k].dy} * srcStep + P.ring[k].dx;
   if (P.radius == 3 && P.N == 9 && P.threshold < 255) det.vec = vectorCorners();
   const bool fastOrientation = P.radius == 3 && P.N == 9;
@@ -165,46 +164,43 @@ StatusCode fastN(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t ds
     }
   } else {
     // Three rows of codes and scores for columns x - 1 .. x + w (one byte of
-    // margin each side), in the work buffer after the ring arrays.
+    // margin each side), in the work buffer after the ring arrays, and the
+    // number of corners each holds (a row without any is still all zero).
     const int64_t rowBytes = w + 2;
     uint8_t* rows = pBuffer + 12 * int64_t{P.len};
     zeroBytesUnchecked(rows, 6 * rowBytes);
-    const auto codes = [&](int64_t Y) { return rows + ((Y + 3) % 3) * 2 * rowBytes; };
+    int64_t found[3] = {0, 0, 0};
+    const auto slot = [](int64_t Y) { return (Y + 3) % 3; };
+    const auto codes = [&](int64_t Y) { return rows + slot(Y) * 2 * rowBytes; };
     const auto scoreRow = [&](int64_t Y) { return codes(Y) + rowBytes; };
     const int64_t CX0 = std::max(x - 1, r), CX1 = std::min(x + w, areaX1);
     for (int64_t Yc = y - 1; Yc <= y + h; ++Yc) {
       uint8_t* cr = codes(Yc);
       uint8_t* sr = scoreRow(Yc);
-      zeroBytesUnchecked(cr, 2 * rowBytes);
+      int64_t& n = found[slot(Yc)];
+      if (n != 0) zeroBytesUnchecked(cr, 2 * rowBytes);
+      n = 0;
       if (Yc >= r && Yc <= areaY1 && Yc >= Y0 - 1 && Yc <= Y1 + 1) {
         det.corners(Yc, CX0, CX1, true, [&](int64_t X, int code, int32_t s) {
           cr[X - x + 1] = static_cast<uint8_t>(code);
           sr[X - x + 1] = static_cast<uint8_t>(s);
+          ++n;
         });
       }
       const int64_t R = Yc - 1;  // the row whose neighbours are all known now
-      if (R < Y0 || R > Y1) continue;
+      if (R < Y0 || R > Y1 || found[slot(R)] == 0) continue;
       const uint8_t* above = scoreRow(R - 1);
       const uint8_t* mid = scoreRow(R);
       const uint8_t* below = scoreRow(R + 1);
       const uint8_t* code = codes(R);
-      for (int64_t X = X0; X <= X1; ++X) {
-        const int64_t j = X - x + 1;
-        // Skip runs of non-corners eight bytes at a time.
-        if (X + 8 <= X1 + 1) {
-          uint64_t eight;
-          std::memcpy(&eight, code + j, 8);
-          if (eight == 0) {
-            X += 7;
-            continue;
-          }
-        }
-        if (code[j] == 0) continue;
+      const int64_t jEnd = X1 - x + 2;
+      for (int64_t j = nextCorner(code, X0 - x + 1, jEnd); j < jEnd; j = nextCorner(code, j + 1, jEnd)) {
+        // Kept unless a neighbour scores higher (one test of their largest).
         const uint8_t s = mid[j];
-        if (s < mid[j - 1] || s < mid[j + 1]) continue;
-        if (s < above[j - 1] || s < above[j] || s < above[j + 1]) continue;
-        if (s < below[j - 1] || s < below[j] || s < below[j + 1]) continue;
-        emit(X, R, code[j], s);
+        const auto top = [](const uint8_t* q) { return std::max(std::max(q[-1], q[0]), q[1]); };
+        const uint8_t most = std::max(std::max(top(above + j), top(below + j)), std::max(mid[j - 1], mid[j + 1]));
+        if (s < most) continue;
+        emit(x - 1 + j, R, code[j], s);
       }
     }
   }

@@ -67,6 +67,9 @@ const RingPoint* ringOf(int32_t radius, int32_t* len) {
   }
 }
 
+namespace {
+
+// The score of a corner of the given kind (0x40, 0x80) from its ring values.
 int32_t cornerScore(const int32_t* v, int32_t c, int32_t len, int32_t N, int32_t t, int kind) {
   // D: the point's difference when it is of this kind, else 0; the score is
   // the largest, over the arcs of N points whose D all exceed t, of the
@@ -87,6 +90,8 @@ int32_t cornerScore(const int32_t* v, int32_t c, int32_t len, int32_t N, int32_t
   }
   return best;
 }
+
+}  // namespace
 
 int segmentTest(const int32_t* v, int32_t c, int32_t len, int32_t N, int32_t t, int32_t* score) {
   for (int kind : {FastNCornerBright, FastNCornerDark}) {

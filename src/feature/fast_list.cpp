@@ -6,30 +6,6 @@
 #include "feature/fast.h"
 #include "frame/check.h"
 
-namespace oxv::fast {
-namespace {
-
-// Index of the first non-zero byte of p[0 .. n - 1] at or after i, or n.
-inline int64_t nextCorner(const uint8_t* p, int64_t i, int64_t n) {
-  while (i + 32 <= n) {
-    uint64_t v[4];
-    std::memcpy(v, p + i, 32);
-    if ((v[0] | v[1] | v[2] | v[3]) != 0) break;
-    i += 32;
-  }
-  while (i + 8 <= n) {
-    uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    if (v != 0) return i + (__builtin_ctzll(v) >> 3);
-    i += 8;
-  }
-  while (i < n && p[i] == 0) ++i;
-  return i;
-}
-
-}  // namespace
-}  // namespace oxv::fast
-
 using namespace oxv;
 using namespace oxv::fast;
 

@@ -36,7 +36,7 @@
 //     record   checkConfig and the record's fields (fast_init.cpp, Params in fast.h)
 //     core     fastN -> Detector: ring of RingPoint, segmentTest, the score and
 //              flushOrientation (fast_init.cpp)
-//     kernels  vectorCorners() -> Corners (fast_simd.cpp; radius 3, N 9)
+//     kernels  vectorCorners() -> RowCorners (fast_simd.cpp; radius 3, N 9)
 //
 //   Peaks  oxviFindPeaks3x3[GetBufferSize]_{32f,32s}_C1R      (find_peaks.cpp)
 //     core     findPeaks<T>: checks, the ring of row extrema, the row test

@@ -1,6 +1,7 @@
 // The one imported service: the size of the largest cache, used only to
-// choose between ordinary and non-temporal stores.  Every decision asks
-// afresh; nothing is remembered between calls.
+// choose between ordinary and non-temporal stores and whether to fetch
+// source rows ahead of their turn.  Every decision asks afresh; nothing is
+// remembered between calls.
 #pragma once
 #include <cstdint>
 

@@ -132,6 +132,16 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
   // 8 lanes, plain sums take the prefixes of 8 pixels in 16-bit lanes (at
   // most 8 x 255), a whole 16-pixel load in one vector.
   const auto sumsOfTwoAt = [&](int64_t x, hn::Vec<DU>& lo, hn::Vec<DU>& hi) {
+#if HWY_TARGET <= HWY_AVX3 || HWY_TARGET == HWY_AVX2
+    // The 2N pixels from x in 16-bit lanes, each summed with those before it
+    // in its block of 8.
+    const auto blockPrefixes16 = [&](auto d16) {
+      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
+      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
+      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
+      return hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+    };
+#endif
 #if HWY_TARGET <= HWY_AVX3
     // With 16 lanes, plain sums take the prefixes of all 32 pixels in 16-bit
     // lanes (at most 32 x 255): within each block of 8, then the totals of
@@ -139,10 +149,7 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
     if constexpr (!Square) {
       const hn::Repartition<uint16_t, DU> d16;
       const hn::Half<decltype(d16)> d16h;
-      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
-      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
-      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
-      v = hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+      auto v = blockPrefixes16(d16);
       v = hn::Add(v, hn::Vec<decltype(d16)>{_mm512_maskz_permutexvar_epi16(
                          0xFFFFFF00u, hn::LoadU(d16, kBlockBack1Of32).raw, v.raw)});
       v = hn::Add(v, hn::Vec<decltype(d16)>{_mm512_maskz_permutexvar_epi16(
@@ -156,10 +163,7 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
     if constexpr (!Square) {
       const hn::Repartition<uint16_t, DU> d16;
       const hn::Half<decltype(d16)> d16h;
-      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
-      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
-      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
-      v = hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+      auto v = blockPrefixes16(d16);
       lo = hn::PromoteTo(du, hn::LowerHalf(d16h, v));
       hi = hn::Add(hn::PromoteTo(du, hn::UpperHalf(d16h, v)), scan.Last(lo));
       return;

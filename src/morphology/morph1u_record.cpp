@@ -42,7 +42,8 @@ bool spec1uIntact(const MorphologyBorder1uSpec* spec) {
   const Mask1u m = readSpec(spec);
   if (m.width < 1 || m.height < 1) return false;
   const int64_t n = padded(ImageSize{static_cast<int32_t>(m.width), static_cast<int32_t>(m.height)});
-  if (O::header + 3 * n > INT32_MAX) return false;
+  // header + 3 n within 32 bits, asked without forming 3 n (n reaches 2^62).
+  if (n > (INT32_MAX - O::header) / 3) return false;
   const uint8_t* const bytes = rec + O::header;
   if (m.maskBytes != bytes) return false;
   const int32_t roiWidth = loadField<int32_t>(spec, O::roiWidth);

@@ -156,9 +156,7 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
                                              roi.width, y0, y1 - y0);
   };
   if constexpr (C == Composite::Gradient) {
-    const int64_t n = H / stripRows;
-    for (int64_t k = 0; k < n; ++k) {
-      const int64_t y0 = k * H / n, y1 = (k + 1) * H / n;
+    return forEachCompositeStrip(H, stripRows, [&](int64_t y0, int64_t y1) -> StatusCode {
       const T* src = compositeRow(pSrc, srcStep, y0);
       const uint32_t word = borderType | compositeStripSides(y0, y1, H);
       OXV_CHECK((morphBorderRun<T, Ch, MorphOpDilate>(src, srcStep, compositeRow(pDst, dstStep, y0),
@@ -167,13 +165,12 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
       OXV_CHECK((morphBorderRun<T, Ch, MorphOpErode>(src, srcStep, inner, innerStep,
                                                      piece(y1 - y0), word, pBorderValue, specA,
                                                      pBuffer)));
-      OXV_CHECK(after(y0, y1));
-    }
-    return StatusNoError;
+      return after(y0, y1);
+    });
   } else {
     const uint32_t secondWord = secondPassBorder(borderType);
     return walkCompositeStrips(
-        H, specPaddedHeight(specB) >> 1, stripRows, reinterpret_cast<uint8_t*>(inner), innerStep,
+        H, 0, 0, specPaddedHeight(specB) >> 1, stripRows, reinterpret_cast<uint8_t*>(inner), innerStep,
         [&](int64_t a, int64_t b, int64_t at) {
           return morphBorderRun<T, Ch, first>(
               compositeRow(pSrc, srcStep, a), srcStep, compositeRow(inner, innerStep, at),
@@ -189,6 +186,13 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
         after);
   }
 }
+
+// The one-bit composite members (morph_adv_1u.cpp) by composite, with
+// compositeStripRows' `wanted` (tests).
+StatusCode composite1u(Composite c, const uint8_t* pSrc, int32_t srcStep, int32_t srcBitOffset,
+                       uint8_t* pDst, int32_t dstStep, int32_t dstBitOffset, ImageSize roiSize,
+                       uint32_t borderType, uint8_t borderValue, const MorphAdv1uSpec* pSpec,
+                       uint8_t* pBuffer, int64_t wantedStripRows);
 
 // One composite member.  Checks, in order (first failure returned, nothing
 // written): the flat members' -8 (with the early null-value test of three and

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "frame/cache.h"
 #include "frame/extent.h"
@@ -110,12 +111,12 @@ inline uint8_t* compositeImage_L(uint8_t* pBuffer, int64_t passBytes) {
 // region whole (a mask not narrower than the region, planes that a quarter
 // of the cache holds, a region shorter than two strips, or no answer from
 // the cache query).  A positive `wanted` stands for the cache's share (tests).
-inline int64_t compositeStripRows(int64_t width, int64_t height, int64_t mW, int64_t mH,
-                                  int64_t pixelBytes, int64_t wanted = 0) {
+// rowBytes: the bytes of a row of the region (one bit: of its packed row).
+inline int64_t compositeStripRowsOfBytes(int64_t width, int64_t height, int64_t mW, int64_t mH,
+                                         int64_t rowBytes, int64_t wanted = 0) {
   if (mW >= width) return 0;
   int64_t budget = wanted;
   if (budget <= 0) {
-    const int64_t rowBytes = width * pixelBytes;
     // Source, intermediate and destination together within a quarter of the
     // cache stay there across whole passes: strips would only add calls.
     if (!exceedsCacheShare(3 * rowBytes * height, 2)) return 0;
@@ -126,6 +127,10 @@ inline int64_t compositeStripRows(int64_t width, int64_t height, int64_t mW, int
   const int64_t rows = std::max<int64_t>(budget, 4 * mH);
   return height >= 2 * rows ? rows : 0;
 }
+inline int64_t compositeStripRows(int64_t width, int64_t height, int64_t mW, int64_t mH,
+                                  int64_t pixelBytes, int64_t wanted = 0) {
+  return compositeStripRowsOfBytes(width, height, mW, mH, width * pixelBytes, wanted);
+}
 
 // The in-memory flags of a run of rows [a, b) of a region of H rows: the
 // sides where the region goes on.
@@ -133,24 +138,36 @@ constexpr uint32_t compositeStripSides(int64_t a, int64_t b, int64_t H) {
   return (a > 0 ? uint32_t{BorderInMemTop} : 0u) | (b < H ? uint32_t{BorderInMemBottom} : 0u);
 }
 
+// The strips of a region of H rows in strips of about stripRows rows:
+// strip(y0, y1) for each run [y0, y1) in order; a negative status ends the
+// walk.
+template <class Strip>
+StatusCode forEachCompositeStrip(int64_t H, int64_t stripRows, Strip strip) {
+  const int64_t n = H / stripRows;
+  for (int64_t k = 0; k < n; ++k) OXV_CHECK(strip(k * H / n, (k + 1) * H / n));
+  return StatusNoError;
+}
+
 // The walk of a two-pass composite over H rows in strips of about stripRows
-// rows, the intermediate rows held from the image area's first row on (rows
-// `step` bytes apart), the second pass reaching `reach` rows up and down:
+// rows.  The intermediate image has top + H + bottom rows (its row y + top
+// under destination row y: the rows it holds beyond the region on in-memory
+// sides), held from the image area's first row on (rows `step` bytes apart);
+// the second pass reaches `reach` rows up and down:
 //   first(a, b, at)        the first pass over intermediate rows [a, b) into
 //                          held row `at`
 //   second(y0, y1, from)   the second pass for rows [y0, y1) from held row
-//                          `from` (the row of intermediate row y0)
+//                          `from` (the row of intermediate row y0 + top)
 //   after(y0, y1)          what follows a strip's second pass
 // A negative status ends the walk.
 template <class First, class Second, class After>
-StatusCode walkCompositeStrips(int64_t H, int64_t reach, int64_t stripRows, uint8_t* image,
-                               int64_t step, First first, Second second, After after) {
-  const int64_t n = H / stripRows;
+StatusCode walkCompositeStrips(int64_t H, int64_t top, int64_t bottom, int64_t reach,
+                               int64_t stripRows, uint8_t* image, int64_t step, First first,
+                               Second second, After after) {
+  const int64_t total = top + H + bottom;
   int64_t lo = 0, hi = 0;  // the intermediate rows [lo, hi) held, row lo first
-  for (int64_t k = 0; k < n; ++k) {
-    const int64_t y0 = k * H / n, y1 = (k + 1) * H / n;
-    const int64_t need0 = std::max<int64_t>(0, y0 - reach);
-    const int64_t need1 = std::min<int64_t>(H, y1 + reach);
+  return forEachCompositeStrip(H, stripRows, [&](int64_t y0, int64_t y1) -> StatusCode {
+    const int64_t need0 = std::max<int64_t>(0, y0 + top - reach);
+    const int64_t need1 = std::min<int64_t>(total, y1 + top + reach);
     if (hi > need0)
       std::memmove(image, image + (need0 - lo) * step, static_cast<size_t>((hi - need0) * step));
     else
@@ -158,22 +175,25 @@ StatusCode walkCompositeStrips(int64_t H, int64_t reach, int64_t stripRows, uint
     lo = need0;
     OXV_CHECK(first(hi, need1, hi - lo));
     hi = need1;
-    OXV_CHECK(second(y0, y1, y0 - lo));
-    OXV_CHECK(after(y0, y1));
-  }
-  return StatusNoError;
+    OXV_CHECK(second(y0, y1, y0 + top - lo));
+    return after(y0, y1);
+  });
 }
 
-// Whether rows [0, H) of `bytes` bytes at a and b share no byte (false for
-// planes 64-bit offsets cannot reach).
-inline bool compositePlanesApart(const void* a, int64_t stepA, const void* b, int64_t stepB,
-                                 int64_t H, int64_t bytes) {
-  RowSpan ra{}, rb{};
-  if (check::planeSpan(a, stepA, 0, H - 1, bytes, 1, 0, 0, &ra) != StatusNoError ||
-      check::planeSpan(b, stepB, 0, H - 1, bytes, 1, 0, 0, &rb) != StatusNoError)
-    return false;
-  return !rowSpansOverlap(ra, rb);
-}
+// The bytes of a one-bit row of `width` pixels from bit `offset`.
+inline int64_t bitRowBytes(int32_t offset, int64_t width) { return ((offset & 7) + width + 7) >> 3; }
+
+// Whether a composite may run in strips: the source bytes its passes read
+// (the region and `top`, `bottom` rows above and below it, `left`, `right`
+// pixels before and beyond it), the destination region and the first
+// `bufferBytes` bytes of the work buffer share no byte (false for planes
+// 64-bit offsets cannot reach).  A strip's pass may then read any source
+// byte after another strip wrote its rows, as no whole-region pass could
+// have refused the call for an overlap; other calls run whole, as before.
+bool compositeStripsApart(const void* pSrc, int64_t srcStep, int64_t top, int64_t bottom,
+                          int64_t left, int64_t right, const void* pDst, int64_t dstStep,
+                          int64_t width, int64_t height, int64_t pixelBytes, const void* pBuffer,
+                          int64_t bufferBytes);
 
 // ---- the composers ---------------------------------------------------------------
 template <typename T>
@@ -196,9 +216,10 @@ struct ComposePlan {
   // to lie within 64-bit addresses; 0 for a multi-byte step above 2^31 - 2,
   // which the first pass refuses before it reads.
   int64_t sourceBack = 0;
-  // Calls without in-memory sides: the rows per strip (compositeStripRows;
-  // 0 runs the region whole) and the second mask's reach up and down.
+  // The rows per strip (compositeStripRowsOfBytes; 0 runs the region
+  // whole), the second mask's reach up and down, the first mask's padded size.
   int64_t stripRows = 0, reach = 0;
+  int64_t firstWidth = 0, firstHeight = 0;
 };
 
 // The tests of composeTwoOps_L, in order, then the plan:
@@ -219,59 +240,72 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
                            int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan,
                            int64_t wantedStripRows = 0);
 
-// The two passes of a planned call.
-template <typename T>
+// The two passes of a planned call, then after(y0, y1) over the
+// destination rows [y0, y1) they wrote: strip by strip at large regions
+// (the intermediate rows of the in-memory sides held with the region's),
+// else once over the region.
+template <typename T, class After>
 StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
                           const ImageSizeL& roi, const T* pBorderValue, const MorphSpecL* pSpec,
                           uint8_t* pBuffer, const ComposePlan& plan, int32_t channels,
-                          FlatOpL<T> first, FlatOpL<T> second) {
+                          FlatOpL<T> first, FlatOpL<T> second, After after) {
   const int64_t pixel = static_cast<int64_t>(sizeof(T)) * channels;
   T* const mid = reinterpret_cast<T*>(compositeImage_L(pBuffer, plan.passBytes));
   const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
   const ImageSizeL inner{plan.width, plan.height};
   const uint32_t kind = plan.border.kind, inMem = plan.border.inMemory;
-  if (!plan.flagged && plan.stripRows > 0) {
-    // Strips read source rows after destination rows are written: planes
-    // that share a byte run whole, as before.
-    if (compositePlanesApart(pSrc, srcStep, pDst, dstStep, roi.height, roi.width * pixel)) {
-      const auto rowOf = [](auto* base, int64_t step, int64_t y) {
-        using B = std::conditional_t<std::is_const_v<std::remove_pointer_t<decltype(base)>>,
-                                     const uint8_t, uint8_t>;
-        return reinterpret_cast<decltype(base)>(reinterpret_cast<B*>(base) + y * step);
-      };
-      const int64_t H = roi.height;
+  const uint32_t firstWord = kind | plan.border.firstPass | inMem;
+  const uint8_t* const src = reinterpret_cast<const uint8_t*>(pSrc) - plan.sourceBack;
+  const int64_t H = roi.height;
+  if (plan.stripRows > 0) {
+    // The first pass's reads: beyond the intermediate region on the sides
+    // either border nibble names, the first mask's extent.
+    const uint32_t f = inMem | (plan.border.firstPass >> 4);
+    const auto beyond = [&](uint32_t flag, int64_t extent) {
+      return (f & flag) != 0 ? extent : int64_t{0};
+    };
+    const int64_t imageEnd = reinterpret_cast<uint8_t*>(mid) - pBuffer + plan.height * plan.step;
+    if (compositeStripsApart(pSrc, srcStep, plan.top + beyond(BorderInMemTop, plan.firstHeight),
+                             plan.bottom + beyond(BorderInMemBottom, plan.firstHeight),
+                             plan.left + beyond(BorderInMemLeft, plan.firstWidth),
+                             plan.right + beyond(BorderInMemRight, plan.firstWidth), pDst,
+                             dstStep, roi.width, H, pixel, pBuffer, imageEnd)) {
+      uint8_t* const held = reinterpret_cast<uint8_t*>(mid);
+      const int64_t total = plan.height;
       return walkCompositeStrips(
-          H, plan.reach, plan.stripRows, reinterpret_cast<uint8_t*>(mid), plan.step,
+          H, plan.top, plan.bottom, plan.reach, plan.stripRows, held, plan.step,
           [&](int64_t a, int64_t b, int64_t at) {
-            const ImageSizeL piece{roi.width, b - a};
-            return first(rowOf(pSrc, srcStep, a), srcStep, rowOf(mid, plan.step, at), plan.step,
-                         &piece, word(kind | compositeStripSides(a, b, H)), pBorderValue,
+            const ImageSizeL piece{plan.width, b - a};
+            return first(reinterpret_cast<const T*>(src + a * srcStep), srcStep,
+                         reinterpret_cast<T*>(held + at * plan.step), plan.step, &piece,
+                         word(firstWord | compositeStripSides(a, b, total)), pBorderValue,
                          morphSpecLFirst(pSpec), pBuffer);
           },
           [&](int64_t y0, int64_t y1, int64_t from) {
             const ImageSizeL piece{roi.width, y1 - y0};
-            return second(rowOf(static_cast<const T*>(mid), plan.step, from), plan.step,
-                          rowOf(pDst, dstStep, y0), dstStep, &piece,
-                          word(kind | compositeStripSides(y0, y1, H)), pBorderValue,
-                          morphSpecLSecond(pSpec), pBuffer);
+            return second(reinterpret_cast<const T*>(held + from * plan.step + plan.left * pixel),
+                          plan.step,
+                          reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y0 * dstStep),
+                          dstStep, &piece, word(kind | inMem | compositeStripSides(y0, y1, H)),
+                          pBorderValue, morphSpecLSecond(pSpec), pBuffer);
           },
-          [](int64_t, int64_t) { return StatusNoError; });
+          after);
     }
   }
   if (!plan.flagged) {
     OXV_CHECK(first(pSrc, srcStep, mid, plan.step, &roi, word(kind), pBorderValue,
                     morphSpecLFirst(pSpec), pBuffer));
-    return second(mid, plan.step, pDst, dstStep, &roi, word(kind), pBorderValue,
-                  morphSpecLSecond(pSpec), pBuffer);
+    OXV_CHECK(second(mid, plan.step, pDst, dstStep, &roi, word(kind), pBorderValue,
+                     morphSpecLSecond(pSpec), pBuffer));
+    return after(0, H);
   }
-  const uint8_t* src = reinterpret_cast<const uint8_t*>(pSrc) - plan.sourceBack;
   OXV_CHECK(first(reinterpret_cast<const T*>(src), srcStep, mid, plan.step, &inner,
-                  word(kind | plan.border.firstPass | inMem), pBorderValue,
-                  morphSpecLFirst(pSpec), pBuffer));
+                  word(firstWord), pBorderValue, morphSpecLFirst(pSpec), pBuffer));
   const uint8_t* at = reinterpret_cast<const uint8_t*>(mid) + plan.top * plan.step +
                       plan.left * pixel;
-  return second(reinterpret_cast<const T*>(at), plan.step, pDst, dstStep, &roi, word(kind | inMem),
-                pBorderValue, morphSpecLSecond(pSpec), pBuffer);
+  OXV_CHECK(second(reinterpret_cast<const T*>(at), plan.step, pDst, dstStep, &roi,
+                   word(kind | inMem), pBorderValue, morphSpecLSecond(pSpec), pBuffer));
+  return after(0, H);
 }
 
 template <typename T>
@@ -285,20 +319,26 @@ StatusCode composeTwoOps_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstS
                             pBuffer, dataType, sizeof(T), channels, false, &plan,
                             wantedStripRows));
   return runComposite_L(pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan,
-                        channels, first, second);
+                        channels, first, second, [](int64_t, int64_t) -> StatusCode { return StatusNoError; });
 }
 
+// What follows the passes over destination rows [y0, y1) (one-bit hats:
+// their difference); empty: nothing.
+using CompositeRowsStep = std::function<StatusCode(int64_t, int64_t)>;
+
 // One-bit: the source bit offset is tested (-6) before the passes, since
-// the flagged case moves it back.
+// the flagged case moves it back.  Strips as runComposite_L, then after.
 StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
                              uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
                              const ImageSizeL& roi, const uint8_t* pBorderValue,
                              const MorphSpecL* pSpec, uint8_t* pBuffer, const ComposePlan& plan,
-                             FlatOp1uL first, FlatOp1uL second);
+                             FlatOp1uL first, FlatOp1uL second,
+                             const CompositeRowsStep& after = CompositeRowsStep());
 StatusCode composeTwoOps_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
                               uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
                               const ImageSizeL& roi, uint32_t borderType,
                               const uint8_t* pBorderValue, const MorphSpecL* pSpec,
-                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second);
+                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second,
+                              int64_t wantedStripRows = 0);
 
 }  // namespace oxv::morph

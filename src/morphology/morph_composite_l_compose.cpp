@@ -84,13 +84,12 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
   const Checked step = plan->flagged ? row : roundUp(row, 32);
   if (!step.fits() || step.value() > limit) return StatusSizeTooLarge;
   plan->step = step.value();
-  if (!plan->flagged) {
-    if (!oneBit) {
-      plan->stripRows = compositeStripRows(W, H, pw, ph, pixel, wantedStripRows);
-      plan->reach = std::max<int64_t>(ay, bh - 1 - ay);
-    }
-    return StatusNoError;
-  }
+  plan->stripRows = compositeStripRowsOfBytes(W, H, pw, ph, oneBit ? (W + 7) >> 3 : W * pixel,
+                                              wantedStripRows);
+  plan->reach = std::max<int64_t>(ay, bh - 1 - ay);
+  plan->firstWidth = pw;
+  plan->firstHeight = ph;
+  if (!plan->flagged) return StatusNoError;
 
   // The first pass reads source rows -top .. H - 1 + bottom, from `left`
   // pixels before the region to `right` beyond it (one bit: in whole bytes,
@@ -106,23 +105,35 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
   return StatusNoError;
 }
 
+bool compositeStripsApart(const void* pSrc, int64_t srcStep, int64_t top, int64_t bottom,
+                          int64_t left, int64_t right, const void* pDst, int64_t dstStep,
+                          int64_t width, int64_t height, int64_t pixelBytes, const void* pBuffer,
+                          int64_t bufferBytes) {
+  RowSpan read{}, written{}, work{};
+  if (check::planeSpan(pSrc, srcStep, -Int128{top}, Int128{height} - 1 + bottom, width,
+                       pixelBytes, left, right, &read) != StatusNoError ||
+      check::planeSpan(pDst, dstStep, 0, height - 1, width, pixelBytes, 0, 0,
+                       &written) != StatusNoError ||
+      check::planeSpan(pBuffer, 1, 0, 0, bufferBytes, 1, 0, 0, &work) != StatusNoError)
+    return false;
+  return !rowSpansOverlap(read, written) && !rowSpansOverlap(read, work) &&
+         !rowSpansOverlap(written, work);
+}
+
 StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
                              uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
                              const ImageSizeL& roi, const uint8_t* pBorderValue,
                              const MorphSpecL* pSpec, uint8_t* pBuffer, const ComposePlan& plan,
-                             FlatOp1uL first, FlatOp1uL second) {
+                             FlatOp1uL first, FlatOp1uL second, const CompositeRowsStep& after) {
   if (srcBitOffset < 0 || dstBitOffset < 0) return StatusSizeError;
   uint8_t* const mid = compositeImage_L(pBuffer, plan.passBytes);
   const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
+  const auto done = [&](int64_t y0, int64_t y1) {
+    return after ? after(y0, y1) : StatusCode{StatusNoError};
+  };
   const uint32_t kind = plan.border.kind, inMem = plan.border.inMemory;
-  if (!plan.flagged) {
-    OXV_CHECK(first(pSrc, srcStep, srcBitOffset, mid, plan.step, 0, &roi, word(kind),
-                    pBorderValue, morphSpecLFirst(pSpec), pBuffer));
-    return second(mid, plan.step, 0, pDst, dstStep, dstBitOffset, &roi, word(kind), pBorderValue,
-                  morphSpecLSecond(pSpec), pBuffer);
-  }
-  // The source starts `left` pixels before the region's first pixel and
-  // `top` rows above it.
+  // The first pass's source starts `left` pixels before the region's first
+  // pixel and `top` rows above it (none without in-memory sides).
   const int64_t s = srcBitOffset, left = plan.left, l = left & 7;
   int64_t back = plan.sourceBack + (left >> 3);
   int32_t offset = 0;
@@ -132,23 +143,63 @@ StatusCode runComposite_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBi
     back += (l - s + 7) >> 3;
     offset = static_cast<int32_t>(8 - ((l - s) & 7));
   }
-  const ImageSizeL inner{plan.width, plan.height};
+  const uint8_t* const src = pSrc - back;
   const uint32_t firstWord = kind | inMem | (plan.border.firstPass >> 4);
-  OXV_CHECK(first(pSrc - back, srcStep, offset, mid, plan.step, 0, &inner, word(firstWord),
-                  pBorderValue, morphSpecLFirst(pSpec), pBuffer));
-  return second(mid + (left >> 3) + plan.top * plan.step, plan.step, static_cast<int32_t>(l), pDst,
-                dstStep, dstBitOffset, &roi, word(kind | inMem), pBorderValue,
-                morphSpecLSecond(pSpec), pBuffer);
+  const int64_t H = roi.height;
+  if (plan.stripRows > 0) {
+    // As runComposite_L, in bytes: the first mask's extent beyond the sides
+    // either nibble names, a byte more on each side for the bit offsets.
+    const uint32_t f = inMem | (plan.border.firstPass >> 4);
+    const auto beyond = [&](uint32_t flag, int64_t extent) {
+      return (f & flag) != 0 ? extent : int64_t{0};
+    };
+    const int64_t bytes = std::max(bitRowBytes(srcBitOffset, roi.width),
+                                   bitRowBytes(dstBitOffset, roi.width));
+    const int64_t imageEnd = mid - pBuffer + plan.height * plan.step;
+    if (compositeStripsApart(pSrc + (srcBitOffset >> 3), srcStep,
+                             plan.top + beyond(BorderInMemTop, plan.firstHeight),
+                             plan.bottom + beyond(BorderInMemBottom, plan.firstHeight),
+                             (plan.left + beyond(BorderInMemLeft, plan.firstWidth)) / 8 + 1,
+                             (plan.right + beyond(BorderInMemRight, plan.firstWidth)) / 8 + 1,
+                             pDst + (dstBitOffset >> 3), dstStep, bytes, H, 1, pBuffer,
+                             imageEnd)) {
+      const int64_t total = plan.height;
+      return walkCompositeStrips(
+          H, plan.top, plan.bottom, plan.reach, plan.stripRows, mid, plan.step,
+          [&](int64_t a, int64_t b, int64_t at) {
+            const ImageSizeL piece{plan.width, b - a};
+            return first(src + a * srcStep, srcStep, offset, mid + at * plan.step, plan.step, 0,
+                         &piece, word(firstWord | compositeStripSides(a, b, total)),
+                         pBorderValue, morphSpecLFirst(pSpec), pBuffer);
+          },
+          [&](int64_t y0, int64_t y1, int64_t from) {
+            const ImageSizeL piece{roi.width, y1 - y0};
+            return second(mid + from * plan.step + (left >> 3), plan.step,
+                          static_cast<int32_t>(l), pDst + y0 * dstStep, dstStep, dstBitOffset,
+                          &piece, word(kind | inMem | compositeStripSides(y0, y1, H)),
+                          pBorderValue, morphSpecLSecond(pSpec), pBuffer);
+          },
+          done);
+    }
+  }
+  const ImageSizeL inner{plan.width, plan.height};
+  OXV_CHECK(first(src, srcStep, offset, mid, plan.step, 0, &inner, word(firstWord), pBorderValue,
+                  morphSpecLFirst(pSpec), pBuffer));
+  OXV_CHECK(second(mid + (left >> 3) + plan.top * plan.step, plan.step, static_cast<int32_t>(l),
+                   pDst, dstStep, dstBitOffset, &roi, word(kind | inMem), pBorderValue,
+                   morphSpecLSecond(pSpec), pBuffer));
+  return done(0, H);
 }
 
 StatusCode composeTwoOps_1u_L(const uint8_t* pSrc, int64_t srcStep, int32_t srcBitOffset,
                               uint8_t* pDst, int64_t dstStep, int32_t dstBitOffset,
                               const ImageSizeL& roi, uint32_t borderType,
                               const uint8_t* pBorderValue, const MorphSpecL* pSpec,
-                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second) {
+                              uint8_t* pBuffer, FlatOp1uL first, FlatOp1uL second,
+                              int64_t wantedStripRows) {
   ComposePlan plan;
   OXV_CHECK(planComposite_L(pSrc, srcStep, pDst, dstStep, roi, borderType, pBorderValue, pSpec,
-                            pBuffer, DataType1u, 1, 1, true, &plan));
+                            pBuffer, DataType1u, 1, 1, true, &plan, wantedStripRows));
   return runComposite_1u_L(pSrc, srcStep, srcBitOffset, pDst, dstStep, dstBitOffset, roi,
                            pBorderValue, pSpec, pBuffer, plan, first, second);
 }

@@ -61,7 +61,8 @@
 //            OXV_MORPH_COMPOSITE_EXPORT over OXV_MORPH_TYPE_FORMS;
 //            the one-bit mode setter oxviMorphSetMode              (morph_adv.cpp);
 //            one-bit oxviMorphAdv{GetSize,Init}_1u_C1R (morph1u_exports.cpp) and
-//            members OXV_MORPH_COMPOSITE_1U                     (morph_adv_1u.cpp)
+//            members OXV_MORPH_COMPOSITE_1U, member1u<Composite> (morph_adv_1u.cpp;
+//            the same strips over the one-bit passes)
 //   record   MorphAdvSpec: morphAdvSizes, morphAdvGetSize, morphAdvInit,
 //            morphAdvSpecIntact (morph_adv.{h,cpp})
 //   core     compositeMember<T, Ch, Composite> (morph_adv.h): two flat passes through
@@ -79,13 +80,19 @@
 //            oxviMorph{Open,Close}_<t>_<C>R_L  OXV_MORPH_OPEN_L_EXPORT /
 //            OXV_MORPH_CLOSE_L_EXPORT, one-bit OXV_MORPH_COMPOSE_1U_L_EXPORT
 //            (morph_composite_l_exports.cpp); oxviMorph{Tophat,Blackhat,
-//            Gradient}_<t>_<C>R_L  OXV_MORPH_HAT_L_EXPORTS (morph_composite_l_hats.cpp)
+//            Gradient}_<t>_<C>R_L  OXV_MORPH_HAT_L_EXPORTS (morph_composite_l_hats.cpp;
+//            cores hatCore, gradientCore in morph_composite_l_hats.h, one-bit
+//            hatCore_1u, gradientCore_1u)
 //   core     decodeMorphBorderType, planComposite_L -> ComposePlan
 //            (morph_composite_l_compose.cpp, morph_composite_l.h)
 //   driver   runComposite_L<T> / composeTwoOps_L: two _L flat members through
-//            an intermediate image (openings, closings and hats without
-//            in-memory sides on large planes: the same strip walk,
-//            walkCompositeStrips); one-bit runComposite_1u_L / composeTwoOps_1u_L
+//            an intermediate image, then the hats' difference (on large planes
+//            apart from each other and from the work buffer
+//            (compositeStripsApart): the same strip walk, walkCompositeStrips,
+//            the intermediate rows of in-memory sides held too, the difference
+//            behind each strip; the gradient strip by strip over
+//            forEachCompositeStrip); one-bit runComposite_1u_L /
+//            composeTwoOps_1u_L, the same strips
 //   diffs    the chunked 64-bit subtractions and clamps of morph_diff.h
 //
 // Gray-scale (non-flat) dilation and erosion

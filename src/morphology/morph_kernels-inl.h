@@ -74,57 +74,144 @@ HWY_INLINE hn::Vec<D> Fold3(D d, const T* q, int64_t c) {
   return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
 }
 
+// Four destination rows from source rows s .. s + 5 in that grouping.
+template <bool kMax, typename T>
+HWY_INLINE void Kernel3x3Quad(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
+                              int64_t c, bool stream) {
+  ForEachUnitTo<T>(len, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE { return Fold3<kMax>(d, s + r * srcStep + x, c); };
+    const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
+    const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
+    Put(Fold<kMax>(h0, m12), d, o + x, stream);
+    Put(Fold<kMax>(m12, h3), d, o + dstStep + x, stream);
+    Put(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x, stream);
+    Put(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x, stream);
+  });
+}
+
+// One destination row from source rows s .. s + 2 in that grouping.
+template <bool kMax, typename T>
+HWY_INLINE void Kernel3x3Single(const T* s, int64_t srcStep, T* o, int64_t len, int64_t c,
+                                bool stream) {
+  ForEachUnitTo<T>(len, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    const T* q = s + x;
+    Put(Fold<kMax>(Fold<kMax>(Fold3<kMax>(d, q, c), Fold3<kMax>(d, q + srcStep, c)),
+                   Fold3<kMax>(d, q + 2 * srcStep, c)),
+        d, o + x, stream);
+  });
+}
+
 template <bool kMax, typename T>
 HWY_INLINE void Kernel3x3Int(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
                              int64_t height, int32_t channels) {
   const int64_t c = channels;
   const bool stream = StreamsRows<T>(len, height);
   int64_t y = 0;
-  for (; y + 4 <= height; y += 4) {
-    const T* s = src + y * srcStep;
-    T* o = dst + y * dstStep;
-    ForEachUnitTo<T>(len, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE { return Fold3<kMax>(d, s + r * srcStep + x, c); };
+  for (; y + 4 <= height; y += 4)
+    Kernel3x3Quad<kMax, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, c, stream);
+  for (; y < height; ++y)
+    Kernel3x3Single<kMax, T>(src + y * srcStep, srcStep, dst + y * dstStep, len, c, stream);
+  if (stream) hwy::FlushStream();
+}
+
+// One destination row of floats in the order of morph_kernels.h for every
+// element: v(x) = step(step(s0, s1), s2), dst(j) = step(v(j + 2d), step(v(j + d), v(j))).
+template <bool kMax>
+HWY_INLINE void Kernel3x3Ordered(const float* s, int64_t srcStep, float* o, int64_t len,
+                                 int64_t c) {
+  ForEachUnit<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    auto v = [&](int64_t at) OXV_MORPH_LAMBDA_INLINE {
+      const float* q = s + at;
+      return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + srcStep)),
+                        hn::LoadU(d, q + 2 * srcStep));
+    };
+    const auto v0 = v(x), v1 = v(x + c), v2 = v(x + 2 * c);
+    hn::StoreU(Fold<kMax>(v2, Fold<kMax>(v1, v0)), d, o + x);
+  });
+}
+
+// Kernel3x3Quad for floats, rows of at least one vector, that also tells
+// whether source rows 2 .. 5 are clean (finite, no -0) over the elements the
+// windows read, [0, len + 2c): the first load of each of those rows in each
+// unit is tallied (together the units' first loads cover [0, len)), the last
+// 2c elements of the rows are examined apart.
+template <bool kMax>
+HWY_INLINE bool Kernel3x3QuadTallied(const float* s, int64_t srcStep, float* o, int64_t dstStep,
+                                     int64_t len, int64_t c, bool stream) {
+  using DF = hn::ScalableTag<float>;
+  const hn::ScalableTag<int32_t> di;
+  auto largest = hn::Zero(di);
+  auto zeros = hn::Zero(di);
+  ForEachUnitTo<float>(len, o, stream, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    // Rows of at least one vector take only whole vectors.
+    if constexpr (std::is_same_v<std::decay_t<decltype(d)>, DF>) {
+      auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
+        const float* q = s + r * srcStep + x;
+        const auto first = hn::LoadU(d, q);
+        if (r >= 2) TallyClean(di, first, largest, zeros);
+        return Fold<kMax>(Fold<kMax>(first, hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
+      };
       const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
       const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
       Put(Fold<kMax>(h0, m12), d, o + x, stream);
       Put(Fold<kMax>(m12, h3), d, o + dstStep + x, stream);
       Put(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x, stream);
       Put(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x, stream);
-    });
-  }
-  for (; y < height; ++y) {
-    const T* s = src + y * srcStep;
-    T* o = dst + y * dstStep;
-    ForEachUnitTo<T>(len, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      const T* q = s + x;
-      Put(Fold<kMax>(Fold<kMax>(Fold3<kMax>(d, q, c), Fold3<kMax>(d, q + srcStep, c)),
-                     Fold3<kMax>(d, q + 2 * srcStep, c)),
-          d, o + x, stream);
-    });
-  }
-  if (stream) hwy::FlushStream();
+    }
+  });
+  return TallyIsClean(di, largest, zeros) && CleanRows(s + 2 * srcStep + len, srcStep, 2 * c, 4);
 }
 
-// Full 3x3, floats, in the order of morph_kernels.h for every element:
-// v(x) = step(step(s0, s1), s2), dst(j) = step(v(j + 2d), step(v(j + d), v(j))).
+// Full 3x3, floats.  A window whose nine elements are all finite and none
+// is -0 has one maximum and one minimum, which every grouping yields bit
+// for bit (the ordered steps among them included): destination rows whose
+// source rows are all such take the integer grouping, four rows at a time,
+// and stream as the integer kernel does; the others take the ordered form.
+// Each source row is examined once, in order: on planes that stay in the
+// cache (no streaming) and rows of at least a vector, while the four rows a
+// step brings in are folded (Kernel3x3QuadTallied; when they are not all
+// clean, the four destination rows are folded again in order); elsewhere by
+// CleanRows as the rows reach it, which on planes past the cache also brings
+// each row in as one sequential read before the four-row fold takes it from
+// the nearer cache (measured faster there than the folds reading four new
+// rows at once from memory).
 template <bool kMax>
 HWY_INLINE void Kernel3x3Float(const float* src, int64_t srcStep, float* dst, int64_t dstStep,
                                int64_t len, int64_t height, int32_t channels) {
   const int64_t c = channels;
-  for (int64_t y = 0; y < height; ++y) {
+  const int64_t readLen = len + 2 * c;
+  const bool stream = StreamsRows<float>(len, height);
+  const bool tallied = !stream && len >= static_cast<int64_t>(hn::Lanes(hn::ScalableTag<float>()));
+  int64_t examined = 0;  // source rows [0, examined) examined
+  int64_t dirty = -1;    // the last of them that is not clean (or a later one of its group)
+  // True when source rows y .. last are all clean.
+  auto clean = [&](int64_t y, int64_t last) OXV_MORPH_LAMBDA_INLINE {
+    for (; examined <= last; ++examined)
+      if (!CleanRows(src + examined * srcStep, srcStep, readLen, 1)) dirty = examined;
+    return dirty < y;
+  };
+  int64_t y = 0;
+  for (; y + 4 <= height; y += 4) {
     const float* s = src + y * srcStep;
     float* o = dst + y * dstStep;
-    ForEachUnit<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      auto v = [&](int64_t at) OXV_MORPH_LAMBDA_INLINE {
-        const float* q = s + at;
-        return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + srcStep)),
-                          hn::LoadU(d, q + 2 * srcStep));
-      };
-      const auto v0 = v(x), v1 = v(x + c), v2 = v(x + 2 * c);
-      hn::StoreU(Fold<kMax>(v2, Fold<kMax>(v1, v0)), d, o + x);
-    });
+    if (tallied && clean(y, y + 1) && examined == y + 2) {
+      examined = y + 6;
+      if (Kernel3x3QuadTallied<kMax>(s, srcStep, o, dstStep, len, c, stream)) continue;
+      dirty = y + 5;
+    } else if (clean(y, y + 5)) {
+      Kernel3x3Quad<kMax, float>(s, srcStep, o, dstStep, len, c, stream);
+      continue;
+    }
+    for (int64_t k = 0; k < 4; ++k)
+      Kernel3x3Ordered<kMax>(s + k * srcStep, srcStep, o + k * dstStep, len, c);
   }
+  for (; y < height; ++y) {
+    const float* s = src + y * srcStep;
+    float* o = dst + y * dstStep;
+    if (clean(y, y + 2)) Kernel3x3Single<kMax, float>(s, srcStep, o, len, c, stream);
+    else Kernel3x3Ordered<kMax>(s, srcStep, o, len, c);
+  }
+  if (stream) hwy::FlushStream();
 }
 
 template <bool kMax, typename T>

@@ -10,14 +10,14 @@
 // value included (it never exceeds a finite element, and equal elements have
 // equal bits), so the bits are those of the ordered walk.  Rows that are not
 // clean take the ordered walk, which gives every window the same bits
-// wherever a walk begins.
+// wherever a walk begins.  The full 3x3 does the same per four destination
+// rows (Kernel3x3Float in morph_kernels-inl.h).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "morphology/morph_kernels_32f_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "frame/simd.h"
 #include "morphology/morph_kernels.h"
@@ -30,40 +30,6 @@ OXV_MORPH_TARGET_PASSES(32f, float)
 OXV_MORPH_TARGET_MASK(32f, float)
 OXV_MORPH_TARGET_3X3(32f, float)
 
-// True when elements [0, n) of rows 0 .. rows - 1 (step apart) are all
-// finite and none is -0.
-HWY_INLINE bool CleanRows(const float* p, int64_t step, int64_t n, int64_t rows) {
-  const hn::ScalableTag<int32_t> di;
-  const hn::ScalableTag<float> df;
-  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
-  if (n < L) {
-    for (int64_t r = 0; r < rows; ++r)
-      for (int64_t x = 0; x < n; ++x) {
-        uint32_t u;
-        std::memcpy(&u, p + r * step + x, sizeof(u));
-        if ((u & 0x7F800000u) == 0x7F800000u || u == 0x80000000u) return false;
-      }
-    return true;
-  }
-  const auto magnitude = hn::Set(di, 0x7FFFFFFF);
-  const auto negativeZero = hn::Set(di, INT32_MIN);
-  auto largest = hn::Zero(di);
-  auto zeros = hn::Zero(di);
-  auto unit = [&](const float* q) OXV_MORPH_LAMBDA_INLINE {
-    const auto v = hn::BitCast(di, hn::LoadU(df, q));
-    largest = hn::Max(largest, hn::And(v, magnitude));
-    zeros = hn::Or(zeros, hn::VecFromMask(di, hn::Eq(v, negativeZero)));
-  };
-  for (int64_t r = 0; r < rows; ++r) {
-    const float* row = p + r * step;
-    int64_t x = 0;
-    for (; x + L <= n; x += L) unit(row + x);
-    if (x < n) unit(row + n - L);
-  }
-  // Magnitudes above that of FLT_MAX are infinities and NaNs.
-  return hn::GetLane(hn::MaxOfLanes(di, largest)) <= 0x7F7FFFFF && hn::AllTrue(di, hn::Eq(zeros, hn::Zero(di)));
-}
-
 // The separable walk: the integer types' walk while the window rows it takes
 // in are clean; from a row that is not, the ordered walk for a block of at
 // least 8 mask heights (so that the rows the integer walk refills after it
@@ -72,9 +38,12 @@ template <bool kMax>
 HWY_INLINE void RingWalk32f(const float* top, int64_t srcStep, float* dst, int64_t dstStep,
                             int64_t len, int64_t height, int64_t maskW, int64_t maskH,
                             int32_t channels, float* ring, int64_t pitch) {
-  // One-channel rows with row passes of fewer than 9 taps gain nothing from
-  // the other grouping (the integer walk folds such passes directly).
-  if (channels == 1 && maskW < 9)
+  // One-channel rows with row passes of fewer than 9 taps (which the integer
+  // walk folds directly) gain from the other grouping only on destinations
+  // written past the cache (StreamsRows): there its four-row steps and
+  // streamed stores move fewer bytes; planes that stay in the cache run the
+  // ordered walk as fast.
+  if (channels == 1 && maskW < 9 && !StreamsRows<float>(len, height))
     return RingWalkFloat<kMax>(top, srcStep, dst, dstStep, len, height, maskW, maskH, channels,
                                ring, pitch);
   const int64_t readLen = len + (maskW - 1) * channels;

@@ -24,6 +24,7 @@
 #include <hwy/highway.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -231,6 +232,47 @@ HWY_INLINE void Reduce(const T* HWY_RESTRICT p, int64_t dist, T* HWY_RESTRICT ou
       for (int i = 0; i < K; ++i) hn::StoreU(acc[i], d, out + x + i * L);
     });
   }
+}
+
+// The tally of clean elements (finite, not -0) over float vectors: the
+// largest magnitude and the lanes holding -0 seen so far, both zero before
+// the first vector.  Magnitudes above that of FLT_MAX are infinities and NaNs.
+template <class DI, class VF>
+HWY_INLINE void TallyClean(DI di, VF v, hn::Vec<DI>& largest, hn::Vec<DI>& zeros) {
+  const auto u = hn::BitCast(di, v);
+  largest = hn::Max(largest, hn::And(u, hn::Set(di, 0x7FFFFFFF)));
+  zeros = hn::Or(zeros, hn::VecFromMask(di, hn::Eq(u, hn::Set(di, INT32_MIN))));
+}
+template <class DI>
+HWY_INLINE bool TallyIsClean(DI di, hn::Vec<DI> largest, hn::Vec<DI> zeros) {
+  return hn::GetLane(hn::MaxOfLanes(di, largest)) <= 0x7F7FFFFF && hn::AllTrue(di, hn::Eq(zeros, hn::Zero(di)));
+}
+
+// True when elements [0, n) of rows 0 .. rows - 1 (step apart) are all
+// finite and none is -0.
+HWY_INLINE bool CleanRows(const float* p, int64_t step, int64_t n, int64_t rows) {
+  const hn::ScalableTag<int32_t> di;
+  const hn::ScalableTag<float> df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  if (n < L) {
+    for (int64_t r = 0; r < rows; ++r)
+      for (int64_t x = 0; x < n; ++x) {
+        uint32_t u;
+        std::memcpy(&u, p + r * step + x, sizeof(u));
+        if ((u & 0x7F800000u) == 0x7F800000u || u == 0x80000000u) return false;
+      }
+    return true;
+  }
+  auto largest = hn::Zero(di);
+  auto zeros = hn::Zero(di);
+  auto unit = [&](const float* q) OXV_MORPH_LAMBDA_INLINE { TallyClean(di, hn::LoadU(df, q), largest, zeros); };
+  for (int64_t r = 0; r < rows; ++r) {
+    const float* row = p + r * step;
+    int64_t x = 0;
+    for (; x + L <= n; x += L) unit(row + x);
+    if (x < n) unit(row + n - L);
+  }
+  return TallyIsClean(di, largest, zeros);
 }
 
 }  // namespace oxv::morph::HWY_NAMESPACE

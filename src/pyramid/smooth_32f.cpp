@@ -3,6 +3,7 @@
 // the row-window frame.
 #include "pyramid/smooth_32f.h"
 
+#include "frame/cache.h"
 #include "pyramid/smooth_frame.h"
 
 namespace oxv::pyramid {
@@ -47,6 +48,7 @@ struct Smooth32fPolicy {
   int64_t outStepBytes;
   float* scratch;      // three-channel halving: one full output row
   SourceRows rows;
+  bool aheadRows;      // one channel: fetch each next source row ahead
 
   void enter(int32_t entry, const void* srcRow, void* sumRow) {
     const float* x = static_cast<const float*>(srcRow);
@@ -67,9 +69,9 @@ struct Smooth32fPolicy {
       passesC3->horizontalEven5(x, next, scratch, static_cast<float*>(sumRow), w, taps);
       return;
     }
-    // The other three-channel passes: the next row into the cache ahead of
-    // its turn.
-    if (passesC3 != nullptr) SourceRows::ahead(next, 12 * w);
+    // The other passes: the next row into the cache ahead of its turn
+    // (one channel: where the source outgrows the cache).
+    if (passesC3 != nullptr || aheadRows) SourceRows::ahead(next, (passesC3 != nullptr ? 12 : 4) * w);
     (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
         x, left, right, static_cast<float*>(sumRow), w, taps);
   }
@@ -108,7 +110,8 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
                                     reinterpret_cast<uintptr_t>(pOut),
                                     outStepBytes,
                                     scratch,
-                                    SourceRows(pSrc, srcStepBytes, h)};
+                                    SourceRows(pSrc, srcStepBytes, h),
+                                    exceedsCacheShare(4 * w * h, 1)};
   runRowWindow(pSrc, srcStepBytes, h, k, borderFlags, pCtx, sliceIndex, p);
 }
 

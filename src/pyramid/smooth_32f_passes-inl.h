@@ -77,6 +77,31 @@ inline void runColumns(int64_t c0, int64_t c1, int64_t maxOff, int64_t lastOk, f
   for (; j < j1; ++j) ScalarOps::store(fn(ScalarOps{}, j), out + j);
 }
 
+// N vectors of an operation set side by side (lane l of vector i is lane
+// i L + l): the same operations on each, so that one evaluation keeps N
+// independent chains in flight.
+template <class O, int N>
+struct MultiOps {
+  struct V {
+    typename O::V v[N];
+  };
+  static constexpr int64_t kLanes = N * O::kLanes;
+  template <class Fn>
+  static V each(Fn&& fn) {
+    V r;
+    for (int i = 0; i < N; ++i) r.v[i] = fn(i);
+    return r;
+  }
+  static V mul(V a, V b) { return each([&](int i) { return O::mul(a.v[i], b.v[i]); }); }
+  static V add(V a, V b) { return each([&](int i) { return O::add(a.v[i], b.v[i]); }); }
+  static V fma(V a, V b, V c) { return each([&](int i) { return O::fma(a.v[i], b.v[i], c.v[i]); }); }
+  static V set(float x) { return each([&](int) { return O::set(x); }); }
+  static V load(const float* p) { return each([&](int i) { return O::load(p + i * O::kLanes); }); }
+  static void store(V a, float* p) {
+    for (int i = 0; i < N; ++i) O::store(a.v[i], p + i * O::kLanes);
+  }
+};
+
 // ---- evaluations -------------------------------------------------------------------------
 namespace forms {
 
@@ -319,6 +344,48 @@ void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t) {
   });
 }
 
+// The block form of an any-size compact row from compact index (r + 1) / 2
+// on, in chunks: the source columns a chunk reads split once into their
+// even and odd columns, so that every tap reads one plain vector (the
+// sample of tap u at compact index j is column 2 j - r + u).  Returns the
+// full column where it stopped (the caller runs the rest); taps reaching
+// further than kMaxR columns are left to the caller.
+template <class O>
+int64_t evenBlockSplit(const float* x, float* h, int64_t w, const Taps32f& t, int64_t blockEnd) {
+  constexpr int64_t kChunk = 256, kMaxR = 64;
+  using M = MultiOps<O, 4>;
+  const int32_t r = t.r;
+  int64_t j = (r + 1) / 2;
+  if (r > kMaxR) return 2 * j;
+  const int64_t jLimit = EvenColumns::firstIndex(blockEnd);
+  float even[kChunk + kMaxR], odd[kChunk + kMaxR];
+  auto kt = [&](int32_t u) { return M::set(t.kt(u)); };
+  while (j + M::kLanes <= jLimit) {
+    const int64_t left = (jLimit - j) / M::kLanes * M::kLanes;
+    const int64_t n = left < kChunk ? left : kChunk;
+    // Columns base .. base + 2 (n - 1 + r), all inside the row.
+    const int64_t base = 2 * j - r, ne = n + r;
+    const float* s = x + base;
+    int64_t i = 0;
+    for (; i + O::kLanes <= ne && base + 2 * (i + O::kLanes) <= w; i += O::kLanes) {
+      typename O::V e, o;
+      O::loadPair(s + 2 * i, e, o);
+      O::store(e, even + i);
+      O::store(o, odd + i);
+    }
+    for (; i < ne; ++i) {
+      even[i] = s[2 * i];
+      if (i + 1 < ne) odd[i] = s[2 * i + 1];
+    }
+    for (int64_t q = 0; q < n; q += M::kLanes) {
+      auto win = [&](int32_t u) { return M::load(((u & 1) != 0 ? odd : even) + q + (u >> 1)); };
+      M::store(forms::blockForm<M>(t.k, win, kt), h + j + q);
+    }
+    j += n;
+  }
+  return 2 * j;
+}
+
 // left, right: the row's edge rows (filled by the caller).
 template <class O, class Cols>
 void horizontalAnyRow(const float* x, const float* left, const float* right, float* h, int64_t w,
@@ -337,7 +404,9 @@ void horizontalAnyRow(const float* x, const float* left, const float* right, flo
     });
   };
   // The one-column form runs one column at a time.
-  interior(r, in.blockEnd, true);
+  int64_t from = r;
+  if constexpr (Cols::kStride == 2 && O::kLanes > 1) from = evenBlockSplit<O>(x, h, w, t, in.blockEnd);
+  interior(from, in.blockEnd, true);
   runColumns<ScalarOps, Cols>(in.oneStart, w - r, r, w - 1, h, [&](auto, int64_t j) {
     auto win = [&](int32_t u) { return Cols::template sample<ScalarOps>(x, j, u - r); };
     auto kt = [&](int32_t u) { return t.kt(u); };
@@ -394,7 +463,17 @@ void vertical5Row(const float* const* f, float* o, int64_t w, const Taps32f& t) 
 
 template <class O, class Cols>
 void verticalAnyRow(const float* const* f, float* o, int64_t w, const Taps32f& t) {
-  runColumns<O, Cols>(0, w, 0, INT64_MAX, o, [&](auto ops, int64_t j) {
+  int64_t j0 = 0;
+  if constexpr (O::kLanes > 1) {
+    // Four vectors at a time: four chains in flight.
+    using M = MultiOps<O, 4>;
+    const int64_t n = Cols::firstIndex(w);
+    for (; j0 + M::kLanes <= n; j0 += M::kLanes)
+      M::store(forms::chain<M>(t.k, [&](int32_t u) { return M::load(f[u] + j0); },
+                               [&](int32_t u) { return M::set(t.kt(u)); }),
+               o + j0);
+  }
+  runColumns<O, Cols>(Cols::kStride * j0, w, 0, INT64_MAX, o, [&](auto ops, int64_t j) {
     using Q = decltype(ops);
     return forms::chain<Q>(t.k, [&](int32_t u) { return Q::load(f[u] + j); },
                            [&](int32_t u) { return Q::set(t.kt(u)); });

@@ -197,13 +197,15 @@ TEST(FastN, SinglePixels) {
 }
 
 // Every pixel against brute force, radius 3 (the vector quick test) and
-// radius 1 (the plain path), several N and thresholds, plain and vector.
-// Widths of 45, 77 and 140 pixels: detection rows shorter than the widest
-// vector block, one block and an overlapping last one, several blocks.
+// radius 1 (the plain path), several N and thresholds (200: where the centre
+// plus the threshold passes 255 no point is brighter), plain and vector.
+// Widths of 45, 77, 140 and 528 pixels: detection rows shorter than the
+// widest vector block, one block and an overlapping last one, several blocks,
+// and a run of 512 centres followed by one of ten (it starts earlier).
 TEST(FastN, AgainstBruteForce) {
-  for (int W : {77, 45, 140})
+  for (int W : {77, 45, 140, 528})
     for (auto [radius, N] : {std::pair{3, 9}, {3, 12}, {3, 16}, {1, 5}, {1, 8}})
-      for (int t : {0, 10, 40})
+      for (int t : {0, 10, 40, 200})
         for (bool vector : {false, true}) {
           oxv::simd::ScopedKernelChoice choice(vector);
           auto img = noise(W, 41, radius * 100 + N + t + (W - 77), 5);
@@ -250,27 +252,34 @@ TEST(FastN, TilesAgreeWithTheWholeImage) {
   }
 }
 
+// Suppression against the 3 x 3 rule over the unsuppressed maps, plain and
+// vector, on a narrow image and on one of several vector runs a row.
 TEST(FastN, SuppressionKeepsEqualScores) {
-  const int W = 40, H = 30;
-  auto img = noise(W, H, 11, 3);
-  Spec sp;
-  ASSERT_EQ(oxviFastNInit({W, H}, 3, 9, 16, 0x24, 15.0f, 1, 1, sp.at(0)), StatusNoError);
-  Detection all = detect(img, sp.at(0), {0, 0}, {W, H});
-  ASSERT_EQ(oxviFastNInit({W, H}, 3, 9, 16, 0x26, 15.0f, 1, 1, sp.at(0)), StatusNoError);
-  Detection kept = detect(img, sp.at(0), {0, 0}, {W, H});
-  int survivors = 0;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const int s = all.scores.at(x, y);
-      bool keep = all.corners.at(x, y) != 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-          if (x + dx >= 0 && x + dx < W && y + dy >= 0 && y + dy < H && all.scores.at(x + dx, y + dy) > s) keep = false;
-      EXPECT_EQ(kept.corners.at(x, y), keep ? all.corners.at(x, y) : 0) << x << "," << y;
-      EXPECT_EQ(kept.scores.at(x, y), keep ? s : 0);
-      survivors += keep;
+  for (auto [W, H] : {std::pair{40, 30}, {1100, 24}})
+    for (bool vector : {false, true}) {
+      oxv::simd::ScopedKernelChoice choice(vector);
+      auto img = noise(W, H, 11, 3);
+      Spec sp;
+      ASSERT_EQ(oxviFastNInit({W, H}, 3, 9, 16, 0x24, 15.0f, 1, 1, sp.at(0)), StatusNoError);
+      Detection all = detect(img, sp.at(0), {0, 0}, {W, H});
+      ASSERT_EQ(oxviFastNInit({W, H}, 3, 9, 16, 0x26, 15.0f, 1, 1, sp.at(0)), StatusNoError);
+      Detection kept = detect(img, sp.at(0), {0, 0}, {W, H});
+      int survivors = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const int s = all.scores.at(x, y);
+          bool keep = all.corners.at(x, y) != 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              if (x + dx >= 0 && x + dx < W && y + dy >= 0 && y + dy < H && all.scores.at(x + dx, y + dy) > s)
+                keep = false;
+          ASSERT_EQ(kept.corners.at(x, y), keep ? all.corners.at(x, y) : 0) << W << " " << vector << " @" << x << "," << y;
+          ASSERT_EQ(kept.scores.at(x, y), keep ? s : 0);
+          survivors += keep;
+        }
+      EXPECT_GT(survivors, 0);
+      EXPECT_EQ(kept.count, survivors);
     }
-  EXPECT_EQ(kept.count, survivors);
 }
 
 TEST(FastN, TileTrimming) {

@@ -6,6 +6,7 @@
 // and the signedness of the 16-bit types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "frame/simd.h"
 #include "morph_support.h"
+#include "oxvcore.h"
 #include "oxvcv.h"
 
 namespace {
@@ -304,6 +306,63 @@ TEST(MorphOrder32f, SpecialRowsInTallImages) {
             ASSERT_TRUE(dst.canariesIntact());
           }
   }
+}
+
+// Planes past the cache, where the kernels stream their destination and
+// fold windows of ordinary values in other groupings (the full 3x3 four rows
+// at a time, the one-channel 5x5 through the integer walk): a few rows hold
+// NaNs, zeros of the other sign or infinities, and the call gives the bits of
+// the plain kernels, which keep the documented order everywhere (the other
+// tests of this file check them against it).  The height is chosen from the
+// library's cache query, so that the destination fills at least half of the
+// largest cache (capped, where a cache is reported larger than that).
+TEST(MorphOrder32f, SpecialRowsInPlanesPastTheCache) {
+  int32_t cache = 0;
+  if (oxvGetMaxCacheSizeB(&cache) != 0 || cache <= 0) cache = 32 << 20;
+  const int64_t planeBytes = std::min<int64_t>(std::max<int64_t>(cache / 2 + (1 << 20), 4 << 20), 80 << 20);
+  const float N = fromBits(0x7FC00029u);
+  struct Special {
+    float background, special;
+  };
+  const Special specials[] = {{0.0f, -0.0f}, {2, N}, {2, -kInf}, {2, kInf}};
+  uint32_t seed = 1300;
+  for (const int ch : {1, 3})
+    for (const Mask& m : {rectMask(3, 3), rectMask(5, 5)})
+      for (const Op op : {kDilate, kErode}) {
+        if (ch == 3 && m.w == 5) continue;  // the three-channel walk streams as before
+        const Special& sp = specials[seed % 4];
+        const int W = ch == 1 ? 1029 : 515;
+        const int H = static_cast<int>(planeBytes / (int64_t{W} * ch * 4)) + 1;
+        const ImageSize roi{W, H};
+        SCOPED_TRACE(testing::Message() << opName(op) << " C" << ch << " " << m.name << " " << W << "x" << H);
+        std::mt19937 rng(++seed);
+        Window<float> src(W, H, ch, 0, 0, 0, 0);
+        src.fillAll([&](int64_t, int64_t, int) {
+          return sp.background == 2 ? static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 8 : sp.background;
+        });
+        // Single rows, a row pair across a four-row step, and the last rows.
+        for (const int y : {3, 700, 1201, 1202, H - 2, H - 1})
+          if (y < H) src.at(static_cast<int64_t>(rng() % W), y, static_cast<int>(rng() % ch)) = sp.special;
+        const BuiltSpec spec =
+            buildSpec(ch == 1 ? Members<float, 1>::getSize() : Members<float, 3>::getSize(), roi, m);
+        GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+        const float value[4] = {0, 0, 0, 0};
+        std::vector<std::vector<uint32_t>> results;
+        for (const bool vector : {true, false}) {
+          oxv::simd::ScopedKernelChoice choice(vector);
+          // A destination row one element longer than the row: not every row starts vector-aligned.
+          GuardedPlane<float> dst(W, H, ch, (W * ch + 1) * 4);
+          const StatusCode st =
+              ch == 1 ? Members<float, 1>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                               BorderReplicate, value, spec.spec(), buffer.data())
+                      : Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                               BorderReplicate, value, spec.spec(), buffer.data());
+          ASSERT_EQ(st, StatusNoError);
+          ASSERT_TRUE(dst.canariesIntact());
+          results.push_back(bits(dst.pixels()));
+        }
+        ASSERT_EQ(results[0], results[1]);
+      }
 }
 
 // ---- 16-bit signedness ------------------------------------------------------------------

@@ -31,18 +31,22 @@ struct WidthCase {
 // The widths where the classes switch: 3 taps at the narrow/wide rule, the
 // plain-form blocks and the vertical 16-column blocks past 128; 5 taps at
 // every narrow width and the folded tails; any size at W = k + 1, the cut
-// block (39, 40, 43) and longer rows.
+// block (39, 40, 43) and longer rows, rows of several chunks of the split
+// compact rows (odd and even widths), the widest taps that split and the
+// first that do not.
 const WidthCase kWidthCases[] = {
     {3, {4, 5, 13, 21, 22, 29, 37, 46, 70, 130, 150, 173, 265}},
     {5, {6, 7, 8, 9, 10, 11, 12, 13, 16, 18, 19, 24, 37, 100, 150}},
-    {7, {8, 39, 40, 43, 60}},
+    {7, {8, 39, 40, 43, 60, 599, 600, 1100}},
     {9, {10, 39, 40, 43}},
     {11, {12, 39, 40, 43}},
-    {13, {14, 39, 40, 43, 70}},
+    {13, {14, 39, 40, 43, 70, 601, 1090}},
     {31, {32, 39, 40, 43, 80}},
     {33, {34, 39, 40, 43, 80}},
     {35, {36, 39, 40, 43}},
     {43, {44, 60, 101}},
+    {129, {130, 777}},
+    {131, {132, 777}},
 };
 
 #ifdef OXV_SANITIZE_BUILD

@@ -1,12 +1,14 @@
 // One-bit composite members: check orders, whole calls against a bit-level
 // reference (the flat one-bit reference passes of onebit_support.h), every
 // destination byte compared, offsets 0 to 15, the mode setter's effect.
+// Forced short strips give the bits of the whole-region call.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
 #include "../onebit/onebit_support.h"
+#include "morphology/morph_adv.h"
 #include "oxvcv.h"
 
 namespace {
@@ -210,4 +212,91 @@ TEST(CompositeOneBit, GradientLargeDestinationOffsets) {
     for (const Mask& m : {onebit::fullMask(1, 1), onebit::fullMask(3, 3)})
       for (ImageSize r : {ImageSize{10, 3}, ImageSize{1, 1}, ImageSize{33, 2}})
         compare(kGradient, m, r.width, r.height, 3, dOff, BorderReplicate, 0, rng);
+}
+
+namespace {
+
+// Forced short strips (rows 1: four mask heights) against the whole call:
+// every destination byte, offsets of every class, sides in memory.
+void compareStrips(Kind k, const Mask& m, int64_t w, int64_t h, int32_t sOff, int32_t dOff,
+                   uint32_t bt, uint8_t value, std::mt19937& rng) {
+  BitPlane src(onebit::sourceGeometry(w, h, (sOff + w + 7) / 8 + 2, sOff, m, bt));
+  src.randomise(rng, 0.55);
+  const Geometry dg{w, h, (dOff + w + 7) / 8 + 1, dOff, 0, 0, 0, 0};
+  BitPlane whole(dg), strips(dg);
+  whole.randomise(rng, 0.5);
+  std::memcpy(strips.bytes(), whole.bytes(), static_cast<size_t>(whole.size()));
+  auto aw = makeAdv1u(m, {static_cast<int32_t>(w), static_cast<int32_t>(h)});
+  auto as = makeAdv1u(m, {static_cast<int32_t>(w), static_cast<int32_t>(h)});
+  const ImageSize roi{static_cast<int32_t>(w), static_cast<int32_t>(h)};
+  const auto step = static_cast<int32_t>(src.geometry().step);
+  ASSERT_EQ(fn(k)(src.origin(), step, sOff, whole.origin(), whole.step32(), dOff, roi,
+                  static_cast<BorderType>(bt), value, aw->get(), aw->buffer.data()),
+            StatusNoError);
+  const oxv::morph::Composite c[] = {oxv::morph::Composite::Open, oxv::morph::Composite::Close,
+                                     oxv::morph::Composite::Tophat,
+                                     oxv::morph::Composite::Blackhat,
+                                     oxv::morph::Composite::Gradient};
+  ASSERT_EQ(oxv::morph::composite1u(c[k], src.origin(), step, sOff, strips.origin(),
+                                    strips.step32(), dOff, roi, bt, value, as->get(),
+                                    as->buffer.data(), 1),
+            StatusNoError);
+  ASSERT_EQ(strips.snapshot(), whole.snapshot())
+      << kindName(k) << " mask " << m.w << "x" << m.h << " region " << w << "x" << h
+      << " offsets " << sOff << "," << dOff << " border 0x" << std::hex << bt;
+}
+
+}  // namespace
+
+TEST(CompositeOneBit, StripsSameBitsAsWholeRegion) {
+  std::mt19937 rng(31);
+  struct Case {
+    Mask m;
+    int64_t w, h;
+  };
+  const Case cases[] = {{onebit::fullMask(3, 3), 37, 30},
+                        {Mask{4, 3, {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1}}, 21, 41},
+                        {onebit::fullMask(5, 7), 19, 70},
+                        {onebit::fullMask(1, 4), 9, 35}};
+  const uint32_t borders[] = {BorderReplicate, BorderConst, BorderDefault, 0x11, 0x26, 0xF6,
+                              BorderInMem, 0xA1, 0x105};
+  const int32_t offsets[][2] = {{0, 0}, {3, 5}, {13, 3}};
+  for (const Case& c : cases)
+    for (uint32_t bt : borders)
+      for (const auto& off : offsets)
+        for (Kind k : kAll) {
+          if (k == kGradient && (bt > 255 || (bt & 0xF) == BorderDefault)) continue;
+          compareStrips(k, c.m, c.w, c.h, off[0], off[1], bt, static_cast<uint8_t>(rng() & 1), rng);
+          if (HasFatalFailure()) return;
+        }
+}
+
+// The destination two rows below the source in one plane: forced strips give
+// the whole call's status and plane bytes (openings and closings run whole;
+// the others refuse and write nothing).
+TEST(CompositeOneBit, StripsSharedPlaneSameAsWholeCall) {
+  const Mask m = onebit::fullMask(3, 5);
+  const int32_t w = 30, h = 48, step = 5;
+  const oxv::morph::Composite c[] = {oxv::morph::Composite::Open, oxv::morph::Composite::Close,
+                                     oxv::morph::Composite::Tophat,
+                                     oxv::morph::Composite::Blackhat,
+                                     oxv::morph::Composite::Gradient};
+  for (Kind k : kAll) {
+    std::mt19937 rng(4);
+    std::vector<uint8_t> a(static_cast<size_t>((h + 2) * step));
+    // Mostly set bits, so that erosions keep some.
+    for (uint8_t& v : a) v = static_cast<uint8_t>(rng() | rng() | rng() | rng());
+    std::vector<uint8_t> b = a;
+    auto aw = makeAdv1u(m, {w, h});
+    auto as = makeAdv1u(m, {w, h});
+    const StatusCode whole = fn(k)(a.data(), step, 1, a.data() + 2 * step, step, 4, {w, h},
+                                   BorderReplicate, 0, aw->get(), aw->buffer.data());
+    const StatusCode strips =
+        oxv::morph::composite1u(c[k], b.data(), step, 1, b.data() + 2 * step, step, 4, {w, h},
+                                BorderReplicate, 0, as->get(), as->buffer.data(), 1);
+    EXPECT_EQ(strips, whole) << kindName(k);
+    EXPECT_EQ(whole, k == kOpen || k == kClose ? StatusNoError : StatusInPlaceNotSupported)
+        << kindName(k);
+    EXPECT_EQ(a, b) << kindName(k);
+  }
 }

@@ -1,8 +1,9 @@
 // One-bit opening and closing with 64-bit sizes: whole calls against the
 // two-pass reference on unpacked pixels (OR and AND are the maximum and
 // minimum of 0 and 1), every source and destination bit offset class, sides
-// in memory and first-pass sides (the source start moved back by bits), and
-// the one-bit composer's own tests.
+// in memory and first-pass sides (the source start moved back by bits), the
+// one-bit composer's own tests, and forced short strips against whole calls
+// (every composition; the destination's bits beside the region kept).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "composite64_support.h"
+#include "morphology/morph_composite_l.h"
+#include "morphology/morph_composite_l_hats.h"
 
 namespace {
 
@@ -236,6 +239,86 @@ TEST(OneBitOpenCloseL, CheckOrder) {
   EXPECT_EQ(run1u(kClose, src.data(), 40, 0, dst.data(), 40, 0, &roi, 1, nullptr, c.get(),
                   nullptr),
             StatusNullPointer);
+}
+
+// ---- strips ---------------------------------------------------------------------------
+StatusCode strip1u(Composition c, const uint8_t* s, int64_t ss, int32_t so, uint8_t* d,
+                   int64_t ds, int32_t dof, const ImageSizeL* roi, uint32_t border,
+                   const uint8_t* value, const Composite& comp, int64_t rows) {
+  namespace om = oxv::morph;
+  switch (c) {
+    case kOpen:
+      return om::composeTwoOps_1u_L(s, ss, so, d, ds, dof, *roi, border, value, comp.get(),
+                                    comp.work(), oxviErode_1u_C1R_L, oxviDilate_1u_C1R_L, rows);
+    case kClose:
+      return om::composeTwoOps_1u_L(s, ss, so, d, ds, dof, *roi, border, value, comp.get(),
+                                    comp.work(), oxviDilate_1u_C1R_L, oxviErode_1u_C1R_L, rows);
+    case kTophat:
+      return om::hatCore_1u(true, s, ss, so, d, ds, dof, roi, border, value, comp.get(),
+                            comp.work(), oxviErode_1u_C1R_L, oxviDilate_1u_C1R_L, rows);
+    case kBlackhat:
+      return om::hatCore_1u(false, s, ss, so, d, ds, dof, roi, border, value, comp.get(),
+                            comp.work(), oxviDilate_1u_C1R_L, oxviErode_1u_C1R_L, rows);
+    default:
+      return om::gradientCore_1u(s, ss, so, d, ds, dof, roi, border, value, comp.get(),
+                                 comp.work(), rows);
+  }
+}
+
+void compareStrips1u(Composition comp, const Mask& m, ImageSizeL roi, uint32_t border,
+                     int32_t so, int32_t dof, int64_t rows, uint32_t seed) {
+  SCOPED_TRACE(testing::Message() << compositionName(comp) << " " << m.name << " " << roi.width
+                                  << "x" << roi.height << " border 0x" << std::hex << border
+                                  << std::dec << " offsets " << so << "/" << dof << " rows "
+                                  << rows);
+  const Margins g = sourceMargins(m, sidesOf(border));
+  std::mt19937 rng(seed);
+  BitWindow src(roi.width, roi.height, so, g, 1);
+  for (int64_t y = -g.top; y < roi.height + g.bottom; ++y)
+    for (int64_t x = -g.left; x < roi.width + g.right; ++x) src.set(x, y, (rng() % 3) != 0);
+  BitWindow whole(roi.width, roi.height, dof, Margins{}, 2), strips(roi.width, roi.height, dof,
+                                                                    Margins{}, 2);
+  for (int64_t y = 0; y < roi.height; ++y)
+    for (int64_t x = -dof; x < roi.width + 8; ++x)
+      if (whole.bitIndex(x, y) >> 3 < static_cast<int64_t>(whole.bytes().size())) {
+        const bool v = (rng() & 1) != 0;
+        whole.set(x, y, v);
+        strips.set(x, y, v);
+      }
+  const Composite cw = makeComposite(roi, m, DataType1u, 1);
+  const Composite cs = makeComposite(roi, m, DataType1u, 1);
+  const uint8_t value = static_cast<uint8_t>(seed & 1);
+  ASSERT_EQ(run1u(comp, src.region(), src.step(), so, whole.region(), whole.step(), dof, &roi,
+                  border, &value, cw.get(), cw.work()),
+            StatusNoError);
+  ASSERT_EQ(strip1u(comp, src.region(), src.step(), so, strips.region(), strips.step(), dof, &roi,
+                    border, &value, cs, rows),
+            StatusNoError);
+  EXPECT_EQ(strips.bytes(), whole.bytes());
+}
+
+TEST(OneBitStripsL, SameBitsAsWholeRegion) {
+  struct Case {
+    Mask mask;
+    ImageSizeL roi;
+    int64_t rows;
+  };
+  const Case cases[] = {
+      {mtest::rectMask(3, 3), {37, 29}, 1},
+      {mtest::maskFrom("4x3", {"1001", "0110", "0011"}), {21, 40}, 1},
+      {mtest::randomMask(9, 3, 11, 0.6), {70, 31}, 13},
+      {mtest::rectMask(5, 7), {19, 75}, 1},
+  };
+  const uint32_t borders[] = {0x01, 0x05, 0x06, 0xF0, 0x11, 0x26, 0x41, 0x85, 0xF1, 0x101, 0x805, 0x4C5};
+  const int32_t offsets[][2] = {{0, 0}, {3, 5}, {13, 2}};
+  uint32_t seed = 7;
+  for (const Case& c : cases)
+    for (const uint32_t border : borders)
+      for (const auto& off : offsets)
+        for (Composition comp : {kOpen, kClose, kTophat, kBlackhat, kGradient}) {
+          compareStrips1u(comp, c.mask, c.roi, border, off[0], off[1], c.rows, seed++);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Openings and closings with 64-bit sizes run in horizontal strips: forced
-// short strips give exactly the bytes of the whole-region call (32f NaNs and
+// Composites with 64-bit sizes run in horizontal strips: forced short
+// strips give exactly the bytes of the whole-region call (32f NaNs and
 // signed zeros included), on the plain border kinds, with masks of several
-// heights and regions the strips do not divide; a destination in the source
-// plane runs whole and keeps the out-of-place bytes.
+// heights and regions the strips do not divide; openings, closings, top-hats,
+// black-hats and gradients, with sides in memory and first-pass sides too.
+// A destination in the source plane runs whole: the bytes of the
+// out-of-place call on the untouched source, or the whole call's refusal
+// with the destination untouched.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +14,7 @@
 
 #include "composite64_support.h"
 #include "morphology/morph_composite_l.h"
+#include "morphology/morph_composite_l_hats.h"
 
 namespace {
 
@@ -37,10 +41,24 @@ template <typename T, int CH>
 StatusCode stripCall(Composition comp, const T* s, int64_t ss, T* d, int64_t ds, ImageSizeL roi,
                      uint32_t border, const T* value, const Composite& c, int64_t rows) {
   using F = FlatL<T, CH>;
-  const bool open = comp == kOpen;
-  return om::composeTwoOps_L<T>(s, ss, d, ds, roi, border, value, c.get(), c.work(),
-                                open ? F::erode : F::dilate, open ? F::dilate : F::erode,
-                                dataTypeOf<T>(), CH, rows);
+  const int32_t type = dataTypeOf<T>();
+  switch (comp) {
+    case kOpen:
+      return om::composeTwoOps_L<T>(s, ss, d, ds, roi, border, value, c.get(), c.work(),
+                                    F::erode, F::dilate, type, CH, rows);
+    case kClose:
+      return om::composeTwoOps_L<T>(s, ss, d, ds, roi, border, value, c.get(), c.work(),
+                                    F::dilate, F::erode, type, CH, rows);
+    case kTophat:
+      return om::hatCore<T, CH, om::Hat::Top>(s, ss, d, ds, &roi, border, value, c.get(),
+                                              c.work(), F::erode, F::dilate, type, rows);
+    case kBlackhat:
+      return om::hatCore<T, CH, om::Hat::Black>(s, ss, d, ds, &roi, border, value, c.get(),
+                                                c.work(), F::dilate, F::erode, type, rows);
+    default:
+      return om::gradientCore<T, CH>(s, ss, d, ds, &roi, border, value, c.get(), c.work(),
+                                     F::dilate, F::erode, type, rows);
+  }
 }
 
 template <typename T>
@@ -66,7 +84,8 @@ void compareStrips(Composition comp, const Mask& m, ImageSizeL roi, uint32_t bor
   SCOPED_TRACE(testing::Message() << compositionName(comp) << " " << m.name << " " << roi.width
                                   << "x" << roi.height << " rows " << rows << " border 0x"
                                   << std::hex << border);
-  Window<T> src(roi.width, roi.height, CH, 0, 0, 0, 0);
+  const Margins g = sourceMargins(m, sidesOf(border));
+  Window<T> src(roi.width, roi.height, CH, g.left, g.right, g.top, g.bottom);
   fillSource(src, seed);
   const Composite c = makeComposite(roi, m, dataTypeOf<T>(), CH);
   GuardedPlane<T> whole(roi.width, roi.height, CH), strips(roi.width, roi.height, CH);
@@ -101,10 +120,15 @@ void sweep() {
       {mtest::cross3(), {6, 40}, 13},
       {mtest::rectMask(4, 1), {7, 19}, 1},
   };
+  // Plain kinds, in-memory sides (top, bottom, left and right alone, all,
+  // exactly 0xF0 and 0xF0 with kind 5) and first-pass sides (0x100 top,
+  // 0x600 bottom and left, with and without their in-memory partners).
+  const uint32_t borders[] = {0x01u, 0x03u, 0x05u, 0x06u, 0x11u, 0x23u, 0x45u,
+                              0x86u, 0xF1u, 0xF0u, 0xF5u, 0x101u, 0x616u, 0x323u};
   uint32_t seed = 3;
   for (const Case& c : cases)
-    for (uint32_t border : {0x01u, 0x03u, 0x05u, 0x06u})
-      for (Composition comp : {kOpen, kClose}) {
+    for (uint32_t border : borders)
+      for (Composition comp : {kOpen, kClose, kTophat, kBlackhat, kGradient}) {
         compareStrips<T, CH>(comp, c.mask, c.roi, border, c.rows, seed++);
         if (::testing::Test::HasFatalFailure()) return;
       }
@@ -140,6 +164,74 @@ TEST(CompositeStripsL, SharedPlaneRunsWhole) {
       for (int64_t x = 0; x < roi.width; ++x)
         ASSERT_EQ(std::memcmp(&src.at(x, y + 2, 0), &want[y * roi.width + x], sizeof(float)), 0)
             << compositionName(comp) << " " << x << "," << y;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The destination two rows below the source in one plane, with plain and
+// in-memory sides, every composition: forced strips give the status and the
+// plane bytes of the exported call on the same plane (the hats and the
+// gradient refuse such planes and write nothing; openings and closings run).
+template <typename T>
+void sharedPlaneCase(Composition comp, uint32_t border) {
+  SCOPED_TRACE(testing::Message() << compositionName(comp) << " border 0x" << std::hex << border);
+  const ImageSizeL roi{14, 48};
+  const Mask m = mtest::rectMask(3, 5);
+  const Margins g = sourceMargins(m, sidesOf(border));
+  Window<T> a(roi.width, roi.height, 1, g.left, g.right, g.top, g.bottom + 2);
+  fillSource(a, 11);
+  Window<T> b(roi.width, roi.height, 1, g.left, g.right, g.top, g.bottom + 2);
+  fillSource(b, 11);
+  const Composite ca = makeComposite(roi, m, dataTypeOf<T>(), 1);
+  const Composite cb = makeComposite(roi, m, dataTypeOf<T>(), 1);
+  const T value[1] = {T(9)};
+  const StatusCode whole = Composites<T, 1>::run(comp, a.region(), a.step(), &a.at(0, 2, 0),
+                                                 a.step(), &roi, border, value, ca.get(),
+                                                 ca.work());
+  const StatusCode strips = stripCall<T, 1>(comp, b.region(), b.step(), &b.at(0, 2, 0), b.step(),
+                                            roi, border, value, cb, 1);
+  EXPECT_EQ(strips, whole);
+  if (comp == kOpen || comp == kClose) EXPECT_EQ(whole, StatusNoError);
+  else EXPECT_EQ(whole, StatusInPlaceNotSupported);
+  for (int64_t y = -a.top(); y < roi.height + a.bottom(); ++y)
+    for (int64_t x = -a.left(); x < roi.width + a.right(); ++x)
+      ASSERT_EQ(std::memcmp(&a.at(x, y, 0), &b.at(x, y, 0), sizeof(T)), 0) << x << "," << y;
+}
+
+TEST(CompositeStripsL, SharedPlaneSameAsWholeCall) {
+  for (uint32_t border : {0x01u, 0x31u, 0xC3u, 0xF1u})
+    for (Composition comp : {kOpen, kClose, kTophat, kBlackhat, kGradient}) {
+      sharedPlaneCase<float>(comp, border);
+      sharedPlaneCase<uint8_t>(comp, border);
+    }
+}
+
+// Strips need the work buffer apart from both planes: a source inside the
+// work buffer's image area runs whole (the whole call's status and bytes).
+TEST(CompositeStripsL, SourceInWorkBufferRunsWhole) {
+  const ImageSizeL roi{10, 40};
+  const Mask m = mtest::rectMask(3, 3);
+  for (Composition comp : {kOpen, kClose, kTophat, kBlackhat, kGradient}) {
+    SCOPED_TRACE(compositionName(comp));
+    const Composite ca = makeComposite(roi, m, DataType8u, 1);
+    const Composite cb = makeComposite(roi, m, DataType8u, 1);
+    const int64_t at = ca.bufferSize - roi.width * roi.height;
+    for (int64_t i = 0; i < roi.width * roi.height; ++i) {
+      ca.work()[at + i] = static_cast<uint8_t>(i * 37);
+      cb.work()[at + i] = static_cast<uint8_t>(i * 37);
+    }
+    GuardedPlane<uint8_t> da(roi.width, roi.height, 1), db(roi.width, roi.height, 1);
+    const StatusCode whole = Composites<uint8_t, 1>::run(
+        comp, ca.work() + at, roi.width, da.data(), da.step(), &roi, 0x01, nullptr, ca.get(),
+        ca.work());
+    const StatusCode strips = stripCall<uint8_t, 1>(comp, cb.work() + at, roi.width, db.data(),
+                                                    db.step(), roi, 0x01, nullptr, cb, 1);
+    EXPECT_EQ(strips, whole);
+    EXPECT_EQ(std::memcmp(ca.work(), cb.work(), static_cast<size_t>(ca.bufferSize)), 0);
+    if (whole == StatusNoError) EXPECT_EQ(regionPixels(da), regionPixels(db));
   }
 }
 
