@@ -612,7 +612,7 @@ TEST(RowBorder8u16s, RowEndsOfLongerKernels) {
             for (uint8_t& v : c.constPixel) v = static_cast<uint8_t>(pixel(rng));
             std::vector<int> vals;
             for (int i = 0; i < 997; ++i) vals.push_back(pixel(rng));
-            checkCall(c, [&](int y, int j, int ch) { return vals[static_cast<size_t>(((y * 89 + j + 60) * 3 + ch) % 997)]; },
+            checkCall(c, [&](int y, int j, int ch) { return vals[static_cast<size_t>(((y * 89 + j + 300) * 3 + ch) % 997)]; },
                       (a + b) % 2 == 0);
           }
     }
