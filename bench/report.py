@@ -352,9 +352,19 @@ BOUNDS = OrderedDict([
         "stores. 32f C1 3x3 at 3840x2160 (33 MB a plane, past the 32 MiB L3) went from 4.4-5.4 ms (the "
         "ordered kernel, about the time of two plane memcpys) to 2.8-3.5 ms; a copy of the plane with "
         "streamed stores takes 1.7-1.9 ms.",
-        "Arbitrary masks (random7, and the C3/C4 cross9 and ellipse9 at 3840x2160) fold every tap from the "
-        "source (22 taps of random7: 22 loads per output vector, four destination rows a step); loading "
-        "each source vector once for all four rows measured no faster (the per-row fold count is unchanged).",
+        "Arbitrary masks: four destination rows a step load each source vector they need once (random7: 47 "
+        "loads for four rows instead of 92), grouped by the set of rows each load serves; each group is "
+        "folded once and then into its rows (about 16 folds per output vector instead of 23), in units of "
+        "four vectors side by side (two on AVX2). Measured interleaved on one core: random7 8u C1/C3/C4 "
+        "from 0.88-1.12x to 0.59-0.81x cv::dilate/erode (AVX2 build: from 0.90-1.40x to 0.71-0.94x). The "
+        "pattern and plus-sign kernels stream destinations past the cache as well (cross9 C3/C4 at "
+        "3840x2160 from 0.92-1.19x to 0.63-0.87x). Row passes of 9 or more taps take runs of four taps "
+        "from the source in one pass and double them only while four runs would not cover the row (two "
+        "passes up to 16 taps instead of four): 15x1 8u C1 at 640x480 from 1.03-1.10x to 0.73-0.85x, "
+        "15x15 8u/16u/32f 10-25% faster. The pinned full run, five repetitions back to back while builds "
+        "ran on other cores, listed random7 C4 at 3840x2160 at 1.19-1.26x and 15x1 C1 at 640x480 at "
+        "1.00-1.12x; eight interleaved rounds of the old and new binaries right after gave 0.62-0.69x "
+        "(old 0.95x) and 0.79-0.80x (old 0.99-1.03x).",
         "Measured on a machine shared with builds (load average about 20 on 15 cores): repeated runs of "
         "unchanged cases spread by 10-30%, most at 1920x1080 and 3840x2160. An interleaved re-run of five "
         "cases the full run listed at 1.23-1.37× (random7 C1, 32f C1 5x5) gave 0.89-1.00×; 8u C4 15x15 at 1920x1080 stays at "

@@ -223,10 +223,122 @@ HWY_INLINE void Kernel3x3T(const T* src, int64_t srcStep, T* dst, int64_t dstSte
     Kernel3x3Int<kMax, T>(src, srcStep, dst, dstStep, len, height, channels);
 }
 
+constexpr int kMaxTableTaps = 127;
+
+// Four destination rows of an integer type with shared loads: source row s
+// of the four windows (s < maskH + 3) at column k serves destination row g
+// where mask row s - g selects column k.  Each such (s, k) is loaded once
+// and the loads are grouped by the set of rows they serve (bit g for row g):
+// each group is folded on its own, then into the accumulators of its rows.  The integer maximum and minimum cannot depend on the
+// grouping: the bytes are the one-row fold's.
+struct SharedTaps {
+  static constexpr int kMaxEntries = 4 * kMaxTableTaps;
+  int64_t offset[kMaxEntries];  // s x srcStep + k x channels, by group
+  int64_t begin[16], count[16];  // the group of row set m: offset[begin[m] ..)
+};
+
+inline void MakeSharedTaps(const uint8_t* lists, int64_t maskW, int64_t maskH, int64_t srcStep,
+                           int64_t c, SharedTaps* plan) {
+  int64_t off[SharedTaps::kMaxEntries];
+  uint8_t rowsOf[SharedTaps::kMaxEntries];
+  int64_t n = 0;
+  for (int64_t s = 0; s < maskH + 3; ++s) {
+    const int64_t first = n;  // the entries of source row s
+    for (int g = 0; g < 4; ++g) {
+      const int64_t r = s - g;
+      if (r < 0 || r >= maskH) continue;
+      const int64_t block = r * (maskW + 1);
+      const int64_t listed = loadU16(lists, block);
+      for (int64_t j = 0; j < listed; ++j) {
+        const int64_t o = s * srcStep + int64_t{loadU16(lists, block + 1 + j)} * c;
+        int64_t e = first;
+        while (e < n && off[e] != o) ++e;
+        if (e == n) {
+          off[n] = o;
+          rowsOf[n] = 0;
+          ++n;
+        }
+        rowsOf[e] = static_cast<uint8_t>(rowsOf[e] | (1u << g));
+      }
+    }
+  }
+  for (int m = 0; m < 16; ++m) plan->count[m] = 0;
+  for (int64_t e = 0; e < n; ++e) ++plan->count[rowsOf[e]];
+  int64_t at = 0;
+  for (int m = 0; m < 16; ++m) {
+    plan->begin[m] = at;
+    at += plan->count[m];
+    plan->count[m] = 0;
+  }
+  for (int64_t e = 0; e < n; ++e) {
+    const int m = rowsOf[e];
+    plan->offset[plan->begin[m] + plan->count[m]++] = off[e];
+  }
+}
+
+// acc[g][k] folds the fold of every group that serves row g, at element
+// x + k lanes of the four rows' first window row s (K vectors side by side).
+template <bool kMax, int K, class D, typename T>
+HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& plan,
+                               hn::Vec<D> (&acc)[4][K]) {
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  Static<15>([&](auto M) OXV_MORPH_LAMBDA_INLINE {
+    constexpr int m = decltype(M)::value + 1;
+    const int64_t count = plan.count[m];
+    if (count == 0) return;
+    const T* q = s + x;
+    const int64_t* o = plan.offset + plan.begin[m];
+    hn::Vec<D> v[K];
+    for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * L);
+    for (int64_t i = 1; i < count; ++i) {
+      const T* p = q + o[i];
+      for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * L));
+    }
+    Static<4>([&](auto G) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int g = decltype(G)::value;
+      if constexpr (((m >> g) & 1) != 0)
+        for (int k = 0; k < K; ++k) acc[g][k] = Fold<kMax>(acc[g][k], v[k]);
+    });
+  });
+}
+
+// Rows y .. y + 3 of len elements from s (their first window row) into o:
+// units of K vectors side by side (as many as the registers hold with four
+// rows' accumulators), then single vectors, the last ending at len; with
+// `stream` the whole units after the first start at o's first aligned
+// element (ForEachUnitTo).
+template <bool kMax, typename T>
+HWY_INLINE void SharedTapsRows(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
+                               const SharedTaps& plan, bool stream) {
+  const hn::ScalableTag<T> d;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 2;
+  auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
+    constexpr int K = decltype(block)::value;
+    const int64_t l = static_cast<int64_t>(hn::Lanes(dd));
+    hn::Vec<decltype(dd)> acc[4][K];
+    for (int g = 0; g < 4; ++g)
+      for (int k = 0; k < K; ++k) acc[g][k] = hn::Set(dd, StartValue<kMax, T>());
+    FoldSharedTaps<kMax, K>(dd, s, x, plan, acc);
+    for (int g = 0; g < 4; ++g)
+      for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * l, stream);
+  };
+  if (len < L) return NarrowUnits<T>(len, unit);
+  int64_t x = 0;
+  const int64_t head = stream && len >= 2 * L ? AlignHead(o, L) : 0;
+  if (head != 0) {
+    unit(d, 0, One{});
+    x = head;
+  }
+  for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, std::integral_constant<int, kBlock>{});
+  for (; x + L <= len; x += L) unit(d, x, One{});
+  if (x < len) unit(d, len - L, One{});
+}
+
 // The generic arbitrary-mask kernel: the fold from the start value over the
 // taps in list order.  Up to kMaxTableTaps taps it folds a local table of
-// element offsets; from 128 taps on it walks the lists for every unit.
-constexpr int kMaxTableTaps = 127;
+// element offsets (for 8u four destination rows at a time with shared
+// loads, SharedTaps); from 128 taps on it walks the lists for every unit.
 
 template <bool kMax, typename T>
 HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
@@ -287,6 +399,15 @@ HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstS
 
   const bool stream = StreamsRows<T>(len, rows);
   int64_t y = 0;
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    if (table && rows >= 4) {
+      SharedTaps plan;
+      MakeSharedTaps(lists, maskW, maskH, srcStep, c, &plan);
+      for (; y + 4 <= rows; y += 4)
+        SharedTapsRows<kMax, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, plan,
+                                stream);
+    }
+  }
   for (; y + 4 <= rows; y += 4) {
     const T* s = src + y * srcStep;
     T* o = dst + y * dstStep;

@@ -8,6 +8,8 @@
 //   middle column, so a source row's runs of half-widths 0, 1, 2 .. grow one
 //   column on each side at a time; four destination rows at a time take
 //   every run of the source rows they share as it grows.
+// - The pattern and the row-and-column kernels stream destinations past the
+//   cache (StreamsRows, morph_units-inl.h).
 // - Row and column (one full row R, one full column C): the row part of each
 //   destination row is folded directly; the column parts of four
 //   destination rows share the rows their windows have in common.
@@ -22,7 +24,6 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "frame/simd.h"
 #include "morphology/morph_kernels-inl.h"
@@ -33,14 +34,6 @@ HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
 
 #if OXV_SIMD_FMA_TARGET
-
-// f(integral_constant<int, I>) for I = 0 .. N - 1, unrolled at compile time.
-template <int N, class F>
-HWY_INLINE void Static(const F& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) OXV_MORPH_LAMBDA_INLINE {
-    (f(std::integral_constant<int, I>{}), ...);
-  }(std::make_integer_sequence<int, N>{});
-}
 
 // ---- pattern kernels --------------------------------------------------------------
 // The widest half-width source row s of a group of G destination rows needs:
@@ -57,7 +50,7 @@ constexpr int PatternReach(int s) {
 
 // Destination rows y .. y + G - 1 at byte x: source row y + s contributes its
 // centred run of half-width P.halfWidth[s - g] to row y + g.
-template <bool kMax, const MorphPatternRows& P, int G, class D>
+template <bool kMax, const MorphPatternRows& P, int G, bool kStream, class D>
 HWY_INLINE void PatternUnit(D d, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                             int64_t x, int64_t c) {
   constexpr int K = P.size, kHalf = K / 2;
@@ -82,27 +75,41 @@ HWY_INLINE void PatternUnit(D d, const uint8_t* src, int64_t srcStep, uint8_t* d
       });
     });
   });
-  for (int g = 0; g < G; ++g) hn::StoreU(acc[g], d, dst + g * dstStep + x);
+  for (int g = 0; g < G; ++g) {
+    if constexpr (kStream) Put(acc[g], d, dst + g * dstStep + x, true);
+    else hn::StoreU(acc[g], d, dst + g * dstStep + x);
+  }
 }
 
-template <bool kMax, const MorphPatternRows& P>
-void PatternRows(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
-                 int64_t rows, int64_t c) {
+// Streamed destinations (kStream) store through Put; others directly (the
+// unrolled units keep no test per store).
+template <bool kMax, const MorphPatternRows& P, bool kStream>
+void PatternRowsTo(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
+                   int64_t rows, int64_t c) {
+  constexpr bool stream = kStream;
   int64_t y = 0;
   for (; y + 4 <= rows; y += 4) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
-    ForEachUnit<uint8_t>(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      PatternUnit<kMax, P, 4>(d, s, srcStep, o, dstStep, x, c);
+    ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      PatternUnit<kMax, P, 4, kStream>(d, s, srcStep, o, dstStep, x, c);
     });
   }
   for (; y < rows; ++y) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
-    ForEachUnit<uint8_t>(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      PatternUnit<kMax, P, 1>(d, s, srcStep, o, dstStep, x, c);
+    ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      PatternUnit<kMax, P, 1, kStream>(d, s, srcStep, o, dstStep, x, c);
     });
   }
+  if constexpr (kStream) hwy::FlushStream();
+}
+
+template <bool kMax, const MorphPatternRows& P>
+void PatternRows(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
+                 int64_t rows, int64_t c) {
+  if (StreamsRows<uint8_t>(n, rows)) return PatternRowsTo<kMax, P, true>(src, srcStep, dst, dstStep, n, rows, c);
+  PatternRowsTo<kMax, P, false>(src, srcStep, dst, dstStep, n, rows, c);
 }
 
 template <bool kMax>
@@ -139,6 +146,7 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
   const uint8_t* pairs = maskRunPairs(mask, maskW, maskH);
   const int64_t R = loadU16(pairs, 0), C = loadU16(pairs, 1);
   const int64_t c = channels;
+  const bool stream = StreamsRows<uint8_t>(n, rows);
   int64_t y = 0;
   // Four rows: with r_k = column row k and b_k = column row mH + k, the
   // column parts are r0 r1 r2 + m, r1 r2 + m + b0, r2 + m + b0 b1 and
@@ -146,7 +154,7 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
   for (; maskH >= 3 && y + 4 <= rows; y += 4) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
-    ForEachUnit<uint8_t>(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       const uint8_t* col = s + x + C * c;
       auto at = [&](int64_t k) OXV_MORPH_LAMBDA_INLINE { return hn::LoadU(d, col + k * srcStep); };
       const auto r0 = at(0), r1 = at(1), r2 = at(2);
@@ -163,20 +171,20 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
         p3 = Fold<kMax>(p3, m);
       }
       const uint8_t* row = s + R * srcStep + x;
-      hn::StoreU(Fold<kMax>(p0, LineFold<kMax>(d, row, c, maskW)), d, o + x);
-      hn::StoreU(Fold<kMax>(p1, LineFold<kMax>(d, row + srcStep, c, maskW)), d, o + dstStep + x);
-      hn::StoreU(Fold<kMax>(p2, LineFold<kMax>(d, row + 2 * srcStep, c, maskW)), d, o + 2 * dstStep + x);
-      hn::StoreU(Fold<kMax>(p3, LineFold<kMax>(d, row + 3 * srcStep, c, maskW)), d, o + 3 * dstStep + x);
+      Put(Fold<kMax>(p0, LineFold<kMax>(d, row, c, maskW)), d, o + x, stream);
+      Put(Fold<kMax>(p1, LineFold<kMax>(d, row + srcStep, c, maskW)), d, o + dstStep + x, stream);
+      Put(Fold<kMax>(p2, LineFold<kMax>(d, row + 2 * srcStep, c, maskW)), d, o + 2 * dstStep + x, stream);
+      Put(Fold<kMax>(p3, LineFold<kMax>(d, row + 3 * srcStep, c, maskW)), d, o + 3 * dstStep + x, stream);
     });
   }
   for (; y < rows; ++y) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
-    ForEachUnit<uint8_t>(n, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       const auto colPart = LineFold<kMax>(d, s + x + C * c, srcStep, maskH);
-      hn::StoreU(Fold<kMax>(colPart, LineFold<kMax>(d, s + R * srcStep + x, c, maskW)), d, o + x);
+      Put(Fold<kMax>(colPart, LineFold<kMax>(d, s + R * srcStep + x, c, maskW)), d, o + x, stream);
     });
-  }
+  }  if (stream) hwy::FlushStream();
 }
 
 // ---- row-run kernels ---------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "frame/cache.h"
 #include "frame/stream_destination.h"
@@ -53,6 +54,14 @@ HWY_INLINE V Fold(V a, V b) {
 template <bool kMax, typename T>
 constexpr T StartValue() {
   return kMax ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
+}
+
+// f(integral_constant<int, I>) for I = 0 .. N - 1, unrolled at compile time.
+template <int N, class F>
+HWY_INLINE void Static(const F& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) OXV_MORPH_LAMBDA_INLINE {
+    (f(std::integral_constant<int, I>{}), ...);
+  }(std::make_integer_sequence<int, N>{});
 }
 
 using One = std::integral_constant<int, 1>;

@@ -15,9 +15,10 @@
 //   their slots, unit by unit, right after the unit has read them.
 // - Row passes of up to 8 taps fold their taps directly inside the step;
 //   from 9 taps (rows of at least kMinLogLength elements, spans up to
-//   kMaxLogSpan) they are computed per chunk of the row by doubling steps
-//   (2, 4, 8 ... taps per element, in place), each output folding two
-//   overlapping runs of the largest power of two.
+//   kMaxLogSpan) they are computed per chunk of the row: runs of four taps
+//   from the source, doubled in place (8, 16 ... taps per element) while
+//   four runs would not cover the taps, each output folding four runs
+//   (overlapping where they must).
 // - Narrow pieces whose rows lie back to back (the left and right border
 //   strips) are folded as one flat run per block of rows (NarrowWalk).
 //
@@ -55,12 +56,15 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
   const int64_t reach = (taps - 1) * c;
   if (taps < 9 || len < kMinLogLength<T> || reach > kMaxLogSpan<T>) return Reduce<kMax, T>(p, c, out, len, taps);
   const int64_t span = len + reach;
-  // Two taps per element, from the source.
-  ForEachUnit<T>(span - c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    hn::StoreU(Fold<kMax>(hn::LoadU(d, p + x), hn::LoadU(d, p + x + c)), d, scratch + x);
+  // Four taps per element, from the source.
+  ForEachUnit<T>(span - 3 * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    const T* q = p + x;
+    const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c));
+    const auto b = Fold<kMax>(hn::LoadU(d, q + 2 * c), hn::LoadU(d, q + 3 * c));
+    hn::StoreU(Fold<kMax>(a, b), d, scratch + x);
   });
-  int64_t j = 2;
-  for (; 2 * j <= taps; j *= 2) {
+  int64_t j = 4;
+  for (; 4 * j < taps; j *= 2) {
     // In place, ascending, units that never overlap: each reads only
     // elements no earlier unit of this step has written.
     const int64_t dist = j * c;
@@ -68,9 +72,15 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
       hn::StoreU(Fold<kMax>(hn::LoadU(d, scratch + x), hn::LoadU(d, scratch + x + dist)), d, scratch + x);
     });
   }
-  const int64_t second = (taps - j) * c;
+  // Runs of j taps at 0, j, 2j and taps - j (two to four of them, the last
+  // overlapping the one before where j does not divide taps).
+  const int64_t d1 = std::min(j, taps - j) * c, d2 = std::min(2 * j, taps - j) * c,
+                d3 = (taps - j) * c;
   ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    hn::StoreU(Fold<kMax>(hn::LoadU(d, scratch + x), hn::LoadU(d, scratch + x + second)), d, out + x);
+    const T* q = scratch + x;
+    const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + d1));
+    const auto b = Fold<kMax>(hn::LoadU(d, q + d2), hn::LoadU(d, q + d3));
+    hn::StoreU(Fold<kMax>(a, b), d, out + x);
   });
 }
 

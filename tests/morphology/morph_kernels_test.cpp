@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "morph_mask_support.h"
 #include "morph_support.h"
@@ -199,7 +200,7 @@ TEST(MorphKernels8u, RingWalk) {
     int gap = -1;  // bytes between the rows' read ranges; -1: by the seed
   };
   std::vector<Shape> shapes;
-  for (const int64_t mW : {1, 2, 3, 5, 8, 9, 15, 16, 17, 31, 33, 64})
+  for (const int64_t mW : {1, 2, 3, 5, 8, 9, 12, 15, 16, 17, 31, 33, 64, 65, 129})
     for (const int64_t mH : {1, 2, 3, 4, 5, 8, 15})
       for (const int ch : {1, 3, 4}) {
         const int64_t n = (mW * 37 + mH * 11 + ch) % 700 + 1;
@@ -340,6 +341,12 @@ std::vector<Mask> genericMasks() {
   masks.push_back(maskFrom("runs", {"01110", "00000", "00011", "11000", "00100"}));
   masks.push_back(randomMask(7, 5, 31, 0.4));
   masks.push_back(rectMask(4, 2));  // even: padded, an empty edge
+  // Four destination rows share loads: one row and one column with holes
+  // (nothing shared), a tall and a dense mask (most loads serve several rows).
+  masks.push_back(maskFrom("one row with holes", {"1101011"}));
+  masks.push_back(maskFrom("one column with holes", {"1", "0", "1", "1", "0", "1"}));
+  masks.push_back(randomMask(3, 11, 32, 0.5));
+  masks.push_back(randomMask(9, 9, 33, 0.7));
   return masks;
 }
 
@@ -445,6 +452,46 @@ TEST(MorphKernels8u, DispatchByFlags) {
               });
             }
     }
+  }
+}
+
+// Planes past the cache: with the cache query failing, tiny or huge, the
+// dispatcher's vector kernels (pattern, row and column, generic; streamed
+// stores where the plane exceeds the reported cache) give the plain kernels'
+// bytes, on destinations whose first row is aligned or not.
+TEST(MorphKernels8u, LargePlanesUnderEveryCache) {
+  const std::vector<Mask> masks = {
+      cross3(), maskFrom("centred 9x9 cross", {"000010000", "000010000", "000010000", "000010000", "111111111",
+                                               "000010000", "000010000", "000010000", "000010000"}),
+      randomMask(7, 7, 41, 0.5)};
+  const int64_t n = 2048, rows = 2050;  // 4.3 MB destination rows at a step of n + 40
+  uint32_t seed = 700;
+  for (const Mask& m : masks) {
+    const MaskBlock b = maskBlock(m);
+    for (const int ch : {1, 3})
+      for (const Op op : {kDilate, kErode}) {
+        const int64_t step = n + (b.w1 - 1) * ch + 3;
+        std::vector<uint8_t> src(static_cast<size_t>((rows + b.h1 - 1) * step));
+        fillRandom(src.data(), static_cast<int64_t>(src.size()), ++seed);
+        const DispatchFn fn = op == kDilate ? oxv::morph::dilateMask_8u : oxv::morph::erodeMask_8u;
+        DstPlane plain(n, rows, 0);
+        {
+          oxv::simd::ScopedKernelChoice choice(false);
+          fn(src.data(), step, plain.data(), plain.step(), n, rows, b.w1, b.h1, b.copy, b.flags, ch);
+        }
+        const std::vector<uint8_t> expected = plain.rows();
+        for (const oxvtest::FakeCache cache : oxvtest::kCacheScenarios)
+          for (const int align : {0, 7}) {
+            SCOPED_TRACE(testing::Message() << m.name << " " << opName(op) << " C" << ch << " cache "
+                                            << cache.status << "/" << cache.sizeBytes << " align " << align);
+            oxvtest::ScopedFakeCache scoped(cache);
+            oxv::simd::ScopedKernelChoice choice(true);
+            DstPlane got(n, rows, align);
+            fn(src.data(), step, got.data(), got.step(), n, rows, b.w1, b.h1, b.copy, b.flags, ch);
+            ASSERT_EQ(got.rows(), expected);
+            ASSERT_TRUE(got.fenceIntact());
+          }
+      }
   }
 }
 

@@ -4,6 +4,22 @@
 // vector file once per target).  A policy W provides:
 //   using V;  V zero();  V tap(k) (the sample coefficient k weighs);
 //   V coef(k);  static V mul(V, V), fma(V c, V x, V t) = c x + t, add(V, V).
+// OXV_ROWS32F_UNROLL, where the includer defines it, stands before the loops
+// over the taps (a code path whose windows need the taps fixed at compile
+// time unrolls them whole).
+#ifndef OXV_ROWS32F_UNROLL
+#define OXV_ROWS32F_UNROLL
+#endif
+// GCC leaves the helpers of evalOrder out of line where the windows grow;
+// clang inlines them by itself (and, forced, takes minutes over this file
+// with the sanitizers).
+#ifndef OXV_ROWS32F_HELPER
+#if defined(__clang__)
+#define OXV_ROWS32F_HELPER
+#else
+#define OXV_ROWS32F_HELPER __attribute__((always_inline))
+#endif
+#endif
 
 template <class W>
 inline typename W::V laneTree16(const typename W::V* a) {
@@ -19,9 +35,10 @@ template <Order32 O, int kTaps, class W>
 __attribute__((always_inline)) inline typename W::V evalOrder(const W& w, int64_t taps) {
   using V = typename W::V;
   const int64_t K = kTaps > 0 ? kTaps : taps;
-  auto p = [&](int64_t k) { return W::mul(w.coef(k), w.tap(k)); };
-  auto f = [&](int64_t k, V t) { return W::fma(w.coef(k), w.tap(k), t); };
-  auto chainFrom = [&](int64_t k0, V t) {
+  auto p = [&](int64_t k) OXV_ROWS32F_HELPER { return W::mul(w.coef(k), w.tap(k)); };
+  auto f = [&](int64_t k, V t) OXV_ROWS32F_HELPER { return W::fma(w.coef(k), w.tap(k), t); };
+  auto chainFrom = [&](int64_t k0, V t) OXV_ROWS32F_HELPER {
+    OXV_ROWS32F_UNROLL
     for (int64_t k = k0; k < K; ++k) t = f(k, t);
     return t;
   };
@@ -39,6 +56,7 @@ __attribute__((always_inline)) inline typename W::V evalOrder(const W& w, int64_
   } else if constexpr (O == Order32::Pair) {
     V e = w.zero(), o = w.zero();
     const int64_t pairs = K / 2 * 2;
+    OXV_ROWS32F_UNROLL
     for (int64_t k = 0; k < pairs; k += 2) {
       e = f(k, e);
       o = f(k + 1, o);
@@ -56,17 +74,20 @@ __attribute__((always_inline)) inline typename W::V evalOrder(const W& w, int64_
   } else if constexpr (O == Order32::Groups5) {
     V t = w.zero();
     const int64_t groups = (K - 1) / 5;
+    OXV_ROWS32F_UNROLL
     for (int64_t j = 0; j < 5 * groups; j += 5) t = W::add(f(j + 2, p(j + 3)), W::add(f(j + 4, t), f(j, p(j + 1))));
     return chainFrom(5 * groups, t);
   } else if constexpr (O == Order32::Groups6) {
     V t = w.zero();
     const int64_t groups = (K - 1) / 6;
+    OXV_ROWS32F_UNROLL
     for (int64_t j = 0; j < 6 * groups; j += 6)
       t = W::add(W::add(f(j + 2, p(j + 3)), f(j, p(j + 1))), W::add(t, f(j + 4, p(j + 5))));
     return chainFrom(6 * groups, t);
   } else if constexpr (O == Order32::Groups3) {
     V t = w.zero();
     const int64_t groups = (K - 1) / 3;
+    OXV_ROWS32F_UNROLL
     for (int64_t j = 0; j < 3 * groups; j += 3) t = W::add(f(j, p(j + 1)), W::add(t, p(j + 2)));
     return chainFrom(3 * groups, t);
   } else {

@@ -18,12 +18,26 @@ namespace HWY_NAMESPACE {
 namespace rows32f_vector {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// The AVX2 windows are shuffled out of shared loads at offsets fixed when
+// the tap loops unroll (VectorWindow::at); GCC unrolls them only when told
+// (clang, told, takes minutes over this file with the sanitizers).
+#undef OXV_ROWS32F_UNROLL
+#if HWY_TARGET == HWY_AVX2 && !defined(__clang__)
+#define OXV_ROWS32F_UNROLL _Pragma("GCC unroll 16")
+#else
+#define OXV_ROWS32F_UNROLL
+#endif
 #include "filter/pipeline/row_border_32f-inl.h"
+
+// Whether the windows of VectorWindow::at are shuffled out of shared loads.
+template <class D, int kTaps, int kStride>
+constexpr bool kShuffled = HWY_TARGET == HWY_AVX2 && kStride > 0 && kTaps > 0 && hn::MaxLanes(D()) == 8;
 
 // U vectors of consecutive outputs at once: independent sums side by side,
 // so that the long dependency chains of the orders overlap.
-// kStride > 0 fixes the tap stride (1 or 3 floats) at compile time.
-template <class D, int U, int kStride = 0>
+// kStride > 0 fixes the tap stride (1 or 3 floats) at compile time, kTaps > 0
+// the kernel length.
+template <class D, int U, int kStride = 0, int kTaps = 0>
 struct VectorWindow {
   struct V {
     hn::Vec<D> v[U];
@@ -32,35 +46,63 @@ struct VectorWindow {
   const float* win;
   int64_t stride;
   const float* table;
-  V zero() const {
+  HWY_INLINE V zero() const {
     V r;
     for (int u = 0; u < U; ++u) r.v[u] = hn::Zero(d);
     return r;
   }
-  V tap(int64_t k) const {
+  HWY_INLINE V tap(int64_t k) const {
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     V r;
     const int64_t step = kStride > 0 ? kStride : stride;
-    for (int u = 0; u < U; ++u) r.v[u] = hn::LoadU(d, win + k * step + u * n);
+    for (int u = 0; u < U; ++u) r.v[u] = at(k * step + u * n);
     return r;
   }
-  V coef(int64_t k) const {
+  // The eight floats at win + m.  With 256-bit vectors and the whole window
+  // span fixed, a window that does not start on an eight-float step of win
+  // is shifted out of the two steps around it (loaded once for all the
+  // windows that share them) where the second step still lies inside the
+  // span: one or two shuffles in place of a load split across cache lines,
+  // the loads the limit of this pass on such processors.
+  HWY_INLINE hn::Vec<D> at(int64_t m) const {
+#if HWY_TARGET == HWY_AVX2
+    if constexpr (kShuffled<D, kTaps, kStride>) {
+      constexpr int64_t kSpan = (kTaps - 1) * kStride + 8 * U;  // floats the windows cover
+      const int64_t q = m / 8 * 8, s = m % 8;
+      if (s != 0 && q + 16 <= kSpan) {
+        const auto lo = hn::LoadU(d, win + q), hi = hn::LoadU(d, win + q + 8);
+        const auto mid = hn::ConcatLowerUpper(d, hi, lo);
+        switch (s) {
+          case 1: return hn::CombineShiftRightBytes<4>(d, mid, lo);
+          case 2: return hn::CombineShiftRightBytes<8>(d, mid, lo);
+          case 3: return hn::CombineShiftRightBytes<12>(d, mid, lo);
+          case 4: return mid;
+          case 5: return hn::CombineShiftRightBytes<4>(d, hi, mid);
+          case 6: return hn::CombineShiftRightBytes<8>(d, hi, mid);
+          default: return hn::CombineShiftRightBytes<12>(d, hi, mid);
+        }
+      }
+    }
+#endif
+    return hn::LoadU(d, win + m);
+  }
+  HWY_INLINE V coef(int64_t k) const {
     V r;
     const auto c = hn::Set(d, table[8 * k]);
     for (int u = 0; u < U; ++u) r.v[u] = c;
     return r;
   }
-  static V mul(const V& a, const V& b) {
+  HWY_INLINE static V mul(const V& a, const V& b) {
     V r;
     for (int u = 0; u < U; ++u) r.v[u] = hn::Mul(a.v[u], b.v[u]);
     return r;
   }
-  static V fma(const V& c, const V& x, const V& t) {
+  HWY_INLINE static V fma(const V& c, const V& x, const V& t) {
     V r;
     for (int u = 0; u < U; ++u) r.v[u] = hn::MulAdd(c.v[u], x.v[u], t.v[u]);
     return r;
   }
-  static V add(const V& a, const V& b) {
+  HWY_INLINE static V add(const V& a, const V& b) {
     V r;
     for (int u = 0; u < U; ++u) r.v[u] = hn::Add(a.v[u], b.v[u]);
     return r;
@@ -75,7 +117,12 @@ struct VectorWindow {
 template <Order32 O, int kTaps, int kStride, class D>
 void runD(D d, const float* table, int64_t taps, const float* src, float* dst, int64_t count, int64_t stride) {
   // The tree orders keep eight or sixteen sums per output already.
-  constexpr int kU = O == Order32::BlockTree || O == Order32::LaneTree8 || O == Order32::LaneTree7 ? 1 : 4;
+  constexpr bool kTree = O == Order32::BlockTree || O == Order32::LaneTree8 || O == Order32::LaneTree7;
+  // Shuffled windows stay live in the 16 registers of AVX2 while the vectors
+  // of a group that share their loads use them: fewer vectors at once for
+  // one channel, fewest where a window serves taps k and k + 8.
+  constexpr int kShuffledU = kStride == 1 ? (kTaps > 8 ? 2 : 3) : 4;
+  constexpr int kU = kTree ? 1 : (kShuffled<D, kTaps, kStride> ? kShuffledU : 4);
   const int64_t n = static_cast<int64_t>(hn::Lanes(d));
   if (count < n) {
     if constexpr (hn::MaxLanes(D()) > 8)
@@ -87,11 +134,12 @@ void runD(D d, const float* table, int64_t taps, const float* src, float* dst, i
   }
   int64_t i = 0;
   for (; i + kU * n <= count; i += kU * n) {
-    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU, kStride>{d, src + i, stride, table}, taps);
+    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU, kStride, kTaps>{d, src + i, stride, table}, taps);
     for (int u = 0; u < kU; ++u) hn::StoreU(r.v[u], d, dst + i + u * n);
   }
   auto block = [&](int64_t at) {
-    hn::StoreU(evalOrder<O, kTaps>(VectorWindow<D, 1, kStride>{d, src + at, stride, table}, taps).v[0], d, dst + at);
+    hn::StoreU(evalOrder<O, kTaps>(VectorWindow<D, 1, kStride, kTaps>{d, src + at, stride, table}, taps).v[0], d,
+               dst + at);
   };
   for (; i + n <= count; i += n) block(i);
   if (i < count) block(count - n);
@@ -106,10 +154,16 @@ void run(const float* table, int64_t taps, const float* src, float* dst, int64_t
 }
 
 template <Order32 O>
+void runGroups(const float* table, int64_t taps, const float* src, float* dst, int64_t count,
+               int64_t stride);
+
+template <Order32 O>
 void runTaps(const float* table, int64_t taps, const float* src, float* dst, int64_t count,
              int64_t stride) {
   if (taps == 3) return run<O, 3>(table, taps, src, dst, count, stride);
   if (taps == 5) return run<O, 5>(table, taps, src, dst, count, stride);
+  // The shuffled windows want the length fixed.
+  if (HWY_TARGET == HWY_AVX2) return runGroups<O>(table, taps, src, dst, count, stride);
   return run<O, 0>(table, taps, src, dst, count, stride);
 }
 
