@@ -316,13 +316,16 @@ BOUNDS = OrderedDict([
     ]),
     ("pipeline", [
         "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
-        "16 taps held in registers for the whole row, 3, 5 and 7 taps unrolled; f32 of each sum times the "
-        "reciprocal, rounded by cvtps2dq under MXCSR, the pack's saturation giving the lower bound. At "
-        "640x480 k3 the interior takes 77% and the row ends 12%; at k15 the row ends (7 outputs either "
-        "side, each a scalar sum of 15 taps over the edge row) take about 40%. Alone on one core, "
-        "interleaved with cv::filter2D: C1 k3 0.44-0.53×, k15 0.56-0.61× (AVX2 build: 0.61-0.76× and "
-        "0.77-0.78×); single runs of k15 640x480 land at 310-360 µs instead of 175-186 µs now and then, "
-        "on either side.",
+        "16 taps held in registers for the whole row, odd lengths 3 to 15 unrolled; f32 of each sum times the "
+        "reciprocal, rounded by cvtps2dq under MXCSR, the pack's saturation giving the lower bound. The row "
+        "ends go through the same vector sums over a local copy of their extended pixels where an end has 48 "
+        "products or more (C1 from 11 taps, C3 from 7); shorter ends stay scalar (the copy and call cost "
+        "more than they save). At 640x480 C1 k15 the vector sums (interior and ends) now take 74% of the time, the row driver and edge rows 7%. Alone on one core, "
+        "interleaved with cv::filter2D in one process (AVX2 build with OpenCV's AVX-512 paths off, 5 "
+        "rounds): C1 k15 1.21-1.23× in three of five rounds before (0.73-0.85× in the others), now "
+        "0.57-0.73×; C3 k15 0.76-1.17× before, now 0.50-0.60×; AVX-512 build: C1 k15 0.57-0.98× to "
+        "0.36-0.54×, C3 k15 0.48-0.90× to 0.29-0.35×; 3, 5 and 7 taps unchanged within the spread. Single "
+        "runs at k15 640x480 land 30-50% slower now and then, on either side.",
     ]),
     ("gradient", [
         "32f Sobel and Scharr: destinations of 4 MiB and more that share no byte with the source bytes read "

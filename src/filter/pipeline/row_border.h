@@ -332,6 +332,51 @@ struct RowPass {
   T* edge;               // edge-row storage in the work buffer
 };
 
+// The vector row ends of the 8u16s pass.  The outputs whose windows reach
+// past one end of a row (n elements, n < kEndBlock as a rule) go through the
+// vector interior with the same bits as their plain formula: a local copy of
+// the extended elements of max(n, kEndBlock) consecutive outputs that start
+// (left end) or stop (right end) at the row's end, the outputs past the n
+// computed again with the interior's bits and dropped.  Taken only where the
+// interior itself runs as vectors (no 64-bit sums, at least kEndBlock
+// interior elements), so the copied elements that are not border elements
+// lie in the row; kEndElements bounds the local copy.  The copy and the call
+// cost about as much as a few products per output of the block, so an end
+// with fewer than kEndProducts products in all (centred kernels of up to 9
+// taps on one channel, up to 5 on three) keeps its plain outputs.
+constexpr int64_t kEndBlock = 16;
+constexpr int64_t kEndElements = 320;
+constexpr int64_t kEndProducts = 3 * kEndBlock;
+
+inline bool vectorEndFits8u16s(const Coefficients& k, int64_t interiorElements, int64_t endElements,
+                               int64_t channels) {
+  const int64_t n = endElements > kEndBlock ? endElements : kEndBlock;
+  return !k.wideGroups && interiorElements >= kEndBlock && endElements * k.taps >= kEndProducts &&
+         n + (k.taps - 1) * channels <= kEndElements;
+}
+
+// One end of a row: `border` the end's border elements (from the edge row),
+// `row` the row's own elements next to them, n the outputs of the end.
+// Left end: the border elements first, then the row's; right end: the row's
+// first, then the border's.
+inline void vectorEnd8u16s(const Coefficients& k, const uint8_t* border, const uint8_t* row,
+                           int64_t borderElements, int64_t n, int64_t channels, bool left, int16_t* dst) {
+  const int64_t m = n > kEndBlock ? n : kEndBlock;
+  const int64_t total = m + (k.taps - 1) * channels;
+  const int64_t rowElements = total - borderElements;
+  uint8_t ext[kEndElements];
+  int16_t out[kEndElements];
+  if (left) {
+    std::memcpy(ext, border, static_cast<size_t>(borderElements));
+    std::memcpy(ext + borderElements, row, static_cast<size_t>(rowElements));
+  } else {
+    std::memcpy(ext, row - rowElements, static_cast<size_t>(rowElements));
+    std::memcpy(ext + rowElements, border, static_cast<size_t>(borderElements));
+  }
+  interiorVector_8u16s(k, ext, out, m, channels);
+  std::memcpy(dst, left ? out : out + (m - n), static_cast<size_t>(n) * sizeof(int16_t));
+}
+
 template <Formula F>
 void runRows(const RowPass<EvalSrc<F>, EvalDst<F>>& p, const Coefficients& k, bool vector) {
   using T = EvalSrc<F>;
@@ -353,9 +398,19 @@ void runRows(const RowPass<EvalSrc<F>, EvalDst<F>>& p, const Coefficients& k, bo
       edgeOutputs(0, p.width);
       continue;
     }
-    edgeOutputs(0, plan.a);
     const int64_t count = plan.interiorCount() * C;
     D* out = dst + plan.a * C;
+    bool leftVector = false, rightVector = false;
+    if constexpr (sizeof(T) == 1) {
+      leftVector = vector && plan.a > 0 && vectorEndFits8u16s(k, count, plan.a * C, C);
+      rightVector = vector && plan.rR > 0 && vectorEndFits8u16s(k, count, plan.rR * C, C);
+      // Left border: edge[0, aC); right border: the edge row's last rR pixels.
+      if (leftVector) vectorEnd8u16s(k, p.edge, src, plan.a * C, plan.a * C, C, true, dst);
+      if (rightVector)
+        vectorEnd8u16s(k, p.edge + (plan.a + 2 * (plan.K - 1)) * C, src + p.width * C, plan.rR * C,
+                       plan.rR * C, C, false, dst + (p.width - plan.rR) * C);
+    }
+    if (!leftVector) edgeOutputs(0, plan.a);
     if (vector) {
       if constexpr (sizeof(T) == 1)
         interiorVector_8u16s(k, src, out, count, C);
@@ -368,7 +423,7 @@ void runRows(const RowPass<EvalSrc<F>, EvalDst<F>>& p, const Coefficients& k, bo
     } else {
       interiorPlain<F>(k, src, out, count, C);
     }
-    edgeOutputs(p.width - plan.rR, p.width);
+    if (!rightVector) edgeOutputs(p.width - plan.rR, p.width);
   }
 }
 

@@ -316,6 +316,14 @@ void Interior8u16s(const Coefficients& k, const uint8_t* src, int16_t* dst, int6
       return RoundedSumRow8u16s<5>(k, src, dst, count, stride);
     case 7:
       return RoundedSumRow8u16s<7>(k, src, dst, count, stride);
+    case 9:
+      return RoundedSumRow8u16s<9>(k, src, dst, count, stride);
+    case 11:
+      return RoundedSumRow8u16s<11>(k, src, dst, count, stride);
+    case 13:
+      return RoundedSumRow8u16s<13>(k, src, dst, count, stride);
+    case 15:
+      return RoundedSumRow8u16s<15>(k, src, dst, count, stride);
     default:
       return RoundedSumRow8u16s<0>(k, src, dst, count, stride);
   }

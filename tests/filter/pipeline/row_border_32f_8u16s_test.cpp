@@ -591,6 +591,33 @@ TEST(RowBorder8u16s, EveryOutputIsTheRoundedExactSum) {
       }
 }
 
+// The outputs at the row ends under longer kernels: rows just wide enough for
+// a vector interior (16 elements) and a little wider, every anchor side,
+// borders in memory on either side with the source at a guard page at either
+// end, and kernels too long for the vector ends.
+TEST(RowBorder8u16s, RowEndsOfLongerKernels) {
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> coef(-2000, 2000), pixel(0, 255), div(1, 3000);
+  const int32_t borders[] = {BorderMirror, BorderReplicate, BorderConst, 0x43, 0x86, BorderInMem};
+  for (int C : {1, 3})
+    for (int K : {8, 15, 16, 41, 108}) {
+      const int least = K - 1 + (16 + C - 1) / C;  // interior of 16 elements
+      for (int w : {least - 1, least, least + 1, least + 9, 3 * K + 20})
+        for (int a : {0, 1, K / 2, K - 2, K - 1})
+          for (int b = 0; b < 6; ++b) {
+            Call8 c;
+            c.C = C; c.w = w; c.h = 2; c.K = K; c.a = a; c.border = borders[b];
+            for (int k = 0; k < K; ++k) c.kernel.push_back(static_cast<int16_t>(coef(rng)));
+            c.divisor = (w + a) % 3 == 0 ? -div(rng) : div(rng);
+            for (uint8_t& v : c.constPixel) v = static_cast<uint8_t>(pixel(rng));
+            std::vector<int> vals;
+            for (int i = 0; i < 997; ++i) vals.push_back(pixel(rng));
+            checkCall(c, [&](int y, int j, int ch) { return vals[static_cast<size_t>(((y * 89 + j + 300) * 3 + ch) % 997)]; },
+                      (a + b) % 2 == 0);
+          }
+    }
+}
+
 // Divisors that are powers of two make the quotient exact: the output is
 // the sum rounded half to even, worked in integers.
 TEST(RowBorder8u16s, PowerOfTwoDivisorsRoundHalfToEven) {
