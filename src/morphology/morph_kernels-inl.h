@@ -74,18 +74,25 @@ HWY_INLINE hn::Vec<D> Fold3(D d, const T* q, int64_t c) {
   return Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
 }
 
+// Element x of the four destination rows from o on, from the row folds
+// h(0) .. h(5) of their six source rows in that grouping.
+template <bool kMax, class D, typename T, class H>
+HWY_INLINE void PutQuad3x3(D d, T* o, int64_t dstStep, int64_t x, bool stream, const H& h) {
+  const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
+  const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
+  Put(Fold<kMax>(h0, m12), d, o + x, stream);
+  Put(Fold<kMax>(m12, h3), d, o + dstStep + x, stream);
+  Put(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x, stream);
+  Put(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x, stream);
+}
+
 // Four destination rows from source rows s .. s + 5 in that grouping.
 template <bool kMax, typename T>
 HWY_INLINE void Kernel3x3Quad(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
                               int64_t c, bool stream) {
   ForEachUnitTo<T>(len, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE { return Fold3<kMax>(d, s + r * srcStep + x, c); };
-    const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
-    const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
-    Put(Fold<kMax>(h0, m12), d, o + x, stream);
-    Put(Fold<kMax>(m12, h3), d, o + dstStep + x, stream);
-    Put(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x, stream);
-    Put(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x, stream);
+    PutQuad3x3<kMax>(d, o, dstStep, x, stream, h);
   });
 }
 
@@ -151,12 +158,7 @@ HWY_INLINE bool Kernel3x3QuadTallied(const float* s, int64_t srcStep, float* o, 
         if (r >= 2) TallyClean(di, first, largest, zeros);
         return Fold<kMax>(Fold<kMax>(first, hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
       };
-      const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
-      const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
-      Put(Fold<kMax>(h0, m12), d, o + x, stream);
-      Put(Fold<kMax>(m12, h3), d, o + dstStep + x, stream);
-      Put(Fold<kMax>(h2, m34), d, o + 2 * dstStep + x, stream);
-      Put(Fold<kMax>(m34, h5), d, o + 3 * dstStep + x, stream);
+      PutQuad3x3<kMax>(d, o, dstStep, x, stream, h);
     }
   });
   return TallyIsClean(di, largest, zeros) && CleanRows(s + 2 * srcStep + len, srcStep, 2 * c, 4);
