@@ -45,13 +45,9 @@ HWY_INLINE VF load16F(const int16_t* p) {
   return hn::ConvertTo(DF(), hn::PromoteTo(DI(), hn::LoadU(ds, p)));
 }
 
-HWY_INLINE VI convertCurrent(VF v) {
-#if HWY_TARGET == HWY_AVX2
-  return VI{_mm256_cvtps_epi32(v.raw)};
-#else
-  return VI{_mm512_cvtps_epi32(v.raw)};
-#endif
-}
+// float -> int32 under the caller's rounding mode, for values known to lie
+// in range.
+#include "frame/round_current-inl.h"
 
 // Pairs of 16-bit products summed in 32-bit lanes.
 HWY_INLINE V32 maddPairs(V16 a, V16 b) {
@@ -80,7 +76,7 @@ void bilinearRow(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t n, co
     const VF a = hn::Mul(w00, load16F(s0 + x)), b = hn::Mul(w10, load16F(s0 + x + 1));
     const VF c = hn::Mul(w01, load16F(s1 + x)), e = hn::Mul(w11, load16F(s1 + x + 1));
     const VF v = hn::Add(hn::Add(a, b), hn::Add(c, e));
-    hn::StoreU(hn::DemoteTo(ds, convertCurrent(v)), ds, d + x);
+    hn::StoreU(hn::DemoteTo(ds, RoundCurrent(v)), ds, d + x);
   }
   if (x == n) return;
   // The last vector again over the end of the row (the same values written
@@ -93,7 +89,7 @@ void bilinearRow(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t n, co
   const VF a = hn::Mul(w00, load16F(s0 + x)), b = hn::Mul(w10, load16F(s0 + x + 1));
   const VF c = hn::Mul(w01, load16F(s1 + x)), e = hn::Mul(w11, load16F(s1 + x + 1));
   const VF v = hn::Add(hn::Add(a, b), hn::Add(c, e));
-  hn::StoreU(hn::DemoteTo(ds, convertCurrent(v)), ds, d + x);
+  hn::StoreU(hn::DemoteTo(ds, RoundCurrent(v)), ds, d + x);
 }
 
 // Lanes of the last vector of a row that a full vector before it counted
@@ -231,8 +227,8 @@ void scharrDown(const float* d0, const float* d1, const float* d2, const float* 
     const VF gx = hn::Add(hn::Add(hn::Mul(k3, hn::LoadU(df, d0 + x)), hn::Mul(k10, hn::LoadU(df, d1 + x))),
                           hn::Mul(k3, hn::LoadU(df, d2 + x)));
     const VF gy = hn::Sub(hn::LoadU(df, s2 + x), hn::LoadU(df, s0 + x));
-    hn::StoreU(hn::DemoteTo(ds, convertCurrent(gx)), ds, dx + x);
-    hn::StoreU(hn::DemoteTo(ds, convertCurrent(gy)), ds, dy + x);
+    hn::StoreU(hn::DemoteTo(ds, RoundCurrent(gx)), ds, dx + x);
+    hn::StoreU(hn::DemoteTo(ds, RoundCurrent(gy)), ds, dy + x);
   };
   int64_t x = 0;
   for (; x + N <= n; x += N) at(x);

@@ -47,17 +47,9 @@ HWY_INLINE VI loadI(const S* p) {
   return hn::PromoteTo(DI(), hn::LoadU(ds, p));
 }
 
-// float -> int32 under the current rounding mode, for values known to lie
-// in range (no fix-up of overflowing lanes is needed).
-HWY_INLINE VI convertCurrent(VF v) {
-#if HWY_TARGET == HWY_AVX2
-  return VI{_mm256_cvtps_epi32(v.raw)};
-#elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-  return VI{_mm512_cvtps_epi32(v.raw)};
-#else
-  return hn::NearestInt(v);
-#endif
-}
+// float -> int32 under the caller's rounding mode, for values known to lie
+// in range.
+#include "frame/round_current-inl.h"
 
 // The float result as D; 16u: limited to 0..65535 (NaN to 0, as the plain
 // conversion saturates its integer-indefinite result), rounded under the
@@ -65,7 +57,7 @@ HWY_INLINE VI convertCurrent(VF v) {
 HWY_INLINE VI roundTo16u(VF v) {
   const DF df;
   // Max(v, 0) answers its second operand, 0, for a NaN v (maxps).
-  return convertCurrent(hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 65535.0f)));
+  return RoundCurrent(hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 65535.0f)));
 }
 
 template <typename D>
@@ -124,7 +116,7 @@ HWY_INLINE void storePairs(VF even, VF odd, uint16_t* p) {
     const hn::Repartition<uint8_t, DF> d8;
     alignas(16) static constexpr uint8_t kOrder[16] = {0, 1, 8,  9,  2, 3, 10, 11,
                                                        4, 5, 12, 13, 6, 7, 14, 15};
-    const VI e = convertCurrent(even), o = convertCurrent(odd);
+    const VI e = RoundCurrent(even), o = RoundCurrent(odd);
 #if HWY_TARGET == HWY_AVX2
     const hn::Vec<decltype(d8)> packed{_mm256_packus_epi32(e.raw, o.raw)};
 #else
