@@ -63,7 +63,10 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
   for (; maskH >= 3 && y + 4 <= rows; y += 4) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
+    const uint8_t* ahead = src + (y + maskH + 3) * srcStep;
+    const int64_t aheadRows = RowsAhead(y, maskH, rows + maskH - 1);
     ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      PrefetchAhead<1>(d, ahead, srcStep, aheadRows, x);
       const uint8_t* col = s + x + C * c;
       auto at = [&](int64_t k) OXV_MORPH_LAMBDA_INLINE { return hn::LoadU(d, col + k * srcStep); };
       const auto r0 = at(0), r1 = at(1), r2 = at(2);

@@ -188,6 +188,28 @@ HWY_INLINE void ForEachUnitTo(int64_t n, const T* out, bool stream, const Fn& fn
   if (x < n) fn(d, n - L, One{});
 }
 
+// ---- source rows requested ahead ------------------------------------------------------
+// The four-row kernels hint, while they fold four destination rows, the
+// source rows the next four add (rows 0 .. rows - 1 of `ahead`, step
+// elements apart, at the unit's elements [x, x + K lanes)): those rows then
+// arrive from memory while the current ones are folded, where otherwise the
+// windows would wait on them when they reach them.  A hint reads nothing and
+// changes no value.
+template <int K, class D, typename T>
+HWY_INLINE void PrefetchAhead(D d, const T* ahead, int64_t step, int64_t rows, int64_t x) {
+  const int64_t l = static_cast<int64_t>(hn::Lanes(d));
+  for (int64_t r = 0; r < rows; ++r)
+    for (int k = 0; k < K; ++k) hwy::Prefetch(ahead + r * step + x + k * l);
+}
+
+// The source rows the four destination rows from y + 4 on add to those of
+// rows y .. y + 3 (windows of `window` rows; `sourceRows` source rows in
+// all): at most four, from row y + window + 3.
+HWY_INLINE int64_t RowsAhead(int64_t y, int64_t window, int64_t sourceRows) {
+  const int64_t left = sourceRows - (y + window + 3);
+  return left < 0 ? 0 : left < 4 ? left : 4;
+}
+
 // out[i] = fold over k < taps of p[i + k * dist], i < n (taps >= 1).
 // Integer types: any grouping (taps 3 and 5 unrolled, other counts four
 // vectors at a time).  Floats: the order of the passes in morph_kernels.h,
