@@ -202,10 +202,29 @@ HWY_INLINE void PrefetchAhead(D d, const T* ahead, int64_t step, int64_t rows, i
     for (int k = 0; k < K; ++k) hwy::Prefetch(ahead + r * step + x + k * l);
 }
 
+// f(std::true_type{}) when `ahead`, else f(std::false_type{}): the loops
+// that hint and those that do not are compiled apart (a test in the unit
+// would cost the folds of planes that stay in the cache).
+template <class F>
+HWY_INLINE void WithAhead(bool ahead, const F& f) {
+  if (ahead) f(std::true_type{});
+  else f(std::false_type{});
+}
+
+// Kernels hint ahead where the source and the destination of `rows` rows of
+// `len` elements together take at least a quarter of the largest cache:
+// that cache is shared with the other cores, so such planes are in practice
+// read from memory; smaller ones stay near and gain nothing from the hints.
+template <typename T>
+HWY_INLINE bool FetchesAhead(int64_t len, int64_t rows) {
+  return exceedsCacheShare(2 * len * rows * static_cast<int64_t>(sizeof(T)), 2);
+}
+
 // The source rows the four destination rows from y + 4 on add to those of
 // rows y .. y + 3 (windows of `window` rows; `sourceRows` source rows in
-// all): at most four, from row y + window + 3.
-HWY_INLINE int64_t RowsAhead(int64_t y, int64_t window, int64_t sourceRows) {
+// all): at most four, from row y + window + 3; none without `ahead`.
+HWY_INLINE int64_t RowsAhead(bool ahead, int64_t y, int64_t window, int64_t sourceRows) {
+  if (!ahead) return 0;
   const int64_t left = sourceRows - (y + window + 3);
   return left < 0 ? 0 : left < 4 ? left : 4;
 }
