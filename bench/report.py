@@ -63,7 +63,8 @@ FAMILIES = OrderedDict([
                    "bytes, no peer; one-bit (oxviDilateBorder_1u_C1R, oxviErodeBorder_1u_C1R, onebit_) vs "
                    "cv::dilate, cv::erode on the image unpacked to 8u, and vs memcpy of the packed bytes"),
     ("morphcomposite", "Opening, closing, top-hat, black-hat and gradient (oxviMorph{Open,Close,Tophat,Blackhat,"
-                       "Gradient}Border) vs cv::morphologyEx, replicated border, point-symmetric masks"),
+                       "Gradient}Border) vs cv::morphologyEx, replicated border, point-symmetric masks; one-bit "
+                       "(onebit_, 4096x4096, bit offsets 0 and 3) vs cv::morphologyEx on the image unpacked to 8u"),
     ("morph_composite_l", "Composite morphology with 64-bit sizes (oxviMorph{Open,Close,Tophat,Blackhat,"
                           "Gradient}_<type>_L, full masks, replicate) vs cv::morphologyEx"),
     ("reconstruct", "Morphological reconstruction by dilation (oxviMorphReconstructDilate) vs memcpy of the "
@@ -108,7 +109,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"onebit_(dilate|erode)_\d+x\d+_off\d", "cv", 0.5, 0.25),
                    (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
-    "morphcomposite": [(r".*", "cv", 1.0, 0.8)],
+    "morphcomposite": [(r"onebit_.*", "cv", 0.5, 0.25), (r".*", "cv", 1.0, 0.8)],
     "morph_composite_l": [(r".*", "cv", 1.0, 0.8)],
     "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
@@ -150,7 +151,8 @@ TARGET_NOTES = OrderedDict([
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy; one-bit at most 0.5× OpenCV on the unpacked image at every mask (aim 0.25×)"),
-    ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×)"),
+    ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×); one-bit at most 0.5× "
+                       "on the unpacked image (aim 0.25×)"),
     ("morph_composite_l", "64-bit opening, closing, top-hat, black-hat and gradient at most 1.0× "
                           "cv::morphologyEx (aim 0.8×)"),
     ("reconstruct", "reconstruction reported against memcpy of one pass's bytes, no fixed target"),
