@@ -84,6 +84,16 @@ HWY_INLINE int64_t columnVectors(const RowOf& rowOf, int64_t hRun, Out* dst, int
         acc[u] = hn::MulAdd(cj, hn::LoadU(d, rj + at + u * N), acc[u]);
     }
   };
+  // Tall windows (no held rows): eight independent chains a step, so that
+  // their latency does not bound the multiply-adds.
+  if constexpr (kH == 0) {
+    if (h >= 8)
+      for (; x + 8 * N <= end; x += 8 * N) {
+        VF acc[8];
+        compute(x, acc, 8);
+        for (int u = 0; u < 8; ++u) emitColumn(d, dst, x + u * N, acc[u], stream);
+      }
+  }
   constexpr int U = 4;
   for (; x + U * N <= end; x += U * N) {
     VF acc[U];
