@@ -77,29 +77,45 @@ void flood(const uint8_t* src, int64_t srcStep, uint8_t* copy, int64_t w, int64_
     const QueueNode node = q.pop(level);
     const int64_t i = node.index;
     const uint8_t* const ps = src + node.src;
-    // The smallest difference wins; among equal ones the last that is not 254.
-    int best = 256;
-    uint8_t chosen = 0;
+    uint8_t v[kReach];
+    int lo = 255, hi = 0;  // the smallest and largest label among the neighbours
     for (int k = 0; k < kReach; ++k) {
-      const uint8_t v = copy[i + at[k]];
-      if (!isLabel(v)) continue;
-      const int d = difference<kChannels>(ps, ps + srcAt[k]);
-      if (d < best || (d == best && v != 254)) {
-        best = d;
-        chosen = v;
+      v[k] = copy[i + at[k]];
+      const bool label = isLabel(v[k]);
+      lo = label && v[k] < lo ? v[k] : lo;
+      hi = label && v[k] > hi ? v[k] : hi;
+    }
+    uint8_t chosen;
+    int markFrom = 0;
+    if (lo >= hi) {
+      // One label value or none: it wins whatever the differences, and no
+      // neighbour it was chosen among holds another label.
+      chosen = static_cast<uint8_t>(hi);
+      markFrom = kReach;
+    } else {
+      // The smallest difference wins; among equal ones the last that is not 254.
+      int best = 256;
+      chosen = 0;
+      for (int k = 0; k < kReach; ++k) {
+        if (!isLabel(v[k])) continue;
+        const int d = difference<kChannels>(ps, ps + srcAt[k]);
+        if (d < best || (d == best && v[k] != 254)) {
+          best = d;
+          chosen = v[k];
+        }
       }
     }
-    for (int k = 0; k < markReach; ++k) {
-      const uint8_t v = copy[i + at[k]];
-      if (v >= 1 && v <= 253 && v != chosen) {
+    for (int k = markFrom; k < markReach; ++k) {
+      const uint8_t m = copy[i + at[k]];
+      if (m >= 1 && m <= 253 && m != chosen) {
         chosen = 254;
         break;
       }
     }
     copy[i] = chosen;
     for (int k = 0; k < kReach; ++k) {
+      if (v[k] != 0) continue;
       const int64_t n = i + at[k];
-      if (copy[n] != 0) continue;
       const int d = difference<kChannels>(ps, ps + srcAt[k]);
       q.push(d, static_cast<uint32_t>(n), node.src + srcAt[k]);
       copy[n] = 255;
