@@ -335,6 +335,38 @@ TEST(GradientRun, ReferenceOnRandomImages) {
         }
 }
 
+// Flat plateaus and dense markers from a few values: most pixels meet one
+// label value (taken without comparing differences), the rest meet two or
+// a label and 254 on equal differences, where the later neighbour that is
+// not 254 wins; with the 8-neighbour marking on the 4-neighbour norm the
+// diagonals alone can turn a pixel into 254.
+TEST(GradientRun, ReferenceOnPlateausAndTies) {
+  std::mt19937 rng(73);
+  const struct { int w, h, plateau, density; std::vector<int> values; } shapes[] = {
+      {3, 3, 1, 3, {5, 7}},         {5, 3, 2, 2, {5, 254}},    {3, 7, 3, 4, {5, 7, 254}},
+      {13, 9, 4, 6, {5, 7}},        {31, 17, 5, 8, {5, 7, 254}}, {9, 29, 64, 5, {5}},
+      {47, 33, 3, 20, {1, 253, 254}}, {2, 9, 1, 2, {5, 7}},      {9, 2, 1, 2, {5, 7}}};
+  for (const auto& sh : shapes)
+    for (int channels : {1, 3})
+      for (int norm : {0, 1})
+        for (int flag : {0, 0x40, 0x80, 0xC0}) {
+          Image im{sh.w, sh.h, channels, std::vector<int>(sh.w * sh.h * channels),
+                   std::vector<int>(sh.w * sh.h, 0)};
+          // Constant squares of `plateau` pixels, each channel its own value
+          // out of three, so neighbouring squares often tie.
+          for (int y = 0; y < sh.h; ++y)
+            for (int x = 0; x < sh.w; ++x)
+              for (int c = 0; c < channels; ++c)
+                im.src[(y * sh.w + x) * channels + c] =
+                    40 * static_cast<int>(((x / sh.plateau) * 7 + (y / sh.plateau) * 3 + c) % 3);
+          for (int& m : im.markers)
+            if (static_cast<int>(rng() % sh.density) == 0)
+              m = sh.values[rng() % sh.values.size()];
+          EXPECT_EQ(run(im, norm, flag, 5), reference(im, norm, flag))
+              << sh.w << "x" << sh.h << " C" << channels << " norm " << norm << " flag " << flag;
+        }
+}
+
 // A source sharing its bytes with the markers reads as it was before.
 TEST(GradientRun, SourceIsTheMarkerPlane) {
   std::mt19937 rng(9);
