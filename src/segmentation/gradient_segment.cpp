@@ -77,20 +77,23 @@ void flood(const uint8_t* src, int64_t srcStep, uint8_t* copy, int64_t w, int64_
     const QueueNode node = q.pop(level);
     const int64_t i = node.index;
     const uint8_t* const ps = src + node.src;
+    // The neighbours' smallest v - 1 and largest v + 1 in 8 bits: a label
+    // (1 .. 254) maps below 254 and above 1, the other values (0, 255) to
+    // 255, 254 and to 1, 0, so no test picks out the labels.
     uint8_t v[kReach];
-    int lo = 255, hi = 0;  // the smallest and largest label among the neighbours
+    unsigned lo = 255, hi = 0;
     for (int k = 0; k < kReach; ++k) {
       v[k] = copy[i + at[k]];
-      const bool label = isLabel(v[k]);
-      lo = label && v[k] < lo ? v[k] : lo;
-      hi = label && v[k] > hi ? v[k] : hi;
+      const unsigned down = static_cast<uint8_t>(v[k] - 1), up = static_cast<uint8_t>(v[k] + 1);
+      lo = down < lo ? down : lo;
+      hi = up > hi ? up : hi;
     }
     uint8_t chosen;
     int markFrom = 0;
-    if (lo >= hi) {
-      // One label value or none: it wins whatever the differences, and no
-      // neighbour it was chosen among holds another label.
-      chosen = static_cast<uint8_t>(hi);
+    if (lo >= 254 || lo + 2 == hi) {
+      // No label, or one label value: it wins whatever the differences, and
+      // no neighbour it was chosen among holds another label.
+      chosen = lo >= 254 ? 0 : static_cast<uint8_t>(lo + 1);
       markFrom = kReach;
     } else {
       // The smallest difference wins; among equal ones the last that is not 254.
