@@ -339,13 +339,15 @@ TEST(GradientRun, ReferenceOnRandomImages) {
 // label value (taken without comparing differences), the rest meet two or
 // a label and 254 on equal differences, where the later neighbour that is
 // not 254 wins; with the 8-neighbour marking on the 4-neighbour norm the
-// diagonals alone can turn a pixel into 254.
+// diagonals alone can turn a pixel into 254.  Sparse markers on wide rows
+// leave stretches with no label near them.
 TEST(GradientRun, ReferenceOnPlateausAndTies) {
   std::mt19937 rng(73);
   const struct { int w, h, plateau, density; std::vector<int> values; } shapes[] = {
       {3, 3, 1, 3, {5, 7}},         {5, 3, 2, 2, {5, 254}},    {3, 7, 3, 4, {5, 7, 254}},
       {13, 9, 4, 6, {5, 7}},        {31, 17, 5, 8, {5, 7, 254}}, {9, 29, 64, 5, {5}},
-      {47, 33, 3, 20, {1, 253, 254}}, {2, 9, 1, 2, {5, 7}},      {9, 2, 1, 2, {5, 7}}};
+      {47, 33, 3, 20, {1, 253, 254}}, {2, 9, 1, 2, {5, 7}},      {9, 2, 1, 2, {5, 7}},
+      {70, 23, 4, 60, {5, 7, 254}}, {19, 40, 2, 90, {5, 7}}};
   for (const auto& sh : shapes)
     for (int channels : {1, 3})
       for (int norm : {0, 1})
