@@ -450,11 +450,15 @@ BOUNDS = OrderedDict([
         "between runs minutes apart, so the maze rows above are parity within that spread.",
     ]),
     ("watershed", [
-        "Gradient segmentation at 640x480 takes about 35 ns per pixel, spread over the queue pop, the "
-        "four neighbour tests and the pushes (no one place above 7% of the samples). A branch-free choice "
-        "of the label (all four differences computed) gained 6-9% at 640x480 but lost 15% at 1920x1080, "
-        "where the extra source reads leave the second-level cache; a free list of queue nodes (only the "
-        "front's nodes in use) measured no change; neither was kept.",
+        "Gradient segmentation is bound by instructions and branch misses, not by memory: about 150 "
+        "instructions and one mispredicted branch per pixel at 640x480 (callgrind), the queue's pop and push "
+        "about a third of them. A pixel whose neighbours hold one label value (nearly all) takes it "
+        "without the channel differences: one test on a word of the neighbours' bytes (a byte is 0 or 255 "
+        "exactly when its bits are equal), and the seeding passes over eight pixels with no label near "
+        "them at once; this took the case from 1.1-1.3x to about 0.7x cv::watershed on both builds. The "
+        "queue as blocks of 32-bit entries, with the rows of the pixel eight pops ahead requested early, "
+        "measured no change at 640x480 and 1920x1080; a free list of nodes, a branch-free push and a loop "
+        "over the bits of the open neighbours measured no gain or a loss; none was kept.",
     ]),
 ])
 
