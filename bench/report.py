@@ -213,6 +213,15 @@ BOUNDS = OrderedDict([
         "lines come from the last-level cache) and the main row blocks 32%; the row ends 10%: four single "
         "vectors per row, each in its own order of operations, each a chain of five dependent multiply-adds; "
         "the edge copies and the driver 9%.",
+        "32f kernels of 8 taps and more (rows and columns) take eight vectors a step, so that eight "
+        "independent chains of multiply-adds hide their latency (four left the fma ports half idle), and "
+        "the float drivers move each ring slot within its own row to a cache-line or 32-byte boundary "
+        "(a slot has (kw - 1) ch floats to spare; before, slots sat 8 kh bytes past a line and every "
+        "second column load split one). Alone on one core, interleaved with cv::sepFilter2D in one "
+        "process: C1 k15 640x480 459-466 us before against 384-392 us now (cv 474-490 us; 0.95x to "
+        "0.81x) in the AVX2-only build, 473 against 387 us (cv 475-479) in the AVX-512 one; k31 950-960 "
+        "to 890-900 us. At k15 the two passes still take one multiply-add per tap and output (30 per 8 "
+        "outputs); the column pass reads its 15 ring rows once per destination row.",
     ]),
     ("tracking", [
         "The 16u sub-pixel copy is bound by its arithmetic, not by its bytes: each output is four products "
@@ -325,7 +334,12 @@ BOUNDS = OrderedDict([
         "requests the row two ahead along the way (a burst of requests waits on free miss buffers).",
         "8u C3 k5 at 640x480, alone on one core and interleaved with cv::GaussianBlur in one process: "
         "0.86-0.89× in quiet runs, 0.94-1.10× while the neighbouring cores run builds and benchmarks (row "
-        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs).",
+        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs). "
+        "Re-measured alone in the AVX2-only build against OpenCV's AVX2 paths (three runs spread over "
+        "half an hour, medians of 5-9 repetitions): 640x480 0.86-0.92x, 1920x1080 0.86-0.93x, "
+        "3840x2160 0.89x; the AVX-512 build 0.88-0.91x. Per element the time does not fall when the "
+        "five-row ring fits the first-level cache (160-640 pixels wide: 0.44-0.56 ns per element, "
+        "narrower rows slower by their row ends), so the ring's loads and stores are not what bounds it.",
     ]),
     ("pipeline", [
         "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
@@ -450,11 +464,15 @@ BOUNDS = OrderedDict([
         "between runs minutes apart, so the maze rows above are parity within that spread.",
     ]),
     ("watershed", [
-        "Gradient segmentation at 640x480 takes about 35 ns per pixel, spread over the queue pop, the "
-        "four neighbour tests and the pushes (no one place above 7% of the samples). A branch-free choice "
-        "of the label (all four differences computed) gained 6-9% at 640x480 but lost 15% at 1920x1080, "
-        "where the extra source reads leave the second-level cache; a free list of queue nodes (only the "
-        "front's nodes in use) measured no change; neither was kept.",
+        "Gradient segmentation is bound by instructions and branch misses, not by memory: about 150 "
+        "instructions and one mispredicted branch per pixel at 640x480 (callgrind), the queue's pop and push "
+        "about a third of them. A pixel whose neighbours hold one label value (nearly all) takes it "
+        "without the channel differences: one test on a word of the neighbours' bytes (a byte is 0 or 255 "
+        "exactly when its bits are equal), and the seeding passes over eight pixels with no label near "
+        "them at once; this took the case from 1.1-1.3x to about 0.7x cv::watershed on both builds. The "
+        "queue as blocks of 32-bit entries, with the rows of the pixel eight pops ahead requested early, "
+        "measured no change at 640x480 and 1920x1080; a free list of nodes, a branch-free push and a loop "
+        "over the bits of the open neighbours measured no gain or a loss; none was kept.",
     ]),
 ])
 
