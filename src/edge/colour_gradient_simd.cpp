@@ -1,9 +1,9 @@
 // Colour-to-gray gradient: the row kernels across many pixels at once,
-// compiled once per target.  Channels are deinterleaved on load (the 8u
-// mean adds them in place instead, 256-bit vectors on every target); every
-// lane computes the formulas of colour_gradient_kernels.h in the same order,
-// and the pixels after the last full vector go through those formulas one by
-// one, so nothing past a row's last pixel is read or written.  Each vector
+// compiled once per target.  Channels are deinterleaved on load (the AVX2
+// 8u mean adds them in place instead); every lane computes the formulas of
+// colour_gradient_kernels.h in the same order, and the pixels after the last
+// full vector go through those formulas one by one, so nothing past a row's
+// last pixel is read or written.  Each vector
 // of pixels is loaded whole before its outputs are stored, which keeps the
 // in-place form (destination = source, same step) exact.
 #undef HWY_TARGET_INCLUDE
@@ -79,13 +79,16 @@ void Reduce32f(const void* s, void* d, int64_t n) {
 }
 
 // 8u mean: s = a + b + c, then (s * 10920 + 2^14) >> 15 (pmulhrsw), which
-// is (s * 1365 + 2048) >> 12 exactly.  No deinterleave: a shuffle spreads
-// four pixels of a 128-bit block into (a, b, c, 0) dwords, pmaddubsw with
-// ones gives (a + b, c) and pmaddwd with ones the sum in 32 bits.  Block j
-// of group k (0 .. 3) holds pixels 16j + 4k .. 16j + 4k + 3, so the two
-// packs leave pixels 16j .. 16j + 15 in block j in order.  Groups after the
-// first are loaded 4 bytes early (their shuffle reads 4 .. 15), so a step
-// reads only the bytes of its own pixels.
+// is (s * 1365 + 2048) >> 12 exactly.
+#if HWY_TARGET == HWY_AVX2
+// AVX2, 32 pixels a step (then one of 16) with no deinterleave, whose byte
+// shuffles would cost more than the mean: one shuffle spreads four pixels of
+// a 128-bit block into (a, b, c, 0) dwords, pmaddubsw with ones gives
+// (a + b, c) and pmaddwd with ones the sum in 32 bits.  Block j of group k
+// (0 .. 3) holds pixels 16j + 4k .. 16j + 4k + 3, so the two packs leave
+// pixels 16j .. 16j + 15 in block j in order.  Groups after the first are
+// loaded 4 bytes early (their shuffle reads bytes 4 .. 15), so a step reads
+// only the bytes of its own pixels.
 HWY_INLINE __m128i pixelSums4(const uint8_t* p, __m128i idx) {
   const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), idx);
   return _mm_madd_epi16(_mm_maddubs_epi16(v, _mm_set1_epi8(1)), _mm_set1_epi16(1));
@@ -126,6 +129,26 @@ void L1_8u(const void* s, void* d, int64_t n) {
   }
   plain::reduceRow<uint8_t, kColourL1>(src + 3 * x, dst + x, n - x);
 }
+#else
+// AVX-512: the channels of 32 pixels deinterleaved, the sums in 16 bits.
+void L1_8u(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const uint8_t*>(s);
+  auto* dst = static_cast<uint8_t*>(d);
+  const hn::ScalableTag<int16_t> di16;
+  const hn::Rebind<uint8_t, decltype(di16)> du8;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(di16));
+  const auto k = hn::Set(di16, int16_t{10920});
+  int64_t x = 0;
+  for (; x + N <= n; x += N) {
+    hn::Vec<decltype(du8)> a, b, c;
+    hn::LoadInterleaved3(du8, src + 3 * x, a, b, c);
+    const auto sum = hn::Add(hn::Add(hn::PromoteTo(di16, a), hn::PromoteTo(di16, b)),
+                             hn::PromoteTo(di16, c));
+    hn::StoreU(hn::DemoteTo(du8, hn::MulFixedPoint15(sum, k)), du8, dst + x);
+  }
+  plain::reduceRow<uint8_t, kColourL1>(src + 3 * x, dst + x, n - x);
+}
+#endif
 
 // 16u mean in 32-bit lanes: each 128-bit block of pixels widens in place
 // (interleaved with zeros), the means go back through a signed pack of
