@@ -430,6 +430,17 @@ BOUNDS = OrderedDict([
         "blackhat_32f_C1_5x5 there 0.71-0.94×.",
         "One-bit composites run in the same strips over the one-bit passes (no bench case: one-bit planes "
         "up to 3840x2160 fit a quarter of the cache and run whole).",
+        "The 3x3 cross of 16u, 16s and 32f (one, three and four channels) folds four destination rows a step "
+        "from their six source rows: each source row's centre element and the row runs of three of the four "
+        "middle rows serve every destination row they belong to (14 loads and 16 comparisons for four output "
+        "vectors, the listed taps 20 and 20); 32f windows of ordinary values only (finite, no -0: tallied "
+        "inside the step on planes in the cache, checked row by row past it), the others in list order. "
+        "Interleaved A/B on one core (medians of 3, two rounds, a machine shared with builds): the five "
+        "16u_C1_cross3 composites at 1920x1080 0.52-0.66 -> 0.37-0.45 ms, at 3840x2160 3.3-4.2 -> 2.4-2.6 ms; "
+        "32f_C1_cross3 at 1920x1080 1.3-1.5 -> 1.04-1.22 ms, at 3840x2160 unchanged at 5.4-6.3 ms (bound by "
+        "memory: the flat L_dilate and L_erode 32f_C1_cross3 there 0.7-0.8x cv::dilate and cv::erode). AVX2-only build against "
+        "OpenCV's AVX2 paths: 16u 1920x1080 0.50-0.70 -> 0.35-0.51 ms (0.52-0.65x), 3840x2160 3.9-4.9 -> "
+        "2.6-2.8 ms; 32f C1 1920x1080 1.2-1.7 -> 1.0-1.4 ms (0.52-0.92x), 3840x2160 7.4-9.4 -> 5.4-8.0 ms.",
     ]),
     ("morph_composite_l", [
         "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
