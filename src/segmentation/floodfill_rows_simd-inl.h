@@ -38,6 +38,16 @@ class VectorRows {
   int64_t runStart(int64_t, const T* row, int64_t x) const {
     if (x < 0 || !test_(row + x)) return x + 1;
     --x;
+    // One 16-byte piece before the whole vectors: most runs of a broken
+    // region end within it.
+    if constexpr (kHalfLanes < kFullLanes) {
+      const DH dh;
+      if (x + 1 >= kHalfLanes) {
+        const auto fail = hn::Not(passMask(dh, hn::LoadU(dh, row + x + 1 - kHalfLanes)));
+        if (!hn::AllFalse(dh, fail)) return x + 1 - kHalfLanes + lastTrue(dh, fail) + 1;
+        x -= kHalfLanes;
+      }
+    }
     const D d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     while (x + 1 >= n) {
@@ -103,6 +113,14 @@ class VectorRows {
 
   template <bool kPass>
   HWY_INLINE int64_t firstWhere(const T* row, int64_t x, int64_t end) const {
+    // One 16-byte piece before the whole vectors (see runStart).
+    if constexpr (kHalfLanes < kFullLanes) {
+      if (x + kHalfLanes <= end) {
+        const intptr_t i = firstIn<kPass>(DH(), row + x);
+        if (i >= 0) return x + i;
+        x += kHalfLanes;
+      }
+    }
     const D d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     for (; x + n <= end; x += n) {
@@ -241,7 +259,7 @@ class VectorRowsC3 {
   }
 
  private:
-  using D = hn::ScalableTag<T>;
+  using D = hn::CappedTag<T, 32 / sizeof(T)>;
   using DH = hn::CappedTag<T, 16 / sizeof(T)>;
   static constexpr bool kEqual = std::is_same_v<Test, Equal<T, 3>>;
   static constexpr int64_t kFullLanes = static_cast<int64_t>(hn::MaxLanes(D()));
