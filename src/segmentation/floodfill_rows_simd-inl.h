@@ -1,7 +1,9 @@
 // Vector rows of the fills without marks (the `Rows` of
-// floodfill_engine-inl.h), one-channel first: after the first pixel alone,
-// the first passing or failing pixel is found a whole vector at a time, then
-// in one 16-byte (and, rightwards, one 8-byte) piece, then one pixel at a
+// floodfill_engine-inl.h), one-channel first: after the first pixel alone
+// and one 16-byte piece (in a broken region most runs and scans end there,
+// before a whole vector would have read lines the walk never needs), the
+// first passing or failing pixel is found a whole vector at a time, then in
+// one 16-byte (and, rightwards, one 8-byte) piece, then one pixel at a
 // time, so no load reaches outside [0, width) of the row; a run is
 // set with full vectors, the last one placed to end at the run's end.  The
 // test of a lane is the plain test of its pixel (ordered float compares, the
@@ -179,7 +181,10 @@ class VectorRows {
 // three lanes do.  Runs are set with vectors of newVal repeated the same way,
 // each starting on a pixel (the lanes past its P pixels hold the next
 // pixel's first channels and are written again by the next vector), the last
-// one ending at the run's end with the pattern shifted to match.
+// one ending at the run's end with the pattern shifted to match.  Vectors
+// are at most 32 bytes: a wider one reads and rewrites more lanes past its
+// whole pixels, and in broken regions reaches lines a run never needs
+// (measured: 32-byte vectors faster on mazes, noise and uniform regions alike).
 template <typename T, class Test>
 class VectorRowsC3 {
  public:
