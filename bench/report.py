@@ -63,7 +63,8 @@ FAMILIES = OrderedDict([
                    "bytes, no peer; one-bit (oxviDilateBorder_1u_C1R, oxviErodeBorder_1u_C1R, onebit_) vs "
                    "cv::dilate, cv::erode on the image unpacked to 8u, and vs memcpy of the packed bytes"),
     ("morphcomposite", "Opening, closing, top-hat, black-hat and gradient (oxviMorph{Open,Close,Tophat,Blackhat,"
-                       "Gradient}Border) vs cv::morphologyEx, replicated border, point-symmetric masks"),
+                       "Gradient}Border) vs cv::morphologyEx, replicated border, point-symmetric masks; one-bit "
+                       "(onebit_, 4096x4096, bit offsets 0 and 3) vs cv::morphologyEx on the image unpacked to 8u"),
     ("morph_composite_l", "Composite morphology with 64-bit sizes (oxviMorph{Open,Close,Tophat,Blackhat,"
                           "Gradient}_<type>_L, full masks, replicate) vs cv::morphologyEx"),
     ("reconstruct", "Morphological reconstruction by dilation (oxviMorphReconstructDilate) vs memcpy of the "
@@ -108,7 +109,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"onebit_(dilate|erode)_\d+x\d+_off\d", "cv", 0.5, 0.25),
                    (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
-    "morphcomposite": [(r".*", "cv", 1.0, 0.8)],
+    "morphcomposite": [(r"onebit_.*", "cv", 0.5, 0.25), (r".*", "cv", 1.0, 0.8)],
     "morph_composite_l": [(r".*", "cv", 1.0, 0.8)],
     "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
@@ -150,7 +151,8 @@ TARGET_NOTES = OrderedDict([
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy; one-bit at most 0.5× OpenCV on the unpacked image at every mask (aim 0.25×)"),
-    ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×)"),
+    ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×); one-bit at most 0.5× "
+                       "on the unpacked image (aim 0.25×)"),
     ("morph_composite_l", "64-bit opening, closing, top-hat, black-hat and gradient at most 1.0× "
                           "cv::morphologyEx (aim 0.8×)"),
     ("reconstruct", "reconstruction reported against memcpy of one pass's bytes, no fixed target"),
@@ -211,6 +213,15 @@ BOUNDS = OrderedDict([
         "lines come from the last-level cache) and the main row blocks 32%; the row ends 10%: four single "
         "vectors per row, each in its own order of operations, each a chain of five dependent multiply-adds; "
         "the edge copies and the driver 9%.",
+        "32f kernels of 8 taps and more (rows and columns) take eight vectors a step, so that eight "
+        "independent chains of multiply-adds hide their latency (four left the fma ports half idle), and "
+        "the float drivers move each ring slot within its own row to a cache-line or 32-byte boundary "
+        "(a slot has (kw - 1) ch floats to spare; before, slots sat 8 kh bytes past a line and every "
+        "second column load split one). Alone on one core, interleaved with cv::sepFilter2D in one "
+        "process: C1 k15 640x480 459-466 us before against 384-392 us now (cv 474-490 us; 0.95x to "
+        "0.81x) in the AVX2-only build, 473 against 387 us (cv 475-479) in the AVX-512 one; k31 950-960 "
+        "to 890-900 us. At k15 the two passes still take one multiply-add per tap and output (30 per 8 "
+        "outputs); the column pass reads its 15 ring rows once per destination row.",
     ]),
     ("tracking", [
         "The 16u sub-pixel copy is bound by its arithmetic, not by its bytes: each output is four products "
@@ -279,12 +290,23 @@ BOUNDS = OrderedDict([
         "AVX2 forms (AVX2-only build against OpenCV without its AVX-512 paths, interleaved runs, medians "
         "of 5 rounds x 5 repetitions on one core): masked whole-number sources are masked as integers, "
         "8-bit ones 2N bytes per load; add_8u32f_mask went from 1.20-1.29x to 1.01-1.03x cv, "
-        "product_16u32f_mask from 0.93-1.09x to 0.69-0.98x (weighted_8u32f, unchanged, 1.04-1.11x: "
-        "one widening load, a subtraction and an fma per 8 pixels, as cv's loop); in L1 (256x16) the masked 8u add takes 0.47 us against 0.57 before (cv 0.46). "
+        "product_16u32f_mask from 0.93-1.09x to 0.69-0.98x; in L1 (256x16) the masked 8u add takes 0.47 us against 0.57 before (cv 0.46). "
         "product_32f runs the loop cv runs (4 loads, 2 fma, 2 stores per 16 pixels; 0.90x cv in L1) and "
         "measured 0.85-1.22x at 1920x1080 between rounds of the same binaries: 33 MB moved over a 25 MB "
         "working set in the 32 MB L3 the other cores share. Unmasked 8-bit sources keep a widening load "
         "per vector: one 2N-byte load widened by halves measured 1.17x cv for add_8u32f against 0.95-0.99x.",
+        "Weighted forms: the formula reads the accumulator twice (s - d, then the fma's addend), and the "
+        "compiler took both from memory; one load per vector held in a register, rows 4 vectors at a time. "
+        "AVX2 build against cv without AVX-512, on one core beside builds, 4 interleaved rounds x 5 repetitions "
+        "(medians; fastest runs in brackets): weighted_8u32f from 1.18x (1.18x) to 0.93x (0.90x) at "
+        "640x480 and from 1.20x (1.02x) to 0.84x (0.77x) at 1920x1080; the AVX-512 build 0.74-0.81x "
+        "before and after. The 4-vector rows are otherwise within the rounds' spread (square_8u32f "
+        "0.75-0.93x, add_8u32f 0.83-0.96x, add_8u32f_mask 0.89-1.05x at 1920x1080). The 32f forms stay "
+        "at 0.88-1.11x (add_32f_mask, square_32f, product_32f, both builds, both sizes): their loops are "
+        "cv's (a load per plane, one fma, one store per vector); at 640x480 the 32f planes (1.2 MB each) "
+        "already overflow the 1 MB L2, and the same binary moves by a tenth between rounds. A memcpy of "
+        "the planes they read is no bound below cv here: 1.7-4.2x cv's time (copies into other planes, "
+        "from L3 and beyond).",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
@@ -312,7 +334,12 @@ BOUNDS = OrderedDict([
         "requests the row two ahead along the way (a burst of requests waits on free miss buffers).",
         "8u C3 k5 at 640x480, alone on one core and interleaved with cv::GaussianBlur in one process: "
         "0.86-0.89× in quiet runs, 0.94-1.10× while the neighbouring cores run builds and benchmarks (row "
-        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs).",
+        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs). "
+        "Re-measured alone in the AVX2-only build against OpenCV's AVX2 paths (three runs spread over "
+        "half an hour, medians of 5-9 repetitions): 640x480 0.86-0.92x, 1920x1080 0.86-0.93x, "
+        "3840x2160 0.89x; the AVX-512 build 0.88-0.91x. Per element the time does not fall when the "
+        "five-row ring fits the first-level cache (160-640 pixels wide: 0.44-0.56 ns per element, "
+        "narrower rows slower by their row ends), so the ring's loads and stores are not what bounds it.",
     ]),
     ("pipeline", [
         "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
@@ -437,11 +464,15 @@ BOUNDS = OrderedDict([
         "between runs minutes apart, so the maze rows above are parity within that spread.",
     ]),
     ("watershed", [
-        "Gradient segmentation at 640x480 takes about 35 ns per pixel, spread over the queue pop, the "
-        "four neighbour tests and the pushes (no one place above 7% of the samples). A branch-free choice "
-        "of the label (all four differences computed) gained 6-9% at 640x480 but lost 15% at 1920x1080, "
-        "where the extra source reads leave the second-level cache; a free list of queue nodes (only the "
-        "front's nodes in use) measured no change; neither was kept.",
+        "Gradient segmentation is bound by instructions and branch misses, not by memory: about 150 "
+        "instructions and one mispredicted branch per pixel at 640x480 (callgrind), the queue's pop and push "
+        "about a third of them. A pixel whose neighbours hold one label value (nearly all) takes it "
+        "without the channel differences: one test on a word of the neighbours' bytes (a byte is 0 or 255 "
+        "exactly when its bits are equal), and the seeding passes over eight pixels with no label near "
+        "them at once; this took the case from 1.1-1.3x to about 0.7x cv::watershed on both builds. The "
+        "queue as blocks of 32-bit entries, with the rows of the pixel eight pops ahead requested early, "
+        "measured no change at 640x480 and 1920x1080; a free list of nodes, a branch-free push and a loop "
+        "over the bits of the open neighbours measured no gain or a loss; none was kept.",
     ]),
 ])
 

@@ -29,7 +29,8 @@
 //            compiled per target by morph_kernels_<t>_simd.cpp,
 //            morph_walk_<t>_simd.cpp and morph_mask_8u_simd.cpp; recognised
 //            mask shapes morph_shapes.h, morph_mask_shapes_8u.cpp,
-//            morph_shapes_8u_simd.cpp
+//            morph_shapes_8u_simd.cpp, the patterns morph_pattern_8u-inl.h
+//            compiled by morph_pattern_<pattern>_8u_simd.cpp
 //
 // Flat dilation and erosion, 64-bit sizes (_L)
 //   exports  oxviErode{GetSpecSize,GetBufferSize,Init}_L (the Dilate names are

@@ -119,6 +119,13 @@ void maskRowRuns(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstS
 namespace vec {
 void maskPattern(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                  int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels);
+// One pattern each (morph_pattern_<pattern>_8u_simd.cpp), picked by maskPattern.
+void maskPatternCross(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
+                      int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels);
+void maskPatternDiamond(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
+                        int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels);
+void maskPatternDisk(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
+                     int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels);
 void maskRowColumn(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
                    int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
                    const uint8_t* mask, int32_t channels);

@@ -4,12 +4,10 @@
 // the grouping).  Every kernel reads only the source bytes under its shape's
 // taps and writes exactly rowBytes bytes of each destination row.
 //
-// - Pattern (cross, diamond, disk): each pattern row is a run centred on the
-//   middle column, so a source row's runs of half-widths 0, 1, 2 .. grow one
-//   column on each side at a time; four destination rows at a time take
-//   every run of the source rows they share as it grows.
-// - The pattern and the row-and-column kernels stream destinations past the
-//   cache (StreamsRows, morph_units-inl.h).
+// - Pattern (cross, diamond, disk): morph_pattern_8u-inl.h, one unit per
+//   pattern; vec::maskPattern here picks the unit.
+// - The row-and-column kernels stream destinations past the cache
+//   (StreamsRows, morph_units-inl.h).
 // - Row and column (one full row R, one full column C): the row part of each
 //   destination row is folded directly; the column parts of four
 //   destination rows share the rows their windows have in common.
@@ -34,95 +32,6 @@ HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
 
 #if OXV_SIMD_FMA_TARGET
-
-// ---- pattern kernels --------------------------------------------------------------
-// The widest half-width source row s of a group of G destination rows needs:
-// the largest half-width of the pattern rows j = s - g, g < G.
-template <const MorphPatternRows& P, int G>
-constexpr int PatternReach(int s) {
-  int h = -1;
-  for (int g = 0; g < G; ++g) {
-    const int j = s - g;
-    if (j >= 0 && j < P.size && P.halfWidth[j] > h) h = P.halfWidth[j];
-  }
-  return h;
-}
-
-// Destination rows y .. y + G - 1 at byte x: source row y + s contributes its
-// centred run of half-width P.halfWidth[s - g] to row y + g.
-template <bool kMax, const MorphPatternRows& P, int G, bool kStream, class D>
-HWY_INLINE void PatternUnit(D d, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                            int64_t x, int64_t c) {
-  constexpr int K = P.size, kHalf = K / 2;
-  hn::Vec<D> acc[G];
-  Static<G + K - 1>([&](auto S) OXV_MORPH_LAMBDA_INLINE {
-    constexpr int s = decltype(S)::value;
-    constexpr int reach = PatternReach<P, G>(s);
-    const uint8_t* q = src + s * srcStep + x + kHalf * c;
-    auto run = hn::LoadU(d, q);
-    Static<reach + 1>([&](auto Hc) OXV_MORPH_LAMBDA_INLINE {
-      constexpr int h = decltype(Hc)::value;
-      if constexpr (h > 0) run = Fold<kMax>(Fold<kMax>(run, hn::LoadU(d, q - h * c)), hn::LoadU(d, q + h * c));
-      Static<G>([&](auto Gc) OXV_MORPH_LAMBDA_INLINE {
-        constexpr int g = decltype(Gc)::value;
-        constexpr int j = s - g;
-        if constexpr (j >= 0 && j < K) {
-          if constexpr (P.halfWidth[j] == h) {
-            if constexpr (j == 0) acc[g] = run;  // the first contribution of row g
-            else acc[g] = Fold<kMax>(acc[g], run);
-          }
-        }
-      });
-    });
-  });
-  for (int g = 0; g < G; ++g) {
-    if constexpr (kStream) Put(acc[g], d, dst + g * dstStep + x, true);
-    else hn::StoreU(acc[g], d, dst + g * dstStep + x);
-  }
-}
-
-// Streamed destinations (kStream) store through Put; others directly (the
-// unrolled units keep no test per store).
-template <bool kMax, const MorphPatternRows& P, bool kStream>
-void PatternRowsTo(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
-                   int64_t rows, int64_t c) {
-  constexpr bool stream = kStream;
-  int64_t y = 0;
-  for (; y + 4 <= rows; y += 4) {
-    const uint8_t* s = src + y * srcStep;
-    uint8_t* o = dst + y * dstStep;
-    ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      PatternUnit<kMax, P, 4, kStream>(d, s, srcStep, o, dstStep, x, c);
-    });
-  }
-  for (; y < rows; ++y) {
-    const uint8_t* s = src + y * srcStep;
-    uint8_t* o = dst + y * dstStep;
-    ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      PatternUnit<kMax, P, 1, kStream>(d, s, srcStep, o, dstStep, x, c);
-    });
-  }
-  if constexpr (kStream) hwy::FlushStream();
-}
-
-template <bool kMax, const MorphPatternRows& P>
-void PatternRows(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t n,
-                 int64_t rows, int64_t c) {
-  if (StreamsRows<uint8_t>(n, rows)) return PatternRowsTo<kMax, P, true>(src, srcStep, dst, dstStep, n, rows, c);
-  PatternRowsTo<kMax, P, false>(src, srcStep, dst, dstStep, n, rows, c);
-}
-
-template <bool kMax>
-void MaskPatternT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
-                  int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels) {
-  const MorphPatternRows* p = morphPatternOf(flags);
-  if (p == &kMorphDiskRows)
-    PatternRows<kMax, kMorphDiskRows>(src, srcStep, dst, dstStep, rowBytes, rows, channels);
-  else if (p == &kMorphDiamondRows)
-    PatternRows<kMax, kMorphDiamondRows>(src, srcStep, dst, dstStep, rowBytes, rows, channels);
-  else if (p == &kMorphCrossRows)
-    PatternRows<kMax, kMorphCrossRows>(src, srcStep, dst, dstStep, rowBytes, rows, channels);
-}
 
 // ---- row-and-column kernels ---------------------------------------------------------
 // The fold of `taps` loads `dist` bytes apart.
@@ -367,10 +276,6 @@ void MaskRowRunsT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dst
 }
 
 #define OXV_MORPH_SHAPE_TARGETS(Name, kMax)                                                     \
-  void MaskPattern##Name(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,    \
-                         int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels) {    \
-    MaskPatternT<kMax>(src, srcStep, dst, dstStep, rowBytes, rows, flags, channels);           \
-  }                                                                                             \
   void MaskRowColumn##Name(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,  \
                            int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,        \
                            const uint8_t* mask, int32_t channels) {                             \
@@ -387,8 +292,6 @@ void MaskRowRunsT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dst
 #else  // not a vector target: never dispatched to
 
 #define OXV_MORPH_SHAPE_TARGETS(Name, kMax)                                                     \
-  void MaskPattern##Name(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t,          \
-                         uint32_t, int32_t) {}                                                  \
   void MaskRowColumn##Name(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t,        \
                            int64_t, int64_t, const uint8_t*, int32_t) {}                        \
   void MaskRowRuns##Name(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t, int64_t,          \
@@ -406,18 +309,22 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace oxv::morph {
 
-HWY_EXPORT(MaskPatternMax);
-HWY_EXPORT(MaskPatternMin);
 HWY_EXPORT(MaskRowColumnMax);
 HWY_EXPORT(MaskRowColumnMin);
 HWY_EXPORT(MaskRowRunsMax);
 HWY_EXPORT(MaskRowRunsMin);
 
 namespace vec {
+// The pattern units' entries by the pattern of flags.
 void maskPattern(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                  int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels) {
-  (op == MorphOpDilate ? HWY_DYNAMIC_DISPATCH(MaskPatternMax) : HWY_DYNAMIC_DISPATCH(MaskPatternMin))(
-      src, srcStep, dst, dstStep, rowBytes, rows, flags, channels);
+  const MorphPatternRows* p = morphPatternOf(flags);
+  if (p == &kMorphDiskRows)
+    maskPatternDisk(op, src, srcStep, dst, dstStep, rowBytes, rows, channels);
+  else if (p == &kMorphDiamondRows)
+    maskPatternDiamond(op, src, srcStep, dst, dstStep, rowBytes, rows, channels);
+  else if (p == &kMorphCrossRows)
+    maskPatternCross(op, src, srcStep, dst, dstStep, rowBytes, rows, channels);
 }
 void maskRowColumn(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
                    int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
