@@ -472,7 +472,20 @@ BOUNDS = OrderedDict([
         "pixels). Requesting that pixel when the span is pushed measured no change over eight interleaved "
         "runs (median ratio to cv::floodFill 0.96-1.02 with and without), so it was left out. Both "
         "libraries walk the same spans; on this shared machine one maze case's ratio ranged 0.72-1.62 "
-        "between runs minutes apart, so the maze rows above are parity within that spread.",
+        "between runs minutes apart, so the maze rows above are parity within that spread. The one-channel "
+        "searches now test one 16-byte piece before whole vectors and the three-channel rows use 32-byte "
+        "vectors: with AVX-512 the maze cases took 8-26% less time than before (interleaved A/B alone on one "
+        "core; the three-channel maze from 1.02-1.10× to 0.89-0.95× of cv::floodFill, the one-channel ones "
+        "0.72-0.90×); the AVX2-only build, whose vectors were already 32 bytes, is unchanged within the "
+        "spread. In the results run above two 3840x2160 mazes read 1.08× (8u) and 1.15× (32s); "
+        "re-measured interleaved minutes later they ran at 0.74× and 0.84×.",
+        "The 8-connected gradient fills on noise are bound the same way: in the 32f fill at 3840x2160, 13% of "
+        "the samples sit on the first load of a candidate pixel of the row beyond a span and 6% on its mask "
+        "byte, lines the walk has not read yet. Alone on one core they run at 0.70-0.85× of cv::floodFill "
+        "(AVX2 and AVX-512); only with six bench groups loading the memory system at once did they reach "
+        "1.10×. Requesting the row beyond each pushed span (its pixels and mask bytes at both ends) gave no "
+        "steady gain (0.70-1.30× of the time without in one interleaved run, 1.07-1.34× in the next), and "
+        "32-byte vectors in the gradient run extension lost 11-27% on the smooth 32f fills; neither was kept.",
     ]),
     ("watershed", [
         "Gradient segmentation is bound by instructions and branch misses, not by memory: about 150 "
