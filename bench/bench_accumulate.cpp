@@ -1,6 +1,6 @@
 // Accumulation, absolute differences, motion history and the background
-// model against OpenCV at 1080p: cv::accumulate, accumulateSquare,
-// accumulateProduct, accumulateWeighted (with and without masks),
+// model against OpenCV at 1080p (the accumulation forms also at 640x480): cv::accumulate,
+// accumulateSquare, accumulateProduct, accumulateWeighted (with and without masks),
 // cv::absdiff, cv::motempl::updateMotionHistory and
 // BackgroundSubtractorMOG2::apply with 3 and 5 mixtures (a stream of frames
 // cycled through, after a warm-up on both sides).
@@ -26,8 +26,8 @@ cv::Mat asType(const cv::Mat& m, int type, double scale = 1.0) {
 // One accumulation case: our call on (sources, mask, accumulator), OpenCV's
 // on the same images.
 template <class Ours, class Theirs>
-void accumulateCase(const std::string& name, int srcType, bool masked, Ours ours, Theirs theirs) {
-  const Resolution r = kFullHd;
+void accumulateCase(Resolution r, const std::string& name, int srcType, bool masked, Ours ours,
+                    Theirs theirs) {
   const int64_t pixels = int64_t(r.width) * r.height;
   auto images = [=](cv::Mat& a, cv::Mat& b) {
     const cv::Mat& s = sourceImage<uint8_t>(r.width, r.height, 1);
@@ -57,20 +57,19 @@ void accumulateCase(const std::string& name, int srcType, bool masked, Ours ours
       });
 }
 
-void registerAccumulate() {
-  const Resolution r = kFullHd;
+// The accumulation forms at r.
+void registerAccumulateForms(Resolution r) {
   const ImageSize roi{r.width, r.height};
-  const int64_t pixels = int64_t(r.width) * r.height;
   const float alpha = 0.05f;
 
-  accumulateCase("add_8u32f", CV_8U, false,
+  accumulateCase(r, "add_8u32f", CV_8U, false,
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    return oxviAdd_8u32f_C1IR(a.data, stepOf(a), d.ptr<float>(), stepOf(d), roi);
                  },
                  [](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    cv::accumulate(a, d);
                  });
-  accumulateCase("add_8u32f_mask", CV_8U, true,
+  accumulateCase(r, "add_8u32f_mask", CV_8U, true,
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat& m, cv::Mat& d) {
                    return oxviAdd_8u32f_C1IMR(a.data, stepOf(a), m.data, stepOf(m),
                                               d.ptr<float>(), stepOf(d), roi);
@@ -78,7 +77,7 @@ void registerAccumulate() {
                  [](const cv::Mat& a, const cv::Mat&, const cv::Mat& m, cv::Mat& d) {
                    cv::accumulate(a, d, m);
                  });
-  accumulateCase("add_32f_mask", CV_32F, true,
+  accumulateCase(r, "add_32f_mask", CV_32F, true,
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat& m, cv::Mat& d) {
                    return oxviAdd_32f_C1IMR(a.ptr<float>(), stepOf(a), m.data, stepOf(m),
                                             d.ptr<float>(), stepOf(d), roi);
@@ -86,7 +85,7 @@ void registerAccumulate() {
                  [](const cv::Mat& a, const cv::Mat&, const cv::Mat& m, cv::Mat& d) {
                    cv::accumulate(a, d, m);
                  });
-  accumulateCase("square_8u32f", CV_8U, false,
+  accumulateCase(r, "square_8u32f", CV_8U, false,
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    return oxviAddSquare_8u32f_C1IR(a.data, stepOf(a), d.ptr<float>(), stepOf(d),
                                                    roi);
@@ -94,7 +93,7 @@ void registerAccumulate() {
                  [](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    cv::accumulateSquare(a, d);
                  });
-  accumulateCase("square_32f", CV_32F, false,
+  accumulateCase(r, "square_32f", CV_32F, false,
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    return oxviAddSquare_32f_C1IR(a.ptr<float>(), stepOf(a), d.ptr<float>(),
                                                  stepOf(d), roi);
@@ -102,7 +101,7 @@ void registerAccumulate() {
                  [](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    cv::accumulateSquare(a, d);
                  });
-  accumulateCase("product_16u32f_mask", CV_16U, true,
+  accumulateCase(r, "product_16u32f_mask", CV_16U, true,
                  [=](const cv::Mat& a, const cv::Mat& b, const cv::Mat& m, cv::Mat& d) {
                    return oxviAddProduct_16u32f_C1IMR(a.ptr<uint16_t>(), stepOf(a),
                                                       b.ptr<uint16_t>(), stepOf(b), m.data,
@@ -111,7 +110,7 @@ void registerAccumulate() {
                  [](const cv::Mat& a, const cv::Mat& b, const cv::Mat& m, cv::Mat& d) {
                    cv::accumulateProduct(a, b, d, m);
                  });
-  accumulateCase("product_32f", CV_32F, false,
+  accumulateCase(r, "product_32f", CV_32F, false,
                  [=](const cv::Mat& a, const cv::Mat& b, const cv::Mat&, cv::Mat& d) {
                    return oxviAddProduct_32f_C1IR(a.ptr<float>(), stepOf(a), b.ptr<float>(),
                                                   stepOf(b), d.ptr<float>(), stepOf(d), roi);
@@ -119,7 +118,7 @@ void registerAccumulate() {
                  [](const cv::Mat& a, const cv::Mat& b, const cv::Mat&, cv::Mat& d) {
                    cv::accumulateProduct(a, b, d);
                  });
-  accumulateCase("weighted_8u32f", CV_8U, false,
+  accumulateCase(r, "weighted_8u32f", CV_8U, false,
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    return oxviAddWeighted_8u32f_C1IR(a.data, stepOf(a), d.ptr<float>(), stepOf(d),
                                                      roi, alpha);
@@ -127,7 +126,7 @@ void registerAccumulate() {
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat&, cv::Mat& d) {
                    cv::accumulateWeighted(a, d, alpha);
                  });
-  accumulateCase("weighted_32f_mask", CV_32F, true,
+  accumulateCase(r, "weighted_32f_mask", CV_32F, true,
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat& m, cv::Mat& d) {
                    return oxviAddWeighted_32f_C1IMR(a.ptr<float>(), stepOf(a), m.data, stepOf(m),
                                                     d.ptr<float>(), stepOf(d), roi, alpha);
@@ -135,6 +134,15 @@ void registerAccumulate() {
                  [=](const cv::Mat& a, const cv::Mat&, const cv::Mat& m, cv::Mat& d) {
                    cv::accumulateWeighted(a, d, alpha, m);
                  });
+}
+
+void registerAccumulate() {
+  // At 640x480 the planes sit in L2 and the kernels' own work shows; at
+  // 1920x1080 they share L3.
+  for (const Resolution r : {Resolution{640, 480}, kFullHd}) registerAccumulateForms(r);
+  const Resolution r = kFullHd;
+  const ImageSize roi{r.width, r.height};
+  const int64_t pixels = int64_t(r.width) * r.height;
 
   // Absolute differences.
   for (const int type : {CV_8UC1, CV_8UC3, CV_16UC1, CV_32FC1}) {

@@ -2,7 +2,10 @@
 // of 4096x4096 images with full masks and a replicated border, at source and
 // destination bit offsets 0 and 3, against cv::dilate and cv::erode on the
 // same image unpacked to 8u (one byte a pixel, values 0 and 1) and against a
-// memcpy of the packed source bytes.  maxdiff counts the pixels that differ.
+// memcpy of the packed source bytes; opening, closing, top-hat, black-hat and
+// gradient (oxviMorph{Open,Close,Tophat,Blackhat,Gradient}Border_1u_C1R) of the
+// same images against cv::morphologyEx on the unpacked image.  maxdiff counts
+// the pixels that differ.
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
@@ -109,6 +112,67 @@ double differing(const Packed& p, int bitOffset, const cv::Mat& ref) {
           const Packed src = pack(unpackedImage(), offset);
           std::vector<uint8_t> dst(src.bytes.size());
           timeLoop(state, [&] { std::memcpy(dst.data(), src.bytes.data(), dst.size()); });
+          setPixels(state, pixels);
+        });
+      }
+  return true;
+}();
+
+enum Kind { kOpen, kClose, kTophat, kBlackhat, kGradient };
+const char* const kKindNames[] = {"open", "close", "tophat", "blackhat", "gradient"};
+const int kCvOps[] = {cv::MORPH_OPEN, cv::MORPH_CLOSE, cv::MORPH_TOPHAT, cv::MORPH_BLACKHAT, cv::MORPH_GRADIENT};
+
+StatusCode runComposite(Kind k, const Packed& src, Packed& dst, int offset, ImageSize roi,
+                        const MorphAdv1uSpec* spec, uint8_t* buffer) {
+  using Fn = StatusCode (*)(const uint8_t*, int32_t, int32_t, uint8_t*, int32_t, int32_t, ImageSize, BorderType,
+                            uint8_t, const MorphAdv1uSpec*, uint8_t*);
+  static const Fn fns[] = {oxviMorphOpenBorder_1u_C1R, oxviMorphCloseBorder_1u_C1R, oxviMorphTophatBorder_1u_C1R,
+                           oxviMorphBlackhatBorder_1u_C1R, oxviMorphGradientBorder_1u_C1R};
+  return fns[k](src.bytes.data(), src.step, offset, dst.bytes.data(), dst.step, offset, roi, BorderReplicate, 0,
+                spec, buffer);
+}
+
+[[maybe_unused]] const bool compositesRegistered = [] {
+  const int masks[][2] = {{3, 3}, {15, 15}};
+  for (const auto& mk : masks)
+    for (const int offset : {0, 3})
+      for (Kind k : {kOpen, kClose, kTophat, kBlackhat, kGradient}) {
+        const int mw = mk[0], mh = mk[1];
+        const std::string name = std::string("onebit_") + kKindNames[k] + "_" + std::to_string(mw) + "x" +
+                                 std::to_string(mh) + "_off" + std::to_string(offset);
+        const int64_t pixels = int64_t(kOneBit.width) * kOneBit.height;
+        const cv::Mat kernel = cv::Mat::ones(mh, mw, CV_8U);
+        auto runCv = [=](const cv::Mat& src, cv::Mat& dst) {
+          cv::morphologyEx(src, dst, kCvOps[k], kernel, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+        };
+        const std::string key = "composite/" + name;
+        registerSide("morphcomposite", name, kOneBit, "oxv", [=](benchmark::State& state) {
+          const Packed src = pack(unpackedImage(), offset);
+          Packed dst{src.step, std::vector<uint8_t>(src.bytes.size())};
+          const ImageSize roi{kOneBit.width, kOneBit.height}, maskSize{mw, mh};
+          int32_t specSize = 0, bufferSize = 0;
+          if (failed(state, oxviMorphAdvGetSize_1u_C1R(roi, maskSize, &specSize, &bufferSize),
+                     "oxviMorphAdvGetSize_1u_C1R"))
+            return;
+          std::vector<uint8_t> specBytes(specSize), buffer(bufferSize), mask(size_t(mw) * mh, 1);
+          auto* spec = reinterpret_cast<MorphAdv1uSpec*>(specBytes.data());
+          if (failed(state, oxviMorphAdvInit_1u_C1R(roi, mask.data(), maskSize, spec, buffer.data()),
+                     "oxviMorphAdvInit_1u_C1R"))
+            return;
+          auto call = [&] { return runComposite(k, src, dst, offset, roi, spec, buffer.data()); };
+          if (failed(state, call(), "oxviMorph*Border_1u_C1R")) return;
+          reportDiff(state, cachedDiff(key, [&] {
+                       cv::Mat ref;
+                       runCv(unpackedImage(), ref);
+                       return differing(dst, offset, ref);
+                     }));
+          timeLoop(state, call);
+          setPixels(state, pixels);
+        });
+        registerSide("morphcomposite", name, kOneBit, "cv", [=](benchmark::State& state) {
+          const cv::Mat& src = unpackedImage();
+          cv::Mat dst(src.rows, src.cols, CV_8U);
+          timeLoop(state, [&] { runCv(src, dst); });
           setPixels(state, pixels);
         });
       }

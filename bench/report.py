@@ -63,7 +63,8 @@ FAMILIES = OrderedDict([
                    "bytes, no peer; one-bit (oxviDilateBorder_1u_C1R, oxviErodeBorder_1u_C1R, onebit_) vs "
                    "cv::dilate, cv::erode on the image unpacked to 8u, and vs memcpy of the packed bytes"),
     ("morphcomposite", "Opening, closing, top-hat, black-hat and gradient (oxviMorph{Open,Close,Tophat,Blackhat,"
-                       "Gradient}Border) vs cv::morphologyEx, replicated border, point-symmetric masks"),
+                       "Gradient}Border) vs cv::morphologyEx, replicated border, point-symmetric masks; one-bit "
+                       "(onebit_, 4096x4096, bit offsets 0 and 3) vs cv::morphologyEx on the image unpacked to 8u"),
     ("morph_composite_l", "Composite morphology with 64-bit sizes (oxviMorph{Open,Close,Tophat,Blackhat,"
                           "Gradient}_<type>_L, full masks, replicate) vs cv::morphologyEx"),
     ("reconstruct", "Morphological reconstruction by dilation (oxviMorphReconstructDilate) vs memcpy of the "
@@ -108,7 +109,7 @@ TARGETS = {
     "labels": [(r"(label|speckles).*", "cv", 1.0, 0.8)],
     "morphology": [(r"onebit_(dilate|erode)_\d+x\d+_off\d", "cv", 0.5, 0.25),
                    (r"(?!gray_|onebit_).*", "cv", 1.0, 0.8)],
-    "morphcomposite": [(r".*", "cv", 1.0, 0.8)],
+    "morphcomposite": [(r"onebit_.*", "cv", 0.5, 0.25), (r".*", "cv", 1.0, 0.8)],
     "morph_composite_l": [(r".*", "cv", 1.0, 0.8)],
     "reconstruct": [],
     "canny": [(r".*", "cv", 1.0, 0.8)],
@@ -150,7 +151,8 @@ TARGET_NOTES = OrderedDict([
                "reported against memcpy (aim within 2×, no target)"),
     ("morphology", "flat dilation and erosion at most 1.0× OpenCV (aim 0.8×), gray-scale reported against "
                    "memcpy; one-bit at most 0.5× OpenCV on the unpacked image at every mask (aim 0.25×)"),
-    ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×)"),
+    ("morphcomposite", "composite morphology at most 1.0× cv::morphologyEx (aim 0.8×); one-bit at most 0.5× "
+                       "on the unpacked image (aim 0.25×)"),
     ("morph_composite_l", "64-bit opening, closing, top-hat, black-hat and gradient at most 1.0× "
                           "cv::morphologyEx (aim 0.8×)"),
     ("reconstruct", "reconstruction reported against memcpy of one pass's bytes, no fixed target"),
@@ -211,6 +213,15 @@ BOUNDS = OrderedDict([
         "lines come from the last-level cache) and the main row blocks 32%; the row ends 10%: four single "
         "vectors per row, each in its own order of operations, each a chain of five dependent multiply-adds; "
         "the edge copies and the driver 9%.",
+        "32f kernels of 8 taps and more (rows and columns) take eight vectors a step, so that eight "
+        "independent chains of multiply-adds hide their latency (four left the fma ports half idle), and "
+        "the float drivers move each ring slot within its own row to a cache-line or 32-byte boundary "
+        "(a slot has (kw - 1) ch floats to spare; before, slots sat 8 kh bytes past a line and every "
+        "second column load split one). Alone on one core, interleaved with cv::sepFilter2D in one "
+        "process: C1 k15 640x480 459-466 us before against 384-392 us now (cv 474-490 us; 0.95x to "
+        "0.81x) in the AVX2-only build, 473 against 387 us (cv 475-479) in the AVX-512 one; k31 950-960 "
+        "to 890-900 us. At k15 the two passes still take one multiply-add per tap and output (30 per 8 "
+        "outputs); the column pass reads its 15 ring rows once per destination row.",
     ]),
     ("tracking", [
         "The 16u sub-pixel copy is bound by its arithmetic, not by its bytes: each output is four products "
@@ -279,12 +290,23 @@ BOUNDS = OrderedDict([
         "AVX2 forms (AVX2-only build against OpenCV without its AVX-512 paths, interleaved runs, medians "
         "of 5 rounds x 5 repetitions on one core): masked whole-number sources are masked as integers, "
         "8-bit ones 2N bytes per load; add_8u32f_mask went from 1.20-1.29x to 1.01-1.03x cv, "
-        "product_16u32f_mask from 0.93-1.09x to 0.69-0.98x (weighted_8u32f, unchanged, 1.04-1.11x: "
-        "one widening load, a subtraction and an fma per 8 pixels, as cv's loop); in L1 (256x16) the masked 8u add takes 0.47 us against 0.57 before (cv 0.46). "
+        "product_16u32f_mask from 0.93-1.09x to 0.69-0.98x; in L1 (256x16) the masked 8u add takes 0.47 us against 0.57 before (cv 0.46). "
         "product_32f runs the loop cv runs (4 loads, 2 fma, 2 stores per 16 pixels; 0.90x cv in L1) and "
         "measured 0.85-1.22x at 1920x1080 between rounds of the same binaries: 33 MB moved over a 25 MB "
         "working set in the 32 MB L3 the other cores share. Unmasked 8-bit sources keep a widening load "
         "per vector: one 2N-byte load widened by halves measured 1.17x cv for add_8u32f against 0.95-0.99x.",
+        "Weighted forms: the formula reads the accumulator twice (s - d, then the fma's addend), and the "
+        "compiler took both from memory; one load per vector held in a register, rows 4 vectors at a time. "
+        "AVX2 build against cv without AVX-512, on one core beside builds, 4 interleaved rounds x 5 repetitions "
+        "(medians; fastest runs in brackets): weighted_8u32f from 1.18x (1.18x) to 0.93x (0.90x) at "
+        "640x480 and from 1.20x (1.02x) to 0.84x (0.77x) at 1920x1080; the AVX-512 build 0.74-0.81x "
+        "before and after. The 4-vector rows are otherwise within the rounds' spread (square_8u32f "
+        "0.75-0.93x, add_8u32f 0.83-0.96x, add_8u32f_mask 0.89-1.05x at 1920x1080). The 32f forms stay "
+        "at 0.88-1.11x (add_32f_mask, square_32f, product_32f, both builds, both sizes): their loops are "
+        "cv's (a load per plane, one fma, one store per vector); at 640x480 the 32f planes (1.2 MB each) "
+        "already overflow the 1 MB L2, and the same binary moves by a tenth between rounds. A memcpy of "
+        "the planes they read is no bound below cv here: 1.7-4.2x cv's time (copies into other planes, "
+        "from L3 and beyond).",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
@@ -312,7 +334,12 @@ BOUNDS = OrderedDict([
         "requests the row two ahead along the way (a burst of requests waits on free miss buffers).",
         "8u C3 k5 at 640x480, alone on one core and interleaved with cv::GaussianBlur in one process: "
         "0.86-0.89× in quiet runs, 0.94-1.10× while the neighbouring cores run builds and benchmarks (row "
-        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs).",
+        "pass 49%, column pass 36%; the row pass's loop is the one above, 13 operations per 8 outputs). "
+        "Re-measured alone in the AVX2-only build against OpenCV's AVX2 paths (three runs spread over "
+        "half an hour, medians of 5-9 repetitions): 640x480 0.86-0.92x, 1920x1080 0.86-0.93x, "
+        "3840x2160 0.89x; the AVX-512 build 0.88-0.91x. Per element the time does not fall when the "
+        "five-row ring fits the first-level cache (160-640 pixels wide: 0.44-0.56 ns per element, "
+        "narrower rows slower by their row ends), so the ring's loads and stores are not what bounds it.",
     ]),
     ("pipeline", [
         "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
@@ -403,6 +430,17 @@ BOUNDS = OrderedDict([
         "blackhat_32f_C1_5x5 there 0.71-0.94×.",
         "One-bit composites run in the same strips over the one-bit passes (no bench case: one-bit planes "
         "up to 3840x2160 fit a quarter of the cache and run whole).",
+        "The 3x3 cross of 16u, 16s and 32f (one, three and four channels) folds four destination rows a step "
+        "from their six source rows: each source row's centre element and the row runs of three of the four "
+        "middle rows serve every destination row they belong to (14 loads and 16 comparisons for four output "
+        "vectors, the listed taps 20 and 20); 32f windows of ordinary values only (finite, no -0: tallied "
+        "inside the step on planes in the cache, checked row by row past it), the others in list order. "
+        "Interleaved A/B on one core (medians of 3, two rounds, a machine shared with builds): the five "
+        "16u_C1_cross3 composites at 1920x1080 0.52-0.66 -> 0.37-0.45 ms, at 3840x2160 3.3-4.2 -> 2.4-2.6 ms; "
+        "32f_C1_cross3 at 1920x1080 1.3-1.5 -> 1.04-1.22 ms, at 3840x2160 unchanged at 5.4-6.3 ms (bound by "
+        "memory: the flat L_dilate and L_erode 32f_C1_cross3 there 0.7-0.8x cv::dilate and cv::erode). AVX2-only build against "
+        "OpenCV's AVX2 paths: 16u 1920x1080 0.50-0.70 -> 0.35-0.51 ms (0.52-0.65x), 3840x2160 3.9-4.9 -> "
+        "2.6-2.8 ms; 32f C1 1920x1080 1.2-1.7 -> 1.0-1.4 ms (0.52-0.92x), 3840x2160 7.4-9.4 -> 5.4-8.0 ms.",
     ]),
     ("morph_composite_l", [
         "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
@@ -434,14 +472,31 @@ BOUNDS = OrderedDict([
         "pixels). Requesting that pixel when the span is pushed measured no change over eight interleaved "
         "runs (median ratio to cv::floodFill 0.96-1.02 with and without), so it was left out. Both "
         "libraries walk the same spans; on this shared machine one maze case's ratio ranged 0.72-1.62 "
-        "between runs minutes apart, so the maze rows above are parity within that spread.",
+        "between runs minutes apart, so the maze rows above are parity within that spread. The one-channel "
+        "searches now test one 16-byte piece before whole vectors and the three-channel rows use 32-byte "
+        "vectors: with AVX-512 the maze cases took 8-26% less time than before (interleaved A/B alone on one "
+        "core; the three-channel maze from 1.02-1.10× to 0.89-0.95× of cv::floodFill, the one-channel ones "
+        "0.72-0.90×); the AVX2-only build, whose vectors were already 32 bytes, is unchanged within the "
+        "spread. In the results run above two 3840x2160 mazes read 1.08× (8u) and 1.15× (32s); "
+        "re-measured interleaved minutes later they ran at 0.74× and 0.84×.",
+        "The 8-connected gradient fills on noise are bound the same way: in the 32f fill at 3840x2160, 13% of "
+        "the samples sit on the first load of a candidate pixel of the row beyond a span and 6% on its mask "
+        "byte, lines the walk has not read yet. Alone on one core they run at 0.70-0.85× of cv::floodFill "
+        "(AVX2 and AVX-512); only with six bench groups loading the memory system at once did they reach "
+        "1.10×. Requesting the row beyond each pushed span (its pixels and mask bytes at both ends) gave no "
+        "steady gain (0.70-1.30× of the time without in one interleaved run, 1.07-1.34× in the next), and "
+        "32-byte vectors in the gradient run extension lost 11-27% on the smooth 32f fills; neither was kept.",
     ]),
     ("watershed", [
-        "Gradient segmentation at 640x480 takes about 35 ns per pixel, spread over the queue pop, the "
-        "four neighbour tests and the pushes (no one place above 7% of the samples). A branch-free choice "
-        "of the label (all four differences computed) gained 6-9% at 640x480 but lost 15% at 1920x1080, "
-        "where the extra source reads leave the second-level cache; a free list of queue nodes (only the "
-        "front's nodes in use) measured no change; neither was kept.",
+        "Gradient segmentation is bound by instructions and branch misses, not by memory: about 150 "
+        "instructions and one mispredicted branch per pixel at 640x480 (callgrind), the queue's pop and push "
+        "about a third of them. A pixel whose neighbours hold one label value (nearly all) takes it "
+        "without the channel differences: one test on a word of the neighbours' bytes (a byte is 0 or 255 "
+        "exactly when its bits are equal), and the seeding passes over eight pixels with no label near "
+        "them at once; this took the case from 1.1-1.3x to about 0.7x cv::watershed on both builds. The "
+        "queue as blocks of 32-bit entries, with the rows of the pixel eight pops ahead requested early, "
+        "measured no change at 640x480 and 1920x1080; a free list of nodes, a branch-free push and a loop "
+        "over the bits of the open neighbours measured no gain or a loss; none was kept.",
     ]),
 ])
 

@@ -1,14 +1,17 @@
 // Colour-to-gray gradient: the row kernels across many pixels at once,
-// compiled once per target.  Channels are deinterleaved on load; every lane
-// computes the formulas of colour_gradient_kernels.h in the same order, and
-// the pixels after the last full vector go through those formulas one by
-// one, so nothing past a row's last pixel is read or written.  Each vector
+// compiled once per target.  Channels are deinterleaved on load (the AVX2
+// 8u mean adds them in place instead); every lane computes the formulas of
+// colour_gradient_kernels.h in the same order, and the pixels after the last
+// full vector go through those formulas one by one, so nothing past a row's
+// last pixel is read or written.  Each vector
 // of pixels is loaded whole before its outputs are stored, which keeps the
 // in-place form (destination = source, same step) exact.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "edge/colour_gradient_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+
+#include <immintrin.h>
 
 #include "edge/colour_gradient_kernels.h"
 #include "frame/simd.h"
@@ -75,8 +78,59 @@ void Reduce32f(const void* s, void* d, int64_t n) {
   plain::reduceRow<float, Norm>(src + 3 * x, dst + x, n - x);
 }
 
-// 8u mean: s = a + b + c in 16 bits, then (s * 10920 + 2^14) >> 15, which
+// 8u mean: s = a + b + c, then (s * 10920 + 2^14) >> 15 (pmulhrsw), which
 // is (s * 1365 + 2048) >> 12 exactly.
+#if HWY_TARGET == HWY_AVX2
+// AVX2, 32 pixels a step (then one of 16) with no deinterleave, whose byte
+// shuffles would cost more than the mean: one shuffle spreads four pixels of
+// a 128-bit block into (a, b, c, 0) dwords, pmaddubsw with ones gives
+// (a + b, c) and pmaddwd with ones the sum in 32 bits.  Block j of group k
+// (0 .. 3) holds pixels 16j + 4k .. 16j + 4k + 3, so the two packs leave
+// pixels 16j .. 16j + 15 in block j in order.  Groups after the first are
+// loaded 4 bytes early (their shuffle reads bytes 4 .. 15), so a step reads
+// only the bytes of its own pixels.
+HWY_INLINE __m128i pixelSums4(const uint8_t* p, __m128i idx) {
+  const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), idx);
+  return _mm_madd_epi16(_mm_maddubs_epi16(v, _mm_set1_epi8(1)), _mm_set1_epi16(1));
+}
+
+HWY_INLINE __m256i pixelSums4x2(const uint8_t* p, __m256i idx) {
+  const __m256i v = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(v, idx), _mm256_set1_epi8(1)),
+                           _mm256_set1_epi16(1));
+}
+
+void L1_8u(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const uint8_t*>(s);
+  auto* dst = static_cast<uint8_t*>(d);
+  const __m128i idx0 = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i idx4 = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+  const __m256i idx0x2 = _mm256_broadcastsi128_si256(idx0);
+  const __m256i idx4x2 = _mm256_broadcastsi128_si256(idx4);
+  const __m256i k = _mm256_set1_epi16(10920);
+  int64_t x = 0;
+  for (; x + 32 <= n; x += 32) {
+    const uint8_t* p = src + 3 * x;
+    const __m256i s01 = _mm256_packs_epi32(pixelSums4x2(p, idx0x2), pixelSums4x2(p + 8, idx4x2));
+    const __m256i s23 = _mm256_packs_epi32(pixelSums4x2(p + 20, idx4x2), pixelSums4x2(p + 32, idx4x2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                        _mm256_packus_epi16(_mm256_mulhrs_epi16(s01, k), _mm256_mulhrs_epi16(s23, k)));
+  }
+  if (x + 16 <= n) {
+    const uint8_t* p = src + 3 * x;
+    const __m128i s01 = _mm_packs_epi32(pixelSums4(p, idx0), pixelSums4(p + 8, idx4));
+    const __m128i s23 = _mm_packs_epi32(pixelSums4(p + 20, idx4), pixelSums4(p + 32, idx4));
+    const __m128i k1 = _mm256_castsi256_si128(k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                     _mm_packus_epi16(_mm_mulhrs_epi16(s01, k1), _mm_mulhrs_epi16(s23, k1)));
+    x += 16;
+  }
+  plain::reduceRow<uint8_t, kColourL1>(src + 3 * x, dst + x, n - x);
+}
+#else
+// AVX-512: the channels of 32 pixels deinterleaved, the sums in 16 bits.
 void L1_8u(const void* s, void* d, int64_t n) {
   const auto* src = static_cast<const uint8_t*>(s);
   auto* dst = static_cast<uint8_t*>(d);
@@ -94,6 +148,7 @@ void L1_8u(const void* s, void* d, int64_t n) {
   }
   plain::reduceRow<uint8_t, kColourL1>(src + 3 * x, dst + x, n - x);
 }
+#endif
 
 // 16u mean in 32-bit lanes: each 128-bit block of pixels widens in place
 // (interleaved with zeros), the means go back through a signed pack of

@@ -33,6 +33,16 @@ HWY_INLINE hn::Vec<DF> LoadAsFloat(const void* p, int64_t j) {
   }
 }
 
+// v, held in a register.  The weighted formula reads the accumulator twice
+// (s1 - d, then the fma's addend); left alone the compiler takes both from
+// memory, and the second load of every accumulator vector made the loop a
+// third slower.
+template <class V>
+HWY_INLINE V InRegister(V v) {
+  asm("" : "+v"(v.raw));
+  return v;
+}
+
 // Lanes whose mask byte is 0.
 HWY_INLINE hn::Mask<DI> MaskOff(const uint8_t* mask, int64_t j) {
   const DI di;
@@ -107,7 +117,8 @@ template <typename Src, AccOp op, bool masked>
 HWY_INLINE hn::Vec<DF> Block(const AccRow& r, int64_t j, hn::Vec<DF> s1, hn::Vec<DF> alpha1,
                              hn::Vec<DF> alpha0) {
   const DF df;
-  const auto d = hn::LoadU(df, r.in + j);
+  const auto d = op == AccOp::Weighted ? InRegister(hn::LoadU(df, r.in + j))
+                                       : hn::LoadU(df, r.in + j);
   if constexpr (kMaskedSource<Src, op, masked>) {
     if constexpr (op == AccOp::Add) {
       return hn::Add(s1, d);
@@ -146,6 +157,19 @@ void Row(const AccRow& row, int64_t n, float alpha) {
   const auto a1 = masked ? hn::Mul(hn::Set(df, 1.0f), hn::Set(df, alpha)) : hn::Set(df, alpha);
   const auto a0 = hn::Mul(hn::Zero(df), hn::Set(df, alpha));
   int64_t j = 0;
+  for (; j + 4 * N <= n; j += 4 * N) {
+    hn::Vec<DF> s0, s1, s2, s3;
+    SourcePair<Src, op, masked>(r, j, s0, s1);
+    SourcePair<Src, op, masked>(r, j + 2 * N, s2, s3);
+    const auto v0 = Block<Src, op, masked>(r, j, s0, a1, a0);
+    const auto v1 = Block<Src, op, masked>(r, j + N, s1, a1, a0);
+    const auto v2 = Block<Src, op, masked>(r, j + 2 * N, s2, a1, a0);
+    const auto v3 = Block<Src, op, masked>(r, j + 3 * N, s3, a1, a0);
+    hn::StoreU(v0, df, r.out + j);
+    hn::StoreU(v1, df, r.out + j + N);
+    hn::StoreU(v2, df, r.out + j + 2 * N);
+    hn::StoreU(v3, df, r.out + j + 3 * N);
+  }
   for (; j + 2 * N <= n; j += 2 * N) {
     hn::Vec<DF> s0, s1;
     SourcePair<Src, op, masked>(r, j, s0, s1);

@@ -4,6 +4,7 @@
 #include "morphology/morph_diff.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 #include <limits>
@@ -477,6 +478,17 @@ inline uint32_t fetchBits(const uint8_t* row, int64_t bit, int64_t n) {
   return v & ((1u << n) - 1u);
 }
 
+// 64 pixels of a row from bit position `bit` on, pixel i in bit i; reads only
+// the bytes holding them (the ninth only where `bit` is not byte aligned).
+inline uint64_t fetchWord(const uint8_t* row, int64_t bit) {
+  const uint8_t* p = row + (bit >> 3);
+  const int s = static_cast<int>(bit & 7);
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if (s == 0) return v;
+  return (v >> s) | (uint64_t{p[8]} << (64 - s));
+}
+
 }  // namespace
 
 void andNotBits_1u(const uint8_t* pA, int64_t stepA, int64_t offA, const uint8_t* pB,
@@ -487,14 +499,23 @@ void andNotBits_1u(const uint8_t* pA, int64_t stepA, int64_t offA, const uint8_t
     const uint8_t* b = pB + y * stepB;
     uint8_t* d = pDst + y * dstStep;
     // Destination byte by byte: the pixels [x, x + n) lie in byte (offD + x) >> 3
-    // from bit (offD + x) & 7 on.
+    // from bit (offD + x) & 7 on; whole destination bytes eight at a time (an
+    // operand that is the destination has its offset, so each word reads only
+    // the pixels it replaces).
     for (int64_t x = 0; x < width;) {
       const int64_t bit = offD + x;
       const int s = static_cast<int>(bit & 7);
+      if (s == 0) {
+        for (; x + 64 <= width; x += 64) {
+          const uint64_t bits = fetchWord(b, offB + x) & ~fetchWord(a, offA + x);
+          std::memcpy(d + ((offD + x) >> 3), &bits, sizeof bits);
+        }
+        if (x == width) break;
+      }
       const int64_t n = (8 - s) < (width - x) ? (8 - s) : (width - x);
       const uint32_t bits = fetchBits(b, offB + x, n) & ~fetchBits(a, offA + x, n);
       const uint32_t keep = ~(((1u << n) - 1u) << s) & 0xFFu;
-      uint8_t& out = d[bit >> 3];
+      uint8_t& out = d[(offD + x) >> 3];
       out = static_cast<uint8_t>((out & keep) | (bits << s));
       x += n;
     }

@@ -13,6 +13,7 @@
 
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -164,19 +165,59 @@ HWY_INLINE bool Kernel3x3QuadTallied(const float* s, int64_t srcStep, float* o, 
   return TallyIsClean(di, largest, zeros) && CleanRows(s + 2 * srcStep + len, srcStep, 2 * c, 4);
 }
 
+// The walk of a float kernel whose destination row y reads source rows
+// y .. y + 2 only: four destination rows at a time in the grouping of clean
+// windows (finite, no -0) where their six source rows are clean, else in the
+// plain kernel's order.  Each source row is examined once, in order:
+// examine(r) tells whether source row r is clean over the elements the
+// kernel reads of it.  With `tallied`, the quad step whose first two rows
+// were examined clean runs quadTallied(y), which folds rows y .. y + 3 in the
+// clean grouping and tells whether source rows y + 2 .. y + 5 are clean (when
+// not, the four rows are folded again in order); the other steps examine
+// their rows first, then take quad(y) or ordered(y, 4).  The last rows take
+// single(y) or ordered(y, 1).
+template <class Examine, class QuadTallied, class Quad, class Single, class Ordered>
+HWY_INLINE void CleanQuadWalk(int64_t height, bool tallied, const Examine& examine,
+                              const QuadTallied& quadTallied, const Quad& quad,
+                              const Single& single, const Ordered& ordered) {
+  int64_t examined = 0;  // source rows [0, examined) examined
+  int64_t dirty = -1;    // the last of them that is not clean (or a later one of its group)
+  // True when source rows y .. last are all clean.
+  auto clean = [&](int64_t y, int64_t last) OXV_MORPH_LAMBDA_INLINE {
+    for (; examined <= last; ++examined)
+      if (!examine(examined)) dirty = examined;
+    return dirty < y;
+  };
+  int64_t y = 0;
+  for (; y + 4 <= height; y += 4) {
+    if (tallied && clean(y, y + 1) && examined == y + 2) {
+      examined = y + 6;
+      if (quadTallied(y)) continue;
+      dirty = y + 5;
+    } else if (clean(y, y + 5)) {
+      quad(y);
+      continue;
+    }
+    ordered(y, 4);
+  }
+  for (; y < height; ++y) {
+    if (clean(y, y + 2)) single(y);
+    else ordered(y, 1);
+  }
+}
+
 // Full 3x3, floats.  A window whose nine elements are all finite and none
 // is -0 has one maximum and one minimum, which every grouping yields bit
 // for bit (the ordered steps among them included): destination rows whose
 // source rows are all such take the integer grouping, four rows at a time,
-// and stream as the integer kernel does; the others take the ordered form.
-// Each source row is examined once, in order: on planes that stay in the
-// cache (no streaming) and rows of at least a vector, while the four rows a
-// step brings in are folded (Kernel3x3QuadTallied; when they are not all
-// clean, the four destination rows are folded again in order); elsewhere by
-// CleanRows as the rows reach it, which on planes past the cache also brings
-// each row in as one sequential read before the four-row fold takes it from
-// the nearer cache (measured faster there than the folds reading four new
-// rows at once from memory).
+// and stream as the integer kernel does; the others take the ordered form
+// (CleanQuadWalk).  Source rows are examined on planes that stay in the
+// cache (no streaming) and rows of at least a vector while the four rows a
+// step brings in are folded (Kernel3x3QuadTallied); elsewhere by CleanRows
+// as the rows reach it, which on planes past the cache also brings each row
+// in as one sequential read before the four-row fold takes it from the
+// nearer cache (measured faster there than the folds reading four new rows
+// at once from memory).
 template <bool kMax>
 HWY_INLINE void Kernel3x3Float(const float* src, int64_t srcStep, float* dst, int64_t dstStep,
                                int64_t len, int64_t height, int32_t channels) {
@@ -184,35 +225,26 @@ HWY_INLINE void Kernel3x3Float(const float* src, int64_t srcStep, float* dst, in
   const int64_t readLen = len + 2 * c;
   const bool stream = StreamsRows<float>(len, height);
   const bool tallied = !stream && len >= static_cast<int64_t>(hn::Lanes(hn::ScalableTag<float>()));
-  int64_t examined = 0;  // source rows [0, examined) examined
-  int64_t dirty = -1;    // the last of them that is not clean (or a later one of its group)
-  // True when source rows y .. last are all clean.
-  auto clean = [&](int64_t y, int64_t last) OXV_MORPH_LAMBDA_INLINE {
-    for (; examined <= last; ++examined)
-      if (!CleanRows(src + examined * srcStep, srcStep, readLen, 1)) dirty = examined;
-    return dirty < y;
-  };
-  int64_t y = 0;
-  for (; y + 4 <= height; y += 4) {
-    const float* s = src + y * srcStep;
-    float* o = dst + y * dstStep;
-    if (tallied && clean(y, y + 1) && examined == y + 2) {
-      examined = y + 6;
-      if (Kernel3x3QuadTallied<kMax>(s, srcStep, o, dstStep, len, c, stream)) continue;
-      dirty = y + 5;
-    } else if (clean(y, y + 5)) {
-      Kernel3x3Quad<kMax, float>(s, srcStep, o, dstStep, len, c, stream);
-      continue;
-    }
-    for (int64_t k = 0; k < 4; ++k)
-      Kernel3x3Ordered<kMax>(s + k * srcStep, srcStep, o + k * dstStep, len, c);
-  }
-  for (; y < height; ++y) {
-    const float* s = src + y * srcStep;
-    float* o = dst + y * dstStep;
-    if (clean(y, y + 2)) Kernel3x3Single<kMax, float>(s, srcStep, o, len, c, stream);
-    else Kernel3x3Ordered<kMax>(s, srcStep, o, len, c);
-  }
+  CleanQuadWalk(
+      height, tallied,
+      [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
+        return CleanRows(src + r * srcStep, srcStep, readLen, 1);
+      },
+      [&](int64_t y) OXV_MORPH_LAMBDA_INLINE {
+        return Kernel3x3QuadTallied<kMax>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep,
+                                          len, c, stream);
+      },
+      [&](int64_t y) OXV_MORPH_LAMBDA_INLINE {
+        Kernel3x3Quad<kMax, float>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, c,
+                                   stream);
+      },
+      [&](int64_t y) OXV_MORPH_LAMBDA_INLINE {
+        Kernel3x3Single<kMax, float>(src + y * srcStep, srcStep, dst + y * dstStep, len, c, stream);
+      },
+      [&](int64_t y, int64_t rows) OXV_MORPH_LAMBDA_INLINE {
+        for (int64_t k = 0; k < rows; ++k)
+          Kernel3x3Ordered<kMax>(src + (y + k) * srcStep, srcStep, dst + (y + k) * dstStep, len, c);
+      });
   if (stream) hwy::FlushStream();
 }
 
@@ -439,6 +471,101 @@ HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstS
   if (stream) hwy::FlushStream();
 }
 
+// ---- the 3x3 cross (16s, 16u, 32f) -------------------------------------------------
+// Destination rows y .. y + G - 1 at element x from s, their first window row:
+// each source row s + r (r < G + 2) brings its centre element x + c (tally(r,
+// v) sees it), rows 1 .. G also their run of three x, x + c, x + 2c, and
+// destination row g is the fold of centre g, run g + 1 and centre g + 2.  So
+// the four rows of a step share their loads and runs: 14 loads and 16 folds
+// for four vectors where the listed taps take 20 and 20.  The integer maximum
+// and minimum, and those of clean float windows, cannot depend on the
+// grouping.
+template <bool kMax, int G, class D, typename T, class Tally>
+HWY_INLINE void CrossUnit(D d, const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t x,
+                          int64_t c, bool stream, const Tally& tally) {
+  hn::Vec<D> centre[G + 2];
+  for (int r = 0; r < G + 2; ++r) {
+    centre[r] = hn::LoadU(d, s + r * srcStep + x + c);
+    tally(r, centre[r]);
+  }
+  for (int g = 0; g < G; ++g) {
+    const T* q = s + (g + 1) * srcStep + x;
+    const auto run = Fold<kMax>(Fold<kMax>(hn::LoadU(d, q), centre[g + 1]), hn::LoadU(d, q + 2 * c));
+    Put(Fold<kMax>(Fold<kMax>(centre[g], run), centre[g + 2]), d, o + g * dstStep + x, stream);
+  }
+}
+
+template <bool kMax, int G, typename T, class Tally>
+HWY_INLINE void CrossRows(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
+                          int64_t c, bool stream, const Tally& tally) {
+  ForEachUnitTo<T>(len, o, stream, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    CrossUnit<kMax, G>(d, s, srcStep, o, dstStep, x, c, stream, tally);
+  });
+}
+
+// The arbitrary-mask kernel for the 3x3 cross (mask: its padded copy and
+// lists, for the ordered rows of floats), reading exactly the listed taps:
+// the centre column [c, len + c) of every source row, the whole
+// [0, len + 2c) of rows 1 .. rows.  Integer types: four rows at a time
+// (CrossRows), then single rows.  Floats: CleanQuadWalk over those elements,
+// the rows that are not clean in the generic kernel's list order; the
+// tallied step tallies the centre loads of its source rows 2 .. 5 and
+// examines the sides [0, c) and [len + c, len + 2c) of those that are middle
+// rows apart.  Destinations past the cache stream (StreamsRows).
+template <bool kMax, typename T>
+HWY_INLINE void MaskCross3T(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
+                            int64_t rows, const uint8_t* mask, int32_t channels) {
+  const int64_t c = channels;
+  const bool stream = StreamsRows<T>(len, rows);
+  const auto untallied = [](int, auto) OXV_MORPH_LAMBDA_INLINE {};
+  auto quad = [&](int64_t y) OXV_MORPH_LAMBDA_INLINE {
+    CrossRows<kMax, 4, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, c, stream,
+                          untallied);
+  };
+  auto single = [&](int64_t y) OXV_MORPH_LAMBDA_INLINE {
+    CrossRows<kMax, 1, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, c, stream,
+                          untallied);
+  };
+  if constexpr (!std::is_floating_point_v<T>) {
+    (void)mask;
+    int64_t y = 0;
+    for (; y + 4 <= rows; y += 4) quad(y);
+    for (; y < rows; ++y) single(y);
+  } else {
+    using DF = hn::ScalableTag<float>;
+    const hn::ScalableTag<int32_t> di;
+    const bool tallied = !stream && len >= static_cast<int64_t>(hn::Lanes(DF()));
+    CleanQuadWalk(
+        rows, tallied,
+        [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
+          const float* row = src + r * srcStep;
+          if (r == 0 || r == rows + 1) return CleanRows(row + c, srcStep, len, 1);
+          return CleanRows(row, srcStep, len + 2 * c, 1);
+        },
+        [&](int64_t y) OXV_MORPH_LAMBDA_INLINE {
+          auto largest = hn::Zero(di);
+          auto zeros = hn::Zero(di);
+          // Rows of at least one vector take only whole vectors.
+          const auto tally = [&](int r, auto v) OXV_MORPH_LAMBDA_INLINE {
+            if constexpr (std::is_same_v<decltype(v), hn::Vec<DF>>)
+              if (r >= 2) TallyClean(di, v, largest, zeros);
+          };
+          CrossRows<kMax, 4, float>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, c,
+                                    stream, tally);
+          const float* s2 = src + (y + 2) * srcStep;
+          const int64_t middle = std::min<int64_t>(4, rows - y - 1);
+          return TallyIsClean(di, largest, zeros) && CleanRows(s2, srcStep, c, middle) &&
+                 CleanRows(s2 + len + c, srcStep, c, middle);
+        },
+        quad, single,
+        [&](int64_t y, int64_t n) OXV_MORPH_LAMBDA_INLINE {
+          MaskGenericT<kMax, float>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, n,
+                                    3, 3, mask, channels);
+        });
+  }
+  if (stream) hwy::FlushStream();
+}
+
 // The 32f separable scheme: each window row row-passed once into ring row
 // (its index mod mH), each destination row the column fold of its window's
 // ring rows in window order (morphWindowOrderScheme of morph_body.h).
@@ -495,6 +622,16 @@ HWY_AFTER_NAMESPACE();
     OXV_MORPH_VECTOR_ONLY(MaskGenericT<kMax, T>(src, srcStep, dst, dstStep, len, rows, maskW,   \
                                                 maskH, mask, channels);)                        \
   }
+// The 3x3 cross.
+#define OXV_MORPH_TARGET_CROSS(Sfx, T)                                                          \
+  OXV_MORPH_TARGET_CROSS_OP(Sfx, T, Max, true)                                                  \
+  OXV_MORPH_TARGET_CROSS_OP(Sfx, T, Min, false)
+#define OXV_MORPH_TARGET_CROSS_OP(Sfx, T, Name, kMax)                                           \
+  void MaskCross3##Name##Sfx(const T* src, int64_t srcStep, T* dst, int64_t dstStep,            \
+                             int64_t len, int64_t rows, const uint8_t* mask, int32_t channels) { \
+    OXV_MORPH_VECTOR_ONLY(MaskCross3T<kMax, T>(src, srcStep, dst, dstStep, len, rows, mask,     \
+                                               channels);)                                      \
+  }
 // The full 3x3.
 #define OXV_MORPH_TARGET_3X3(Sfx, T)                                                            \
   OXV_MORPH_TARGET_3X3_OP(Sfx, T, Max, true)                                                    \
@@ -532,6 +669,15 @@ HWY_AFTER_NAMESPACE();
                    const uint8_t* mask, int32_t channels) {                                     \
     OXV_MORPH_DISPATCH(op, MaskGeneric, Sfx, src, srcStep, dst, dstStep, len, rows, maskW,      \
                        maskH, mask, channels);                                                  \
+  }                                                                                             \
+  }
+#define OXV_MORPH_EXPORT_CROSS(Sfx, T)                                                          \
+  OXV_MORPH_EXPORT_PAIR(MaskCross3, Sfx)                                                        \
+  namespace vec {                                                                               \
+  void maskCross3(MorphOp op, const T* src, int64_t srcStep, T* dst, int64_t dstStep,           \
+                  int64_t len, int64_t rows, const uint8_t* mask, int32_t channels) {           \
+    OXV_MORPH_DISPATCH(op, MaskCross3, Sfx, src, srcStep, dst, dstStep, len, rows, mask,        \
+                       channels);                                                               \
   }                                                                                             \
   }
 #define OXV_MORPH_EXPORT_3X3(Sfx, T)                                                            \

@@ -50,6 +50,7 @@
 #include "frame/simd.h"
 #include "morphology/morph_body.h"
 #include "morphology/morph_element.h"
+#include "morphology/morph_shapes.h"
 
 namespace oxv::morph {
 
@@ -152,6 +153,15 @@ OXV_MORPH_VEC_DECLS(int16_t)
 OXV_MORPH_VEC_DECLS(uint16_t)
 OXV_MORPH_VEC_DECLS(float)
 #undef OXV_MORPH_VEC_DECLS
+// The arbitrary-mask kernel for the 3x3 cross (16s, 16u, 32f): the bits of
+// maskGeneric on the cross's padded copy and lists at `mask`, reading only
+// its listed taps.
+void maskCross3(MorphOp op, const int16_t* src, int64_t srcStep, int16_t* dst, int64_t dstStep,
+                int64_t len, int64_t rows, const uint8_t* mask, int32_t channels);
+void maskCross3(MorphOp op, const uint16_t* src, int64_t srcStep, uint16_t* dst,
+                int64_t dstStep, int64_t len, int64_t rows, const uint8_t* mask, int32_t channels);
+void maskCross3(MorphOp op, const float* src, int64_t srcStep, float* dst, int64_t dstStep,
+                int64_t len, int64_t rows, const uint8_t* mask, int32_t channels);
 // The full 3x3 (8u, 16s, 16u, 32f).
 void kernel3x3(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                int64_t len, int64_t height, int32_t d);
@@ -198,6 +208,20 @@ inline void chosenMaskGeneric(const T* src, int64_t srcStep, T* dst, int64_t dst
     return vec::maskGeneric(Op, src, srcStep, dst, dstStep, len, rows, maskW, maskH, mask,
                             channels);
   plain::maskGeneric<T, Op>(src, srcStep, dst, dstStep, len, rows, maskW, maskH, mask, channels);
+}
+
+// chosenMaskGeneric for a mask whose flags are known: the 3x3 cross of the
+// types other than 8u takes its own vector kernel (the same bits).
+template <typename T, MorphOp Op>
+inline void chosenMaskFlagged(const T* src, int64_t srcStep, T* dst, int64_t dstStep,
+                              int64_t len, int64_t rows, int64_t maskW, int64_t maskH,
+                              const uint8_t* mask, uint32_t flags, int32_t channels) {
+  if constexpr (!std::is_same_v<T, uint8_t>) {
+    if (len >= 1 && rows >= 1 && maskW == 3 && maskH == 3 &&
+        morphPatternOf(flags) == &kMorphCrossRows && simd::enabled())
+      return vec::maskCross3(Op, src, srcStep, dst, dstStep, len, rows, mask, channels);
+  }
+  chosenMaskGeneric<T, Op>(src, srcStep, dst, dstStep, len, rows, maskW, maskH, mask, channels);
 }
 
 // The plain passes as a kernel set of the plain schemes (morph_body.h).

@@ -7,9 +7,9 @@ namespace oxv::morph {
 #define OXV_MORPH_16_DEFS(op, Op, sfx, T)                                                       \
   void op##MaskKernel_##sfx(const T* src, int64_t srcStep, T* dst, int64_t dstStep,             \
                             int64_t width, int64_t height, int64_t maskW, int64_t maskH,        \
-                            const uint8_t* mask, uint32_t, int32_t channels) {                  \
-    chosenMaskGeneric<T, Op>(src, srcStep, dst, dstStep, width, height, maskW, maskH, mask,    \
-                             channels);                                                         \
+                            const uint8_t* mask, uint32_t flags, int32_t channels) {            \
+    chosenMaskFlagged<T, Op>(src, srcStep, dst, dstStep, width, height, maskW, maskH, mask,    \
+                             flags, channels);                                                  \
   }                                                                                             \
   void op##Mask_##sfx(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t width,    \
                       int64_t height, int64_t maskW, int64_t maskH, const uint8_t* mask,        \

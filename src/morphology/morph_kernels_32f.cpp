@@ -7,9 +7,9 @@ namespace oxv::morph {
 #define OXV_MORPH_32F_DEFS(op, Op)                                                              \
   void op##Mask_32f(const float* src, int64_t srcStep, float* dst, int64_t dstStep,             \
                     int64_t rowLen, int64_t height, int64_t maskW, int64_t maskH,               \
-                    const uint8_t* mask, uint32_t, int32_t channels) {                          \
-    chosenMaskGeneric<float, Op>(src, srcStep, dst, dstStep, rowLen, height, maskW, maskH,     \
-                                 mask, channels);                                               \
+                    const uint8_t* mask, uint32_t flags, int32_t channels) {                    \
+    chosenMaskFlagged<float, Op>(src, srcStep, dst, dstStep, rowLen, height, maskW, maskH,     \
+                                 mask, flags, channels);                                        \
   }                                                                                             \
   void op##3x3_32f_C1R(const float* src, int64_t srcStep, float* dst, int64_t dstStep,          \
                        int64_t rowLen, int64_t height) {                                        \

@@ -1,6 +1,7 @@
 // 32f flat morphology vector kernels: the row and column passes, the
 // separable scheme over the row ring, the full 3x3 kernels and the
-// arbitrary-mask kernel (morph_kernels-inl.h), compiled per target and chosen
+// arbitrary-mask kernel and its form for the 3x3 cross (morph_kernels-inl.h),
+// compiled per target and chosen
 // at run time.  Every element takes the comparison order of the plain
 // kernels, whatever its position.
 //
@@ -28,6 +29,7 @@ HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
 OXV_MORPH_TARGET_PASSES(32f, float)
 OXV_MORPH_TARGET_MASK(32f, float)
+OXV_MORPH_TARGET_CROSS(32f, float)
 OXV_MORPH_TARGET_3X3(32f, float)
 
 // The separable walk: the integer types' walk while the window rows it takes
@@ -82,6 +84,7 @@ HWY_AFTER_NAMESPACE();
 namespace oxv::morph {
 OXV_MORPH_EXPORT_PASSES(32f, float)
 OXV_MORPH_EXPORT_MASK(32f, float)
+OXV_MORPH_EXPORT_CROSS(32f, float)
 OXV_MORPH_EXPORT_3X3(32f, float)
 OXV_MORPH_EXPORT_PAIR(RingWalk, 32f)
 

@@ -1,7 +1,9 @@
 // Vector rows of the fills without marks (the `Rows` of
-// floodfill_engine-inl.h), one-channel first: after the first pixel alone,
-// the first passing or failing pixel is found a whole vector at a time, then
-// in one 16-byte (and, rightwards, one 8-byte) piece, then one pixel at a
+// floodfill_engine-inl.h), one-channel first: after the first pixel alone
+// and one 16-byte piece (in a broken region most runs and scans end there,
+// before a whole vector would have read lines the walk never needs), the
+// first passing or failing pixel is found a whole vector at a time, then in
+// one 16-byte (and, rightwards, one 8-byte) piece, then one pixel at a
 // time, so no load reaches outside [0, width) of the row; a run is
 // set with full vectors, the last one placed to end at the run's end.  The
 // test of a lane is the plain test of its pixel (ordered float compares, the
@@ -38,6 +40,16 @@ class VectorRows {
   int64_t runStart(int64_t, const T* row, int64_t x) const {
     if (x < 0 || !test_(row + x)) return x + 1;
     --x;
+    // One 16-byte piece before the whole vectors: most runs of a broken
+    // region end within it.
+    if constexpr (kHalfLanes < kFullLanes) {
+      const DH dh;
+      if (x + 1 >= kHalfLanes) {
+        const auto fail = hn::Not(passMask(dh, hn::LoadU(dh, row + x + 1 - kHalfLanes)));
+        if (!hn::AllFalse(dh, fail)) return x + 1 - kHalfLanes + lastTrue(dh, fail) + 1;
+        x -= kHalfLanes;
+      }
+    }
     const D d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     while (x + 1 >= n) {
@@ -103,6 +115,14 @@ class VectorRows {
 
   template <bool kPass>
   HWY_INLINE int64_t firstWhere(const T* row, int64_t x, int64_t end) const {
+    // One 16-byte piece before the whole vectors (see runStart).
+    if constexpr (kHalfLanes < kFullLanes) {
+      if (x + kHalfLanes <= end) {
+        const intptr_t i = firstIn<kPass>(DH(), row + x);
+        if (i >= 0) return x + i;
+        x += kHalfLanes;
+      }
+    }
     const D d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     for (; x + n <= end; x += n) {
@@ -161,7 +181,10 @@ class VectorRows {
 // three lanes do.  Runs are set with vectors of newVal repeated the same way,
 // each starting on a pixel (the lanes past its P pixels hold the next
 // pixel's first channels and are written again by the next vector), the last
-// one ending at the run's end with the pattern shifted to match.
+// one ending at the run's end with the pattern shifted to match.  Vectors
+// are at most 32 bytes: a wider one reads and rewrites more lanes past its
+// whole pixels, and in broken regions reaches lines a run never needs
+// (measured: 32-byte vectors faster on mazes, noise and uniform regions alike).
 template <typename T, class Test>
 class VectorRowsC3 {
  public:
@@ -241,7 +264,7 @@ class VectorRowsC3 {
   }
 
  private:
-  using D = hn::ScalableTag<T>;
+  using D = hn::CappedTag<T, 32 / sizeof(T)>;
   using DH = hn::CappedTag<T, 16 / sizeof(T)>;
   static constexpr bool kEqual = std::is_same_v<Test, Equal<T, 3>>;
   static constexpr int64_t kFullLanes = static_cast<int64_t>(hn::MaxLanes(D()));

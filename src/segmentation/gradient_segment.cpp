@@ -31,6 +31,17 @@ using segmentation::QueueNode;
 
 inline bool isLabel(uint8_t v) { return v >= 1 && v <= 254; }
 
+// Bits of a word of 8 copy bytes, nonzero in the bytes holding a label: a
+// byte is 0 or 255 exactly when its eight bits are equal.
+inline uint64_t labelBits(uint64_t word) {
+  return (word ^ (word >> 1)) & 0x7F7F7F7F7F7F7F7Full;
+}
+inline uint64_t load8(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
 template <int kChannels>
 inline int difference(const uint8_t* a, const uint8_t* b) {
   int d = std::abs(int{a[0]} - int{b[0]});
@@ -48,21 +59,40 @@ void flood(const uint8_t* src, int64_t srcStep, uint8_t* copy, int64_t w, int64_
   const int64_t s = srcStep, c = kChannels;
   const int64_t srcAt[8] = {-c, c, -s, s, -s - c, -s + c, s - c, s + c};
 
-  // Seeding, in raster order over the inner pixels.
+  // Seeding, in raster order over the inner pixels; eight pixels whose
+  // neighbours hold no label are passed over at once.
   for (int64_t y = 1; y + 1 < h; ++y) {
-    for (int64_t x = 1; x + 1 < w; ++x) {
-      const int64_t i = y * w + x;
-      if (copy[i] != 0) continue;
-      const int64_t si = y * s + x * c;
-      int level = 256;
-      for (int k = 0; k < kReach; ++k) {
-        if (!isLabel(copy[i + at[k]])) continue;
-        const int d = difference<kChannels>(src + si, src + si + srcAt[k]);
-        level = d < level ? d : level;
+    const uint8_t* const up = copy + (y - 1) * w;
+    const uint8_t* const row = copy + y * w;
+    const uint8_t* const down = copy + (y + 1) * w;
+    for (int64_t x = 1; x + 1 < w;) {
+      int64_t stop = x + 1;
+      if (x + 9 <= w) {  // bytes x - 1 .. x + 8 are in the rows
+        uint64_t any = labelBits(load8(row + x - 1)) | labelBits(load8(row + x + 1)) |
+                       labelBits(load8(up + x)) | labelBits(load8(down + x));
+        if constexpr (kReach == 8)
+          any |= labelBits(load8(up + x - 1)) | labelBits(load8(up + x + 1)) |
+                 labelBits(load8(down + x - 1)) | labelBits(load8(down + x + 1));
+        if (any == 0) {
+          x += 8;
+          continue;
+        }
+        stop = x + 8;
       }
-      if (level == 256) continue;
-      q.push(level, static_cast<uint32_t>(i), si);
-      copy[i] = 255;
+      for (; x < stop; ++x) {
+        const int64_t i = y * w + x;
+        if (copy[i] != 0) continue;
+        const int64_t si = y * s + x * c;
+        int level = 256;
+        for (int k = 0; k < kReach; ++k) {
+          if (!isLabel(copy[i + at[k]])) continue;
+          const int d = difference<kChannels>(src + si, src + si + srcAt[k]);
+          level = d < level ? d : level;
+        }
+        if (level == 256) continue;
+        q.push(level, static_cast<uint32_t>(i), si);
+        copy[i] = 255;
+      }
     }
   }
   if (q.used == 0) return;
@@ -77,29 +107,50 @@ void flood(const uint8_t* src, int64_t srcStep, uint8_t* copy, int64_t w, int64_
     const QueueNode node = q.pop(level);
     const int64_t i = node.index;
     const uint8_t* const ps = src + node.src;
-    // The smallest difference wins; among equal ones the last that is not 254.
-    int best = 256;
-    uint8_t chosen = 0;
+    // The neighbours as the bytes of one word; one label value (or none)
+    // when every label byte equals the first.
+    uint8_t v[kReach];
+    uint64_t word = 0;
     for (int k = 0; k < kReach; ++k) {
-      const uint8_t v = copy[i + at[k]];
-      if (!isLabel(v)) continue;
-      const int d = difference<kChannels>(ps, ps + srcAt[k]);
-      if (d < best || (d == best && v != 254)) {
-        best = d;
-        chosen = v;
+      v[k] = copy[i + at[k]];
+      word |= uint64_t{v[k]} << (8 * k);
+    }
+    const uint64_t bits = labelBits(word);
+    const unsigned firstLabel =
+        static_cast<uint8_t>(word >> (__builtin_ctzll(bits | uint64_t{1} << 63) & ~7));
+    const uint64_t labelBytes =
+        ((((bits + 0x7F7F7F7F7F7F7F7Full) | bits) & 0x8080808080808080ull) >> 7) * 0xFF;
+    uint8_t chosen;
+    int markFrom = 0;
+    if (((word ^ (firstLabel * 0x0101010101010101ull)) & labelBytes) == 0) {
+      // No label, or one label value: it wins whatever the differences, and
+      // no neighbour it was chosen among holds another label.
+      chosen = bits == 0 ? 0 : static_cast<uint8_t>(firstLabel);
+      markFrom = kReach;
+    } else {
+      // The smallest difference wins; among equal ones the last that is not 254.
+      int best = 256;
+      chosen = 0;
+      for (int k = 0; k < kReach; ++k) {
+        if (!isLabel(v[k])) continue;
+        const int d = difference<kChannels>(ps, ps + srcAt[k]);
+        if (d < best || (d == best && v[k] != 254)) {
+          best = d;
+          chosen = v[k];
+        }
       }
     }
-    for (int k = 0; k < markReach; ++k) {
-      const uint8_t v = copy[i + at[k]];
-      if (v >= 1 && v <= 253 && v != chosen) {
+    for (int k = markFrom; k < markReach; ++k) {
+      const uint8_t m = copy[i + at[k]];
+      if (m >= 1 && m <= 253 && m != chosen) {
         chosen = 254;
         break;
       }
     }
     copy[i] = chosen;
     for (int k = 0; k < kReach; ++k) {
+      if (v[k] != 0) continue;
       const int64_t n = i + at[k];
-      if (copy[n] != 0) continue;
       const int d = difference<kChannels>(ps, ps + srcAt[k]);
       q.push(d, static_cast<uint32_t>(n), node.src + srcAt[k]);
       copy[n] = 255;

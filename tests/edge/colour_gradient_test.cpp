@@ -332,12 +332,62 @@ TEST(ColourGradient, VectorMatchesPlain8u) { vectorMatchesPlain<uint8_t>(); }
 TEST(ColourGradient, VectorMatchesPlain16u) { vectorMatchesPlain<uint16_t>(); }
 TEST(ColourGradient, VectorMatchesPlain32f) { vectorMatchesPlain<float>(); }
 
+// Extreme and boundary values in every pixel position of a vector step, widths
+// around the 32- and 16-pixel steps and the single pixels after them, the last
+// row ending at the guard page.  Pattern 3 walks the channel sums through every
+// rounding step of the integer means (for 8u: s = 0 .. 765, shifted by one
+// pixel a row so each sum meets each lane); pattern 4 puts the maximum in one
+// channel only, the channel turning from pixel to pixel.
+template <typename T>
+T patternValue(int pattern, int64_t x, int64_t y, int ch, std::mt19937& rng) {
+  constexpr double kMax = std::is_floating_point_v<T> ? 3.0e38 : double(std::numeric_limits<T>::max());
+  switch (pattern) {
+    case 0: return static_cast<T>(kMax);
+    case 1: return T(0);
+    case 2: return (x + ch) % 2 ? static_cast<T>(kMax) : T(0);
+    case 3: {
+      if constexpr (std::is_floating_point_v<T>) return static_cast<T>((x + y) * 0.5 - 60.0);
+      const int64_t top = 3 * int64_t(kMax);
+      const int64_t s = ((x + y) * (sizeof(T) == 1 ? 1 : 257) + (sizeof(T) == 1 ? 0 : y)) % (top + 1);
+      const int64_t a = std::min<int64_t>(s, int64_t(kMax));
+      const int64_t b = std::min<int64_t>(s - a, int64_t(kMax));
+      return static_cast<T>(ch == 0 ? a : ch == 1 ? b : s - a - b);
+    }
+    case 4: return ch == (x + y) % 3 ? static_cast<T>(std::is_floating_point_v<T> ? -kMax : kMax) : T(1);
+    default: return randomValue<T>(rng);
+  }
+}
+
+template <typename T>
+void vectorMatchesPlainAtExtremes() {
+  std::mt19937 rng(11);
+  for (int w : {2, 3, 15, 16, 17, 31, 32, 33, 35, 47, 48, 49, 63, 64, 65, 79, 95, 96, 97, 127, 766}) {
+    const int h = 4;
+    for (int pattern = 0; pattern < 6; ++pattern) {
+      GuardedPlane<T> src(w, h, 3);
+      src.fill([&](int64_t x, int64_t y, int ch) { return patternValue<T>(pattern, x, y, ch, rng); });
+      for (int norm = 0; norm < 3; ++norm) {
+        const auto a = runKernels<T>(false, src, w, h, norm), b = runKernels<T>(true, src, w, h, norm);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+          ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0)
+              << "width " << w << " pattern " << pattern << " norm " << norm << " pixel " << i % w
+              << " row " << i / w;
+      }
+    }
+  }
+}
+
+TEST(ColourGradient, VectorMatchesPlainAtExtremes8u) { vectorMatchesPlainAtExtremes<uint8_t>(); }
+TEST(ColourGradient, VectorMatchesPlainAtExtremes16u) { vectorMatchesPlainAtExtremes<uint16_t>(); }
+TEST(ColourGradient, VectorMatchesPlainAtExtremes32f) { vectorMatchesPlainAtExtremes<float>(); }
+
 template <typename T>
 void inPlaceMatchesSeparate() {
   std::mt19937 rng(3);
   for (bool vector : {false, true}) {
     oxv::simd::ScopedKernelChoice choice(vector);
-    for (int w : {1, 7, 16, 33, 300}) {
+    for (int w : {1, 7, 16, 33, 49, 300}) {
       const int h = 4;
       const int32_t step = 3 * w * sizeof(T) + 4 * sizeof(T);
       GuardedPlane<T> src(w, h, 3, step), dst(w, h, 1), same(w, h, 3, step);

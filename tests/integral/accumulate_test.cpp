@@ -194,7 +194,10 @@ struct Case {
 // rounding mode: each pixel equals the reference bit for bit, nothing beside
 // the rows changes.
 TEST(Accumulate, EveryFormMatchesTheFormula) {
-  const Case cases[] = {{1, 1, 0}, {3, 2, 4}, {8, 3, 0}, {17, 4, 12}, {37, 5, 8}, {64, 2, 0}};
+  // Widths 59 (8 lanes) and 115 (16 lanes) pass through every loop of a row:
+  // 4, 2 and 1 vectors at a time, then single pixels.
+  const Case cases[] = {{1, 1, 0},  {3, 2, 4},  {8, 3, 0},  {17, 4, 12},
+                        {37, 5, 8}, {64, 2, 0}, {59, 2, 4}, {115, 2, 0}};
   std::mt19937 rng(11);
   for (const Form& f : forms()) {
     for (const Case& c : cases) {

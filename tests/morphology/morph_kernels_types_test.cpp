@@ -454,6 +454,47 @@ TEST(MorphKernelTypes, MaskManyTaps) {
   }
 }
 
+// The 3x3 cross of 32f folds windows of ordinary values four rows at a time
+// in its own grouping and the others in list order: one NaN, infinity, -0 or
+// finite extreme at each position of the source in turn (the unread corners
+// and sides included), among ordinary values, gives the bits of the list
+// order, for rows in a four-row step and after it, lengths below and above a
+// vector, on a source ending at the last element the cross reads.
+TEST(MorphKernelTypes, Cross3OneSpecial32f) {
+  const MaskBlock b = maskBlock(cross3());
+  ASSERT_NE(b.flags & oxv::morph::MorphMaskPattern, 0u);
+  const float specials[] = {floatOf(0x7FC01234u), floatOf(0xFFC00077u), -0.0f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), FLT_MAX, -FLT_MAX};
+  uint32_t seed = 900;
+  oxv::simd::ScopedKernelChoice choice(true);
+  for (const int ch : {1, 3})
+    for (const int64_t n : {int64_t{5}, int64_t{17}, int64_t{40}})
+      for (const int64_t rows : {int64_t{5}, int64_t{8}})
+        for (const Op op : {kDilate, kErode}) {
+          const int64_t step = n + 2 * ch + 1;
+          const int64_t count = (rows + 1) * step + n + ch;  // the last row reads [ch, n + ch)
+          Guarded<float> src(count);
+          std::mt19937 rng(++seed);
+          for (int64_t i = 0; i < count; ++i)
+            src.data()[i] = static_cast<float>(static_cast<int>(rng() % 41) - 20) / 4;
+          for (int64_t at = 0; at < count; ++at) {
+            const float kept = src.data()[at];
+            src.data()[at] = specials[(at + seed) % 7];
+            SCOPED_TRACE(testing::Message() << opName(op) << " C" << ch << " len " << n << " rows " << rows
+                                            << " special at row " << at / step << " element " << at % step);
+            Fenced<float> dst(n, rows, static_cast<int>(at % 8) * 4);
+            maskKernel<float>(op)(src.data(), step, dst.data(), dst.step(), n, rows, b.w1, b.h1, b.copy,
+                                  b.flags, ch);
+            const std::vector<float> expected = maskReference<float>(
+                b, src.data(), step, n, rows, ch, start<float>(op), [op](float a, float v) { return stepOf(op, a, v); });
+            ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+            ASSERT_TRUE(dst.fenceIntact());
+            src.data()[at] = kept;
+          }
+        }
+}
+
 // Lists that select nothing: the start value everywhere, nothing read.
 TEST(MorphKernelTypes, MaskEmptyLists) {
   const MaskBlock b = maskBlock(rectMask(3, 3, 0));

@@ -309,8 +309,9 @@ TEST(MorphOrder32f, SpecialRowsInTallImages) {
 }
 
 // Planes past the cache, where the kernels stream their destination and
-// fold windows of ordinary values in other groupings (the full 3x3 four rows
-// at a time, the one-channel 5x5 through the integer walk): a few rows hold
+// fold windows of ordinary values in other groupings (the full 3x3 and the
+// 3x3 cross four rows at a time, the one-channel 5x5 through the integer
+// walk): a few rows hold
 // NaNs, zeros of the other sign or infinities, and the call gives the bits of
 // the plain kernels, which keep the documented order everywhere (the other
 // tests of this file check them against it).  The height is chosen from the
@@ -327,7 +328,7 @@ TEST(MorphOrder32f, SpecialRowsInPlanesPastTheCache) {
   const Special specials[] = {{0.0f, -0.0f}, {2, N}, {2, -kInf}, {2, kInf}};
   uint32_t seed = 1300;
   for (const int ch : {1, 3})
-    for (const Mask& m : {rectMask(3, 3), rectMask(5, 5)})
+    for (const Mask& m : {rectMask(3, 3), rectMask(5, 5), cross3()})
       for (const Op op : {kDilate, kErode}) {
         if (ch == 3 && m.w == 5) continue;  // the three-channel walk streams as before
         const Special& sp = specials[seed % 4];

@@ -206,6 +206,67 @@ TEST(FloodFillShapes, ThinColumns) {
   }
 }
 
+// Mazes of one-pixel corridors (cells at odd coordinates, walls between them
+// carved by a randomised depth-first walk): runs of one to a few dozen
+// pixels that turn every few pixels, the rows beyond a span mostly wall.  The
+// corridors of a perfect maze are one region of 2 * cells - 1 pixels in
+// either connectivity; the walls, seeded at a corner, are one region too.
+std::vector<uint8_t> mazeMask(int w, int h, uint32_t seed) {
+  std::vector<uint8_t> mask = maskOf(w, h, 1);
+  const int cw = (w - 1) / 2, ch = (h - 1) / 2;
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> seen(size_t(cw) * ch, 0);
+  std::vector<std::pair<int, int>> stack{{0, 0}};
+  seen[0] = 1;
+  mask[size_t(w) + 1] = 0;
+  while (!stack.empty()) {
+    const auto [cx, cy] = stack.back();
+    int options[4][2], n = 0;
+    const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& dd : d) {
+      const int nx = cx + dd[0], ny = cy + dd[1];
+      if (nx >= 0 && ny >= 0 && nx < cw && ny < ch && !seen[size_t(ny) * cw + nx]) {
+        options[n][0] = nx;
+        options[n][1] = ny;
+        ++n;
+      }
+    }
+    if (n == 0) {
+      stack.pop_back();
+      continue;
+    }
+    const int k = int(rng() % uint32_t(n));
+    const int nx = options[k][0], ny = options[k][1];
+    seen[size_t(ny) * cw + nx] = 1;
+    mask[size_t(2 * ny + 1) * w + 2 * nx + 1] = 0;
+    mask[size_t(cy + ny + 1) * w + cx + nx + 1] = 0;
+    stack.emplace_back(nx, ny);
+  }
+  return mask;
+}
+
+TEST(FloodFillShapes, Mazes) {
+  const std::pair<int, int> sizes[] = {{3, 3}, {5, 3}, {9, 7}, {10, 8}, {31, 17}, {66, 9}, {131, 13}};
+  uint32_t seed = 7;
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    const int64_t cells = int64_t((w - 1) / 2) * ((h - 1) / 2);
+    Shape s{"maze corridors", w, h, mazeMask(w, h, seed++), {1, 1}, 2 * cells - 1, 2 * cells - 1};
+    runShape(s);
+    // The last cell, near the far corner.
+    s.seed = {2 * ((w - 1) / 2) - 1, 2 * ((h - 1) / 2) - 1};
+    runShape(s);
+    // The walls from each corner: every wall pixel touches the frame of walls.
+    s.name = "maze walls";
+    s.area4 = s.area8 = int64_t(w) * h - (2 * cells - 1);
+    for (const ImagePoint corner : {ImagePoint{0, 0}, ImagePoint{w - 1, 0}, ImagePoint{0, h - 1},
+                                    ImagePoint{w - 1, h - 1}}) {
+      s.seed = corner;
+      runShape(s);
+    }
+  }
+}
+
 // ---- random images -------------------------------------------------------------------------
 
 // Few values, the first much more frequent, so regions are big and twisty.

@@ -313,26 +313,62 @@ TEST(GradientRun, NothingQueuedLeavesPlane) {
       }
 }
 
+// Every channel count, norm and flag on a w x h image that `make` fills
+// (source and markers, zero before), through guarded planes, against the
+// reference.
+template <typename Make>
+void expectAsReference(int w, int h, Make make) {
+  for (int channels : {1, 3})
+    for (int norm : {0, 1})
+      for (int flag : {0, 0x40, 0x80, 0xC0}) {
+        Image im{w, h, channels, std::vector<int>(w * h * channels), std::vector<int>(w * h, 0)};
+        make(im);
+        EXPECT_EQ(run(im, norm, flag, flag % 7), reference(im, norm, flag))
+            << w << "x" << h << " C" << channels << " norm " << norm << " flag " << flag;
+      }
+}
+
 TEST(GradientRun, ReferenceOnRandomImages) {
   std::mt19937 rng(108);
   const struct { int w, h, levels, seeds; } shapes[] = {
       {3, 3, 4, 1}, {4, 3, 256, 2}, {3, 9, 3, 3}, {17, 11, 8, 7}, {33, 21, 256, 20},
       {64, 3, 2, 5}, {8, 40, 16, 6}};
   for (const auto& sh : shapes)
-    for (int channels : {1, 3})
-      for (int norm : {0, 1})
-        for (int flag : {0, 0x40, 0x80, 0xC0}) {
-          Image im{sh.w, sh.h, channels, std::vector<int>(sh.w * sh.h * channels),
-                   std::vector<int>(sh.w * sh.h, 0)};
-          for (int& v : im.src) v = static_cast<int>(rng() % sh.levels) * (255 / std::max(1, sh.levels - 1));
-          for (int i = 0; i < sh.seeds; ++i) {
-            const int r = static_cast<int>(rng() % 10);
-            im.markers[rng() % im.markers.size()] =
-                r == 0 ? 254 : r == 1 ? 255 : 1 + static_cast<int>(rng() % 253);
-          }
-          EXPECT_EQ(run(im, norm, flag, flag % 7), reference(im, norm, flag))
-              << sh.w << "x" << sh.h << " C" << channels << " norm " << norm << " flag " << flag;
-        }
+    expectAsReference(sh.w, sh.h, [&](Image& im) {
+      for (int& v : im.src) v = static_cast<int>(rng() % sh.levels) * (255 / std::max(1, sh.levels - 1));
+      for (int i = 0; i < sh.seeds; ++i) {
+        const int r = static_cast<int>(rng() % 10);
+        im.markers[rng() % im.markers.size()] =
+            r == 0 ? 254 : r == 1 ? 255 : 1 + static_cast<int>(rng() % 253);
+      }
+    });
+}
+
+// Flat plateaus and dense markers from a few values: most pixels meet one
+// label value (taken without comparing differences), the rest meet two or
+// a label and 254 on equal differences, where the later neighbour that is
+// not 254 wins; with the 8-neighbour marking on the 4-neighbour norm the
+// diagonals alone can turn a pixel into 254.  Sparse markers on wide rows
+// leave stretches with no label near them.
+TEST(GradientRun, ReferenceOnPlateausAndTies) {
+  std::mt19937 rng(73);
+  const struct { int w, h, plateau, density; std::vector<int> values; } shapes[] = {
+      {3, 3, 1, 3, {5, 7}},         {5, 3, 2, 2, {5, 254}},    {3, 7, 3, 4, {5, 7, 254}},
+      {13, 9, 4, 6, {5, 7}},        {31, 17, 5, 8, {5, 7, 254}}, {9, 29, 64, 5, {5}},
+      {47, 33, 3, 20, {1, 253, 254}}, {2, 9, 1, 2, {5, 7}},      {9, 2, 1, 2, {5, 7}},
+      {70, 23, 4, 60, {5, 7, 254}}, {19, 40, 2, 90, {5, 7}}};
+  for (const auto& sh : shapes)
+    expectAsReference(sh.w, sh.h, [&](Image& im) {
+      // Constant squares of `plateau` pixels, each channel its own value out
+      // of three, so neighbouring squares often tie.
+      for (int y = 0; y < sh.h; ++y)
+        for (int x = 0; x < sh.w; ++x)
+          for (int c = 0; c < im.channels; ++c)
+            im.src[(y * sh.w + x) * im.channels + c] =
+                40 * static_cast<int>(((x / sh.plateau) * 7 + (y / sh.plateau) * 3 + c) % 3);
+      for (int& m : im.markers)
+        if (static_cast<int>(rng() % sh.density) == 0) m = sh.values[rng() % sh.values.size()];
+    });
 }
 
 // A source sharing its bytes with the markers reads as it was before.

@@ -5,6 +5,7 @@
 #include "filter/pipeline/pipeline_columns.h"
 
 #include "filter/pipeline/row_border.h"
+#include "frame/cache.h"
 #include "frame/simd.h"
 
 namespace oxv::pipeline {
@@ -44,15 +45,21 @@ ColumnOrder orderOf(ColumnKernel kernel) {
   }
 }
 
+// Pairs of rows of sources past half the cache request the two source rows
+// the next pair adds as they run (no bits change).
 template <typename Src, typename Dst>
 void floatColumnRows(FloatColumn f, const Src* const* ppSrc, Dst* pDst, int64_t dstStep,
                      ImageSizeL size, bool vector) {
+  const bool ahead =
+      vector && exceedsCacheShare((size.height + f.taps - 1) * size.width * int64_t{sizeof(Src)}, 1);
   for (int64_t y = 0; y < size.height; ++y) {
     const Src* const* rows = ppSrc + y;
     Dst* dst = pDst + y * dstStep;
     if (!vector) {
       floatColumnRowPlain<Src, Dst>(f, TapsByPointer<Src>{rows}, dst, 0, size.width);
     } else if (y + 1 < size.height) {
+      f.ahead[0] = ahead && y + 2 < size.height ? rows[f.taps + 1] : nullptr;
+      f.ahead[1] = ahead && y + 3 < size.height ? rows[f.taps + 2] : nullptr;
       floatColumnRowVector(f, rows, dst, dst + dstStep, size.width);
       ++y;
     } else {

@@ -128,6 +128,9 @@ struct FloatColumn {
   int64_t exceptionBegin = -1;
   ColumnOrder exceptionOrder = ColumnOrder::Chain;
   float scale = 1.0f;        // 16u: 1 / f32(divisor)
+  // The source rows the next pair of output rows adds (nullptr: none);
+  // requested into the cache as the pair runs.
+  const void* ahead[2] = {nullptr, nullptr};
 
   float coef(int64_t t) const {
     return k16 != nullptr ? static_cast<float>(k16[t]) * r : c[t * cStride];

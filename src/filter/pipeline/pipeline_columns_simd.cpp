@@ -7,6 +7,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "filter/pipeline/pipeline_columns_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "filter/pipeline/pipeline_columns.h"
@@ -199,7 +200,17 @@ HWY_INLINE void rangePair(const FloatColumn& f, const Src* const* rows, Dst* dst
   };
   int64_t x = x0;
   if constexpr (kTaps == 0) {
+    const Src* ahead0 = static_cast<const Src*>(f.ahead[0]);
+    const Src* ahead1 = static_cast<const Src*>(f.ahead[1]);
     for (; x + 2 * N <= x1; x += 2 * N) {
+      if (ahead0 != nullptr) {
+        hwy::Prefetch(ahead0 + x);
+        hwy::Prefetch(ahead0 + x + N);
+      }
+      if (ahead1 != nullptr) {
+        hwy::Prefetch(ahead1 + x);
+        hwy::Prefetch(ahead1 + x + N);
+      }
       hn::Vec<decltype(df)> a0, a1, b0, b1;
       chainQuad(df, coef, f.taps, rows, x, a0, a1, b0, b1);
       storeBlock<decltype(df), Src>(df, f, a0, dst + x);

@@ -84,12 +84,20 @@ HWY_INLINE int64_t columnVectors(const RowOf& rowOf, int64_t hRun, Out* dst, int
         acc[u] = hn::MulAdd(cj, hn::LoadU(d, rj + at + u * N), acc[u]);
     }
   };
-  constexpr int U = 4;
-  for (; x + U * N <= end; x += U * N) {
-    VF acc[U];
-    compute(x, acc, U);
-    for (int u = 0; u < U; ++u) emitColumn(d, dst, x + u * N, acc[u], stream);
+  auto steps = [&](auto units) HWY_ATTR {
+    constexpr int U = decltype(units)::value;
+    for (; x + U * N <= end; x += U * N) {
+      VF acc[U];
+      compute(x, acc, U);
+      for (int u = 0; u < U; ++u) emitColumn(d, dst, x + u * N, acc[u], stream);
+    }
+  };
+  // Tall windows (no held rows): eight independent chains a step, so that
+  // their latency does not bound the multiply-adds.
+  if constexpr (kH == 0) {
+    if (h >= 8) steps(std::integral_constant<int, 8>());
   }
+  steps(std::integral_constant<int, 4>());
   for (; x + N <= end; x += N) {
     VF acc[1];
     compute(x, acc, 1);

@@ -110,6 +110,28 @@ inline RingLayout layoutAlignedRing(uint8_t* pBuffer, int64_t bufferBytes, int64
   return ring;
 }
 
+// The packed layout with each slot moved, inside its own L floats, to the
+// first cache-line boundary (else the first 32-byte boundary) that still
+// leaves it the W * ch floats the passes use: a slot has (kw - 1) * ch
+// floats to spare.  The pointers, the slots' places and the scratch stay
+// those of layoutRing(); the column pass's aligned loads then split no line.
+inline RingLayout layoutRingAlignedInSlots(uint8_t* pBuffer, int64_t width, int32_t kernelWidth,
+                                           int32_t kernelHeight, int channels) {
+  RingLayout ring = layoutRing(pBuffer, width, kernelWidth, kernelHeight, channels);
+  const int64_t spare = (ring.rowElements - ring.usedElements) * 4;
+  for (int32_t s = 0; s < kernelHeight; ++s) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(ring.rows[s]);
+    for (const uintptr_t a : {uintptr_t{64}, uintptr_t{32}}) {
+      const uintptr_t shift = (a - at % a) % a;
+      if (static_cast<int64_t>(shift) <= spare) {
+        ring.rows[s] = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(ring.rows[s]) + shift);
+        break;
+      }
+    }
+  }
+  return ring;
+}
+
 // Every element of channel c of the slot (elements, channels interleaved)
 // takes values[c].
 inline void fillConstantRow(float* slot, int64_t elements, const float* values, int channels) {

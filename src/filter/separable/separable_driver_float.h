@@ -66,7 +66,7 @@ StatusCode floatDriver(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
   const FilterSeparableSpec spec = readSpec(pSpec);
   const int64_t width = roiSize->width, height = roiSize->height;
   const int32_t kw = spec.kernelWidth, kh = spec.kernelHeight;
-  const RingLayout ring = layoutRing(pBuffer, width, kw, kh, CH);
+  const RingLayout ring = layoutRingAlignedInSlots(pBuffer, width, kw, kh, CH);
   T* scratch = reinterpret_cast<T*>(ring.scratch);
 
   float values[CH] = {};

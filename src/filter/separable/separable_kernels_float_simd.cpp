@@ -310,15 +310,27 @@ HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t st
     rowVectors<kOrder>(d, src + at, apart, c, taps, acc, FullLoad{}, &held);
   };
   int64_t e = 0;
-  for (; e + 4 * N <= count; e += 4 * N) {
-    if (ahead != nullptr) {
-      const char* line = reinterpret_cast<const char*>(ahead + e);
-      for (int64_t b = 0; b < 4 * N * int64_t{sizeof(T)}; b += 64) __builtin_prefetch(line + b, 0, 2);
+  // U vectors a step while they fit, the lines of `ahead` requested first.
+  auto steps = [&](auto units) HWY_ATTR {
+    constexpr int U = decltype(units)::value;
+    for (; e + U * N <= count; e += U * N) {
+      if (ahead != nullptr) {
+        const char* line = reinterpret_cast<const char*>(ahead + e);
+        for (int64_t b = 0; b < U * N * int64_t{sizeof(T)}; b += 64) __builtin_prefetch(line + b, 0, 2);
+      }
+      VF acc[U];
+      vectors(e, acc);
+      for (int u = 0; u < U; ++u) hn::StoreU(acc[u], d, out + e + u * N);
     }
-    VF acc[4];
-    vectors(e, acc);
-    for (int u = 0; u < 4; ++u) hn::StoreU(acc[u], d, out + e + u * N);
+  };
+  // Long chained kernels: eight independent chains a step, so that their
+  // latency does not bound the multiply-adds.
+  constexpr bool kChained = kOrder == Order::kSequential || kOrder == Order::kProductFirst ||
+                            kOrder == Order::kSecondFirst;
+  if constexpr (kChained && kTaps == 0) {
+    if (taps >= 8) steps(std::integral_constant<int, 8>());
   }
+  steps(std::integral_constant<int, 4>());
   for (; e + N <= count; e += N) {
     VF acc[1];
     vectors(e, acc);

@@ -14,6 +14,7 @@
 #include "frame/simd.h"
 #include "guarded.h"
 #include "mxcsr.h"
+#include "oxvcore.h"
 #include "oxvcv.h"
 
 #ifdef OXV_HAVE_OPENCV
@@ -302,6 +303,38 @@ TEST(ColumnPipeline, Float32ExceptionColumns) {
       run.value = [](int64_t i, int64_t x) { return (i * 3.3 + x) / 7.0; };
       ASSERT_TRUE(runAndCompare(run));
     }
+  }
+}
+
+// Sources past half the reported cache (where pairs of rows request the rows
+// the next pair adds): the same values, odd and even heights, up to the last
+// pointer of the row array.
+TEST(ColumnPipeline, SourcesPastHalfTheCache) {
+  int32_t cache = 0;
+  ASSERT_EQ(oxvGetMaxCacheSizeB(&cache), 0);
+  if (cache > (64 << 20)) GTEST_SKIP() << "cache of " << cache << " bytes";
+  struct Case {
+    Type type;
+    int channels;
+    int64_t K, width, extraRows;
+  };
+  const Case cases[] = {{Type::F32, 1, 7, 4099, 0}, {Type::F32, 3, 16, 1367, 1}, {Type::U16, 1, 9, 8195, 1},
+                        {Type::S16, 1, 11, 8195, 0}};
+  uint32_t seed = 99;
+  for (const Case& c : cases) {
+    const int64_t rowBytes = c.width * c.channels * int64_t(coltest::srcBytes(c.type));
+    ColumnRun run{c.type};
+    run.channels = c.channels;
+    run.width = c.width;
+    run.height = (int64_t{cache} / 2 + rowBytes - 1) / rowBytes - c.K + 2 + c.extraRows;
+    run.kernel = randomKernel(c.type, c.K, seed, false);
+    run.divisor = c.type == Type::F32 ? 1 : 7;
+    const uint32_t base = lcg(seed);
+    run.value = [c, base](int64_t i, int64_t x) {
+      uint32_t s = base + static_cast<uint32_t>(i * 7919 + x * 104729);
+      return randomValue(c.type, lcg(s), false);
+    };
+    ASSERT_TRUE(runAndCompare(run));
   }
 }
 

@@ -771,5 +771,50 @@ TEST(SeparableRing, AlignedSlotsStayInsideTheReportedBuffer) {
   EXPECT_GT(packed, 0);
 }
 
+// The float drivers keep the packed layout's pointers and scratch and move
+// each slot inside its own L = (W + kw - 1) ch floats to a cache-line (else
+// a 32-byte) boundary where the (kw - 1) ch spare floats allow it: slots
+// never meet, every one keeps its W ch floats inside the reported buffer.
+TEST(SeparableRing, SlotsAlignedInsideTheirOwnRows) {
+  struct Case {
+    int64_t width;
+    int32_t kw, kh, channels;
+  };
+  for (const Case c : {Case{1, 1, 1, 1}, Case{1, 1, 31, 1}, Case{640, 15, 15, 1}, Case{7, 3, 5, 3},
+                       Case{641, 9, 9, 1}, Case{33, 17, 3, 4}, Case{2, 31, 31, 3}, Case{100, 2, 7, 1}}) {
+    for (int64_t dw = 0; dw < 16; ++dw) {
+      const int64_t w = c.width + dw;
+      for (const int64_t coefBytes : {int64_t{2}, int64_t{4}}) {
+        const int64_t bytes = separableBufferBytes(w, c.kw, c.kh, c.channels, coefBytes);
+        for (uintptr_t shift : {uintptr_t{0}, uintptr_t{4}, uintptr_t{60}}) {
+          std::vector<uint8_t> storage(static_cast<size_t>(bytes) + 128);
+          uint8_t* base = storage.data() + (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64);
+          uint8_t* buffer = base + shift;
+          const RingLayout plain = layoutRing(buffer, w, c.kw, c.kh, c.channels);
+          const RingLayout ring = layoutRingAlignedInSlots(buffer, w, c.kw, c.kh, c.channels);
+          ASSERT_EQ(ring.rows, plain.rows);
+          ASSERT_EQ(ring.scratch, plain.scratch);
+          ASSERT_EQ(ring.usedElements, w * c.channels);
+          const int64_t pitch = (w + c.kw - 1) * c.channels * 4;
+          const int64_t spare = int64_t{c.kw - 1} * c.channels * 4;
+          const uint8_t* first = reinterpret_cast<const uint8_t*>(ring.rows + c.kh);
+          for (int32_t s = 0; s < c.kh; ++s) {
+            const uint8_t* own = first + int64_t{s} * pitch;  // the packed slot s
+            const uint8_t* slot = reinterpret_cast<const uint8_t*>(ring.rows[s]);
+            ASSERT_GE(slot, own) << "slot " << s;
+            ASSERT_LE(slot + w * c.channels * 4, own + pitch) << "slot " << s;
+            ASSERT_LE(slot + w * c.channels * 4, buffer + bytes) << "slot " << s;
+            const uintptr_t at = reinterpret_cast<uintptr_t>(slot);
+            if (spare >= 60) EXPECT_EQ(at % 64, 0u) << "slot " << s;
+            if (spare >= 28) EXPECT_EQ(at % 32, 0u) << "slot " << s;
+            if (slot != own) EXPECT_EQ(at % 32, 0u) << "slot " << s << " moved off a boundary";
+          }
+          ASSERT_LE(first + int64_t{c.kh} * pitch, ring.scratch);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace septest

@@ -435,6 +435,45 @@ TEST(CompositeDiff, OneBitAndNot) {
   EXPECT_EQ(two[1], 0x80);
 }
 
+// One-bit AND NOT over rows of whole words: every plane exactly as long as
+// the bytes holding its pixels (an over-read is a heap overflow under the
+// sanitizer), any offsets, and each operand as the destination.
+TEST(CompositeDiff, OneBitAndNotLongRows) {
+  auto bit = [](const std::vector<uint8_t>& p, int64_t step, int64_t off, int64_t x, int64_t y) {
+    const int64_t i = off + x;
+    return (p[y * step + (i >> 3)] >> (i & 7)) & 1;
+  };
+  std::mt19937 rng(11);
+  for (int width : {63, 64, 65, 71, 72, 127, 128, 129, 200, 515})
+    for (int offA : {0, 1, 5, 8, 13})
+      for (int offB : {0, 3, 7, 9})
+        for (int offD : {0, 2, 7, 8, 12})
+          for (int alias = 0; alias < 3; ++alias) {  // 0 none, 1 the destination is A, 2 it is B
+            const int h = 3;
+            const int oA = alias == 1 ? offD : offA, oB = alias == 2 ? offD : offB;
+            auto bytes = [&](int off) { return (off + width + 7) / 8; };
+            const int64_t sA = bytes(oA), sB = bytes(oB), sD = bytes(offD);
+            std::vector<uint8_t> a(sA * h), b(sB * h), d(sD * h);
+            for (auto* v : {&a, &b, &d})
+              for (auto& c : *v) c = static_cast<uint8_t>(rng());
+            if (alias == 1) a = d;
+            if (alias == 2) b = d;
+            const std::vector<uint8_t> a0(a), b0(b), d0(d);
+            const uint8_t* pa = alias == 1 ? d.data() : a.data();
+            const uint8_t* pb = alias == 2 ? d.data() : b.data();
+            andNotBits_1u(pa, alias == 1 ? sD : sA, oA, pb, alias == 2 ? sD : sB, oB, d.data(), sD, offD,
+                          width, h);
+            for (int y = 0; y < h; ++y)
+              for (int64_t i = 0; i < 8 * sD; ++i) {
+                const int64_t x = i - offD;
+                const int expect = (x >= 0 && x < width) ? (bit(b0, sB, oB, x, y) & !bit(a0, sA, oA, x, y))
+                                                         : bit(d0, sD, 0, i, y);
+                ASSERT_EQ(bit(d, sD, 0, i, y), expect) << "w " << width << " offs " << oA << "," << oB << ","
+                                                       << offD << " alias " << alias << " bit " << i;
+              }
+          }
+}
+
 // The composites' one-pass 32f difference and clamp gives the bits of the
 // subtraction followed by the clamp, NaN, -0.0 and infinities included.
 TEST(CompositeDiff, FusedSubtractClampMatchesTwoSteps) {
