@@ -340,33 +340,38 @@ HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& pla
 // units of K vectors side by side (as many as the registers hold with four
 // rows' accumulators), then single vectors, the last ending at len; with
 // `stream` the whole units after the first start at o's first aligned
-// element (ForEachUnitTo).
+// element (ForEachUnitTo).  Each unit hints the aheadRows rows from `ahead`
+// at its elements (PrefetchAhead).
 template <bool kMax, typename T>
 HWY_INLINE void SharedTapsRows(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
-                               const SharedTaps& plan, bool stream) {
+                               const SharedTaps& plan, bool stream, const T* ahead = nullptr,
+                               int64_t aheadRows = 0) {
   const hn::ScalableTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 2;
-  auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
-    constexpr int K = decltype(block)::value;
-    const int64_t l = static_cast<int64_t>(hn::Lanes(dd));
-    hn::Vec<decltype(dd)> acc[4][K];
-    for (int g = 0; g < 4; ++g)
-      for (int k = 0; k < K; ++k) acc[g][k] = hn::Set(dd, StartValue<kMax, T>());
-    FoldSharedTaps<kMax, K>(dd, s, x, plan, acc);
-    for (int g = 0; g < 4; ++g)
-      for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * l, stream);
-  };
-  if (len < L) return NarrowUnits<T>(len, unit);
-  int64_t x = 0;
-  const int64_t head = stream && len >= 2 * L ? AlignHead(o, L) : 0;
-  if (head != 0) {
-    unit(d, 0, One{});
-    x = head;
-  }
-  for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, std::integral_constant<int, kBlock>{});
-  for (; x + L <= len; x += L) unit(d, x, One{});
-  if (x < len) unit(d, len - L, One{});
+  WithAhead(aheadRows > 0, [&](auto hint) OXV_MORPH_LAMBDA_INLINE {
+    auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int K = decltype(block)::value;
+      const int64_t l = static_cast<int64_t>(hn::Lanes(dd));
+      hn::Vec<decltype(dd)> acc[4][K];
+      for (int g = 0; g < 4; ++g)
+        for (int k = 0; k < K; ++k) acc[g][k] = hn::Set(dd, StartValue<kMax, T>());
+      if constexpr (decltype(hint)::value) PrefetchAhead<K>(dd, ahead, srcStep, aheadRows, x);
+      FoldSharedTaps<kMax, K>(dd, s, x, plan, acc);
+      for (int g = 0; g < 4; ++g)
+        for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * l, stream);
+    };
+    if (len < L) return NarrowUnits<T>(len, unit);
+    int64_t x = 0;
+    const int64_t head = stream && len >= 2 * L ? AlignHead(o, L) : 0;
+    if (head != 0) {
+      unit(d, 0, One{});
+      x = head;
+    }
+    for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, std::integral_constant<int, kBlock>{});
+    for (; x + L <= len; x += L) unit(d, x, One{});
+    if (x < len) unit(d, len - L, One{});
+  });
 }
 
 // The generic arbitrary-mask kernel: the fold from the start value over the
@@ -437,9 +442,11 @@ HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstS
     if (table && rows >= 4) {
       SharedTaps plan;
       MakeSharedTaps(lists, maskW, maskH, srcStep, c, &plan);
+      const bool ahead = FetchesAhead<T>(len, rows);
       for (; y + 4 <= rows; y += 4)
         SharedTapsRows<kMax, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, plan,
-                                stream);
+                                stream, src + (y + maskH + 3) * srcStep,
+                                RowsAhead(ahead, y, maskH, rows + maskH - 1));
     }
   }
   for (; y + 4 <= rows; y += 4) {

@@ -56,6 +56,7 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
   const int64_t R = loadU16(pairs, 0), C = loadU16(pairs, 1);
   const int64_t c = channels;
   const bool stream = StreamsRows<uint8_t>(n, rows);
+  const bool fetchAhead = FetchesAhead<uint8_t>(n, rows);
   int64_t y = 0;
   // Four rows: with r_k = column row k and b_k = column row mH + k, the
   // column parts are r0 r1 r2 + m, r1 r2 + m + b0, r2 + m + b0 b1 and
@@ -63,7 +64,11 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
   for (; maskH >= 3 && y + 4 <= rows; y += 4) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
+    const uint8_t* ahead = src + (y + maskH + 3) * srcStep;
+    const int64_t aheadRows = RowsAhead(fetchAhead, y, maskH, rows + maskH - 1);
+    WithAhead(aheadRows > 0, [&](auto hint) OXV_MORPH_LAMBDA_INLINE {
     ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+      if constexpr (decltype(hint)::value) PrefetchAhead<1>(d, ahead, srcStep, aheadRows, x);
       const uint8_t* col = s + x + C * c;
       auto at = [&](int64_t k) OXV_MORPH_LAMBDA_INLINE { return hn::LoadU(d, col + k * srcStep); };
       const auto r0 = at(0), r1 = at(1), r2 = at(2);
@@ -84,6 +89,7 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
       Put(Fold<kMax>(p1, LineFold<kMax>(d, row + srcStep, c, maskW)), d, o + dstStep + x, stream);
       Put(Fold<kMax>(p2, LineFold<kMax>(d, row + 2 * srcStep, c, maskW)), d, o + 2 * dstStep + x, stream);
       Put(Fold<kMax>(p3, LineFold<kMax>(d, row + 3 * srcStep, c, maskW)), d, o + 3 * dstStep + x, stream);
+    });
     });
   }
   for (; y < rows; ++y) {

@@ -188,6 +188,47 @@ HWY_INLINE void ForEachUnitTo(int64_t n, const T* out, bool stream, const Fn& fn
   if (x < n) fn(d, n - L, One{});
 }
 
+// ---- source rows requested ahead ------------------------------------------------------
+// The four-row kernels hint, while they fold four destination rows, the
+// source rows the next four add (rows 0 .. rows - 1 of `ahead`, step
+// elements apart, at the unit's elements [x, x + K lanes)): those rows then
+// arrive from memory while the current ones are folded, where otherwise the
+// windows would wait on them when they reach them.  A hint reads nothing and
+// changes no value.
+template <int K, class D, typename T>
+HWY_INLINE void PrefetchAhead(D d, const T* ahead, int64_t step, int64_t rows, int64_t x) {
+  const int64_t l = static_cast<int64_t>(hn::Lanes(d));
+  for (int64_t r = 0; r < rows; ++r)
+    for (int k = 0; k < K; ++k) hwy::Prefetch(ahead + r * step + x + k * l);
+}
+
+// f(std::true_type{}) when `ahead`, else f(std::false_type{}): the loops
+// that hint and those that do not are compiled apart (a test in the unit
+// would cost the folds of planes that stay in the cache).
+template <class F>
+HWY_INLINE void WithAhead(bool ahead, const F& f) {
+  if (ahead) f(std::true_type{});
+  else f(std::false_type{});
+}
+
+// Kernels hint ahead where the source and the destination of `rows` rows of
+// `len` elements together take at least a quarter of the largest cache:
+// that cache is shared with the other cores, so such planes are in practice
+// read from memory; smaller ones stay near and gain nothing from the hints.
+template <typename T>
+HWY_INLINE bool FetchesAhead(int64_t len, int64_t rows) {
+  return exceedsCacheShare(2 * len * rows * static_cast<int64_t>(sizeof(T)), 2);
+}
+
+// The source rows the four destination rows from y + 4 on add to those of
+// rows y .. y + 3 (windows of `window` rows; `sourceRows` source rows in
+// all): at most four, from row y + window + 3; none without `ahead`.
+HWY_INLINE int64_t RowsAhead(bool ahead, int64_t y, int64_t window, int64_t sourceRows) {
+  if (!ahead) return 0;
+  const int64_t left = sourceRows - (y + window + 3);
+  return left < 0 ? 0 : left < 4 ? left : 4;
+}
+
 // out[i] = fold over k < taps of p[i + k * dist], i < n (taps >= 1).
 // Integer types: any grouping (taps 3 and 5 unrolled, other counts four
 // vectors at a time).  Floats: the order of the passes in morph_kernels.h,

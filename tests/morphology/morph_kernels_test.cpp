@@ -798,3 +798,50 @@ TEST(MorphKernels8u, PlanesPastTheCache) {
     });
   }
 }
+
+// Source rows hinted ahead: under a reported cache of 0 bytes every plane
+// takes the hinting loops of the four-row kernels (shared loads and row and
+// column): planes of four rows (nothing to hint), of five to thirteen (the
+// last four rows hinting fewer rows than four), rows narrower than a vector.  The bytes are the direct
+// definition's; the source ends (or begins) exactly at the taps' reach.
+TEST(MorphKernels8u, SourceRowsHintedAhead) {
+  const auto scoped = oxvtest::ScopedFakeCache::ofSize(0);
+  struct Case {
+    Mask mask;
+    bool rowColumn;  // the row-and-column kernel, else the generic one
+  };
+  const std::vector<Case> cases = {
+      {randomMask(7, 7, 51, 0.5), false},
+      {maskFrom("holes, empty edge rows", {"0000000", "1010011", "0111010", "1000001", "0000000"}), false},
+      {maskFrom("one row with holes", {"1101011"}), false},
+      {maskFrom("one column with holes", {"1", "0", "1", "1", "0", "1", "1"}), false},
+      {maskFrom("corner taps", {"10001", "00000", "00000", "10001"}), false},
+      {maskFrom("9x9 cross", {"000010000", "000010000", "000010000", "000010000", "111111111", "000010000",
+                              "000010000", "000010000", "000010000"}),
+       true},
+      {maskFrom("plus at the bottom right", {"00001", "00001", "00001", "00001", "11111"}), true},
+  };
+  const int64_t lengths[] = {1, 5, 31, 33, 63, 64, 65, 129, 257};
+  uint32_t seed = 900;
+  for (const Case& c : cases) {
+    const MaskBlock b = maskBlock(c.mask);
+    if (c.rowColumn) ASSERT_NE(b.flags & 0x20u, 0u) << c.mask.name;
+    oxv::simd::ScopedKernelChoice choice(true);
+    for (const Op op : {kDilate, kErode})
+      for (const int ch : {1, 3, 4})
+        for (const int64_t n : lengths)
+          for (const int64_t rows : {int64_t{4}, int64_t{5}, int64_t{7}, int64_t{8}, int64_t{11}, int64_t{13}}) {
+            ++seed;
+            SCOPED_TRACE(testing::Message() << c.mask.name << " " << opName(op) << " C" << ch << " rowBytes " << n
+                                            << " rows " << rows);
+            if (c.rowColumn) {
+              checkShape(Shape::kRowColumn, b, op, n, rows, ch, seed, seed % 2 == 0);
+            } else {
+              const MaskFn fn = op == kDilate ? oxv::morph::dilateMaskGeneric_8u : oxv::morph::erodeMaskGeneric_8u;
+              checkMask(b, op, n, rows, ch, seed, [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds) {
+                fn(s, ss, d, ds, n, rows, b.w1, b.h1, b.copy, ch);
+              });
+            }
+          }
+  }
+}
