@@ -42,14 +42,8 @@ class VectorRows {
     --x;
     // One 16-byte piece before the whole vectors: most runs of a broken
     // region end within it.
-    if constexpr (kHalfLanes < kFullLanes) {
-      const DH dh;
-      if (x + 1 >= kHalfLanes) {
-        const auto fail = hn::Not(passMask(dh, hn::LoadU(dh, row + x + 1 - kHalfLanes)));
-        if (!hn::AllFalse(dh, fail)) return x + 1 - kHalfLanes + lastTrue(dh, fail) + 1;
-        x -= kHalfLanes;
-      }
-    }
+    int64_t start = 0;
+    if (halfPieceBack(row, x, &start)) return start;
     const D d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     while (x + 1 >= n) {
@@ -57,14 +51,7 @@ class VectorRows {
       if (!hn::AllFalse(d, fail)) return x + 1 - n + lastTrue(d, fail) + 1;
       x -= n;
     }
-    if constexpr (kHalfLanes < kFullLanes) {
-      const DH dh;
-      if (x + 1 >= kHalfLanes) {
-        const auto fail = hn::Not(passMask(dh, hn::LoadU(dh, row + x + 1 - kHalfLanes)));
-        if (!hn::AllFalse(dh, fail)) return x + 1 - kHalfLanes + lastTrue(dh, fail) + 1;
-        x -= kHalfLanes;
-      }
-    }
+    if (halfPieceBack(row, x, &start)) return start;
     for (; x >= 0; --x)
       if (!test_(row + x)) break;
     return x + 1;
@@ -113,29 +100,51 @@ class VectorRows {
     }
   }
 
+  // One 16-byte piece from pixel x on, where it fits before `end`: true and
+  // *at the first pixel that passes (kPass) or fails, else x moves past it.
   template <bool kPass>
-  HWY_INLINE int64_t firstWhere(const T* row, int64_t x, int64_t end) const {
-    // One 16-byte piece before the whole vectors (see runStart).
+  HWY_INLINE bool halfPiece(const T* row, int64_t& x, int64_t end, int64_t* at) const {
     if constexpr (kHalfLanes < kFullLanes) {
       if (x + kHalfLanes <= end) {
         const intptr_t i = firstIn<kPass>(DH(), row + x);
-        if (i >= 0) return x + i;
+        if (i >= 0) {
+          *at = x + i;
+          return true;
+        }
         x += kHalfLanes;
       }
     }
+    return false;
+  }
+  // One 16-byte piece ending at pixel x, where it fits from pixel 0: true and
+  // *start the pixel after its last failing one, else x moves before it.
+  HWY_INLINE bool halfPieceBack(const T* row, int64_t& x, int64_t* start) const {
+    if constexpr (kHalfLanes < kFullLanes) {
+      const DH dh;
+      if (x + 1 >= kHalfLanes) {
+        const auto fail = hn::Not(passMask(dh, hn::LoadU(dh, row + x + 1 - kHalfLanes)));
+        if (!hn::AllFalse(dh, fail)) {
+          *start = x + 1 - kHalfLanes + lastTrue(dh, fail) + 1;
+          return true;
+        }
+        x -= kHalfLanes;
+      }
+    }
+    return false;
+  }
+
+  template <bool kPass>
+  HWY_INLINE int64_t firstWhere(const T* row, int64_t x, int64_t end) const {
+    // One 16-byte piece before the whole vectors (see runStart).
+    int64_t at = 0;
+    if (halfPiece<kPass>(row, x, end, &at)) return at;
     const D d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     for (; x + n <= end; x += n) {
       const intptr_t i = firstIn<kPass>(d, row + x);
       if (i >= 0) return x + i;
     }
-    if constexpr (kHalfLanes < kFullLanes) {
-      if (x + kHalfLanes <= end) {
-        const intptr_t i = firstIn<kPass>(DH(), row + x);
-        if (i >= 0) return x + i;
-        x += kHalfLanes;
-      }
-    }
+    if (halfPiece<kPass>(row, x, end, &at)) return at;
     if constexpr (kQuarterLanes > 2) {
       if (x + kQuarterLanes <= end) {
         const intptr_t i = firstIn<kPass>(DQ(), row + x);
