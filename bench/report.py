@@ -180,6 +180,14 @@ NOISY = 0.05
 
 # Per family: what limits its kernels (profiled), printed under its table.
 BOUNDS = OrderedDict([
+    ("statistics", [
+        "The masked three-channel 32f mean at 1920x1080 reads 24.9 MB of pixels and 2.1 MB of mask, most of the "
+        "32 MB last-level cache: alone on the machine it takes 1.65-1.85 ms against 2.0-2.1 ms for cv::mean "
+        "(0.8-0.9x), and 2.6-6.1 ms while other processes share that cache (1.2-1.7x). A build of the "
+        "statistics code as it stood before the latest kernel changes measures the same in interleaved runs "
+        "(1.65-2.99 ms): the bound is the planes' trips to memory once they no longer stay in the cache, "
+        "not the kernel.",
+    ]),
     ("separable", [
         "The separable and Gaussian kernels run their AVX2 forms on AVX-512 processors: on this one their "
         "512-bit forms measured "
