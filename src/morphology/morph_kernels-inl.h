@@ -671,6 +671,19 @@ HWY_AFTER_NAMESPACE();
                        maskH, mask, channels);                                                  \
   }                                                                                             \
   }
+// Under HWY_ONCE, for a unit that holds one operation of the generic kernel
+// (8u: the two operations compile side by side): its dispatch table and
+// vec::maskGeneric<Name>.
+#define OXV_MORPH_EXPORT_MASK_OP(Sfx, T, Name)                                                 \
+  HWY_EXPORT(MaskGeneric##Name##Sfx);                                                          \
+  namespace vec {                                                                              \
+  void maskGeneric##Name(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,  \
+                         int64_t rows, int64_t maskW, int64_t maskH, const uint8_t* mask,      \
+                         int32_t channels) {                                                   \
+    HWY_DYNAMIC_DISPATCH(MaskGeneric##Name##Sfx)(src, srcStep, dst, dstStep, len, rows, maskW, \
+                                                 maskH, mask, channels);                       \
+  }                                                                                            \
+  }
 #define OXV_MORPH_EXPORT_CROSS(Sfx, T)                                                          \
   OXV_MORPH_EXPORT_PAIR(MaskCross3, Sfx)                                                        \
   namespace vec {                                                                               \

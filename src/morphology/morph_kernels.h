@@ -153,6 +153,12 @@ OXV_MORPH_VEC_DECLS(int16_t)
 OXV_MORPH_VEC_DECLS(uint16_t)
 OXV_MORPH_VEC_DECLS(float)
 #undef OXV_MORPH_VEC_DECLS
+// The 8u generic kernel's two operations, one unit each
+// (morph_mask_{max,min}_8u_simd.cpp); maskGeneric picks one.
+void maskGenericMax(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t len,
+                    int64_t rows, int64_t maskW, int64_t maskH, const uint8_t* mask, int32_t channels);
+void maskGenericMin(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t len,
+                    int64_t rows, int64_t maskW, int64_t maskH, const uint8_t* mask, int32_t channels);
 // The arbitrary-mask kernel for the 3x3 cross (16s, 16u, 32f): the bits of
 // maskGeneric on the cross's padded copy and lists at `mask`, reading only
 // its listed taps.

@@ -1,7 +1,9 @@
 // 8u flat morphology vector kernel for arbitrary masks (the generic kernel of
-// morph_kernels-inl.h), compiled per target and chosen at run time.
+// morph_kernels-inl.h), erosion only, compiled per target and chosen at run
+// time; the two operations are units of their own so that they compile side
+// by side.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "morphology/morph_mask_8u_simd.cpp"
+#define HWY_TARGET_INCLUDE "morphology/morph_mask_min_8u_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -11,12 +13,12 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
-OXV_MORPH_TARGET_MASK(8u, uint8_t)
+OXV_MORPH_TARGET_MASK_OP(8u, uint8_t, Min, false)
 }  // namespace oxv::morph::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace oxv::morph {
-OXV_MORPH_EXPORT_MASK(8u, uint8_t)
+OXV_MORPH_EXPORT_MASK_OP(8u, uint8_t, Min)
 }  // namespace oxv::morph
 #endif  // HWY_ONCE
