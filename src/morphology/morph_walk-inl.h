@@ -299,19 +299,6 @@ bool NarrowWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t 
   return true;
 }
 
-// Requests the lines of elements [from, to) of `rows` rows from `first`,
-// step elements apart, ahead of their turn (a hint: reads nothing and
-// changes no value; every line holds elements of the span).
-template <typename T>
-HWY_INLINE void HintRowSpans(const T* first, int64_t step, int64_t rows, int64_t from, int64_t to) {
-  for (int64_t r = 0; r < rows; ++r) {
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(first + r * step + from);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(first + r * step + to);
-    for (uintptr_t a = begin & ~uintptr_t{63}; a < end; a += 64)
-      hwy::Prefetch(reinterpret_cast<const uint8_t*>(a));
-  }
-}
-
 // Admits every source row.
 struct AnyRows {
   bool operator()(int64_t, int64_t) const { return true; }
