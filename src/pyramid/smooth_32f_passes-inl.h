@@ -318,6 +318,47 @@ void horizontal3Row(const float* x, float* h, int64_t w, const Taps32f& t) {
   }, plainDone);
 }
 
+// The outer-first form of a 5-tap compact row over the full columns
+// c0 .. c1 - 1, in chunks whose source columns split once into their even
+// and odd columns (one de-interleaving load per 8 outputs instead of three;
+// compact index j reads columns 2 j - 2 .. 2 j + 2), where the vectors
+// runColumns would run stay inside the row.  Returns the full column where
+// it stopped (the caller runs the rest).
+template <class O>
+int64_t evenOuterSplit(const float* x, float* h, int64_t w, int64_t c0, int64_t c1, const Taps32f& t) {
+  constexpr int64_t kChunk = 256, L = O::kLanes;
+  int64_t j = EvenColumns::firstIndex(c0);
+  const int64_t j1 = EvenColumns::firstIndex(c1);
+  if (j < 1) return c0;
+  // The last vector at q reads up to column 2 (q + L) + 1 in runColumns.
+  const int64_t jLimit = (w - 2 - 2 * L) / 2 + L < j1 ? (w - 2 - 2 * L) / 2 + L : j1;
+  const auto a = O::set(t.kt(0)), b = O::set(t.kt(1)), d = O::set(t.kt(2));
+  float even[kChunk + 2 * L], odd[kChunk + 2 * L];
+  while (j + L <= jLimit) {
+    const int64_t left = (jLimit - j) / L * L;
+    const int64_t n = left < kChunk ? left : kChunk;
+    // even[i], odd[i]: columns 2 (j - 1 + i) and 2 (j - 1 + i) + 1, i = 0 .. n + 1.
+    const float* s = x + 2 * (j - 1);
+    int64_t i = 0;
+    for (; i + L <= n + 2 && 2 * (j - 1 + i + L) <= w; i += L) {
+      typename O::V e, o;
+      O::loadPair(s + 2 * i, e, o);
+      O::store(e, even + i);
+      O::store(o, odd + i);
+    }
+    for (; i < n + 2; ++i) {
+      even[i] = s[2 * i];
+      odd[i] = s[2 * i + 1];
+    }
+    for (int64_t q = 0; q < n; q += L)
+      O::store(forms::outerFirst<O>(O::load(even + q), O::load(odd + q), O::load(even + q + 1),
+                                    O::load(odd + q + 1), O::load(even + q + 2), a, b, d),
+               h + j + q);
+    j += n;
+  }
+  return 2 * j;
+}
+
 template <class O, class Cols>
 void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t) {
   const float t0 = t.kt(0), t1 = t.kt(1), t2 = t.kt(2);
@@ -327,6 +368,8 @@ void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t) {
     h[(w - 2) / Cols::kStride] = plain32f::end5ColumnBeforeLast(x + w - 4, t);
   if ((w - 1) % Cols::kStride == 0) h[(w - 1) / Cols::kStride] = plain32f::end5ColumnLast(x + w - 4, t);
   spans5Horizontal(w, [&](int64_t c0, int64_t c1, Form32f form) {
+    if constexpr (Cols::kStride == 2 && O::kLanes > 1)
+      if (form == Form32f::kOuter) c0 = evenOuterSplit<O>(x, h, w, c0, c1, t);
     runColumns<O, Cols>(c0, c1, 2, w - 1, h, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
       typename Q::V m2, m1, c, p1;

@@ -101,7 +101,7 @@ TEST(LayerDown32f, MatchesTheModel) {
 // row and column end the halving, destination rows starting at every
 // alignment (steps of odd float counts) and rows shorter than one line.
 TEST(LayerDown32f, HalvingPastTheCacheMatchesTheModel) {
-  const int64_t sizes[][2] = {{9, 6}, {23, 21}, {37, 9}, {61, 40}, {130, 11}, {333, 17}};
+  const int64_t sizes[][2] = {{9, 6}, {23, 21}, {37, 9}, {61, 40}, {130, 11}, {333, 17}, {1100, 9}, {1301, 14}};
   uint32_t seed = 300;
   for (int32_t k : {3, 5, 7, 13})
     for (const auto& sz : sizes)
