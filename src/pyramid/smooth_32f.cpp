@@ -75,10 +75,23 @@ struct Smooth32fPolicy {
       return;
     }
     // The other passes: the next row into the cache ahead of its turn
-    // (one channel: where the source outgrows the cache).
-    if (passesC3 != nullptr || aheadRows) SourceRows::ahead(next, (passesC3 != nullptr ? 12 : 4) * w);
-    (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
-        x, left, right, static_cast<float*>(sumRow), w, taps);
+    // (one channel: where the source outgrows the cache).  The compact
+    // one-channel passes of 5 taps and more request it piece by piece as
+    // they read (a whole row requested at once waits for its lines before
+    // the pass starts); the others all at once.
+    if (passesC3 != nullptr) {
+      SourceRows::ahead(next, 12 * w);
+      passesC3->horizontal[cls](x, left, right, static_cast<float*>(sumRow), w, taps);
+      return;
+    }
+    Smooth32fRowPasses::HorizontalAhead piecewise = kEven ? passes.horizontalEvenAhead[cls] : nullptr;
+    if (aheadRows && piecewise != nullptr) {
+      piecewise(x, left, right, static_cast<const float*>(next), static_cast<float*>(sumRow), w, taps);
+      return;
+    }
+    if (aheadRows) SourceRows::ahead(next, 4 * w);
+    (kEven ? passes.horizontalEven : passes.horizontal)[cls](x, left, right, static_cast<float*>(sumRow), w,
+                                                             taps);
   }
   void emit(int64_t y, void* const* sumRows) {
     if (kEven && (y & 1) != 0) return;
