@@ -369,7 +369,10 @@ int64_t evenOuterSplit(const float* x, float* h, int64_t w, int64_t c0, int64_t 
   return 2 * j;
 }
 
-template <class O, class Cols>
+// kSplit: the outer-first span through evenOuterSplit (the form whose
+// chunks request `next`; in the cache the three-load form measured faster
+// at 640x480).
+template <class O, class Cols, bool kSplit = false>
 void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t, const float* next = nullptr) {
   const float t0 = t.kt(0), t1 = t.kt(1), t2 = t.kt(2);
   h[0] = plain32f::end5Column0(x, t);
@@ -378,7 +381,7 @@ void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t, const
     h[(w - 2) / Cols::kStride] = plain32f::end5ColumnBeforeLast(x + w - 4, t);
   if ((w - 1) % Cols::kStride == 0) h[(w - 1) / Cols::kStride] = plain32f::end5ColumnLast(x + w - 4, t);
   spans5Horizontal(w, [&](int64_t c0, int64_t c1, Form32f form) {
-    if constexpr (Cols::kStride == 2 && O::kLanes > 1)
+    if constexpr (kSplit && Cols::kStride == 2 && O::kLanes > 1)
       if (form == Form32f::kOuter) c0 = evenOuterSplit<O>(x, h, w, c0, c1, t, next);
     runColumns<O, Cols>(c0, c1, 2, w - 1, h, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
@@ -551,7 +554,7 @@ void horizontalRowOfAny(const float* x, const float* left, const float* right, f
 template <class O>
 void horizontalAheadOf5(const float* x, const float*, const float*, const float* next, float* h, int64_t w,
                         const Taps32f& t) {
-  horizontal5Row<O, EvenColumns>(x, h, w, t, next);
+  horizontal5Row<O, EvenColumns, true>(x, h, w, t, next);
 }
 template <class O>
 void horizontalAheadOfAny(const float* x, const float* left, const float* right, const float* next, float* h,
