@@ -474,9 +474,9 @@ BOUNDS = OrderedDict([
         "at 640x480 and 1920x1080, where the source stays in the cache, the same requests cost 5-10%.",
         "32f one-channel halving at 3840x2160 (33 MB of source past the 32 MB cache): reading the source and "
         "streaming the 8 MB destination, a memcpy-like pass, takes 2.0-2.9 ms on this core; the 5-tap "
-        "halving now takes 2.0-2.3 ms at best and 2.2-3.1 ms in medians (AVX2-only build 0.60-0.65x of "
-        "cv::pyrDown, AVX-512 build 0.51-0.76x), against 3.0-3.2 ms at best and 3.2-4.4 ms before (0.75-1.06x "
-        "AVX2, 0.75-0.84x AVX-512), in interleaved runs alone on one core. Three changes: where source and "
+        "halving now takes 2.0-2.1 ms at best and 2.2-3.1 ms in medians (AVX2-only build 0.59-0.65x of "
+        "cv::pyrDown, AVX-512 build 0.51-0.79x), against 3.0-3.3 ms at best and 3.2-4.4 ms before (0.76-1.01x "
+        "AVX2, 0.66-0.85x AVX-512), in interleaved runs alone on one core. Three changes: where source and "
         "destination together outgrow half the cache query's answer, the destination rows go through a row "
         "of the work area and non-temporal stores (a cached store first reads every destination line); the "
         "next source row is requested chunk by chunk as the compact pass reads the same columns, instead of "
