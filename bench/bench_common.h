@@ -214,6 +214,31 @@ inline bool failed(benchmark::State& state, StatusCode status, const char* what)
   return true;
 }
 
+// This library's side of a case after its call is set up: the first call's
+// status (a failure makes the case an error), the largest difference from
+// OpenCV's result for the same source (computed once per key), then the
+// timed calls.
+template <class Run, class RunCv>
+void timeChecked(benchmark::State& state, const char* what, Run&& run, const std::string& key,
+                 const RunCv& runCv, const cv::Mat& src, const cv::Mat& dst, int64_t pixels) {
+  if (failed(state, run(), what)) return;
+  reportDiff(state, cachedDiff(key, [&] {
+               cv::Mat ref;
+               runCv(src, ref);
+               return maxAbsDiff(dst, ref);
+             }));
+  timeLoop(state, run);
+  setPixels(state, pixels);
+}
+
+// OpenCV's side of a case: runCv from src into dst, timed.
+template <class RunCv>
+void timeCv(benchmark::State& state, const RunCv& runCv, const cv::Mat& src, cv::Mat& dst,
+            int64_t pixels) {
+  timeLoop(state, [&] { runCv(src, dst); });
+  setPixels(state, pixels);
+}
+
 // ---- registration ------------------------------------------------------------
 
 using CaseFn = std::function<void(benchmark::State&)>;

@@ -94,20 +94,12 @@ void registerComposites() {
                 return Adv<T, CH>::run(k, src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, spec,
                                        buffer.data());
               };
-              if (failed(state, call(), kKindNames[k])) return;
-              reportDiff(state, cachedDiff(key, [&] {
-                           cv::Mat ref;
-                           runCv(src, ref);
-                           return maxAbsDiff(dst, ref);
-                         }));
-              timeLoop(state, call);
-              setPixels(state, pixels);
+              timeChecked(state, kKindNames[k], call, key, runCv, src, dst, pixels);
             },
             [=](benchmark::State& state) {
               const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
               cv::Mat dst = makeDestination(r.width, r.height, type);
-              timeLoop(state, [&] { runCv(src, dst); });
-              setPixels(state, pixels);
+              timeCv(state, runCv, src, dst, pixels);
             });
       }
   }

@@ -154,14 +154,7 @@ void runOxvFlat(benchmark::State& state, Resolution r, bool dilate, const std::v
       return Flat<T, CH>::run(dilate, src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, spec, buffer.data());
     };
   }
-  if (failed(state, call(), dilate ? "oxviDilate" : "oxviErode")) return;
-  reportDiff(state, cachedDiff(key, [&] {
-               cv::Mat ref;
-               runCv(src, ref);
-               return maxAbsDiff(dst, ref);
-             }));
-  timeLoop(state, call);
-  setPixels(state, pixels);
+  timeChecked(state, dilate ? "oxviDilate" : "oxviErode", call, key, runCv, src, dst, pixels);
 }
 
 template <class T, int CH, bool Sizes64 = false>
@@ -193,8 +186,7 @@ void registerFlat(const std::vector<MaskCase>& masks) {
             [=](benchmark::State& state) {
               const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
               cv::Mat dst = makeDestination(r.width, r.height, type);
-              timeLoop(state, [&] { runCv(src, dst); });
-              setPixels(state, pixels);
+              timeCv(state, runCv, src, dst, pixels);
             });
       }
 }

@@ -92,8 +92,7 @@ void registerCopy(const char* name) {
       registerPair("tracking", name, r, oxvSide, [=](benchmark::State& state) {
         const cv::Mat& src = sourceImage<S>(r.width + 2, r.height + 2, 1);
         cv::Mat dst = makeDestination(r.width, r.height, depthOf<D>());
-        timeLoop(state, [&] { runCv(src, dst); });
-        setPixels(state, pixels);
+        timeCv(state, runCv, src, dst, pixels);
       });
     }
   }
