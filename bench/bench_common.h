@@ -259,6 +259,17 @@ inline void registerPair(const std::string& family, const std::string& name, Res
   registerSide(family, name, r, "cv", std::move(cv));
 }
 
+// OpenCV's side of a case on the usual source of T (channels channels, the
+// case's resolution) into a destination of the cv type `type`.
+template <class T, class RunCv>
+CaseFn cvSide(Resolution r, int channels, int type, RunCv runCv, int64_t pixels) {
+  return [=](benchmark::State& state) {
+    const cv::Mat& src = sourceImage<T>(r.width, r.height, channels);
+    cv::Mat dst = makeDestination(r.width, r.height, type);
+    timeCv(state, runCv, src, dst, pixels);
+  };
+}
+
 // Map from this library's border kinds to OpenCV's.
 inline int cvBorder(BorderType b) {
   switch (b & 0xF) {

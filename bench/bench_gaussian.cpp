@@ -65,11 +65,7 @@ void registerGaussian() {
             };
             timeChecked(state, "oxviFilterGaussian", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
-            cv::Mat dst = makeDestination(r.width, r.height, type);
-            timeCv(state, runCv, src, dst, pixels);
-          });
+          cvSide<T>(r, CH, type, runCv, pixels));
     }
   }
 }

@@ -183,11 +183,7 @@ void registerFlat(const std::vector<MaskCase>& masks) {
             [=](benchmark::State& state) {
               runOxvFlat<T, CH, Sizes64>(state, r, dilate, bytes, maskSize, key, runCv, type);
             },
-            [=](benchmark::State& state) {
-              const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
-              cv::Mat dst = makeDestination(r.width, r.height, type);
-              timeCv(state, runCv, src, dst, pixels);
-            });
+            cvSide<T>(r, CH, type, runCv, pixels));
       }
 }
 

@@ -45,11 +45,7 @@ void registerPipeline() {
             };
             timeChecked(state, "oxviFilterRowBorderPipeline_16s_C1R", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<int16_t>(r.width, r.height, 1);
-            cv::Mat dst = makeDestination(r.width, r.height, CV_16S);
-            timeCv(state, runCv, src, dst, pixels);
-          });
+          cvSide<int16_t>(r, 1, CV_16S, runCv, pixels));
     }
   }
 }

@@ -76,11 +76,7 @@ void registerRows(const char* type) {
             auto run = [&] { return runRows<S, C>(src, rows, roi, fk, taps, k, anchor, divisor, buffer.data()); };
             timeChecked(state, "oxviFilterRowBorderPipeline", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<S>(r.width, r.height, C);
-            cv::Mat dst = makeDestination(r.width, r.height, dstType);
-            timeCv(state, runCv, src, dst, pixels);
-          });
+          cvSide<S>(r, C, dstType, runCv, pixels));
     }
   }
 }

@@ -73,11 +73,7 @@ void registerSeparable() {
             };
             timeChecked(state, "oxviFilterSeparable", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<T>(r.width, r.height, 1);
-            cv::Mat dst = makeDestination(r.width, r.height, type);
-            timeCv(state, runCv, src, dst, pixels);
-          });
+          cvSide<T>(r, 1, type, runCv, pixels));
     }
   }
 }
