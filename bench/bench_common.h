@@ -153,6 +153,20 @@ inline double maxAbsDiff(const cv::Mat& a, const cv::Mat& b) {
   return cv::norm(a.reshape(1), b.reshape(1), cv::NORM_INF);
 }
 
+// ---- structuring elements ------------------------------------------------------
+
+// A morphology mask: w x h bytes, nonzero where the element reaches.
+struct MaskCase {
+  std::string name;
+  int w, h;
+  std::vector<uint8_t> bytes;
+};
+
+// The full w x h rectangle.
+inline MaskCase full(const char* name, int w, int h) {
+  return MaskCase{name, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 1)};
+}
+
 // ---- timing ----------------------------------------------------------------
 
 // Runs fn once outside the timing (warms caches and maps pages), then times it.

@@ -14,12 +14,6 @@
 namespace oxvbench {
 namespace {
 
-struct MaskCase {
-  std::string name;
-  int w, h;
-  std::vector<uint8_t> bytes;
-};
-
 enum Kind { kOpen, kClose, kTophat, kBlackhat, kGradient };
 const char* kKindNames[] = {"open", "close", "tophat", "blackhat", "gradient"};
 const int kCvOps[] = {cv::MORPH_OPEN, cv::MORPH_CLOSE, cv::MORPH_TOPHAT, cv::MORPH_BLACKHAT, cv::MORPH_GRADIENT};
@@ -58,10 +52,10 @@ OXV_BENCH_ADV(float, 4, 32f_C4R, const float*, zeros)
 template <class T, int CH>
 void registerComposites() {
   const std::vector<MaskCase> masks = {
-      {"3x3", 3, 3, std::vector<uint8_t>(9, 1)},
-      {"5x5", 5, 5, std::vector<uint8_t>(25, 1)},
+      full("3x3", 3, 3),
+      full("5x5", 5, 5),
       {"cross3", 3, 3, {0, 1, 0, 1, 1, 1, 0, 1, 0}},
-      {"15x15", 15, 15, std::vector<uint8_t>(225, 1)},
+      full("15x15", 15, 15),
   };
   for (Resolution r : kResolutions) {
     if (r.width < 1920) continue;

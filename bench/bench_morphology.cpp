@@ -20,16 +20,6 @@
 namespace oxvbench {
 namespace {
 
-struct MaskCase {
-  std::string name;
-  int w, h;
-  std::vector<uint8_t> bytes;
-};
-
-MaskCase full(const char* name, int w, int h) {
-  return MaskCase{name, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 1)};
-}
-
 MaskCase fromMat(const char* name, const cv::Mat& m) {
   MaskCase c{name, m.cols, m.rows, {}};
   for (int y = 0; y < m.rows; ++y)
