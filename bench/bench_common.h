@@ -228,19 +228,26 @@ inline bool failed(benchmark::State& state, StatusCode status, const char* what)
   return true;
 }
 
-// This library's side of a case after its call is set up: the first call's
-// status (a failure makes the case an error), the largest difference from
-// OpenCV's result for the same source (computed once per key), then the
-// timed calls.
-template <class Run, class RunCv>
-void timeChecked(benchmark::State& state, const char* what, Run&& run, const std::string& key,
-                 const RunCv& runCv, const cv::Mat& src, const cv::Mat& dst, int64_t pixels) {
-  if (failed(state, run(), what)) return;
+// The largest difference of dst from OpenCV's result runCv(src, ·), computed
+// once per key, as the case's counter.
+template <class RunCv>
+void reportCvDiff(benchmark::State& state, const std::string& key, const RunCv& runCv,
+                  const cv::Mat& src, const cv::Mat& dst) {
   reportDiff(state, cachedDiff(key, [&] {
                cv::Mat ref;
                runCv(src, ref);
                return maxAbsDiff(dst, ref);
              }));
+}
+
+// This library's side of a case after its call is set up: the first call's
+// status (a failure makes the case an error), the difference from OpenCV's
+// result, then the timed calls.
+template <class Run, class RunCv>
+void timeChecked(benchmark::State& state, const char* what, Run&& run, const std::string& key,
+                 const RunCv& runCv, const cv::Mat& src, const cv::Mat& dst, int64_t pixels) {
+  if (failed(state, run(), what)) return;
+  reportCvDiff(state, key, runCv, src, dst);
   timeLoop(state, run);
   setPixels(state, pixels);
 }

@@ -69,13 +69,7 @@ void registerCopy(const char* name) {
                                 ImageSize{r.width, r.height});
       };
       if (failed(state, run(), "oxviCopySubpix")) return;
-      if (!std::is_same_v<S, uint16_t>) {
-        reportDiff(state, cachedDiff(key, [&] {
-                     cv::Mat ref;
-                     runCv(src, ref);
-                     return maxAbsDiff(dst, ref);
-                   }));
-      }
+      if (!std::is_same_v<S, uint16_t>) reportCvDiff(state, key, runCv, src, dst);
       timeLoop(state, run);
       setPixels(state, pixels);
     };
