@@ -315,6 +315,20 @@ BOUNDS = OrderedDict([
         "already overflow the 1 MB L2, and the same binary moves by a tenth between rounds. A memcpy of "
         "the planes they read is no bound below cv here: 1.7-4.2x cv's time (copies into other planes, "
         "from L3 and beyond).",
+        "Masked forms whose mask is a factor (the 32f ones and the weighted ones): on AVX2 two vectors' "
+        "mask lanes come from one load of 2N mask bytes compared as bytes and widened by halves, where "
+        "each vector had loaded and widened its own N bytes. AVX2 build against cv without AVX-512, one "
+        "core, old and new library and cv interleaved in one process (3 runs x 15 rounds, medians): in "
+        "L1 (256x16) add_32f_mask from 0.79-0.84x to 0.73-0.77x cv, square_32f_mask 0.79-0.88x to "
+        "0.71-0.87x, product_32f_mask 0.84-0.93x to 0.79-0.86x; in L2 (256x256) add_32f_mask 0.96-1.01x "
+        "to 0.86-0.97x. With mask registers (AVX-512) splitting one 2N-bit mask went through general "
+        "registers and measured slower, so each vector keeps its own compare there (unchanged). At "
+        "640x480 and 1920x1080 nothing moved: add_32f_mask 0.96-1.00x, add_8u32f_mask 0.93-1.04x, "
+        "product_16u32f_mask 0.80-0.95x in those runs (0.82-1.17x in the benchmark's own runs, beside "
+        "builds). Those sizes are bound by the mask being a separate plane: a plain loop d += s (no mask) "
+        "runs at 0.73-0.86x cv's masked add from 640x480 to 3840x2160, and the same loop that also loads "
+        "the mask (unused) is 20-25% slower, though the mask is 8% of the bytes; prefetching the mask "
+        "128 to 1024 bytes ahead, a row ahead, or copying its row first measured no gain.",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
