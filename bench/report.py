@@ -206,7 +206,9 @@ BOUNDS = OrderedDict([
         "At k15 640x480 the paired rows take 39% and the two-row column pass 47% (it now bounds the case). "
         "From 3840x2160 on the source rows come from memory.",
         "16s one-channel rows whose sums pass 2^24 multiply-add pixel pairs in int32 lanes (kw loads and kw "
-        "multiply-adds per 16 outputs); at k31 640x480 the column pass (43%) reads 31 ring rows from L2 "
+        "multiply-adds per 16 outputs), each row requesting the next source row's lines as it goes (without "
+        "the requests the row pass waited on memory for half its time at k7 3840x2160: 6.2-7.6 ms against "
+        "4.5-5.5 ms with them, alone on one core); at k31 640x480 the column pass (43%) reads 31 ring rows from L2 "
         "per output row, near one load per cycle. 8u and 16s destination planes of 8 MiB and more are "
         "written past the cache (16s from 3840x2160, where k3 gained a tenth; 8u planes of 3840x2160, just "
         "under that size, measured slower streamed: the 48 MiB last-level cache holds them). At 16s k3 "
