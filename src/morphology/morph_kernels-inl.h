@@ -590,14 +590,24 @@ HWY_INLINE void RingWalkFloat(const float* top, int64_t srcStep, float* dst, int
 // to its ring slot and, still in registers, is folded last into the column
 // fold of the other ring rows (window order), so the new row is never read
 // back and the ring and the destination row are walked once.  The bits are
-// those of RingWalkFloat.  With `ahead`, each unit hints the source row four
-// rows further on at its elements (as far ahead as the four-row kernels
-// hint), so that it arrives from memory before its turn.
-template <bool kMax, bool kAhead>
-HWY_INLINE void RingSweepFloatRows(const float* top, int64_t srcStep, float* dst, int64_t dstStep,
-                                   int64_t len, int64_t height, int64_t maskW, int64_t maskH,
-                                   float* ring, int64_t pitch, int64_t sourceRows) {
+// those of RingWalkFloat.  Each unit hints the source row four rows further
+// on at its elements (as far ahead as the four-row kernels hint), so that it
+// arrives from memory before its turn, whatever the height of the call: the
+// strips of a composite operation take few rows at a time from a plane the
+// cache does not hold.  In the cache a hint costs one issue slot per vector
+// of output (measured no slower at 640x480).
+template <bool kMax>
+HWY_INLINE void RingSweepFloat(const float* top, int64_t srcStep, float* dst, int64_t dstStep,
+                               int64_t len, int64_t height, int64_t maskW, int64_t maskH,
+                               float* ring, int64_t pitch) {
+  const hn::ScalableTag<float> dv;
+  if (len < static_cast<int64_t>(hn::Lanes(dv)))
+    return RingWalkFloat<kMax>(top, srcStep, dst, dstStep, len, height, maskW, maskH, 1, ring,
+                               pitch);
+  for (int64_t k = 0; k + 1 < maskH; ++k)
+    Reduce<kMax, float>(top + k * srcStep, 1, ring + k * pitch, len, maskW);
   constexpr int64_t kLead = 4;
+  const int64_t sourceRows = height + maskH - 1;
   int64_t slot = maskH - 1, first = 0;
   for (int64_t y = 0; y < height; ++y) {
     const float* s = top + (y + maskH - 1) * srcStep;
@@ -609,9 +619,7 @@ HWY_INLINE void RingSweepFloatRows(const float* top, int64_t srcStep, float* dst
       constexpr int K = decltype(blocks)::value;
       const int64_t L = static_cast<int64_t>(hn::Lanes(d));
       using V = hn::Vec<decltype(d)>;
-      if constexpr (kAhead) {
-        if (ahead != nullptr) PrefetchAhead<K>(d, ahead, 0, 1, x);
-      }
+      if (ahead != nullptr) PrefetchAhead<K>(d, ahead, 0, 1, x);
       V r[K];
       const float* q = s + x;
       if (maskW == 3) {
@@ -651,23 +659,6 @@ HWY_INLINE void RingSweepFloatRows(const float* top, int64_t srcStep, float* dst
     if (++slot == maskH) slot = 0;
     if (++first == maskH) first = 0;
   }
-}
-
-template <bool kMax>
-HWY_INLINE void RingSweepFloat(const float* top, int64_t srcStep, float* dst, int64_t dstStep,
-                               int64_t len, int64_t height, int64_t maskW, int64_t maskH,
-                               float* ring, int64_t pitch, bool ahead) {
-  const hn::ScalableTag<float> d;
-  if (len < static_cast<int64_t>(hn::Lanes(d)))
-    return RingWalkFloat<kMax>(top, srcStep, dst, dstStep, len, height, maskW, maskH, 1, ring,
-                               pitch);
-  for (int64_t k = 0; k + 1 < maskH; ++k)
-    Reduce<kMax, float>(top + k * srcStep, 1, ring + k * pitch, len, maskW);
-  const int64_t sourceRows = height + maskH - 1;
-  WithAhead(ahead, [&](auto a) {
-    RingSweepFloatRows<kMax, decltype(a)::value>(top, srcStep, dst, dstStep, len, height, maskW,
-                                                 maskH, ring, pitch, sourceRows);
-  });
 }
 
 }  // namespace oxv::morph::HWY_NAMESPACE

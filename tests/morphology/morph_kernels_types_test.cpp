@@ -310,7 +310,8 @@ void checkWalk() {
 TEST(MorphKernelTypes, Walk16s) { checkWalk<int16_t>(); }
 TEST(MorphKernelTypes, Walk16u) { checkWalk<uint16_t>(); }
 TEST(MorphKernelTypes, Walk32f) { checkWalk<float>(); }
-// Under every cache the query may report: source rows hinted ahead or not.
+// Under every cache the query may report (the walks choose their stores and
+// hints by it).
 TEST(MorphKernelTypes, Walk32fUnderEveryCache) {
   for (const oxvtest::FakeCache cache : oxvtest::kCacheScenarios) {
     SCOPED_TRACE(testing::Message() << "cache status " << cache.status << " size " << cache.sizeBytes);
