@@ -386,8 +386,16 @@ BOUNDS = OrderedDict([
         "against 0.56x for the separate check at 1920x1080, but 0.77x against 0.58x at 3840x2160, where "
         "the separate check reads each new row as one sequential stream before the fold takes it from L2). "
         "One-channel rectangles of fewer than 9 columns on planes in the cache keep the ordered passes: the "
-        "integer walk measured 30% slower at 640x480 and no faster at 1920x1080; 32f C1 5x5 at 1920x1080 "
-        "stays at 0.8-1.0x (AVX2 0.9-1.1x), its time mostly the row pass waiting on new source rows.",
+        "integer walk measured 30% slower at 640x480 and no faster at 1920x1080. There each destination "
+        "row is one sweep with the row pass of its new window row (the new row folded last into the column "
+        "fold from registers, never read back from the ring), and every unit hints the source row four "
+        "rows ahead: before, 32f C1 5x5 at 1920x1080 waited mostly on new source rows in the row pass "
+        "(the 8 MB planes share the L3 with the other cores). Interleaved on one core against the ordered "
+        "passes, medians of three rounds: dilate/erode/L_ 32f C1 5x5 at 1920x1080 0.81-1.03x -> "
+        "0.66-0.76x OpenCV (AVX2-only build against OpenCV's AVX2 paths 0.91-0.99x -> 0.64-0.75x); the "
+        "32f C1 5x5 composites at 1920x1080 0.69-0.95x -> 0.61-0.84x (AVX2 0.92-1.01x -> 0.80-0.84x), "
+        "640x480 unchanged within the spread. At 3840x2160 (the integer walk, unchanged) the _L members "
+        "measured 0.90-0.95x where the flat ones ran 0.66x in the same rounds; both run the same body.",
         "Destination planes of at least half the largest cache (and 4 MiB) are written past the cache by the "
         "integer walk (also the 32f one on clean rows), the integer and clean 32f 3x3 and the generic-mask "
         "kernels, which saves the read of every destination line; measured 5-25% faster at 3840x2160 for "
