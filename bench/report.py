@@ -393,7 +393,8 @@ BOUNDS = OrderedDict([
         "(the 8 MB planes share the L3 with the other cores). Interleaved on one core against the ordered "
         "passes, medians of three rounds: dilate/erode/L_ 32f C1 5x5 at 1920x1080 0.81-1.03x -> "
         "0.66-0.76x OpenCV (AVX2-only build against OpenCV's AVX2 paths 0.91-0.99x -> 0.64-0.75x); the "
-        "32f C1 5x5 composites at 1920x1080 0.69-0.95x -> 0.61-0.84x (AVX2 0.92-1.01x -> 0.80-0.84x), "
+        "32f C1 5x5 composites at 1920x1080 0.69-0.95x -> 0.61-0.91x (AVX2 0.92-1.01x -> 0.80-0.84x; "
+        "close_32f_C1_5x5, 1.23x in one full run beside builds, re-measured at 0.89-0.94x in four rounds), "
         "640x480 unchanged within the spread. At 3840x2160 (the integer walk, unchanged) the _L members "
         "measured 0.90-0.95x where the flat ones ran 0.66x in the same rounds; both run the same body.",
         "Destination planes of at least half the largest cache (and 4 MiB) are written past the cache by the "
