@@ -153,6 +153,20 @@ inline double maxAbsDiff(const cv::Mat& a, const cv::Mat& b) {
   return cv::norm(a.reshape(1), b.reshape(1), cv::NORM_INF);
 }
 
+// ---- structuring elements ------------------------------------------------------
+
+// A morphology mask: w x h bytes, nonzero where the element reaches.
+struct MaskCase {
+  std::string name;
+  int w, h;
+  std::vector<uint8_t> bytes;
+};
+
+// The full w x h rectangle.
+inline MaskCase full(const char* name, int w, int h) {
+  return MaskCase{name, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 1)};
+}
+
 // ---- timing ----------------------------------------------------------------
 
 // Runs fn once outside the timing (warms caches and maps pages), then times it.
@@ -214,6 +228,38 @@ inline bool failed(benchmark::State& state, StatusCode status, const char* what)
   return true;
 }
 
+// The largest difference of dst from OpenCV's result runCv(src, ·), computed
+// once per key, as the case's counter.
+template <class RunCv>
+void reportCvDiff(benchmark::State& state, const std::string& key, const RunCv& runCv,
+                  const cv::Mat& src, const cv::Mat& dst) {
+  reportDiff(state, cachedDiff(key, [&] {
+               cv::Mat ref;
+               runCv(src, ref);
+               return maxAbsDiff(dst, ref);
+             }));
+}
+
+// This library's side of a case after its call is set up: the first call's
+// status (a failure makes the case an error), the difference from OpenCV's
+// result, then the timed calls.
+template <class Run, class RunCv>
+void timeChecked(benchmark::State& state, const char* what, Run&& run, const std::string& key,
+                 const RunCv& runCv, const cv::Mat& src, const cv::Mat& dst, int64_t pixels) {
+  if (failed(state, run(), what)) return;
+  reportCvDiff(state, key, runCv, src, dst);
+  timeLoop(state, run);
+  setPixels(state, pixels);
+}
+
+// OpenCV's side of a case: runCv from src into dst, timed.
+template <class RunCv>
+void timeCv(benchmark::State& state, const RunCv& runCv, const cv::Mat& src, cv::Mat& dst,
+            int64_t pixels) {
+  timeLoop(state, [&] { runCv(src, dst); });
+  setPixels(state, pixels);
+}
+
 // ---- registration ------------------------------------------------------------
 
 using CaseFn = std::function<void(benchmark::State&)>;
@@ -232,6 +278,17 @@ inline void registerPair(const std::string& family, const std::string& name, Res
                          CaseFn oxv, CaseFn cv) {
   registerSide(family, name, r, "oxv", std::move(oxv));
   registerSide(family, name, r, "cv", std::move(cv));
+}
+
+// OpenCV's side of a case on the usual source of T (channels channels, the
+// case's resolution) into a destination of the cv type `type`.
+template <class T, class RunCv>
+CaseFn cvSide(Resolution r, int channels, int type, RunCv runCv, int64_t pixels) {
+  return [=](benchmark::State& state) {
+    const cv::Mat& src = sourceImage<T>(r.width, r.height, channels);
+    cv::Mat dst = makeDestination(r.width, r.height, type);
+    timeCv(state, runCv, src, dst, pixels);
+  };
 }
 
 // Map from this library's border kinds to OpenCV's.

@@ -63,21 +63,9 @@ void registerGaussian() {
               return gaussian<T, CH>(src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, value, spec,
                                      buffer.data());
             };
-            if (failed(state, run(), "oxviFilterGaussian")) return;
-            reportDiff(state, cachedDiff(key, [&] {
-                         cv::Mat ref;
-                         runCv(src, ref);
-                         return maxAbsDiff(dst, ref);
-                       }));
-            timeLoop(state, run);
-            setPixels(state, pixels);
+            timeChecked(state, "oxviFilterGaussian", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
-            cv::Mat dst = makeDestination(r.width, r.height, type);
-            timeLoop(state, [&] { runCv(src, dst); });
-            setPixels(state, pixels);
-          });
+          cvSide<T>(r, CH, type, runCv, pixels));
     }
   }
 }

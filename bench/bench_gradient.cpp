@@ -82,20 +82,12 @@ void registerDerivatives32f() {
                 return d.entry(src.ptr<float>(), stepOf(src), dst.ptr<float>(), stepOf(dst), roi,
                                d.mask, border, 0.0f, buffer.data());
               };
-              if (failed(state, run(), d.name)) return;
-              reportDiff(state, cachedDiff(key, [&] {
-                           cv::Mat ref;
-                           runCv(src, ref);
-                           return maxAbsDiff(dst, ref);
-                         }));
-              timeLoop(state, run);
-              setPixels(state, pixels);
+              timeChecked(state, d.name, run, key, runCv, src, dst, pixels);
             },
             [=](benchmark::State& state) {
               const cv::Mat src = source();
               cv::Mat dst = makeDestination(r.width, r.height, CV_32F);
-              timeLoop(state, [&] { runCv(src, dst); });
-              setPixels(state, pixels);
+              timeCv(state, runCv, src, dst, pixels);
             });
       }
 }
@@ -157,20 +149,12 @@ void registerDerivatives8u() {
                 return d.entry(src.ptr<uint8_t>(), stepOf(src), dst.ptr<int16_t>(), stepOf(dst),
                                roi, d.mask, border, 0, buffer.data());
               };
-              if (failed(state, run(), d.name)) return;
-              reportDiff(state, cachedDiff(key, [&] {
-                           cv::Mat ref;
-                           runCv(src, ref);
-                           return maxAbsDiff(dst, ref);
-                         }));
-              timeLoop(state, run);
-              setPixels(state, pixels);
+              timeChecked(state, d.name, run, key, runCv, src, dst, pixels);
             },
             [=](benchmark::State& state) {
               const cv::Mat src = benchSource<uint8_t>(r, inMemory);
               cv::Mat dst = makeDestination(r.width, r.height, CV_16S);
-              timeLoop(state, [&] { runCv(src, dst); });
-              setPixels(state, pixels);
+              timeCv(state, runCv, src, dst, pixels);
             });
       }
 }
@@ -301,20 +285,12 @@ void registerBoxFilters() {
                     src.ptr<float>(), stepOf(src), dst.ptr<float>(), stepOf(dst), roi,
                     ImageSize{m, m}, border, &value, buffer.data());
               };
-              if (failed(state, run(), "box filter")) return;
-              reportDiff(state, cachedDiff(key, [&] {
-                           cv::Mat ref;
-                           runCv(src, ref);
-                           return maxAbsDiff(dst, ref);
-                         }));
-              timeLoop(state, run);
-              setPixels(state, pixels);
+              timeChecked(state, "box filter", run, key, runCv, src, dst, pixels);
             },
             [=](benchmark::State& state) {
               const cv::Mat src = benchSource<float>(r, inMemory, 8);
               cv::Mat dst = makeDestination(r.width, r.height, CV_32F);
-              timeLoop(state, [&] { runCv(src, dst); });
-              setPixels(state, pixels);
+              timeCv(state, runCv, src, dst, pixels);
             });
       }
 }

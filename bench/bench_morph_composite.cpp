@@ -14,12 +14,6 @@
 namespace oxvbench {
 namespace {
 
-struct MaskCase {
-  std::string name;
-  int w, h;
-  std::vector<uint8_t> bytes;
-};
-
 enum Kind { kOpen, kClose, kTophat, kBlackhat, kGradient };
 const char* kKindNames[] = {"open", "close", "tophat", "blackhat", "gradient"};
 const int kCvOps[] = {cv::MORPH_OPEN, cv::MORPH_CLOSE, cv::MORPH_TOPHAT, cv::MORPH_BLACKHAT, cv::MORPH_GRADIENT};
@@ -58,10 +52,10 @@ OXV_BENCH_ADV(float, 4, 32f_C4R, const float*, zeros)
 template <class T, int CH>
 void registerComposites() {
   const std::vector<MaskCase> masks = {
-      {"3x3", 3, 3, std::vector<uint8_t>(9, 1)},
-      {"5x5", 5, 5, std::vector<uint8_t>(25, 1)},
+      full("3x3", 3, 3),
+      full("5x5", 5, 5),
       {"cross3", 3, 3, {0, 1, 0, 1, 1, 1, 0, 1, 0}},
-      {"15x15", 15, 15, std::vector<uint8_t>(225, 1)},
+      full("15x15", 15, 15),
   };
   for (Resolution r : kResolutions) {
     if (r.width < 1920) continue;
@@ -94,21 +88,9 @@ void registerComposites() {
                 return Adv<T, CH>::run(k, src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, spec,
                                        buffer.data());
               };
-              if (failed(state, call(), kKindNames[k])) return;
-              reportDiff(state, cachedDiff(key, [&] {
-                           cv::Mat ref;
-                           runCv(src, ref);
-                           return maxAbsDiff(dst, ref);
-                         }));
-              timeLoop(state, call);
-              setPixels(state, pixels);
+              timeChecked(state, kKindNames[k], call, key, runCv, src, dst, pixels);
             },
-            [=](benchmark::State& state) {
-              const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
-              cv::Mat dst = makeDestination(r.width, r.height, type);
-              timeLoop(state, [&] { runCv(src, dst); });
-              setPixels(state, pixels);
-            });
+            cvSide<T>(r, CH, type, runCv, pixels));
       }
   }
 }

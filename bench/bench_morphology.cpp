@@ -20,16 +20,6 @@
 namespace oxvbench {
 namespace {
 
-struct MaskCase {
-  std::string name;
-  int w, h;
-  std::vector<uint8_t> bytes;
-};
-
-MaskCase full(const char* name, int w, int h) {
-  return MaskCase{name, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 1)};
-}
-
 MaskCase fromMat(const char* name, const cv::Mat& m) {
   MaskCase c{name, m.cols, m.rows, {}};
   for (int y = 0; y < m.rows; ++y)
@@ -154,14 +144,7 @@ void runOxvFlat(benchmark::State& state, Resolution r, bool dilate, const std::v
       return Flat<T, CH>::run(dilate, src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, spec, buffer.data());
     };
   }
-  if (failed(state, call(), dilate ? "oxviDilate" : "oxviErode")) return;
-  reportDiff(state, cachedDiff(key, [&] {
-               cv::Mat ref;
-               runCv(src, ref);
-               return maxAbsDiff(dst, ref);
-             }));
-  timeLoop(state, call);
-  setPixels(state, pixels);
+  timeChecked(state, dilate ? "oxviDilate" : "oxviErode", call, key, runCv, src, dst, pixels);
 }
 
 template <class T, int CH, bool Sizes64 = false>
@@ -190,12 +173,7 @@ void registerFlat(const std::vector<MaskCase>& masks) {
             [=](benchmark::State& state) {
               runOxvFlat<T, CH, Sizes64>(state, r, dilate, bytes, maskSize, key, runCv, type);
             },
-            [=](benchmark::State& state) {
-              const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
-              cv::Mat dst = makeDestination(r.width, r.height, type);
-              timeLoop(state, [&] { runCv(src, dst); });
-              setPixels(state, pixels);
-            });
+            cvSide<T>(r, CH, type, runCv, pixels));
       }
 }
 

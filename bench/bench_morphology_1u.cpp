@@ -92,8 +92,7 @@ void registerOneBit(const std::string& family, const std::string& name, int offs
   registerSide(family, name, kOneBit, "cv", [=](benchmark::State& state) {
     const cv::Mat& src = unpackedImage();
     cv::Mat dst(src.rows, src.cols, CV_8U);
-    timeLoop(state, [&] { runCv(src, dst); });
-    setPixels(state, pixels);
+    timeCv(state, runCv, src, dst, pixels);
   });
 }
 

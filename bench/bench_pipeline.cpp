@@ -43,21 +43,9 @@ void registerPipeline() {
               return oxviFilterRowBorderPipeline_16s_C1R(src.ptr<int16_t>(), stepOf(src), rows.data(), roi,
                                                          taps.data(), k, anchor, kBorder, 0, divisor, buffer.data());
             };
-            if (failed(state, run(), "oxviFilterRowBorderPipeline_16s_C1R")) return;
-            reportDiff(state, cachedDiff(key, [&] {
-                         cv::Mat ref;
-                         runCv(src, ref);
-                         return maxAbsDiff(dst, ref);
-                       }));
-            timeLoop(state, run);
-            setPixels(state, pixels);
+            timeChecked(state, "oxviFilterRowBorderPipeline_16s_C1R", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<int16_t>(r.width, r.height, 1);
-            cv::Mat dst = makeDestination(r.width, r.height, CV_16S);
-            timeLoop(state, [&] { runCv(src, dst); });
-            setPixels(state, pixels);
-          });
+          cvSide<int16_t>(r, 1, CV_16S, runCv, pixels));
     }
   }
 }

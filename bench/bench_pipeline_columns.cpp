@@ -117,8 +117,7 @@ void registerColumns(const char* kind, int dstDepth, int channels) {
       registerPair("pipelinecolumns", name, r, oxvSide, [=](benchmark::State& state) {
         const cv::Mat& src = sourceImage<Src>(r.width, srcRows, channels);
         cv::Mat dst = makeDestination(r.width, r.height, CV_MAKETYPE(cvDepth, channels));
-        timeLoop(state, [&] { runCv(src, dst); });
-        setPixels(state, pixels);
+        timeCv(state, runCv, src, dst, pixels);
       });
     }
   }

@@ -74,21 +74,9 @@ void registerRows(const char* type) {
             if (failed(state, sized, "oxviFilterRowBorderPipelineGetBufferSize")) return;
             std::vector<uint8_t> buffer(bufferSize);
             auto run = [&] { return runRows<S, C>(src, rows, roi, fk, taps, k, anchor, divisor, buffer.data()); };
-            if (failed(state, run(), "oxviFilterRowBorderPipeline")) return;
-            reportDiff(state, cachedDiff(key, [&] {
-                         cv::Mat ref;
-                         runCv(src, ref);
-                         return maxAbsDiff(dst, ref);
-                       }));
-            timeLoop(state, run);
-            setPixels(state, pixels);
+            timeChecked(state, "oxviFilterRowBorderPipeline", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<S>(r.width, r.height, C);
-            cv::Mat dst = makeDestination(r.width, r.height, dstType);
-            timeLoop(state, [&] { runCv(src, dst); });
-            setPixels(state, pixels);
-          });
+          cvSide<S>(r, C, dstType, runCv, pixels));
     }
   }
 }

@@ -71,21 +71,9 @@ void registerSeparable() {
             auto run = [&] {
               return separable<T>(src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), roi, spec, buffer.data());
             };
-            if (failed(state, run(), "oxviFilterSeparable")) return;
-            reportDiff(state, cachedDiff(key, [&] {
-                         cv::Mat ref;
-                         runCv(src, ref);
-                         return maxAbsDiff(dst, ref);
-                       }));
-            timeLoop(state, run);
-            setPixels(state, pixels);
+            timeChecked(state, "oxviFilterSeparable", run, key, runCv, src, dst, pixels);
           },
-          [=](benchmark::State& state) {
-            const cv::Mat& src = sourceImage<T>(r.width, r.height, 1);
-            cv::Mat dst = makeDestination(r.width, r.height, type);
-            timeLoop(state, [&] { runCv(src, dst); });
-            setPixels(state, pixels);
-          });
+          cvSide<T>(r, 1, type, runCv, pixels));
     }
   }
 }

@@ -69,13 +69,7 @@ void registerCopy(const char* name) {
                                 ImageSize{r.width, r.height});
       };
       if (failed(state, run(), "oxviCopySubpix")) return;
-      if (!std::is_same_v<S, uint16_t>) {
-        reportDiff(state, cachedDiff(key, [&] {
-                     cv::Mat ref;
-                     runCv(src, ref);
-                     return maxAbsDiff(dst, ref);
-                   }));
-      }
+      if (!std::is_same_v<S, uint16_t>) reportCvDiff(state, key, runCv, src, dst);
       timeLoop(state, run);
       setPixels(state, pixels);
     };
@@ -92,8 +86,7 @@ void registerCopy(const char* name) {
       registerPair("tracking", name, r, oxvSide, [=](benchmark::State& state) {
         const cv::Mat& src = sourceImage<S>(r.width + 2, r.height + 2, 1);
         cv::Mat dst = makeDestination(r.width, r.height, depthOf<D>());
-        timeLoop(state, [&] { runCv(src, dst); });
-        setPixels(state, pixels);
+        timeCv(state, runCv, src, dst, pixels);
       });
     }
   }

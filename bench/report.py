@@ -206,7 +206,9 @@ BOUNDS = OrderedDict([
         "At k15 640x480 the paired rows take 39% and the two-row column pass 47% (it now bounds the case). "
         "From 3840x2160 on the source rows come from memory.",
         "16s one-channel rows whose sums pass 2^24 multiply-add pixel pairs in int32 lanes (kw loads and kw "
-        "multiply-adds per 16 outputs); at k31 640x480 the column pass (43%) reads 31 ring rows from L2 "
+        "multiply-adds per 16 outputs), each row requesting the next source row's lines as it goes (without "
+        "the requests the row pass waited on memory for half its time at k7 3840x2160: 6.2-7.6 ms against "
+        "4.5-5.5 ms with them, alone on one core); at k31 640x480 the column pass (43%) reads 31 ring rows from L2 "
         "per output row, near one load per cycle. 8u and 16s destination planes of 8 MiB and more are "
         "written past the cache (16s from 3840x2160, where k3 gained a tenth; 8u planes of 3840x2160, just "
         "under that size, measured slower streamed: the 48 MiB last-level cache holds them). At 16s k3 "
@@ -315,6 +317,20 @@ BOUNDS = OrderedDict([
         "already overflow the 1 MB L2, and the same binary moves by a tenth between rounds. A memcpy of "
         "the planes they read is no bound below cv here: 1.7-4.2x cv's time (copies into other planes, "
         "from L3 and beyond).",
+        "Masked forms whose mask is a factor (the 32f ones and the weighted ones): on AVX2 two vectors' "
+        "mask lanes come from one load of 2N mask bytes compared as bytes and widened by halves, where "
+        "each vector had loaded and widened its own N bytes. AVX2 build against cv without AVX-512, one "
+        "core, old and new library and cv interleaved in one process (3 runs x 15 rounds, medians): in "
+        "L1 (256x16) add_32f_mask from 0.79-0.84x to 0.73-0.77x cv, square_32f_mask 0.79-0.88x to "
+        "0.71-0.87x, product_32f_mask 0.84-0.93x to 0.79-0.86x; in L2 (256x256) add_32f_mask 0.96-1.01x "
+        "to 0.86-0.97x. With mask registers (AVX-512) splitting one 2N-bit mask went through general "
+        "registers and measured slower, so each vector keeps its own compare there (unchanged). At "
+        "640x480 and 1920x1080 nothing moved: add_32f_mask 0.96-1.00x, add_8u32f_mask 0.93-1.04x, "
+        "product_16u32f_mask 0.80-0.95x in those runs (0.82-1.17x in the benchmark's own runs, beside "
+        "builds). Those sizes are bound by the mask being a separate plane: a plain loop d += s (no mask) "
+        "runs at 0.73-0.86x cv's masked add from 640x480 to 3840x2160, and the same loop that also loads "
+        "the mask (unused) is 20-25% slower, though the mask is 8% of the bytes; prefetching the mask "
+        "128 to 1024 bytes ahead, a row ahead, or copying its row first measured no gain.",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
@@ -386,8 +402,17 @@ BOUNDS = OrderedDict([
         "against 0.56x for the separate check at 1920x1080, but 0.77x against 0.58x at 3840x2160, where "
         "the separate check reads each new row as one sequential stream before the fold takes it from L2). "
         "One-channel rectangles of fewer than 9 columns on planes in the cache keep the ordered passes: the "
-        "integer walk measured 30% slower at 640x480 and no faster at 1920x1080; 32f C1 5x5 at 1920x1080 "
-        "stays at 0.8-1.0x (AVX2 0.9-1.1x), its time mostly the row pass waiting on new source rows.",
+        "integer walk measured 30% slower at 640x480 and no faster at 1920x1080. There each destination "
+        "row is one sweep with the row pass of its new window row (the new row folded last into the column "
+        "fold from registers, never read back from the ring), and every unit hints the source row four "
+        "rows ahead: before, 32f C1 5x5 at 1920x1080 waited mostly on new source rows in the row pass "
+        "(the 8 MB planes share the L3 with the other cores). Interleaved on one core against the ordered "
+        "passes, medians of three rounds: dilate/erode/L_ 32f C1 5x5 at 1920x1080 0.81-1.03x -> "
+        "0.66-0.76x OpenCV (AVX2-only build against OpenCV's AVX2 paths 0.91-0.99x -> 0.64-0.75x); the "
+        "32f C1 5x5 composites at 1920x1080 0.69-0.95x -> 0.61-0.91x (AVX2 0.92-1.01x -> 0.80-0.84x; "
+        "close_32f_C1_5x5, 1.23x in one full run beside builds, re-measured at 0.89-0.94x in four rounds), "
+        "640x480 unchanged within the spread. At 3840x2160 (the integer walk, unchanged) the _L members "
+        "measured 0.90-0.95x where the flat ones ran 0.66x in the same rounds; both run the same body.",
         "Destination planes of at least half the largest cache (and 4 MiB) are written past the cache by the "
         "integer walk (also the 32f one on clean rows), the integer and clean 32f 3x3 and the generic-mask "
         "kernels, which saves the read of every destination line; measured 5-25% faster at 3840x2160 for "
@@ -497,6 +522,18 @@ BOUNDS = OrderedDict([
         "turn: k5 to k7 gained 10-15% there (the loads of the source rows took about a quarter of the 5-tap "
         "row pass before); "
         "at 640x480 and 1920x1080, where the source stays in the cache, the same requests cost 5-10%.",
+        "32f one-channel halving at 3840x2160 (33 MB of source past the 32 MB cache): reading the source and "
+        "streaming the 8 MB destination, a memcpy-like pass, takes 2.0-2.9 ms on this core; the 5-tap "
+        "halving now takes 2.0-2.1 ms at best and 2.2-3.1 ms in medians (AVX2-only build 0.59-0.65x of "
+        "cv::pyrDown, AVX-512 build 0.51-0.79x), against 3.0-3.3 ms at best and 3.2-4.4 ms before (0.76-1.01x "
+        "AVX2, 0.66-0.85x AVX-512), in interleaved runs alone on one core. Three changes: where source and "
+        "destination together outgrow half the cache query's answer, the destination rows go through a row "
+        "of the work area and non-temporal stores (a cached store first reads every destination line); the "
+        "next source row is requested chunk by chunk as the compact pass reads the same columns, instead of "
+        "all of it before the pass (which then waited for the row's 240 lines first); and the 5-tap "
+        "outer-first span reads those chunks split once into even and odd columns (one de-interleaving load "
+        "per 8 outputs instead of three). The split form measured 5-8% slower at 640x480 in the cache, so it "
+        "runs only with the chunked requests. k7 to k33 gained 5-20% at 3840x2160 from the same requests.",
     ]),
     ("floodfill", [
         "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "
@@ -519,6 +556,14 @@ BOUNDS = OrderedDict([
         "1.10×. Requesting the row beyond each pushed span (its pixels and mask bytes at both ends) gave no "
         "steady gain (0.70-1.30× of the time without in one interleaved run, 1.07-1.34× in the next), and "
         "32-byte vectors in the gradient run extension lost 11-27% on the smooth 32f fills; neither was kept.",
+        "The plain 4-connected 32s maze at 3840x2160 re-measured alone on one core, interleaved with the "
+        "same build's cv::floodFill: 0.82-0.85x (AVX-512 build) and 0.84-0.88x (AVX2-only build) in medians "
+        "of rounds, single rounds 0.74-1.21x while other groups loaded the memory system. At 1920x1080, where "
+        "the plane stays in the cache, each pixel costs about as much (19 against 24 ns at 3840x2160): the "
+        "walk is bound by its own branches and first touches, not by bandwidth. Requesting rows y - 2 and "
+        "y + 2 of each popped span (both ends) gave no gain (median ratio 0.85 without, 0.95 with); one-channel "
+        "vectors capped at 32 bytes in the AVX-512 build took 5-15% less on mazes and noise but 40-60% more on "
+        "uniform regions (long runs), and a 32-byte piece before the whole vectors lost on mazes; none was kept.",
     ]),
     ("watershed", [
         "Gradient segmentation is bound by instructions and branch misses, not by memory: about 150 "

@@ -142,16 +142,9 @@ OXV_FILL_FORMS(OXV_DECLARE_FILL)
 // Replicate: the nearest edge pixel.  Mirror: reflection about the edge pixel
 // without repeating it, folding with period 2n-2 for borders of any width; a
 // run of one pixel repeats that pixel.  Constant: the border value.
-#define OXV_BORDER_COPY_FORMS(X) \
-  X(8u, uint8_t, C1, 1)          \
-  X(8u, uint8_t, C3, 3)          \
-  X(8u, uint8_t, C4, 4)          \
-  X(16u, uint16_t, C1, 1)        \
-  X(16u, uint16_t, C3, 3)        \
-  X(16u, uint16_t, C4, 4)        \
-  X(32f, float, C1, 1)           \
-  X(32f, float, C3, 3)           \
-  X(32f, float, C4, 4)
+//
+// The forms are those of the fills.
+#define OXV_BORDER_COPY_FORMS(X) OXV_FILL_FORMS(X)
 
 #define OXV_DECLARE_BORDER_KIND(kind, tn, T, cn)                                              \
   StatusCode copyBorder##kind##_##tn##_##cn##R(                                               \

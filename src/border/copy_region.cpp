@@ -102,14 +102,7 @@ void copyRowsNear(const uint8_t* s, int64_t step, uint8_t* d, int64_t w, int64_t
 // Rows of at least 512 bytes with non-temporal stores for the whole 64-byte
 // lines of the destination; heads and tails ordinary.  No fence.
 void copyRowsStream(const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, int64_t w, int64_t h) {
-  for (int64_t r = 0; r < h; ++r, s += ss, d += ds) {
-    const int64_t head = static_cast<int64_t>((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63);
-    if (head > 0) copyKernel_8u(s, d, head);
-    const int64_t body = (w - head) & ~int64_t{63};
-    if (body > 0) copyBlocks64NonTemporal(s + head, d + head, body);
-    const int64_t tail = w - head - body;
-    if (tail > 0) copyKernel_8u(s + head + body, d + head + body, tail);
-  }
+  for (int64_t r = 0; r < h; ++r, s += ss, d += ds) copyBytesStreamed(s, d, w);
 }
 
 inline bool multipleOf(int64_t v, int64_t m) { return (v & (m - 1)) == 0; }

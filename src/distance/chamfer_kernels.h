@@ -267,24 +267,31 @@ void forward5x5(const uint8_t* s, const Out* up2, const Out* up1, Out* d, int64_
   for (; x < w; ++x) single(x);
 }
 
+// One pixel of the regular 5x5 backward rule, candidates inside the row's
+// columns only; without kRight the right neighbour in the row is left to a
+// later chain over the row.
+template <bool kRight, class Out, class V = typename Arith<Out>::V>
+inline void backward5x5Pixel(Out* d, const Out* dn1, const Out* dn2, int64_t x, int64_t w, V a,
+                             V bp, V c) {
+  using A = Arith<Out>;
+  V v = A::mn(A::load(d[x]), A::add(A::load(dn1[x]), a));
+  if (x + 1 < w) {
+    if constexpr (kRight) v = A::mn(v, A::add(A::load(d[x + 1]), a));
+    v = A::mn(v, A::add(A::load(dn1[x + 1]), bp));
+    v = A::mn(v, A::add(A::load(dn2[x + 1]), c));
+  }
+  if (x >= 1) {
+    v = A::mn(v, A::add(A::load(dn1[x - 1]), bp));
+    v = A::mn(v, A::add(A::load(dn2[x - 1]), c));
+  }
+  if (x + 2 < w) v = A::mn(v, A::add(A::load(dn1[x + 2]), c));
+  if (x >= 2) v = A::mn(v, A::add(A::load(dn1[x - 2]), c));
+  d[x] = A::store(v);
+}
+
 template <class Out, class V = typename Arith<Out>::V>
 void backward5x5(Out* d, const Out* dn1, const Out* dn2, int64_t w, V a, V bp, V c) {
-  using A = Arith<Out>;
-  for (int64_t x = w - 1; x >= 0; --x) {
-    V v = A::mn(A::load(d[x]), A::add(A::load(dn1[x]), a));
-    if (x + 1 < w) {
-      v = A::mn(v, A::add(A::load(d[x + 1]), a));
-      v = A::mn(v, A::add(A::load(dn1[x + 1]), bp));
-      v = A::mn(v, A::add(A::load(dn2[x + 1]), c));
-    }
-    if (x >= 1) {
-      v = A::mn(v, A::add(A::load(dn1[x - 1]), bp));
-      v = A::mn(v, A::add(A::load(dn2[x - 1]), c));
-    }
-    if (x + 2 < w) v = A::mn(v, A::add(A::load(dn1[x + 2]), c));
-    if (x >= 2) v = A::mn(v, A::add(A::load(dn1[x - 2]), c));
-    d[x] = A::store(v);
-  }
+  for (int64_t x = w - 1; x >= 0; --x) backward5x5Pixel<true>(d, dn1, dn2, x, w, a, bp, c);
 }
 
 template <class Out>

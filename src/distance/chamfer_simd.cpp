@@ -252,20 +252,7 @@ void Backward5x5(Out* d, const Out* dn1, const Out* dn2, int64_t w, V a, V bp, V
   const int64_t N = static_cast<int64_t>(hn::Lanes(dv));
   const auto va = hn::Set(dv, lane<Out>(a)), vb = hn::Set(dv, lane<Out>(bp)),
              vc = hn::Set(dv, lane<Out>(c));
-  auto below = [&](int64_t x) {
-    V v = A::mn(A::load(d[x]), A::add(A::load(dn1[x]), a));
-    if (x + 1 < w) {
-      v = A::mn(v, A::add(A::load(dn1[x + 1]), bp));
-      v = A::mn(v, A::add(A::load(dn2[x + 1]), c));
-    }
-    if (x >= 1) {
-      v = A::mn(v, A::add(A::load(dn1[x - 1]), bp));
-      v = A::mn(v, A::add(A::load(dn2[x - 1]), c));
-    }
-    if (x + 2 < w) v = A::mn(v, A::add(A::load(dn1[x + 2]), c));
-    if (x >= 2) v = A::mn(v, A::add(A::load(dn1[x - 2]), c));
-    d[x] = A::store(v);
-  };
+  auto below = [&](int64_t x) { plain::backward5x5Pixel<false>(d, dn1, dn2, x, w, a, bp, c); };
   below(0);
   below(1);
   int64_t x = 2;

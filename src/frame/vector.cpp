@@ -208,21 +208,29 @@ void* zeroBytesUnchecked(void* pDst, int64_t count) {
   return pDst;
 }
 
+void copyBytesStreamed(const void* pSrc, void* pDst, int64_t count) {
+  const Byte* s = static_cast<const Byte*>(pSrc);
+  Byte* d = static_cast<Byte*>(pDst);
+  int64_t n = count;
+  if (const int64_t m = misalign(d, 64); m != 0) {
+    const int64_t head = 64 - m < n ? 64 - m : n;
+    copyKernel_8u(s, d, head);
+    s += head;
+    d += head;
+    n -= head;
+  }
+  const int64_t blocks = n & ~int64_t{63};
+  if (blocks > 0) copyBlocks64NonTemporal(s, d, blocks);
+  if (n != blocks) copyKernel_8u(s + blocks, d + blocks, n - blocks);
+}
+
 void* copyBytesLarge(const void* pSrc, void* pDst, int64_t count) {
   if (count <= 32767) return copyKernel_8u(pSrc, pDst, count);
   const Byte* s = static_cast<const Byte*>(pSrc);
   Byte* d = static_cast<Byte*>(pDst);
   int64_t n = count;
   if (n >= 0x400001 && exceedsCacheShare(n, 1)) {
-    if (const int64_t m = misalign(d, 64); m != 0) {
-      copyKernel_8u(s, d, 64 - m);
-      s += 64 - m;
-      d += 64 - m;
-      n -= 64 - m;
-    }
-    const int64_t blocks = n & ~int64_t{63};
-    copyBlocks64NonTemporal(s, d, blocks);
-    if (n != blocks) copyKernel_8u(s + blocks, d + blocks, n - blocks);
+    copyBytesStreamed(s, d, n);
     _mm_sfence();
     return pDst;
   }

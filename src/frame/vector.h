@@ -29,6 +29,10 @@ void* copyKernel_8u(const void* pSrc, void* pDst, int64_t count);
 // backward block copy above, streaming stores from 0x400001 bytes when the
 // count is at least half the largest cache; returns pDst.
 void* copyBytesLarge(const void* pSrc, void* pDst, int64_t count);
+// Copies count bytes, the whole 64-byte lines of the destination with
+// non-temporal stores and the bytes before and after them with ordinary
+// ones.  No fence: the caller issues it.
+void copyBytesStreamed(const void* pSrc, void* pDst, int64_t count);
 // Zeroes count bytes: vector kernel up to 32768 bytes, string store above;
 // returns pDst.
 void* zeroBytesUnchecked(void* pDst, int64_t count);

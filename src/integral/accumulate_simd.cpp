@@ -50,10 +50,34 @@ HWY_INLINE hn::Mask<DI> MaskOff(const uint8_t* mask, int64_t j) {
   return hn::Eq(hn::PromoteTo(di, hn::LoadU(d8, mask + j)), hn::Zero(di));
 }
 
-// The mask factor m: 1 where the mask byte is set, else 0.
-HWY_INLINE hn::Vec<DF> MaskFactor(const uint8_t* mask, int64_t j) {
+// MaskOff at pixels j..j+2N-1 as two masks.  With vector masks (AVX2): one
+// load of 2N mask bytes compared as bytes, widened by halves; a load and a
+// widening of N mask bytes for every vector made the masked 32f loops a
+// quarter slower than the unmasked ones in L1 and L2 (the mask is a twelfth
+// of the bytes they move).  With mask registers, splitting one register of
+// 2N bits went through general registers and was slower than a load and a
+// compare per vector.
+HWY_INLINE void MaskOffPair(const uint8_t* mask, int64_t j, hn::Mask<DI>& off0,
+                            hn::Mask<DI>& off1) {
+#if HWY_TARGET <= HWY_AVX3
+  const int64_t N = static_cast<int64_t>(hn::Lanes(DI()));
+  off0 = MaskOff(mask, j);
+  off1 = MaskOff(mask, j + N);
+#else
+  const DI di;
+  const hn::Rebind<int8_t, hn::Repartition<int16_t, DI>> d8x2;
+  const hn::Half<decltype(d8x2)> d8;
+  const auto off = hn::VecFromMask(
+      d8x2, hn::Eq(hn::LoadU(d8x2, reinterpret_cast<const int8_t*>(mask) + j), hn::Zero(d8x2)));
+  off0 = hn::MaskFromVec(hn::PromoteTo(di, hn::LowerHalf(d8, off)));
+  off1 = hn::MaskFromVec(hn::PromoteTo(di, hn::UpperHalf(d8, off)));
+#endif
+}
+
+// The mask factor m from MaskOff's lanes: 1 where the mask byte is set, else 0.
+HWY_INLINE hn::Vec<DF> MaskFactor(hn::Mask<DI> off) {
   const DF df;
-  return hn::IfThenZeroElse(hn::RebindMask(df, MaskOff(mask, j)), hn::Set(df, 1.0f));
+  return hn::IfThenZeroElse(hn::RebindMask(df, off), hn::Set(df, 1.0f));
 }
 
 // Forms of whole-number sources whose mask is applied to the source values:
@@ -111,11 +135,17 @@ HWY_INLINE void SourcePair(const AccRow& r, int64_t j, hn::Vec<DF>& v0, hn::Vec<
   }
 }
 
-// The accumulator at pixels j..j+N-1 from s1 (Source's value there).
-// alpha1 and alpha0: the weighted forms' m * alpha for m = 1 and m = 0.
+// Forms whose mask enters the formula as the factor m (kMaskedSource forms
+// take it in Source instead).
 template <typename Src, AccOp op, bool masked>
-HWY_INLINE hn::Vec<DF> Block(const AccRow& r, int64_t j, hn::Vec<DF> s1, hn::Vec<DF> alpha1,
-                             hn::Vec<DF> alpha0) {
+inline constexpr bool kMaskFactor = masked && !kMaskedSource<Src, op, masked>;
+
+// The accumulator at pixels j..j+N-1 from s1 (Source's value there) and, for
+// kMaskFactor forms, off (MaskOff's lanes there).  alpha1 and alpha0: the
+// weighted forms' m * alpha for m = 1 and m = 0.
+template <typename Src, AccOp op, bool masked>
+HWY_INLINE hn::Vec<DF> Block(const AccRow& r, int64_t j, hn::Vec<DF> s1, hn::Mask<DI> off,
+                             hn::Vec<DF> alpha1, hn::Vec<DF> alpha0) {
   const DF df;
   const auto d = op == AccOp::Weighted ? InRegister(hn::LoadU(df, r.in + j))
                                        : hn::LoadU(df, r.in + j);
@@ -128,11 +158,10 @@ HWY_INLINE hn::Vec<DF> Block(const AccRow& r, int64_t j, hn::Vec<DF> s1, hn::Vec
       return hn::MulAdd(s1, LoadAsFloat<Src>(r.s2, j), d);
     }
   } else if constexpr (op == AccOp::Weighted) {
-    const auto a = masked ? hn::IfThenElse(hn::RebindMask(df, MaskOff(r.mask, j)), alpha0, alpha1)
-                          : alpha1;
+    const auto a = masked ? hn::IfThenElse(hn::RebindMask(df, off), alpha0, alpha1) : alpha1;
     return hn::MulAdd(a, hn::Sub(s1, d), d);
   } else {
-    const auto m = masked ? MaskFactor(r.mask, j) : hn::Set(df, 1.0f);
+    const auto m = masked ? MaskFactor(off) : hn::Set(df, 1.0f);
     if constexpr (op == AccOp::Add) {
       return masked ? hn::MulAdd(m, s1, d) : hn::Add(s1, d);
     } else if constexpr (op == AccOp::Square) {
@@ -156,15 +185,27 @@ void Row(const AccRow& row, int64_t n, float alpha) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
   const auto a1 = masked ? hn::Mul(hn::Set(df, 1.0f), hn::Set(df, alpha)) : hn::Set(df, alpha);
   const auto a0 = hn::Mul(hn::Zero(df), hn::Set(df, alpha));
+  constexpr bool kFactor = kMaskFactor<Src, op, masked>;
+  // Lanes of the mask factor at pixels j..j+2N-1 (none where unused).
+  const auto offPair = [&](int64_t j, hn::Mask<DI>& off0, hn::Mask<DI>& off1) {
+    if constexpr (kFactor) {
+      MaskOffPair(r.mask, j, off0, off1);
+    } else {
+      off0 = off1 = hn::MaskFromVec(hn::Zero(DI()));
+    }
+  };
   int64_t j = 0;
   for (; j + 4 * N <= n; j += 4 * N) {
     hn::Vec<DF> s0, s1, s2, s3;
+    hn::Mask<DI> m0, m1, m2, m3;
     SourcePair<Src, op, masked>(r, j, s0, s1);
     SourcePair<Src, op, masked>(r, j + 2 * N, s2, s3);
-    const auto v0 = Block<Src, op, masked>(r, j, s0, a1, a0);
-    const auto v1 = Block<Src, op, masked>(r, j + N, s1, a1, a0);
-    const auto v2 = Block<Src, op, masked>(r, j + 2 * N, s2, a1, a0);
-    const auto v3 = Block<Src, op, masked>(r, j + 3 * N, s3, a1, a0);
+    offPair(j, m0, m1);
+    offPair(j + 2 * N, m2, m3);
+    const auto v0 = Block<Src, op, masked>(r, j, s0, m0, a1, a0);
+    const auto v1 = Block<Src, op, masked>(r, j + N, s1, m1, a1, a0);
+    const auto v2 = Block<Src, op, masked>(r, j + 2 * N, s2, m2, a1, a0);
+    const auto v3 = Block<Src, op, masked>(r, j + 3 * N, s3, m3, a1, a0);
     hn::StoreU(v0, df, r.out + j);
     hn::StoreU(v1, df, r.out + j + N);
     hn::StoreU(v2, df, r.out + j + 2 * N);
@@ -172,15 +213,19 @@ void Row(const AccRow& row, int64_t n, float alpha) {
   }
   for (; j + 2 * N <= n; j += 2 * N) {
     hn::Vec<DF> s0, s1;
+    hn::Mask<DI> m0, m1;
     SourcePair<Src, op, masked>(r, j, s0, s1);
-    const auto v0 = Block<Src, op, masked>(r, j, s0, a1, a0);
-    const auto v1 = Block<Src, op, masked>(r, j + N, s1, a1, a0);
+    offPair(j, m0, m1);
+    const auto v0 = Block<Src, op, masked>(r, j, s0, m0, a1, a0);
+    const auto v1 = Block<Src, op, masked>(r, j + N, s1, m1, a1, a0);
     hn::StoreU(v0, df, r.out + j);
     hn::StoreU(v1, df, r.out + j + N);
   }
-  for (; j + N <= n; j += N)
-    hn::StoreU(Block<Src, op, masked>(r, j, Source<Src, op, masked>(r, j), a1, a0), df,
+  for (; j + N <= n; j += N) {
+    const auto off = kFactor ? MaskOff(r.mask, j) : hn::MaskFromVec(hn::Zero(DI()));
+    hn::StoreU(Block<Src, op, masked>(r, j, Source<Src, op, masked>(r, j), off, a1, a0), df,
                r.out + j);
+  }
   if (j < n) {
     const AccRow rest{static_cast<const Src*>(r.s1) + j,
                       kTwoSources<op> ? static_cast<const Src*>(r.s2) + j : nullptr,

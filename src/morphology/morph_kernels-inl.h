@@ -585,6 +585,82 @@ HWY_INLINE void RingWalkFloat(const float* top, int64_t srcStep, float* dst, int
   }
 }
 
+// The same scheme for one-channel rows, each destination row in one sweep
+// with the row pass of its new window row: per unit the new row's fold goes
+// to its ring slot and, still in registers, is folded last into the column
+// fold of the other ring rows (window order), so the new row is never read
+// back and the ring and the destination row are walked once.  The bits are
+// those of RingWalkFloat.  Each unit hints the source row four rows further
+// on at its elements (as far ahead as the four-row kernels hint), so that it
+// arrives from memory before its turn, whatever the height of the call: the
+// strips of a composite operation take few rows at a time from a plane the
+// cache does not hold.  In the cache a hint costs one issue slot per vector
+// of output (measured no slower at 640x480).
+template <bool kMax>
+HWY_INLINE void RingSweepFloat(const float* top, int64_t srcStep, float* dst, int64_t dstStep,
+                               int64_t len, int64_t height, int64_t maskW, int64_t maskH,
+                               float* ring, int64_t pitch) {
+  const hn::ScalableTag<float> dv;
+  if (len < static_cast<int64_t>(hn::Lanes(dv)))
+    return RingWalkFloat<kMax>(top, srcStep, dst, dstStep, len, height, maskW, maskH, 1, ring,
+                               pitch);
+  for (int64_t k = 0; k + 1 < maskH; ++k)
+    Reduce<kMax, float>(top + k * srcStep, 1, ring + k * pitch, len, maskW);
+  constexpr int64_t kLead = 4;
+  const int64_t sourceRows = height + maskH - 1;
+  int64_t slot = maskH - 1, first = 0;
+  for (int64_t y = 0; y < height; ++y) {
+    const float* s = top + (y + maskH - 1) * srcStep;
+    const float* ahead = y + maskH - 1 + kLead < sourceRows ? s + kLead * srcStep : nullptr;
+    float* ringNew = ring + slot * pitch;
+    float* out = dst + y * dstStep;
+    const int64_t f = first;
+    ForEachUnitBlocked<float>(len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int K = decltype(blocks)::value;
+      const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+      using V = hn::Vec<decltype(d)>;
+      if (ahead != nullptr) PrefetchAhead<K>(d, ahead, 0, 1, x);
+      V r[K];
+      const float* q = s + x;
+      if (maskW == 3) {
+        for (int i = 0; i < K; ++i)
+          r[i] = Fold<kMax>(Fold<kMax>(hn::LoadU(d, q + i * L), hn::LoadU(d, q + i * L + 1)),
+                            hn::LoadU(d, q + i * L + 2));
+      } else {
+        for (int i = 0; i < K; ++i) r[i] = hn::Set(d, StartValue<kMax, float>());
+        for (int64_t k = 0; k < maskW; ++k)
+          for (int i = 0; i < K; ++i) r[i] = Fold<kMax>(r[i], hn::LoadU(d, q + k + i * L));
+      }
+      for (int i = 0; i < K; ++i) hn::StoreU(r[i], d, ringNew + x + i * L);
+      V acc[K];
+      auto fold = [&](int64_t k0, int64_t k1) OXV_MORPH_LAMBDA_INLINE {
+        for (int64_t k = k0; k < k1; ++k) {
+          const float* rr = ring + k * pitch + x;
+          for (int i = 0; i < K; ++i) acc[i] = Fold<kMax>(acc[i], hn::LoadU(d, rr + i * L));
+        }
+      };
+      if (maskH == 3) {
+        const float* r0 = ring + f * pitch + x;
+        const float* r1 = ring + (f + 1 == 3 ? 0 : f + 1) * pitch + x;
+        for (int i = 0; i < K; ++i)
+          acc[i] = Fold<kMax>(hn::LoadU(d, r0 + i * L), hn::LoadU(d, r1 + i * L));
+      } else {
+        for (int i = 0; i < K; ++i) acc[i] = hn::Set(d, StartValue<kMax, float>());
+        // Window order without its last row (the new one, in slot f - 1).
+        if (f == 0) {
+          fold(0, maskH - 1);
+        } else {
+          fold(f, maskH);
+          fold(0, f - 1);
+        }
+      }
+      for (int i = 0; i < K; ++i) hn::StoreU(Fold<kMax>(acc[i], r[i]), d, out + x + i * L);
+    });
+    if (++slot == maskH) slot = 0;
+    if (++first == maskH) first = 0;
+  }
+}
+
 }  // namespace oxv::morph::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

@@ -44,10 +44,10 @@ HWY_INLINE void RingWalk32f(const float* top, int64_t srcStep, float* dst, int64
   // walk folds directly) gain from the other grouping only on destinations
   // written past the cache (StreamsRows): there its four-row steps and
   // streamed stores move fewer bytes; planes that stay in the cache run the
-  // ordered walk as fast.
+  // ordered scheme as fast, each destination row in one sweep with its new
+  // row pass, hinting source rows ahead (RingSweepFloat).
   if (channels == 1 && maskW < 9 && !StreamsRows<float>(len, height))
-    return RingWalkFloat<kMax>(top, srcStep, dst, dstStep, len, height, maskW, maskH, channels,
-                               ring, pitch);
+    return RingSweepFloat<kMax>(top, srcStep, dst, dstStep, len, height, maskW, maskH, ring, pitch);
   const int64_t readLen = len + (maskW - 1) * channels;
   const int64_t block = std::max<int64_t>(8 * maskH, 64);
   for (int64_t y = 0; y < height;) {

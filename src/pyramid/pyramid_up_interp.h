@@ -93,11 +93,9 @@ inline int32_t wrapMul(int32_t a, int32_t b) {
 // intermediate value; A, V: row and column sums; R: a factor.  Every step is
 // rounded to single precision unless the policy fuses it (the 64-bit 32f
 // member).
-struct Arith8u {
-  using Pixel = uint8_t;
-  using Tap = int16_t;
-  using Acc = int32_t;  // row sums, row results (value x 128), column sums
-  static constexpr float kN = 32768.0f;
+
+// The weights of the unfused members: each product and sum rounded.
+struct UnfusedWeights {
   static constexpr bool kFused = false;
   static float weight(float phi, float oneMinusPhi, float kPrev, float kCur) {
     return phi * kPrev + oneMinusPhi * kCur;
@@ -105,6 +103,13 @@ struct Arith8u {
   static float tableFractional(float E, float phi, float kPrev, float kCur, float w) {
     return E + w;
   }
+};
+
+struct Arith8u : UnfusedWeights {
+  using Pixel = uint8_t;
+  using Tap = int16_t;
+  using Acc = int32_t;  // row sums, row results (value x 128), column sums
+  static constexpr float kN = 32768.0f;
   static Acc rowExact(Acc A, Tap t, Pixel v) { return wrapAdd(A, int32_t{t} * int32_t{v}); }
   // The product rounded to single precision, then trunc(f64(p) + 0.5); |p| <
   // 2^23, so the conversion stays in range.
@@ -125,18 +130,11 @@ struct Arith8u {
   }
 };
 
-struct Arith16u {
+struct Arith16u : UnfusedWeights {
   using Pixel = uint16_t;
   using Tap = int16_t;
   using Acc = float;
   static constexpr float kN = 1.0f;
-  static constexpr bool kFused = false;
-  static float weight(float phi, float oneMinusPhi, float kPrev, float kCur) {
-    return phi * kPrev + oneMinusPhi * kCur;
-  }
-  static float tableFractional(float E, float phi, float kPrev, float kCur, float w) {
-    return E + w;
-  }
   static Acc rowExact(Acc A, Tap t, Pixel v) {
     return A + static_cast<float>(t) * static_cast<float>(v);
   }
@@ -153,18 +151,11 @@ struct Arith16u {
   }
 };
 
-struct Arith32f {
+struct Arith32f : UnfusedWeights {
   using Pixel = float;
   using Tap = float;
   using Acc = float;
   static constexpr float kN = 1.0f;
-  static constexpr bool kFused = false;
-  static float weight(float phi, float oneMinusPhi, float kPrev, float kCur) {
-    return phi * kPrev + oneMinusPhi * kCur;
-  }
-  static float tableFractional(float E, float phi, float kPrev, float kCur, float w) {
-    return E + w;
-  }
   static Acc rowExact(Acc A, Tap t, Pixel v) { return A + t * v; }
   static Acc rowFractional(Acc A, float w, Pixel v) { return A + w * v; }
   static Acc rowResult(Acc A, float R) { return A * R; }

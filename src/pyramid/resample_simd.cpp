@@ -37,16 +37,7 @@ alignas(32) constexpr int32_t kChannelOf[3][8] = {
     {0, 1, 2, 0, 1, 2, 0, 1}, {2, 0, 1, 2, 0, 1, 2, 0}, {1, 2, 0, 1, 2, 0, 1, 2}};
 
 // ---- plane elements as vectors -----------------------------------------------------------
-template <class Work>
-HWY_INLINE VF loadF(const Work* p) {
-  if constexpr (std::is_same_v<Work, float>) {
-    return hn::LoadU(DF(), p);
-  } else if constexpr (std::is_same_v<Work, int32_t>) {
-    return hn::ConvertTo(DF(), hn::LoadU(DI(), p));
-  } else {
-    return hn::ConvertTo(DF(), hn::PromoteTo(DI(), hn::LoadU(hn::Rebind<int16_t, DI>(), p)));
-  }
-}
+#include "frame/load_float-inl.h"
 
 template <class Work>
 HWY_INLINE VI loadI(const Work* p) {
@@ -128,9 +119,9 @@ void columnPassT(const Work* r0, const Work* r1, Dst* out, int64_t N, float f, f
       } else {
         VI r;
         if (interp) {
-          r = truncateLanes<Work>(evaluate<Work, Ch>(loadF(r0 + at), loadF(r1 + at), vf, vomf,
-                                                     Ch == 1 ? hn::FirstN(df, 0) : channelZero<Work>(v),
-                                                     ResamplePass::kColumn));
+          r = truncateLanes<Work>(evaluate<Work, Ch>(
+              loadAsFloat(r0 + at), loadAsFloat(r1 + at), vf, vomf,
+              Ch == 1 ? hn::FirstN(df, 0) : channelZero<Work>(v), ResamplePass::kColumn));
         } else {
           r = loadI(r0 + at);
         }

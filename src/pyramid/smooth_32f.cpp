@@ -3,7 +3,10 @@
 // the row-window frame.
 #include "pyramid/smooth_32f.h"
 
+#include <immintrin.h>
+
 #include "frame/cache.h"
+#include "frame/vector.h"
 #include "pyramid/smooth_frame.h"
 
 namespace oxv::pyramid {
@@ -49,6 +52,8 @@ struct Smooth32fPolicy {
   float* scratch;      // three-channel halving: one full output row
   SourceRows rows;
   bool aheadRows;      // one channel: fetch each next source row ahead
+  float* streamRow;    // one-channel halving past the cache: the output row
+                       // formed here, then streamed to the destination
 
   void enter(int32_t entry, const void* srcRow, void* sumRow) {
     const float* x = static_cast<const float*>(srcRow);
@@ -70,10 +75,23 @@ struct Smooth32fPolicy {
       return;
     }
     // The other passes: the next row into the cache ahead of its turn
-    // (one channel: where the source outgrows the cache).
-    if (passesC3 != nullptr || aheadRows) SourceRows::ahead(next, (passesC3 != nullptr ? 12 : 4) * w);
-    (passesC3 != nullptr ? passesC3->horizontal : kEven ? passes.horizontalEven : passes.horizontal)[cls](
-        x, left, right, static_cast<float*>(sumRow), w, taps);
+    // (one channel: where the source outgrows the cache).  The compact
+    // one-channel passes of 5 taps and more request it piece by piece as
+    // they read (a whole row requested at once waits for its lines before
+    // the pass starts); the others all at once.
+    if (passesC3 != nullptr) {
+      SourceRows::ahead(next, 12 * w);
+      passesC3->horizontal[cls](x, left, right, static_cast<float*>(sumRow), w, taps);
+      return;
+    }
+    Smooth32fRowPasses::HorizontalAhead piecewise = kEven ? passes.horizontalEvenAhead[cls] : nullptr;
+    if (aheadRows && piecewise != nullptr) {
+      piecewise(x, left, right, static_cast<const float*>(next), static_cast<float*>(sumRow), w, taps);
+      return;
+    }
+    if (aheadRows) SourceRows::ahead(next, 4 * w);
+    (kEven ? passes.horizontalEven : passes.horizontal)[cls](x, left, right, static_cast<float*>(sumRow), w,
+                                                             taps);
   }
   void emit(int64_t y, void* const* sumRows) {
     if (kEven && (y & 1) != 0) return;
@@ -92,6 +110,11 @@ struct Smooth32fPolicy {
         for (int64_t ch = 0; ch < 3; ++ch) o[3 * i + ch] = scratch[6 * i + ch];
       return;
     }
+    if (kEven && streamRow != nullptr) {
+      passes.verticalEven[cls](f, streamRow, w, taps);
+      copyBytesStreamed(streamRow, o, 4 * ((w + 1) / 2));
+      return;
+    }
     (kEven ? passes.verticalEven : passes.vertical)[cls](f, o, passesC3 != nullptr ? 3 * w : w, taps);
   }
 };
@@ -99,7 +122,8 @@ struct Smooth32fPolicy {
 template <bool kEven, class Context>
 void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t outStepBytes,
                Context* pCtx, int64_t w, int64_t h, int32_t k, uint32_t borderFlags,
-               int32_t sliceIndex, int32_t channels = 1, float* scratch = nullptr) {
+               int32_t sliceIndex, int32_t channels = 1, float* scratch = nullptr,
+               float* streamRow = nullptr) {
   Context* const slice = pCtx->pSlices[sliceIndex];
   Smooth32fPolicy<Context, kEven> p{rowPasses(),
                                     channels == 3 ? &rowPassesC3() : nullptr,
@@ -111,8 +135,21 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
                                     outStepBytes,
                                     scratch,
                                     SourceRows(pSrc, srcStepBytes, h),
-                                    exceedsCacheShare(4 * w * h, 1)};
+                                    exceedsCacheShare(4 * w * h, 1),
+                                    streamRow};
   runRowWindow(pSrc, srcStepBytes, h, k, borderFlags, pCtx, sliceIndex, p);
+  if (streamRow != nullptr) _mm_sfence();
+}
+
+// One-channel halving: the destination goes past the cache (non-temporal
+// stores through a row of the work area) when the source and destination
+// together outgrow half the largest cache; the destination shares no byte
+// with the source or the spec (the caller's condition for halving).
+template <class Spec, class Size>
+float* halvingStreamRow(const Spec* pSpec, const Size& roi) {
+  const int64_t w = roi.width, h = roi.height;
+  const int64_t bytes = 4 * w * h + 4 * ((w + 1) / 2) * ((h + 1) / 2);
+  return exceedsCacheShare(bytes, 1) ? static_cast<float*>(pSpec->pWork) : nullptr;
 }
 
 }  // namespace
@@ -146,7 +183,8 @@ bool pyramidDownHalve_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t, float* pDst,
                               int32_t dstStep, int32_t, int32_t, int32_t) {
   smooth32f<true>(pSrc, srcStep, pDst, dstStep, pSpec->pContext, roi.width, roi.height,
-                  pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0);
+                  pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0, 1, nullptr,
+                  halvingStreamRow(pSpec, roi));
   return true;
 }
 
@@ -162,7 +200,8 @@ bool pyramidDownHalve_32f_C1R_L(const float* pSrc, int64_t srcStep, const ImageS
                                 const PyramidLayerDownSpecL* pSpec, int64_t, float* pDst,
                                 int64_t dstStep, int32_t, int32_t, int32_t) {
   smooth32f<true>(pSrc, srcStep, pDst, dstStep, pSpec->pContext, pRoi->width, pRoi->height,
-                  pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0);
+                  pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0, 1, nullptr,
+                  halvingStreamRow(pSpec, *pRoi));
   return true;
 }
 

@@ -150,11 +150,19 @@ inline AnyInterior anyInterior(int64_t w, int32_t r) {
 struct Smooth32fRowPasses {
   using Horizontal = void (*)(const float* x, const float* left, const float* right, float* h,
                               int64_t w, const Taps32f& t);
+  // A compact pass that also requests the lines of `next` (the row that
+  // enters after x) from the cache piece by piece as it reads the same
+  // columns of x: a hint, never a read.
+  using HorizontalAhead = void (*)(const float* x, const float* left, const float* right,
+                                   const float* next, float* h, int64_t w, const Taps32f& t);
   using Vertical = void (*)(const float* const* f, float* o, int64_t w, const Taps32f& t);
   Horizontal horizontal[3];      // 3, 5, any (full rows)
   Vertical vertical[3];
   Horizontal horizontalEven[3];  // compact rows
   Vertical verticalEven[3];
+  // The compact passes with the next row requested piece by piece (null
+  // where a set has none: the caller then requests the whole row at once).
+  HorizontalAhead horizontalEvenAhead[3];
 };
 
 // The three-channel horizontal passes (w in pixels, rows of 3w floats); the

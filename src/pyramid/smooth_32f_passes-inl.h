@@ -318,8 +318,62 @@ void horizontal3Row(const float* x, float* h, int64_t w, const Taps32f& t) {
   }, plainDone);
 }
 
-template <class O, class Cols>
-void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t) {
+// Requests floats c .. c + n - 1 of row `next` (null: none) from the cache.
+inline void aheadColumns(const float* next, int64_t c, int64_t n) {
+  if (next == nullptr) return;
+  const char* p = reinterpret_cast<const char*>(next + c);
+  for (int64_t b = 0; b < 4 * n; b += 64) __builtin_prefetch(p + b);
+}
+
+// The outer-first form of a 5-tap compact row over the full columns
+// c0 .. c1 - 1, in chunks whose source columns split once into their even
+// and odd columns (one de-interleaving load per 8 outputs instead of three;
+// compact index j reads columns 2 j - 2 .. 2 j + 2), where the vectors
+// runColumns would run stay inside the row.  Returns the full column where
+// it stopped (the caller runs the rest).  The same columns of `next` are
+// requested from the cache chunk by chunk.
+template <class O>
+int64_t evenOuterSplit(const float* x, float* h, int64_t w, int64_t c0, int64_t c1, const Taps32f& t,
+                       const float* next) {
+  constexpr int64_t kChunk = 256, L = O::kLanes;
+  int64_t j = EvenColumns::firstIndex(c0);
+  const int64_t j1 = EvenColumns::firstIndex(c1);
+  if (j < 1) return c0;
+  // The last vector at q reads up to column 2 (q + L) + 1 in runColumns.
+  const int64_t jLimit = (w - 2 - 2 * L) / 2 + L < j1 ? (w - 2 - 2 * L) / 2 + L : j1;
+  const auto a = O::set(t.kt(0)), b = O::set(t.kt(1)), d = O::set(t.kt(2));
+  float even[kChunk + 2 * L], odd[kChunk + 2 * L];
+  while (j + L <= jLimit) {
+    const int64_t left = (jLimit - j) / L * L;
+    const int64_t n = left < kChunk ? left : kChunk;
+    // even[i], odd[i]: columns 2 (j - 1 + i) and 2 (j - 1 + i) + 1, i = 0 .. n + 1.
+    const float* s = x + 2 * (j - 1);
+    aheadColumns(next, 2 * (j - 1), 2 * (n + 2));
+    int64_t i = 0;
+    for (; i + L <= n + 2 && 2 * (j - 1 + i + L) <= w; i += L) {
+      typename O::V e, o;
+      O::loadPair(s + 2 * i, e, o);
+      O::store(e, even + i);
+      O::store(o, odd + i);
+    }
+    for (; i < n + 2; ++i) {
+      even[i] = s[2 * i];
+      odd[i] = s[2 * i + 1];
+    }
+    for (int64_t q = 0; q < n; q += L)
+      O::store(forms::outerFirst<O>(O::load(even + q), O::load(odd + q), O::load(even + q + 1),
+                                    O::load(odd + q + 1), O::load(even + q + 2), a, b, d),
+               h + j + q);
+    j += n;
+  }
+  return 2 * j;
+}
+
+// kSplit: the outer-first span through evenOuterSplit (the form whose
+// chunks request `next`; in the cache the three-load form measured faster
+// at 640x480).
+template <class O, class Cols, bool kSplit = false>
+void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t, const float* next = nullptr) {
   const float t0 = t.kt(0), t1 = t.kt(1), t2 = t.kt(2);
   h[0] = plain32f::end5Column0(x, t);
   if (Cols::kStride == 1) h[1] = plain32f::end5Column1(x, t);
@@ -327,6 +381,8 @@ void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t) {
     h[(w - 2) / Cols::kStride] = plain32f::end5ColumnBeforeLast(x + w - 4, t);
   if ((w - 1) % Cols::kStride == 0) h[(w - 1) / Cols::kStride] = plain32f::end5ColumnLast(x + w - 4, t);
   spans5Horizontal(w, [&](int64_t c0, int64_t c1, Form32f form) {
+    if constexpr (kSplit && Cols::kStride == 2 && O::kLanes > 1)
+      if (form == Form32f::kOuter) c0 = evenOuterSplit<O>(x, h, w, c0, c1, t, next);
     runColumns<O, Cols>(c0, c1, 2, w - 1, h, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
       typename Q::V m2, m1, c, p1;
@@ -351,7 +407,8 @@ void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t) {
 // full column where it stopped (the caller runs the rest); taps reaching
 // further than kMaxR columns are left to the caller.
 template <class O>
-int64_t evenBlockSplit(const float* x, float* h, int64_t w, const Taps32f& t, int64_t blockEnd) {
+int64_t evenBlockSplit(const float* x, float* h, int64_t w, const Taps32f& t, int64_t blockEnd,
+                       const float* next) {
   constexpr int64_t kChunk = 256, kMaxR = 64;
   using M = MultiOps<O, 4>;
   const int32_t r = t.r;
@@ -366,6 +423,7 @@ int64_t evenBlockSplit(const float* x, float* h, int64_t w, const Taps32f& t, in
     // Columns base .. base + 2 (n - 1 + r), all inside the row.
     const int64_t base = 2 * j - r, ne = n + r;
     const float* s = x + base;
+    aheadColumns(next, base, 2 * ne);
     int64_t i = 0;
     for (; i + O::kLanes <= ne && base + 2 * (i + O::kLanes) <= w; i += O::kLanes) {
       typename O::V e, o;
@@ -389,7 +447,7 @@ int64_t evenBlockSplit(const float* x, float* h, int64_t w, const Taps32f& t, in
 // left, right: the row's edge rows (filled by the caller).
 template <class O, class Cols>
 void horizontalAnyRow(const float* x, const float* left, const float* right, float* h, int64_t w,
-                      const Taps32f& t) {
+                      const Taps32f& t, const float* next) {
   const int32_t r = t.r, k = t.k;
   for (int64_t c = 0; c < r; c += Cols::kStride) h[c / Cols::kStride] = plain32f::foldedAt(left, c + r, t);
   for (int64_t c = Cols::firstIndex(w - r) * Cols::kStride; c < w; c += Cols::kStride)
@@ -405,7 +463,7 @@ void horizontalAnyRow(const float* x, const float* left, const float* right, flo
   };
   // The one-column form runs one column at a time.
   int64_t from = r;
-  if constexpr (Cols::kStride == 2 && O::kLanes > 1) from = evenBlockSplit<O>(x, h, w, t, in.blockEnd);
+  if constexpr (Cols::kStride == 2 && O::kLanes > 1) from = evenBlockSplit<O>(x, h, w, t, in.blockEnd, next);
   interior(from, in.blockEnd, true);
   runColumns<ScalarOps, Cols>(in.oneStart, w - r, r, w - 1, h, [&](auto, int64_t j) {
     auto win = [&](int32_t u) { return Cols::template sample<ScalarOps>(x, j, u - r); };
@@ -488,15 +546,32 @@ template <class O, class Cols>
 void horizontalRowOf5(const float* x, const float*, const float*, float* h, int64_t w, const Taps32f& t) {
   horizontal5Row<O, Cols>(x, h, w, t);
 }
+template <class O, class Cols>
+void horizontalRowOfAny(const float* x, const float* left, const float* right, float* h, int64_t w,
+                        const Taps32f& t) {
+  horizontalAnyRow<O, Cols>(x, left, right, h, w, t, nullptr);
+}
+template <class O>
+void horizontalAheadOf5(const float* x, const float*, const float*, const float* next, float* h, int64_t w,
+                        const Taps32f& t) {
+  horizontal5Row<O, EvenColumns, true>(x, h, w, t, next);
+}
+template <class O>
+void horizontalAheadOfAny(const float* x, const float* left, const float* right, const float* next, float* h,
+                          int64_t w, const Taps32f& t) {
+  horizontalAnyRow<O, EvenColumns>(x, left, right, h, w, t, next);
+}
 
 template <class O>
 constexpr Smooth32fRowPasses rowPasses32f() {
   return Smooth32fRowPasses{
       {&horizontalRowOf3<O, FullColumns>, &horizontalRowOf5<O, FullColumns>,
-       &horizontalAnyRow<O, FullColumns>},
+       &horizontalRowOfAny<O, FullColumns>},
       {&vertical3Row<O, FullColumns>, &vertical5Row<O, FullColumns>, &verticalAnyRow<O, FullColumns>},
       {&horizontalRowOf3<O, EvenColumns>, &horizontalRowOf5<O, EvenColumns>,
-       &horizontalAnyRow<O, EvenColumns>},
-      {&vertical3Row<O, EvenColumns>, &vertical5Row<O, EvenColumns>, &verticalAnyRow<O, EvenColumns>}};
+       &horizontalRowOfAny<O, EvenColumns>},
+      {&vertical3Row<O, EvenColumns>, &vertical5Row<O, EvenColumns>, &verticalAnyRow<O, EvenColumns>},
+      {nullptr, O::kLanes > 1 ? &horizontalAheadOf5<O> : nullptr,
+       O::kLanes > 1 ? &horizontalAheadOfAny<O> : nullptr}};
 }
 

@@ -13,24 +13,7 @@
 //
 // No include guard: each inclusion defines its own copy.
 
-// Union-find over run numbers; every parent is at most its child.
-inline int32_t Root(int32_t* parent, int32_t x) {
-  while (parent[x] != x) {
-    parent[x] = parent[parent[x]];  // halve the path
-    x = parent[x];
-  }
-  return x;
-}
-
-// Joins the trees of runs a and b under the smaller root.
-inline void Unite(int32_t* parent, int32_t a, int32_t b) {
-  a = Root(parent, a);
-  b = Root(parent, b);
-  if (a < b)
-    parent[b] = a;
-  else if (b < a)
-    parent[a] = b;
-}
+#include "segmentation/union_find-inl.h"
 
 // The bits 0 .. b of a word.
 inline uint64_t UpTo(int b) { return ~uint64_t{0} >> (63 - b); }

@@ -138,22 +138,7 @@ void RowMasks(const T* row, const T* up, int64_t w, T sv, T maxPixDiff, bool joi
 inline uint64_t UpTo(int b) { return ~uint64_t{0} >> (63 - b); }
 inline uint64_t Below(int b) { return b == 0 ? 0 : ~uint64_t{0} >> (64 - b); }
 
-inline int32_t Root(int32_t* parent, int32_t x) {
-  while (parent[x] != x) {
-    parent[x] = parent[parent[x]];
-    x = parent[x];
-  }
-  return x;
-}
-
-inline void Unite(int32_t* parent, int32_t a, int32_t b) {
-  a = Root(parent, a);
-  b = Root(parent, b);
-  if (a < b)
-    parent[b] = a;
-  else if (b < a)
-    parent[a] = b;
-}
+#include "segmentation/union_find-inl.h"
 
 // Bytes the run layout needs after the 64-byte alignment.
 inline int64_t RunBytes(int64_t w, int64_t h) { return 48 * ((w + 63) / 64) + 8 * w * h; }

@@ -185,10 +185,10 @@ inline Offer rightToLeft(const Row<L>& row, int64_t x, bool backward) {
   }
 }
 
-template <typename L, Rule kRule>
-void firstForwardRow(DistancePlanes<L>& p, int64_t r) {
-  Row<L> row(p, r);
-  const int64_t w = p.width;
+// A row's costs before its first pass: a marker's own level (and the
+// marker state), every other pixel unreached.
+template <typename L>
+void seedRow(Row<L>& row, int64_t w) {
   for (int64_t x = 0; x < w; ++x) {
     if (row.label[x] != 0) {
       row.cost[x] = row.lev(x);
@@ -197,6 +197,13 @@ void firstForwardRow(DistancePlanes<L>& p, int64_t r) {
       row.cost[x] = kUnreachedCost;
     }
   }
+}
+
+template <typename L, Rule kRule>
+void firstForwardRow(DistancePlanes<L>& p, int64_t r) {
+  Row<L> row(p, r);
+  const int64_t w = p.width;
+  seedRow(row, w);
   if (row.state[0] != kStateMarker) take(row, 0, single(row, 0, N));
   for (int64_t x = 1; x < w; ++x)
     if (row.state[x] != kStateMarker)
@@ -251,14 +258,7 @@ template <typename L>
 void prepareFirstRow(DistancePlanes<L>& p) {
   Row<L> row(p, 0);
   const int64_t w = p.width;
-  for (int64_t x = 0; x < w; ++x) {
-    if (row.label[x] != 0) {
-      row.cost[x] = row.lev(x);
-      row.state[x] = kStateMarker;
-    } else {
-      row.cost[x] = kUnreachedCost;
-    }
-  }
+  seedRow(row, w);
   for (int64_t x = 1; x < w; ++x)
     if (row.state[x] != kStateMarker) take(row, x, single(row, x, W));
   for (int64_t x = w - 2; x >= 0; --x) {

@@ -16,6 +16,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <type_traits>
+
 #include "frame/simd.h"
 #include "tracking/optical_flow.h"
 #include "tracking/optical_flow_rows.h"
@@ -40,10 +42,7 @@ using V32 = hn::Vec<D32>;
 using D64 = hn::ScalableTag<int64_t>;
 using V64 = hn::Vec<D64>;
 
-HWY_INLINE VF load16F(const int16_t* p) {
-  const hn::Rebind<int16_t, DI> ds;
-  return hn::ConvertTo(DF(), hn::PromoteTo(DI(), hn::LoadU(ds, p)));
-}
+#include "frame/load_float-inl.h"
 
 // float -> int32 under the caller's rounding mode, for values known to lie
 // in range.
@@ -73,8 +72,8 @@ void bilinearRow(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t n, co
   const hn::Rebind<int16_t, DI> ds;
   int64_t x = 0;
   for (; x + N <= n; x += N) {
-    const VF a = hn::Mul(w00, load16F(s0 + x)), b = hn::Mul(w10, load16F(s0 + x + 1));
-    const VF c = hn::Mul(w01, load16F(s1 + x)), e = hn::Mul(w11, load16F(s1 + x + 1));
+    const VF a = hn::Mul(w00, loadAsFloat(s0 + x)), b = hn::Mul(w10, loadAsFloat(s0 + x + 1));
+    const VF c = hn::Mul(w01, loadAsFloat(s1 + x)), e = hn::Mul(w11, loadAsFloat(s1 + x + 1));
     const VF v = hn::Add(hn::Add(a, b), hn::Add(c, e));
     hn::StoreU(hn::DemoteTo(ds, RoundCurrent(v)), ds, d + x);
   }
@@ -86,8 +85,8 @@ void bilinearRow(const int16_t* s0, const int16_t* s1, int16_t* d, int64_t n, co
     return;
   }
   x = n - N;
-  const VF a = hn::Mul(w00, load16F(s0 + x)), b = hn::Mul(w10, load16F(s0 + x + 1));
-  const VF c = hn::Mul(w01, load16F(s1 + x)), e = hn::Mul(w11, load16F(s1 + x + 1));
+  const VF a = hn::Mul(w00, loadAsFloat(s0 + x)), b = hn::Mul(w10, loadAsFloat(s0 + x + 1));
+  const VF c = hn::Mul(w01, loadAsFloat(s1 + x)), e = hn::Mul(w11, loadAsFloat(s1 + x + 1));
   const VF v = hn::Add(hn::Add(a, b), hn::Add(c, e));
   hn::StoreU(hn::DemoteTo(ds, RoundCurrent(v)), ds, d + x);
 }
@@ -207,7 +206,7 @@ void scharrAcross(const int16_t* s, float* hd, float* hs, int64_t n) {
   if (n < N) return plainRows().scharrAcross8u(s, hd, hs, n);
   const VF k3 = hn::Set(df, 0.09375f), k10 = hn::Set(df, 0.3125f);
   auto at = [&](int64_t x) {
-    const VF a = load16F(s + x), b = load16F(s + x + 1), c = load16F(s + x + 2);
+    const VF a = loadAsFloat(s + x), b = loadAsFloat(s + x + 1), c = loadAsFloat(s + x + 2);
     hn::StoreU(hn::Sub(c, a), df, hd + x);
     hn::StoreU(hn::Add(hn::Add(hn::Mul(k3, a), hn::Mul(k10, b)), hn::Mul(k3, c)), df, hs + x);
   };

@@ -12,6 +12,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <type_traits>
+
 #include "frame/simd.h"
 #include "tracking/subpix.h"
 #include "tracking/subpix_pixels.h"
@@ -30,16 +32,7 @@ using VF = hn::Vec<DF>;
 using DI = hn::RebindToSigned<DF>;
 using VI = hn::Vec<DI>;
 
-template <typename S>
-HWY_INLINE VF loadF(const S* p) {
-  const DF df;
-  if constexpr (std::is_same_v<S, float>) {
-    return hn::LoadU(df, p);
-  } else {
-    const hn::Rebind<S, DF> ds;
-    return hn::ConvertTo(df, hn::PromoteTo(DI(), hn::LoadU(ds, p)));
-  }
-}
+#include "frame/load_float-inl.h"
 
 template <typename S>
 HWY_INLINE VI loadI(const S* p) {
@@ -183,8 +176,10 @@ void directSpan(const S* r0, const S* r1, D* d, int64_t n, const Weights4& w) {
     if ((unitWeights(w) ? rows(std::true_type()) : rows(std::false_type())) != 0) return;
   }
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
-    const VF a = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
-    const VF b = hn::Add(hn::Mul(loadF(r1 + x), v.w01), hn::Mul(loadF(r1 + x + 1), v.w11));
+    const VF a =
+        hn::Add(hn::Mul(loadAsFloat(r0 + x), v.w00), hn::Mul(loadAsFloat(r0 + x + 1), v.w10));
+    const VF b =
+        hn::Add(hn::Mul(loadAsFloat(r1 + x), v.w01), hn::Mul(loadAsFloat(r1 + x + 1), v.w11));
     storeAs<D>(hn::Add(a, b), d + x);
   });
   if (!done) pixel::directSpan<S, D>(r0, r1, d, n, w);
@@ -206,11 +201,13 @@ void directPairSpan(const S* r0, const S* r1, const S* r2, D* d0, D* d1, int64_t
     if ((unitWeights(w) ? rows(std::true_type()) : rows(std::false_type())) != 0) return;
   }
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
-    const VF a0 = hn::Add(hn::Mul(loadF(r0 + x), v.w00), hn::Mul(loadF(r0 + x + 1), v.w10));
-    const VF m0 = loadF(r1 + x), m1 = loadF(r1 + x + 1);
+    const VF a0 =
+        hn::Add(hn::Mul(loadAsFloat(r0 + x), v.w00), hn::Mul(loadAsFloat(r0 + x + 1), v.w10));
+    const VF m0 = loadAsFloat(r1 + x), m1 = loadAsFloat(r1 + x + 1);
     const VF b0 = hn::Add(hn::Mul(m0, v.w01), hn::Mul(m1, v.w11));
     const VF a1 = hn::Add(hn::Mul(m0, v.w00), hn::Mul(m1, v.w10));
-    const VF b1 = hn::Add(hn::Mul(loadF(r2 + x), v.w01), hn::Mul(loadF(r2 + x + 1), v.w11));
+    const VF b1 =
+        hn::Add(hn::Mul(loadAsFloat(r2 + x), v.w01), hn::Mul(loadAsFloat(r2 + x + 1), v.w11));
     storeAs<D>(hn::Add(a0, b0), d0 + x);
     storeAs<D>(hn::Add(a1, b1), d1 + x);
   });
@@ -226,11 +223,13 @@ void carriedSpan(const S* r0, const S* r1, const S* r2, float* d0, float* d1, in
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
     const bool fromCache = topFromCache && x + N <= cached;
-    const VF s00 = fromCache ? hn::LoadU(df, cache + x) : loadF(r0 + x);
-    const VF s10 = fromCache ? hn::LoadU(df, cacheNext + x) : loadF(r0 + x + 1);
+    const VF s00 = fromCache ? hn::LoadU(df, cache + x) : loadAsFloat(r0 + x);
+    const VF s10 = fromCache ? hn::LoadU(df, cacheNext + x) : loadAsFloat(r0 + x + 1);
     const VF upper = hn::Add(hn::Mul(s00, v.w00), hn::Mul(s10, v.w10));
-    const VF lower = hn::Add(hn::Mul(loadF(r1 + x), v.w01), hn::Mul(loadF(r1 + x + 1), v.w11));
-    const VF below = hn::Add(hn::Mul(loadF(r2 + x), v.w01), hn::Mul(loadF(r2 + x + 1), v.w11));
+    const VF lower =
+        hn::Add(hn::Mul(loadAsFloat(r1 + x), v.w01), hn::Mul(loadAsFloat(r1 + x + 1), v.w11));
+    const VF below =
+        hn::Add(hn::Mul(loadAsFloat(r2 + x), v.w01), hn::Mul(loadAsFloat(r2 + x + 1), v.w11));
     hn::StoreU(hn::Add(upper, lower), df, d0 + x);
     hn::StoreU(hn::Add(hn::Mul(lower, v.ratio), below), df, d1 + x);
   });
@@ -241,8 +240,8 @@ void carriedSpan(const S* r0, const S* r1, const S* r2, float* d0, float* d1, in
   if (cache == nullptr) return;
   int64_t x = 0;
   for (; x + N <= cached; x += N) {
-    hn::StoreU(loadF(r2 + x), df, cache + x);
-    hn::StoreU(loadF(r2 + x + 1), df, cacheNext + x);
+    hn::StoreU(loadAsFloat(r2 + x), df, cache + x);
+    hn::StoreU(loadAsFloat(r2 + x + 1), df, cacheNext + x);
   }
   pixel::cacheRow(r2, cache, cacheNext, x, cached);
 }
@@ -252,10 +251,10 @@ void fusedSpan(const S* r0, const S* r1, float* d, int64_t n, const Weights4& w)
   const DF df;
   const VW v(w);
   const bool done = vectorsOver(n, [&](int64_t x) HWY_ATTR {
-    VF t = hn::Mul(v.w00, loadF(r0 + x));
-    t = hn::MulAdd(v.w10, loadF(r0 + x + 1), t);
-    t = hn::MulAdd(v.w01, loadF(r1 + x), t);
-    t = hn::MulAdd(v.w11, loadF(r1 + x + 1), t);
+    VF t = hn::Mul(v.w00, loadAsFloat(r0 + x));
+    t = hn::MulAdd(v.w10, loadAsFloat(r0 + x + 1), t);
+    t = hn::MulAdd(v.w01, loadAsFloat(r1 + x), t);
+    t = hn::MulAdd(v.w11, loadAsFloat(r1 + x + 1), t);
     hn::StoreU(t, df, d + x);
   });
   if (!done) pixel::fusedSpan<S>(r0, r1, d, n, w);

@@ -126,6 +126,29 @@ TEST(VectorKernels, CopyKernelAllSmallCountsAndAlignments) {
   }
 }
 
+// The streamed copy: ordinary stores before the first and after the last
+// whole line of the destination, non-temporal ones between; counts shorter
+// than the head, exactly one line, and lines plus a tail, at every
+// destination alignment class, both kernel forms.
+TEST(VectorKernels, StreamedCopyAllSmallCountsAndAlignments) {
+  const auto src = randomBytes(5000 + 64, 7);
+  std::vector<size_t> counts;
+  for (size_t n = 1; n <= 300; ++n) counts.push_back(n);
+  for (size_t n : {511u, 512u, 513u, 4095u, 4096u, 4097u, 5000u}) counts.push_back(n);
+  for (bool vector : {false, true}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (size_t n : counts)
+      for (size_t so : {0u, 3u, 32u})
+        for (size_t dof : {0u, 1u, 4u, 31u, 32u, 60u, 63u}) {
+          Dest d(dof, n);
+          oxv::copyBytesStreamed(src.data() + so, d.data(), static_cast<int64_t>(n));
+          _mm_sfence();
+          ASSERT_EQ(std::memcmp(d.data(), src.data() + so, n), 0) << n << " " << so << " " << dof << " " << vector;
+          ASSERT_TRUE(d.prefixIntact()) << n << " " << dof;
+        }
+  }
+}
+
 TEST(VectorKernels, ZeroAndFillKernelsAllSmallCountsAndAlignments) {
   std::vector<size_t> counts;
   for (size_t n = 1; n <= 600; ++n) counts.push_back(n);

@@ -365,6 +365,73 @@ TEST(Accumulate, MaskedSquareRoundsTheSquareFirst) {
   EXPECT_NE(bitsOf(fused), bitsOf(rounded));
 }
 
+// Masked forms at every width from 1 to 70 (each vector step of either width
+// and the pixels after it) under mask patterns that tell the lanes of a vector
+// and of neighbouring vectors apart, every plane's rows exactly as wide as the
+// image with its last row against a guard page; the 32f forms also with the
+// accumulator as their (first) source.  Each pixel equals the formula bit for
+// bit, -0.0 accumulators included.
+TEST(Accumulate, MaskedFormsAtEveryWidthAndMaskPattern) {
+  const int h = 2;
+  enum Pattern { kNone, kAll, kAlternating, kRuns, kRandom };
+  std::mt19937 rng(23);
+  const auto maskByte = [&](Pattern p, int64_t x, int64_t y) -> uint8_t {
+    switch (p) {
+      case kNone:
+        return 0;
+      case kAll:  // every value but 0, the high bit set and clear
+        return static_cast<uint8_t>(1 + (37 * x + 11 * y) % 255);
+      case kAlternating:
+        return (x + y) % 2 != 0 ? 255 : 0;
+      case kRuns:  // runs of 3 set and 3 clear, shifted on the next row
+        return (x / 3 + y) % 2 == 0 ? 128 : 0;
+      case kRandom:
+        return rng() % 2 == 0 ? 0 : static_cast<uint8_t>(1 + rng() % 255);
+    }
+    return 0;
+  };
+  std::uniform_real_distribution<float> real(-1000.0f, 1000.0f);
+  for (const Form& f : forms()) {
+    if (!f.masked) continue;
+    for (const bool inPlace : {false, true}) {
+      if (inPlace && f.src != k32f) continue;
+      for (const bool vector : {false, true}) {
+        oxv::simd::ScopedKernelChoice choice(vector);
+        for (int w = 1; w <= 70; ++w) {
+          for (const Pattern p : {kNone, kAll, kAlternating, kRuns, kRandom}) {
+            SCOPED_TRACE(testing::Message() << f.name << " width " << w << " pattern " << p
+                                            << " vector " << vector << " in place " << inPlace);
+            SourcePlane s1(f.src, w, h, 0), s2(f.src, w, h, 0);
+            s1.fillRandom(rng);
+            s2.fillRandom(rng);
+            GuardedPlane<uint8_t> mask(w, h, 1, 0);
+            mask.fill([&](int64_t x, int64_t y, int) { return maskByte(p, x, y); });
+            GuardedPlane<float> acc(w, h, 1, 0);
+            acc.fill([&](int64_t x, int64_t, int) { return x % 7 == 3 ? -0.0f : real(rng); });
+            const float alpha = 0.3f;
+            std::vector<float> expected;
+            for (int y = 0; y < h; ++y)
+              for (int x = 0; x < w; ++x) {
+                const float d = acc.at(x, y);
+                const float a = inPlace ? d : s1.value(x, y);
+                expected.push_back(reference(f, a, f.op == kProduct ? s2.value(x, y) : 0.0f,
+                                             mask.at(x, y) != 0, d, alpha));
+              }
+            const void* src = inPlace ? static_cast<const void*>(acc.data()) : s1.data();
+            const int srcStep = inPlace ? acc.step32() : s1.step();
+            ASSERT_EQ(f.call(src, srcStep, s2.data(), s2.step(), mask.data(), mask.step32(),
+                             acc.data(), acc.step32(), {w, h}, alpha),
+                      StatusNoError);
+            const std::vector<float> got = acc.pixels();
+            for (size_t i = 0; i < got.size(); ++i)
+              ASSERT_EQ(bitsOf(got[i]), bitsOf(expected[i])) << "pixel " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 struct OrderCase {
   const char* form;
   ImageSize roi;

@@ -274,6 +274,11 @@ void checkWalk() {
   shapes.push_back({700, 6, 21, 7, 1});
   shapes.push_back({5, 40, 5, 5, 1});    // a narrow piece (a border strip)
   shapes.push_back({2, 300, 3, 9, 1});
+  // One-channel rows of whole vector blocks, one lane past them and one short
+  // of them, under masks of fewer than 9 columns.
+  for (const int64_t n : {64, 65, 127, 1029})
+    for (const int64_t mW : {1, 2, 3, 4, 5, 8})
+      shapes.push_back({n, (n + mW) % 7 + 6, mW, mW == 8 ? 3 : mW + 1, 1});
   uint32_t seed = 900;
   for (const Shape& sh : shapes)
     for (const Op op : {kDilate, kErode})
@@ -360,6 +365,15 @@ TEST(MorphKernelTypes, WalkHinted16u) { checkWalkHinted<uint16_t>(); }
 TEST(MorphKernelTypes, Walk16s) { checkWalk<int16_t>(); }
 TEST(MorphKernelTypes, Walk16u) { checkWalk<uint16_t>(); }
 TEST(MorphKernelTypes, Walk32f) { checkWalk<float>(); }
+// Under every cache the query may report (the walks choose their stores and
+// hints by it).
+TEST(MorphKernelTypes, Walk32fUnderEveryCache) {
+  for (const oxvtest::FakeCache cache : oxvtest::kCacheScenarios) {
+    SCOPED_TRACE(testing::Message() << "cache status " << cache.status << " size " << cache.sizeBytes);
+    oxvtest::ScopedFakeCache scoped(cache);
+    checkWalk<float>();
+  }
+}
 
 // ---- full 3x3 ------------------------------------------------------------------------------
 // v = step(step(s0, s1), s2) per column; dst = step(v[j + 2d], step(v[j + d], v[j])).

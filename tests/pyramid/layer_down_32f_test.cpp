@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "layer_down_run_util.h"
 #include "mxcsr.h"
@@ -92,6 +93,44 @@ TEST(LayerDown32f, MatchesTheModel) {
             }
           }
         }
+}
+
+// Halving where the source and destination outgrow half the reported cache
+// writes the destination past the cache: the same bytes as the model under
+// every cache answer (failing, zero, tiny, huge), on odd sizes whose last
+// row and column end the halving, destination rows starting at every
+// alignment (steps of odd float counts) and rows shorter than one line.
+TEST(LayerDown32f, HalvingPastTheCacheMatchesTheModel) {
+  const int64_t sizes[][2] = {{9, 6}, {23, 21}, {37, 9}, {61, 40}, {130, 11}, {333, 17}, {1100, 9}, {1301, 14}};
+  uint32_t seed = 300;
+  for (int32_t k : {3, 5, 7, 13})
+    for (const auto& sz : sizes)
+      for (bool sizesL : {false, true}) {
+        const int64_t w = sz[0], h = sz[1];
+        if (k >= w || k >= h) continue;
+        LaidSpec s = laySpec(sizesL ? k32fC1L : k32fC1, w, h, 2.0f, kernelOf(k), 8);
+        ASSERT_EQ(s.status, StatusNoError);
+        const Image<float> im = randomImage<float>(w, h, 1, seed++, -300.0, 300.0);
+        const ImageSize d = downOf(w, h, 2.0f);
+        const Image<float> want = model32f(im, s, 2.0f, d.width, d.height, sizesL);
+        for (const oxvtest::FakeCache& cache : oxvtest::kCacheScenarios) {
+          oxvtest::ScopedFakeCache scoped(cache);
+          for (bool vector : {false, true}) {
+            oxv::simd::ScopedKernelChoice choice(vector);
+            for (int64_t pad : {int64_t{0}, int64_t{4}, int64_t{28}}) {
+              auto sp = toPlane(im);
+              oxvtest::GuardedPlane<float> dst(d.width, d.height, 1, pad > 0 ? d.width * 4 + pad : 0);
+              ASSERT_EQ(run(sizesL, sp.data(), sp.step(), w, h, dst.data(), dst.step(), d.width, d.height,
+                            s.spec),
+                        StatusNoError);
+              EXPECT_TRUE(sameBits(dst.pixels(), want.v))
+                  << w << "x" << h << " k " << k << " L " << sizesL << " cache " << cache.status << "/"
+                  << cache.sizeBytes << " vector " << vector << " pad " << pad;
+              EXPECT_TRUE(dst.canariesIntact());
+            }
+          }
+        }
+      }
 }
 
 TEST(LayerDown32f, MatchesTheModelUnderEveryRoundingMode) {

@@ -54,16 +54,7 @@ HWY_INLINE int64_t vectorLanes() {
   return n <= 16 ? n : 0;
 }
 
-template <typename T>
-HWY_INLINE VF loadAsFloat(const T* p) {
-  const DF df;
-  if constexpr (std::is_same_v<T, float>) {
-    return hn::LoadU(df, p);
-  } else {
-    const hn::Rebind<T, DF> dt;
-    return hn::ConvertTo(df, hn::PromoteTo(DI(), hn::LoadU(dt, p)));
-  }
-}
+#include "frame/load_float-inl.h"
 
 // Integer pairs are summed exactly in 32-bit lanes; float pairs round once.
 template <typename T>

@@ -46,12 +46,15 @@ ColumnOrder orderOf(ColumnKernel kernel) {
 }
 
 // Pairs of rows of sources past half the cache request the two source rows
-// the next pair adds as they run (no bits change).
+// the next pair adds as they run; 32f destinations past the cache are
+// written with non-temporal stores (no bits change).
 template <typename Src, typename Dst>
 void floatColumnRows(FloatColumn f, const Src* const* ppSrc, Dst* pDst, int64_t dstStep,
                      ImageSizeL size, bool vector) {
   const bool ahead =
       vector && exceedsCacheShare((size.height + f.taps - 1) * size.width * int64_t{sizeof(Src)}, 1);
+  f.stream = std::is_same_v<Dst, float> && vector && size.height > 1 &&
+             exceedsCacheShare(size.height * size.width * int64_t{sizeof(Dst)}, 0);
   for (int64_t y = 0; y < size.height; ++y) {
     const Src* const* rows = ppSrc + y;
     Dst* dst = pDst + y * dstStep;
@@ -66,6 +69,7 @@ void floatColumnRows(FloatColumn f, const Src* const* ppSrc, Dst* pDst, int64_t 
       floatColumnRowVector(f, rows, dst, static_cast<Dst*>(nullptr), size.width);
     }
   }
+  if (f.stream) streamFence();
 }
 
 // 16s rows to 8s, 8u or 16s: prescaled coefficients formed where used.
@@ -160,7 +164,7 @@ StatusCode columnPipelineDispatch_Low_16s(const int16_t* const* ppSrc, int16_t* 
       lowColumnRowVector(f, rows, dst, nullptr, size.width);
     }
   }
-  if (vector && f.stream) lowStreamFence();
+  if (vector && f.stream) streamFence();
   return StatusNoError;
 }
 

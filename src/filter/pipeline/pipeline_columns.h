@@ -131,6 +131,9 @@ struct FloatColumn {
   // The source rows the next pair of output rows adds (nullptr: none);
   // requested into the cache as the pair runs.
   const void* ahead[2] = {nullptr, nullptr};
+  // 32f pairs of rows: non-temporal stores at vector-aligned addresses (the
+  // call then ends with streamFence()).
+  bool stream = false;
 
   float coef(int64_t t) const {
     return k16 != nullptr ? static_cast<float>(k16[t]) * r : c[t * cStride];
@@ -175,7 +178,7 @@ void lowColumnRowPlain(const LowColumn& f, const Taps& taps, int16_t* dst, int64
 // ---------------------------------------------------------------------------
 // Vector rows (pipeline_columns_simd.cpp, pipeline_low_simd.cpp), callable
 // only when oxv::simd::enabled(): the same bits as the plain rows, elements
-// [0, n).  The Low rows that stream end with lowStreamFence().
+// [0, n).  A call whose rows stream ends with streamFence().
 // next: nullptr, or the output row below dst, computed in the same pass.
 void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, int8_t* dst, int8_t* next, int64_t n);
 void floatColumnRowVector(const FloatColumn& f, const int16_t* const* rows, uint8_t* dst, uint8_t* next,
@@ -189,7 +192,7 @@ void lowColumnRowVector(const LowColumn& f, const int16_t* const* rows, int16_t*
                         int64_t n);
 void lowStridedRowVector(const LowColumn& f, const int16_t* base, int64_t stride, int16_t* dst,
                          int64_t n);
-void lowStreamFence();
+void streamFence();
 
 // ---------------------------------------------------------------------------
 // The checks of a column export after checkColumnArgs: destination rows that

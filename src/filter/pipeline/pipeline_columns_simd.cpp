@@ -180,7 +180,19 @@ HWY_INLINE void range(const FloatColumn& f, const Src* const* rows, Dst* dst, in
   if (x < x1) block(x1 - N);
 }
 
-// Output rows y (dst) and y + 1 (next) together over [x0, x1).
+// Requests element x of the next pair's source rows (nullptr: none).  Kept
+// out of lambdas: GCC dropped the requests from one.
+template <typename Src>
+HWY_INLINE void requestRows(const Src* ahead0, const Src* ahead1, int64_t x) {
+  if (ahead0 != nullptr) hwy::Prefetch(ahead0 + x);
+  if (ahead1 != nullptr) hwy::Prefetch(ahead1 + x);
+}
+
+// Output rows y (dst) and y + 1 (next) together over [x0, x1).  The source
+// rows the next pair adds are requested as the blocks run; streaming 32f
+// rows write ordinary blocks up to the first cache line of dst, then whole
+// blocks from there (non-temporal where the address is vector-aligned), then
+// one ordinary block ending at x1.
 template <ColumnOrder kOrder, int kTaps, typename Src, typename Dst>
 HWY_INLINE void rangePair(const FloatColumn& f, const Src* const* rows, Dst* dst, Dst* next, int64_t x0,
                           int64_t x1) {
@@ -192,6 +204,8 @@ HWY_INLINE void rangePair(const FloatColumn& f, const Src* const* rows, Dst* dst
     return;
   }
   const BlockCoefficients<kTaps> coef(f);
+  const Src* ahead0 = static_cast<const Src*>(f.ahead[0]);
+  const Src* ahead1 = static_cast<const Src*>(f.ahead[1]);
   auto block = [&](int64_t x) {
     hn::Vec<decltype(df)> a, b;
     blockPair<kOrder, kTaps>(df, coef, f.taps, rows, x, a, b);
@@ -199,27 +213,45 @@ HWY_INLINE void rangePair(const FloatColumn& f, const Src* const* rows, Dst* dst
     storeBlock<decltype(df), Src>(df, f, b, next + x);
   };
   int64_t x = x0;
-  if constexpr (kTaps == 0) {
-    const Src* ahead0 = static_cast<const Src*>(f.ahead[0]);
-    const Src* ahead1 = static_cast<const Src*>(f.ahead[1]);
-    for (; x + 2 * N <= x1; x += 2 * N) {
-      if (ahead0 != nullptr) {
-        hwy::Prefetch(ahead0 + x);
-        hwy::Prefetch(ahead0 + x + N);
-      }
-      if (ahead1 != nullptr) {
-        hwy::Prefetch(ahead1 + x);
-        hwy::Prefetch(ahead1 + x + N);
-      }
-      hn::Vec<decltype(df)> a0, a1, b0, b1;
-      chainQuad(df, coef, f.taps, rows, x, a0, a1, b0, b1);
-      storeBlock<decltype(df), Src>(df, f, a0, dst + x);
-      storeBlock<decltype(df), Src>(df, f, a1, dst + x + N);
-      storeBlock<decltype(df), Src>(df, f, b0, next + x);
-      storeBlock<decltype(df), Src>(df, f, b1, next + x + N);
+  bool streamA = false, streamB = false;
+  if constexpr (std::is_same_v<Dst, float>) {
+    // Whole cache lines of dst stream (at least a vector).
+    const uintptr_t vectorBytes = static_cast<uintptr_t>(N) * sizeof(float);
+    const uintptr_t lineBytes = vectorBytes > 64 ? vectorBytes : 64;
+    const auto at = reinterpret_cast<uintptr_t>(dst + x0);
+    const auto head = static_cast<int64_t>((lineBytes - at % lineBytes) % lineBytes / sizeof(float));
+    if (f.stream && at % sizeof(float) == 0 && x0 + head + N <= x1) {
+      for (; x < x0 + head; x += N) block(x);
+      x = x0 + head;
+      streamA = true;
+      streamB = reinterpret_cast<uintptr_t>(next + x) % vectorBytes == 0;
     }
   }
-  for (; x + N <= x1; x += N) block(x);
+  auto put = [&](hn::Vec<decltype(df)> v, Dst* p, bool stream) {
+    if constexpr (std::is_same_v<Dst, float>) {
+      if (stream) return hn::Stream(v, df, p);
+    }
+    storeBlock<decltype(df), Src>(df, f, v, p);
+  };
+  if constexpr (kTaps == 0) {
+    for (; x + 2 * N <= x1; x += 2 * N) {
+      requestRows(ahead0, ahead1, x);
+      requestRows(ahead0, ahead1, x + N);
+      hn::Vec<decltype(df)> a0, a1, b0, b1;
+      chainQuad(df, coef, f.taps, rows, x, a0, a1, b0, b1);
+      put(a0, dst + x, streamA);
+      put(a1, dst + x + N, streamA);
+      put(b0, next + x, streamB);
+      put(b1, next + x + N, streamB);
+    }
+  }
+  for (; x + N <= x1; x += N) {
+    requestRows(ahead0, ahead1, x);
+    hn::Vec<decltype(df)> a, b;
+    blockPair<kOrder, kTaps>(df, coef, f.taps, rows, x, a, b);
+    put(a, dst + x, streamA);
+    put(b, next + x, streamB);
+  }
   if (x < x1) block(x1 - N);
 }
 

@@ -185,7 +185,7 @@ void lowStridedRowVector(const LowColumn& f, const int16_t* base, int64_t stride
                          int64_t n) {
   HWY_DYNAMIC_DISPATCH(LowStridedRow)(f, base, stride, dst, n);
 }
-void lowStreamFence() { _mm_sfence(); }
+void streamFence() { _mm_sfence(); }
 
 }  // namespace oxv::pipeline
 #endif  // HWY_ONCE

@@ -23,11 +23,13 @@ inline bool pairRows16sApply(const RowConstants& rc, int32_t kw) {
 // Filters rowCount rows of w pixels (srcStep bytes apart) into ringRows with
 // the side borders of borderType; rc holds the per-call constants (rc.coef,
 // rc.reciprocal).  pairs has room for kw / 2 + 2 int32 values, pixels for
-// max(2 kw - 2, kw + 31) pixels.  Call only when simd::enabled() and
-// pairRows16sApply().
+// max(2 kw - 2, kw + 31) pixels.  Each row requests the lines of the next
+// (after the last, `ahead`; nullptr: none) as it goes.  Call only when
+// simd::enabled() and pairRows16sApply().
 void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
-                 const RowConstants& rc, int32_t* pairs, int16_t* pixels);
+                 const RowConstants& rc, int32_t* pairs, int16_t* pixels,
+                 const int16_t* ahead = nullptr);
 
 // The pairs of the products above (kw / 2 + 2 values): pairs[i] packs
 // (c_2i, c_2i+1) for i < kw / 2, then (c, 0) and (0, c) of the last tap.

@@ -75,12 +75,16 @@ HWY_INLINE void PairBlocks(const int16_t* HWY_RESTRICT p, const int32_t* pairs, 
 
 // out[0 ... n-1] from p[0 ... n + kw - 2], n >= 2L: whole blocks, then one
 // block ending at the last output (it repeats some outputs with the same
-// values).
+// values).  The pair steps request the same span of `ahead` (nullptr: none).
 void PairStream(const int16_t* p, int64_t n, const int32_t* pairs, int32_t kw, hn::Vec<DF> r,
-                float* out) {
+                float* out, const int16_t* ahead = nullptr) {
   const int64_t B = BlockOutputs();
   int64_t e = 0;
-  for (; e + 2 * B <= n; e += 2 * B) PairBlocks<2>(p + e, pairs, kw, r, out + e);
+  for (; e + 2 * B <= n; e += 2 * B) {
+    if (ahead != nullptr)
+      for (int64_t i = 0; i < 2 * B; i += 32) __builtin_prefetch(ahead + e + i);
+    PairBlocks<2>(p + e, pairs, kw, r, out + e);
+  }
   for (; e + B <= n; e += B) PairBlocks<1>(p + e, pairs, kw, r, out + e);
   if (e < n) PairBlocks<1>(p + n - B, pairs, kw, r, out + n - B);
 }
@@ -113,7 +117,7 @@ void ExtendedPixels(const int16_t* row, int64_t w, int64_t from, int64_t to, Sid
 
 void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
-                 const RowConstants& rc, int32_t* pairs, int16_t* buf) {
+                 const RowConstants& rc, int32_t* pairs, int16_t* buf, const int16_t* ahead) {
   pairWeights(rc.coef, kw, pairs);
   const auto r = hn::Set(DF(), rc.reciprocal);
   const SideReach reach = sideReach(kw);
@@ -121,6 +125,7 @@ void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t
   const int64_t B = BlockOutputs();
   for (int64_t row = 0; row < rowCount; ++row) {
     const int16_t* src = rowAt(pSrc, srcStep, row);
+    const int16_t* next = row + 1 < rowCount ? rowAt(pSrc, srcStep, row + 1) : ahead;
     float* out = ringRows[row];
     if (w < kw) {
       ExtendedPixels(src, w, -a, w + right, reach, borderType, &borderValue, buf);
@@ -133,7 +138,7 @@ void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t
     }
     const int64_t n = w - kw + 1;
     if (n >= B) {
-      PairStream(src, n, pairs, kw, r, out + a);
+      PairStream(src, n, pairs, kw, r, out + a, next);
     } else {
       std::memcpy(buf, src, static_cast<size_t>(w) * 2);
       PairEnd(buf, n, pairs, kw, r, out + a);
@@ -168,7 +173,7 @@ void Widen8uTo16(const uint8_t* HWY_RESTRICT p, int64_t n, int16_t* HWY_RESTRICT
 #else  // not a vector target: never dispatched to
 
 void PairRows16s(const int16_t*, int64_t, float**, int64_t, int64_t, int32_t, int32_t, int16_t,
-                 const RowConstants&, int32_t*, int16_t*) {}
+                 const RowConstants&, int32_t*, int16_t*, const int16_t*) {}
 void PairSums16(int16_t*, int64_t, const int32_t*, int32_t, float, float*) {}
 void Widen8uTo16(const uint8_t*, int64_t, int16_t*, const uint8_t*) {}
 
@@ -195,9 +200,9 @@ void widen8uTo16(const uint8_t* p, int64_t n, int16_t* out, const uint8_t* ahead
 
 void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
-                 const RowConstants& rc, int32_t* pairs, int16_t* pixels) {
+                 const RowConstants& rc, int32_t* pairs, int16_t* pixels, const int16_t* ahead) {
   HWY_DYNAMIC_DISPATCH(PairRows16s)(pSrc, srcStep, ringRows, w, rowCount, kw, borderType,
-                                    borderValue, rc, pairs, pixels);
+                                    borderValue, rc, pairs, pixels, ahead);
 }
 
 }  // namespace oxv::separable

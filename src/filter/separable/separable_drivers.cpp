@@ -161,12 +161,15 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
     }
   }
 
+  // The rows request the image row after them as they go.
   auto rowPass = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
     const ImageSizeL size{width, count};
+    const int64_t after = firstRow + count;
+    const Src* ahead = after >= 0 && after < height ? rowAt(pSrc, srcStep, after) : nullptr;
     separableRowPass<Src, CH>(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot,
                               &size, spec.pRowKernel16s, kw, borderType,
                               pixelValues<Src, CH>(borderValue), spec.divisor, ring.scratch,
-                              vector);
+                              vector, ahead);
   };
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
     separableColumnPass<Dst>(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},

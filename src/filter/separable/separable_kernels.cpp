@@ -162,7 +162,8 @@ template <typename Src, int CH>
 StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
                      const ImageSizeL* pRowSize, const int16_t* pKernel, int32_t kw,
                      int32_t borderType, const Src* borderValues, int32_t divisor,
-                     uint8_t* pScratch, RowKernel kernel, bool vector) {
+                     uint8_t* pScratch, RowKernel kernel, bool vector,
+                     const Src* ahead = nullptr) {
   const int64_t w = pRowSize->width;
   const int64_t rowCount = pRowSize->height;
   if (rowCount < 1) return StatusNoError;
@@ -180,7 +181,7 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
       // The pairs take the place of the scaled and f32 coefficients (8 kw
       // bytes), which this path does not read; the pixels that of the edge.
       pairRows16s(pSrc, srcStep, ringRows, w, rowCount, kw, borderType, *borderValues, s.rc,
-                  reinterpret_cast<int32_t*>(const_cast<float*>(s.rc.scaled)), s.edge);
+                  reinterpret_cast<int32_t*>(const_cast<float*>(s.rc.scaled)), s.edge, ahead);
       return StatusNoError;
     }
   }
@@ -389,7 +390,7 @@ template <typename Src, int CH>
 StatusCode separableRowPass(const Src* pSrc, int64_t srcStep, float** ringRows,
                             const ImageSizeL* pRowSize, const int16_t* pKernel,
                             int32_t kernelWidth, int32_t borderType, const Src* pBorderValue,
-                            int32_t divisor, uint8_t* pScratch, bool vector) {
+                            int32_t divisor, uint8_t* pScratch, bool vector, const Src* ahead) {
   const ImageSizeL size = *pRowSize;
   if constexpr (std::is_same_v<Src, int16_t> && CH == 4) {
     // Four-channel 16s rows take the any-width kernel at every width, and a
@@ -405,14 +406,15 @@ StatusCode separableRowPass(const Src* pSrc, int64_t srcStep, float** ringRows,
                               pBorderValue, divisor, pScratch, RowKernel::kAny, vector);
   } else {
     return rowKernel<Src, CH>(pSrc, srcStep, ringRows, &size, pKernel, kernelWidth, borderType,
-                              pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector);
+                              pBorderValue, divisor, pScratch, rowKernelFor(kernelWidth), vector,
+                              ahead);
   }
 }
 
 #define OXV_SEPARABLE_DEFINE_ROW_PASS(t, ch, Src, nch)                                          \
   template StatusCode separableRowPass<Src, nch>(const Src*, int64_t, float**, const ImageSizeL*, \
                                                  const int16_t*, int32_t, int32_t, const Src*,     \
-                                                 int32_t, uint8_t*, bool);                         \
+                                                 int32_t, uint8_t*, bool, const Src*);             \
   StatusCode separableRowPass_##t##_##ch(const Src* pSrc, int64_t srcStep, float** ringRows,     \
                                          const ImageSizeL* pRowSize, const int16_t* pKernel,     \
                                          int32_t kernelWidth, int32_t borderType,                \

@@ -59,12 +59,15 @@ OXV_SEPARABLE_ROW_PASSES(OXV_SEPARABLE_DECLARE_ROW_PASS)
 #undef OXV_SEPARABLE_DECLARE_ROW_PASS
 
 // The one row pass (separable_kernels.cpp, instantiated for every row of the
-// table): CH border values at pBorderValue.
+// table): CH border values at pBorderValue.  ahead: the source row after the
+// last (nullptr: none), whose lines the one-channel 16s vector rows request
+// as they go.
 template <typename Src, int CH>
 StatusCode separableRowPass(const Src* pSrc, int64_t srcStep, float** ringRows,
                             const ImageSizeL* pRowSize, const int16_t* pKernel,
                             int32_t kernelWidth, int32_t borderType, const Src* pBorderValue,
-                            int32_t divisor, uint8_t* pScratch, bool vector);
+                            int32_t divisor, uint8_t* pScratch, bool vector,
+                            const Src* ahead = nullptr);
 
 // ---- column passes (driver interface) ---------------------------------------------
 // Writes size.width elements of one destination row from the window whose top

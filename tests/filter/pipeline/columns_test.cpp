@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "columns_reference.h"
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "guarded.h"
 #include "mxcsr.h"
@@ -80,7 +81,10 @@ struct KernelArg {
   int64_t step = rowBytes + run.gapBytes;
   step -= step % static_cast<int64_t>(coltest::dstBytes(run.type));
   oxvtest::GuardedPlane<uint8_t> dst(rowBytes, run.height, 1, step);
-  const StatusCode st = coltest::callColumn(run.type, run.channels, rows.ptrs.data(), dst.data(),
+  // The row array holds exactly its entries, the last one against a guard.
+  oxvtest::GuardedBuffer array(static_cast<size_t>(entries) * sizeof(const void*));
+  std::memcpy(array.data(), rows.ptrs.data(), array.size());
+  const StatusCode st = coltest::callColumn(run.type, run.channels, reinterpret_cast<const void* const*>(array.data()), dst.data(),
                                             static_cast<int32_t>(step), roi, kernel,
                                             static_cast<int32_t>(K), run.divisor, buffer.data());
   if (st != StatusNoError) return ::testing::AssertionFailure() << "status " << st;
@@ -335,6 +339,49 @@ TEST(ColumnPipeline, SourcesPastHalfTheCache) {
       return randomValue(c.type, lcg(s), false);
     };
     ASSERT_TRUE(runAndCompare(run));
+  }
+}
+
+// 32f destinations past the reported cache (written with non-temporal
+// stores where rows are aligned) and sources past half of it: the same
+// values under every answer of the cache query, for each sum order (three,
+// five and any number of taps), rows with and without the exception
+// columns, destination rows at every alignment (steps that keep or change
+// it row to row), odd and even heights.
+TEST(ColumnPipeline, Float32PastTheCache) {
+  struct Case {
+    int channels;
+    int64_t width, height, gapBytes;
+  };
+  const Case kCases[] = {
+      {1, 1067, 20, 0},  {1, 1067, 21, 60}, {1, 1072, 21, 0}, {1, 1072, 20, 64}, {3, 357, 21, 4},
+      {3, 358, 20, 0},   {1, 23, 5, 0},     {1, 16, 2, 0},    {1, 31, 3, 8},     {1, 7, 4, 0},
+      {1, 40, 1, 0},     {3, 11, 6, 12},
+  };
+  // Failing, everything past the cache, the larger cases past it, nothing.
+  const oxvtest::FakeCache kScenarios[] = {{-1, 0}, {0, 0}, {0, 4096}, {0, 64 << 10}, {0, 0x7FFFFFFF}};
+  uint32_t seed = 4242;
+  for (bool vector : {false, true}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const oxvtest::FakeCache& scenario : kScenarios) {
+      oxvtest::ScopedFakeCache cache(scenario);
+      for (int64_t K : {3, 5, 7, 16})
+        for (const Case& c : kCases) {
+          ColumnRun run{Type::F32};
+          run.channels = c.channels;
+          run.width = c.width;
+          run.height = c.height;
+          run.gapBytes = c.gapBytes;
+          run.kernel = randomKernel(Type::F32, K, seed, false);
+          const uint32_t base = lcg(seed);
+          run.value = [base](int64_t i, int64_t x) {
+            uint32_t s = base + static_cast<uint32_t>(i * 7919 + x * 104729);
+            return randomValue(Type::F32, lcg(s), false);
+          };
+          ASSERT_TRUE(runAndCompare(run)) << (vector ? "vector" : "plain") << ", cache " << scenario.status
+                                          << " " << scenario.sizeBytes;
+        }
+    }
   }
 }
 
