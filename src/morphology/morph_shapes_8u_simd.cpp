@@ -266,10 +266,18 @@ void MaskRowRunsT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dst
     }
   };
   const uint8_t* taps[RunPlan::kMaxRuns];
+  // Planes past a quarter of the cache: each row's chunk requests the same
+  // bytes of the source row four rows further down (the walk goes down a
+  // strip of the plane, a pattern the processor's own fetches follow late).
+  const bool fetchAhead = FetchesAhead<uint8_t>(n, rows);
+  const int64_t sourceRows = rows + maskH - 1, reach = (maskW - 1) * c;
   for (int64_t x0 = 0; x0 < n; x0 += chunk) {
     const int64_t len = std::min(chunk, n - x0);
+    if (fetchAhead) HintRowSpans<uint8_t>(src + x0, srcStep, std::min<int64_t>(sourceRows, maskH + 3), 0, len + reach);
     for (int64_t s = 0; s + 1 < maskH; ++s) buildRow(s, x0, len);
     for (int64_t y = 0; y < rows; ++y) {
+      if (fetchAhead && y + maskH + 3 < sourceRows)
+        HintRowSpans<uint8_t>(src + (y + maskH + 3) * srcStep + x0, srcStep, 1, 0, len + reach);
       buildRow(y + maskH - 1, x0, len);
       int64_t count = 0, slot = y % maskH;
       for (int64_t j = 0; j < maskH; ++j) {

@@ -307,11 +307,14 @@ struct AnyRows {
 // Returns the number of destination rows written: H, or fewer where
 // admit(firstRow, count) refused source rows firstRow .. firstRow + count - 1
 // (window rows, counted from top) before they were read: the rows before
-// them are done.  The integer types admit every row.
+// them are done.  The integer types admit every row.  With `fetchAhead`,
+// each chunk of a four-row step requests the same elements of the source
+// rows the next step adds (RowsAhead of morph_units-inl.h), so that rows
+// from memory arrive while the current ones are folded.
 template <bool kMax, typename T, class Admit = AnyRows>
 int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
                  int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring, int64_t pitch,
-                 const Admit& admit = Admit()) {
+                 const Admit& admit = Admit(), bool fetchAhead = false) {
   alignas(64) T scratch[kScratch<T>];
   alignas(64) T rowA[kChunk<T> + kPad<T>];
   alignas(64) T rowB[kChunk<T> + kPad<T>];
@@ -365,8 +368,13 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
                         dst + y * dstStep, dstStep, stream};
     const SlotRuns runs = CyclicRuns(slotAt(4), mH - 4, mH);
     const int64_t head = stream ? AlignHead(rows.out0, L) : 0;
+    const int64_t aheadRows = RowsAhead(fetchAhead, y, mH, H + mH - 1);
+    const int64_t reach = (mW - 1) * c;
     for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
       len = ChunkLengthTo<T>(x0, n, L, head);
+      // The elements this chunk's windows read beyond those of the chunks before.
+      if (aheadRows > 0)
+        HintRowSpans<T>(rows.srcA + 4 * srcStep, srcStep, aheadRows, x0 == 0 ? 0 : x0 + reach, x0 + len + reach);
       if (!direct) {
         RowChunk<kMax, T>(rows.srcA + x0, c, mW, rowA, len, scratch);
         RowChunk<kMax, T>(rows.srcA + srcStep + x0, c, mW, rowB, len, scratch);
@@ -434,13 +442,15 @@ HWY_AFTER_NAMESPACE();
                         int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring,          \
                         int64_t pitch) {                                                       \
     OXV_MORPH_VECTOR_ONLY(                                                                     \
-        RingWalk<true, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch);)   \
+        RingWalk<true, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch,     \
+                          AnyRows(), FetchesAhead<T>(n, H));)                                  \
   }                                                                                            \
   void RingWalkMin##Sfx(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,     \
                         int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring,          \
                         int64_t pitch) {                                                       \
     OXV_MORPH_VECTOR_ONLY(                                                                     \
-        RingWalk<false, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch);)  \
+        RingWalk<false, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch,    \
+                           AnyRows(), FetchesAhead<T>(n, H));)                                 \
   }
 // Under HWY_ONCE: the dispatch table and vec::ringWalk for T.
 #define OXV_MORPH_EXPORT_WALK(Sfx, T)                                                          \

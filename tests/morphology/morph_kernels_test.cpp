@@ -799,6 +799,43 @@ TEST(MorphKernels8u, PlanesPastTheCache) {
   }
 }
 
+// The row-run kernel's strips with source rows hinted ahead (a reported
+// cache of 0 bytes): planes of four to thirteen rows (the last rows of each
+// strip with nothing left to hint), rows across the strips of 1024 bytes and
+// of 256 (a mask of twelve distinct runs), one, three and four channels.  The
+// bytes are the generic kernel's; the source ends (or begins) exactly at the
+// taps' reach.
+TEST(MorphKernels8u, RowRunsHintedAhead) {
+  const auto scoped = oxvtest::ScopedFakeCache::ofSize(0);
+  Mask steps;  // row j: the run of j + 1 columns from column j mod 4
+  steps.name = "twelve distinct runs";
+  steps.w = 15;
+  steps.h = 12;
+  for (int j = 0; j < 12; ++j)
+    for (int k = 0; k < 15; ++k) steps.bytes.push_back(k >= j % 4 && k < j % 4 + j + 1 ? 1 : 0);
+  const std::vector<Mask> masks = {
+      maskFrom("ellipse 9x9", {"000010000", "001111100", "011111110", "011111110", "111111111", "011111110",
+                               "011111110", "001111100", "000010000"}),
+      maskFrom("runs with an empty row", {"0011100", "0000000", "1111111", "0111000", "0001110"}),
+      steps,
+  };
+  uint32_t seed = 1500;
+  oxv::simd::ScopedKernelChoice choice(true);
+  for (const Mask& m : masks) {
+    const MaskBlock b = maskBlock(m);
+    ASSERT_NE(b.flags & 0x10u, 0u) << m.name;
+    for (const Op op : {kDilate, kErode})
+      for (const int ch : {1, 3, 4})
+        for (const int64_t n : {int64_t{5}, int64_t{65}, int64_t{257}, int64_t{1031}, int64_t{2100}})
+          for (const int64_t rows : {int64_t{4}, int64_t{5}, int64_t{7}, int64_t{8}, int64_t{11}, int64_t{13}}) {
+            ++seed;
+            SCOPED_TRACE(testing::Message() << m.name << " " << opName(op) << " C" << ch << " rowBytes " << n
+                                            << " rows " << rows);
+            checkShape(Shape::kRowRuns, b, op, n, rows, ch, seed, seed % 2 == 0);
+          }
+  }
+}
+
 // Source rows hinted ahead: under a reported cache of 0 bytes every plane
 // takes the hinting loops of the four-row kernels (shared loads and row and
 // column): planes of four rows (nothing to hint), of five to thirteen (the

@@ -307,6 +307,61 @@ void checkWalk() {
       }
 }
 
+// Source rows hinted ahead: under a reported cache of 0 bytes every plane
+// takes the hinting four-row steps of the integer walk.  Planes of four to
+// thirteen rows (the last steps hinting fewer rows than four, or none), rows
+// across the 512-byte row-pass chunks and odd lengths, direct and doubled
+// row passes; 8u with one, three and four channels.  The elements are the fold of
+// each window, worked out separably here; sources end exactly at the reach of
+// the last window, the ring exactly mH x pitch elements before a guard page.
+template <typename T>
+void checkWalkHinted() {
+  const auto scoped = oxvtest::ScopedFakeCache::ofSize(0);
+  oxv::simd::ScopedKernelChoice choice(true);
+  uint32_t seed = 1300 + sizeof(T);
+  for (const int64_t n : {int64_t{33}, int64_t{131}, int64_t{263}, int64_t{513}, int64_t{1031}})
+    for (const int64_t mW : {3, 5, 9, 15})
+      for (const int64_t mH : {4, 7, 15})
+        for (const int ch : sizeof(T) == 1 ? std::vector<int>{1, 3, 4} : std::vector<int>{1})  // 16-bit: one channel
+          for (const int64_t rows : {4, 5, 6, 7, 8, 11, 13})
+            for (const Op op : {kDilate, kErode}) {
+              if ((n + mW + mH + rows + ch) % 3 != 0) continue;  // a third of the combinations
+              SCOPED_TRACE(testing::Message() << opName(op) << " len " << n << " rows " << rows << " mask " << mW
+                                              << "x" << mH << " C" << ch);
+              const int64_t need = n + (mW - 1) * ch, step = need + (seed % 2) * 3;
+              const int64_t srcRows = rows + mH - 1;
+              Guarded<T> src((srcRows - 1) * step + need);
+              fillSpecial(src.data(), (srcRows - 1) * step + need, ++seed);
+              const int64_t pitch = oxv::morph::morphRingPitch<T>(n, n / ch);
+              GuardedBuffer ring(static_cast<size_t>(mH * pitch) * sizeof(T), 32);
+              Fenced<T> dst(n, rows, static_cast<int>(seed % 8) * 4);
+              auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate>
+                                         : oxv::morph::chosenRingWalk<T, MorphOpErode>;
+              walk(src.data(), step, dst.data(), dst.step(), n, rows, mW, mH, ch, reinterpret_cast<T*>(ring.data()),
+                   pitch);
+              std::vector<T> across(static_cast<size_t>(srcRows * n));
+              for (int64_t y = 0; y < srcRows; ++y)
+                for (int64_t x = 0; x < n; ++x) {
+                  T v = start<T>(op);
+                  for (int64_t k = 0; k < mW; ++k) v = stepOf(op, v, src.data()[y * step + x + k * ch]);
+                  across[static_cast<size_t>(y * n + x)] = v;
+                }
+              std::vector<T> expected;
+              for (int64_t y = 0; y < rows; ++y)
+                for (int64_t x = 0; x < n; ++x) {
+                  T v = start<T>(op);
+                  for (int64_t r = 0; r < mH; ++r) v = stepOf(op, v, across[static_cast<size_t>((y + r) * n + x)]);
+                  expected.push_back(v);
+                }
+              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+              ASSERT_TRUE(dst.fenceIntact());
+            }
+}
+
+TEST(MorphKernelTypes, WalkHinted8u) { checkWalkHinted<uint8_t>(); }
+TEST(MorphKernelTypes, WalkHinted16s) { checkWalkHinted<int16_t>(); }
+TEST(MorphKernelTypes, WalkHinted16u) { checkWalkHinted<uint16_t>(); }
+
 TEST(MorphKernelTypes, Walk16s) { checkWalk<int16_t>(); }
 TEST(MorphKernelTypes, Walk16u) { checkWalk<uint16_t>(); }
 TEST(MorphKernelTypes, Walk32f) { checkWalk<float>(); }
