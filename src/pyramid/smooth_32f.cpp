@@ -144,7 +144,8 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
 // One-channel halving: the destination goes past the cache (non-temporal
 // stores through a row of the work area) when the source and destination
 // together outgrow half the largest cache; the destination shares no byte
-// with the source or the spec (the caller's condition for halving).
+// with the source or the layer structure (PyramidLayerDownSpec and its work
+// area: the caller's condition for halving).
 template <class Spec, class Size>
 float* halvingStreamRow(const Spec* pSpec, const Size& roi) {
   const int64_t w = roi.width, h = roi.height;
