@@ -3,7 +3,7 @@
 // Highway vectors for the vector passes (smooth_32f_simd.cpp).
 //
 // Included inside a namespace of its own, once per instruction set (no
-// include guard), after pyramid/smooth_32f.h.
+// include guard), after pyramid/smooth_32f.h and pyramid/smooth_frame.h.
 
 // The plain operation set.
 struct ScalarOps {
@@ -320,9 +320,7 @@ void horizontal3Row(const float* x, float* h, int64_t w, const Taps32f& t) {
 
 // Requests floats c .. c + n - 1 of row `next` (null: none) from the cache.
 inline void aheadColumns(const float* next, int64_t c, int64_t n) {
-  if (next == nullptr) return;
-  const char* p = reinterpret_cast<const char*>(next + c);
-  for (int64_t b = 0; b < 4 * n; b += 64) __builtin_prefetch(p + b);
+  if (next != nullptr) SourceRows::ahead(next + c, 4 * n);
 }
 
 // The outer-first form of a 5-tap compact row over the full columns

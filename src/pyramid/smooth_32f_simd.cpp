@@ -15,6 +15,7 @@
 
 #include "frame/simd.h"
 #include "pyramid/smooth_32f.h"
+#include "pyramid/smooth_frame.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pyramid {
