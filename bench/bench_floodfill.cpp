@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "maze.h"
 
 namespace oxvbench {
 namespace {
@@ -86,35 +87,7 @@ ClassMap makeClassMap(Scene scene, int w, int h) {
       // Cells at odd coordinates, walls between them carved by a randomised
       // depth-first walk.
       std::fill(m.cls.begin(), m.cls.end(), 1);
-      const int cw = (w - 1) / 2, ch = (h - 1) / 2;
-      std::vector<uint8_t> seen(size_t(cw) * ch, 0);
-      std::vector<std::pair<int, int>> stack{{0, 0}};
-      seen[0] = 1;
-      m.cls[size_t(1) * w + 1] = 0;
-      while (!stack.empty()) {
-        const auto [cx, cy] = stack.back();
-        int options[4][2];
-        int n = 0;
-        const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& dd : d) {
-          const int nx = cx + dd[0], ny = cy + dd[1];
-          if (nx >= 0 && ny >= 0 && nx < cw && ny < ch && !seen[size_t(ny) * cw + nx]) {
-            options[n][0] = nx;
-            options[n][1] = ny;
-            ++n;
-          }
-        }
-        if (n == 0) {
-          stack.pop_back();
-          continue;
-        }
-        const int k = int(rng() % n);
-        const int nx = options[k][0], ny = options[k][1];
-        seen[size_t(ny) * cw + nx] = 1;
-        m.cls[size_t(2 * ny + 1) * w + 2 * nx + 1] = 0;
-        m.cls[size_t(cy + ny + 1) * w + cx + nx + 1] = 0;
-        stack.emplace_back(nx, ny);
-      }
+      carveMaze(m.cls.data(), w, h, rng);
       m.seed = cv::Point(1, 1);
       break;
     }

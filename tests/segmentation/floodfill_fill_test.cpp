@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "floodfill_test_util.h"
+#include "maze.h"
 
 namespace {
 
@@ -213,35 +214,8 @@ TEST(FloodFillShapes, ThinColumns) {
 // either connectivity; the walls, seeded at a corner, are one region too.
 std::vector<uint8_t> mazeMask(int w, int h, uint32_t seed) {
   std::vector<uint8_t> mask = maskOf(w, h, 1);
-  const int cw = (w - 1) / 2, ch = (h - 1) / 2;
   std::mt19937 rng(seed);
-  std::vector<uint8_t> seen(size_t(cw) * ch, 0);
-  std::vector<std::pair<int, int>> stack{{0, 0}};
-  seen[0] = 1;
-  mask[size_t(w) + 1] = 0;
-  while (!stack.empty()) {
-    const auto [cx, cy] = stack.back();
-    int options[4][2], n = 0;
-    const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& dd : d) {
-      const int nx = cx + dd[0], ny = cy + dd[1];
-      if (nx >= 0 && ny >= 0 && nx < cw && ny < ch && !seen[size_t(ny) * cw + nx]) {
-        options[n][0] = nx;
-        options[n][1] = ny;
-        ++n;
-      }
-    }
-    if (n == 0) {
-      stack.pop_back();
-      continue;
-    }
-    const int k = int(rng() % uint32_t(n));
-    const int nx = options[k][0], ny = options[k][1];
-    seen[size_t(ny) * cw + nx] = 1;
-    mask[size_t(2 * ny + 1) * w + 2 * nx + 1] = 0;
-    mask[size_t(cy + ny + 1) * w + cx + nx + 1] = 0;
-    stack.emplace_back(nx, ny);
-  }
+  carveMaze(mask.data(), w, h, rng);
   return mask;
 }
 
