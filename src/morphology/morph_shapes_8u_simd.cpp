@@ -67,29 +67,29 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
     const uint8_t* ahead = src + (y + maskH + 3) * srcStep;
     const int64_t aheadRows = RowsAhead(fetchAhead, y, maskH, rows + maskH - 1);
     WithAhead(aheadRows > 0, [&](auto hint) OXV_MORPH_LAMBDA_INLINE {
-    ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-      if constexpr (decltype(hint)::value) PrefetchAhead<1>(d, ahead, srcStep, aheadRows, x);
-      const uint8_t* col = s + x + C * c;
-      auto at = [&](int64_t k) OXV_MORPH_LAMBDA_INLINE { return hn::LoadU(d, col + k * srcStep); };
-      const auto r0 = at(0), r1 = at(1), r2 = at(2);
-      const auto b0 = at(maskH), b1 = at(maskH + 1), b2 = at(maskH + 2);
-      auto t1 = Fold<kMax>(r1, r2);
-      auto u1 = Fold<kMax>(b0, b1);
-      auto p0 = Fold<kMax>(r0, t1), p1 = Fold<kMax>(t1, b0), p2 = Fold<kMax>(r2, u1),
-           p3 = Fold<kMax>(u1, b2);
-      if (maskH > 3) {
-        const auto m = LineFold<kMax>(d, col + 3 * srcStep, srcStep, maskH - 3);
-        p0 = Fold<kMax>(p0, m);
-        p1 = Fold<kMax>(p1, m);
-        p2 = Fold<kMax>(p2, m);
-        p3 = Fold<kMax>(p3, m);
-      }
-      const uint8_t* row = s + R * srcStep + x;
-      Put(Fold<kMax>(p0, LineFold<kMax>(d, row, c, maskW)), d, o + x, stream);
-      Put(Fold<kMax>(p1, LineFold<kMax>(d, row + srcStep, c, maskW)), d, o + dstStep + x, stream);
-      Put(Fold<kMax>(p2, LineFold<kMax>(d, row + 2 * srcStep, c, maskW)), d, o + 2 * dstStep + x, stream);
-      Put(Fold<kMax>(p3, LineFold<kMax>(d, row + 3 * srcStep, c, maskW)), d, o + 3 * dstStep + x, stream);
-    });
+      ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+        if constexpr (decltype(hint)::value) PrefetchAhead<1>(d, ahead, srcStep, aheadRows, x);
+        const uint8_t* col = s + x + C * c;
+        auto at = [&](int64_t k) OXV_MORPH_LAMBDA_INLINE { return hn::LoadU(d, col + k * srcStep); };
+        const auto r0 = at(0), r1 = at(1), r2 = at(2);
+        const auto b0 = at(maskH), b1 = at(maskH + 1), b2 = at(maskH + 2);
+        auto t1 = Fold<kMax>(r1, r2);
+        auto u1 = Fold<kMax>(b0, b1);
+        auto p0 = Fold<kMax>(r0, t1), p1 = Fold<kMax>(t1, b0), p2 = Fold<kMax>(r2, u1),
+             p3 = Fold<kMax>(u1, b2);
+        if (maskH > 3) {
+          const auto m = LineFold<kMax>(d, col + 3 * srcStep, srcStep, maskH - 3);
+          p0 = Fold<kMax>(p0, m);
+          p1 = Fold<kMax>(p1, m);
+          p2 = Fold<kMax>(p2, m);
+          p3 = Fold<kMax>(p3, m);
+        }
+        const uint8_t* row = s + R * srcStep + x;
+        Put(Fold<kMax>(p0, LineFold<kMax>(d, row, c, maskW)), d, o + x, stream);
+        Put(Fold<kMax>(p1, LineFold<kMax>(d, row + srcStep, c, maskW)), d, o + dstStep + x, stream);
+        Put(Fold<kMax>(p2, LineFold<kMax>(d, row + 2 * srcStep, c, maskW)), d, o + 2 * dstStep + x, stream);
+        Put(Fold<kMax>(p3, LineFold<kMax>(d, row + 3 * srcStep, c, maskW)), d, o + 3 * dstStep + x, stream);
+      });
     });
   }
   for (; y < rows; ++y) {
