@@ -310,45 +310,81 @@ inline void MakeSharedTaps(const uint8_t* lists, int64_t maskW, int64_t maskH, i
   }
 }
 
+// Folds the loads at q + o[i], i < n, into v (K vectors side by side, lanes
+// apart): eight taps at a time, the rest by a jump into one unrolled run, so
+// no loop step is paid per tap.
+template <bool kMax, int K, class D, typename T>
+HWY_INLINE void FoldOffsets(D d, const T* q, const int64_t* o, int64_t n, hn::Vec<D> (&v)[K]) {
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  auto tap = [&](int64_t off) OXV_MORPH_LAMBDA_INLINE {
+    const T* p = q + off;
+    for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * L));
+  };
+  for (; n > 8; n -= 8, o += 8)
+    Static<8>([&](auto I) OXV_MORPH_LAMBDA_INLINE { tap(o[decltype(I)::value]); });
+  switch (n) {
+    case 8: tap(o[7]); [[fallthrough]];
+    case 7: tap(o[6]); [[fallthrough]];
+    case 6: tap(o[5]); [[fallthrough]];
+    case 5: tap(o[4]); [[fallthrough]];
+    case 4: tap(o[3]); [[fallthrough]];
+    case 3: tap(o[2]); [[fallthrough]];
+    case 2: tap(o[1]); [[fallthrough]];
+    case 1: tap(o[0]); [[fallthrough]];
+    default: break;
+  }
+}
+
 // acc[g][k] folds the fold of every group that serves row g, at element
 // x + k lanes of the four rows' first window row s (K vectors side by side).
+// The groups' offsets follow one another in plan.offset (row sets in
+// increasing order), so one pointer walks them; a group serving one row
+// folds straight into that row's accumulators.
 template <bool kMax, int K, class D, typename T>
 HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& plan,
                                hn::Vec<D> (&acc)[4][K]) {
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+  const T* q = s + x;
+  const int64_t* o = plan.offset;
   Static<15>([&](auto M) OXV_MORPH_LAMBDA_INLINE {
     constexpr int m = decltype(M)::value + 1;
     const int64_t count = plan.count[m];
-    if (count == 0) return;
-    const T* q = s + x;
-    const int64_t* o = plan.offset + plan.begin[m];
-    hn::Vec<D> v[K];
-    for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * L);
-    for (int64_t i = 1; i < count; ++i) {
-      const T* p = q + o[i];
-      for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * L));
+    if constexpr ((m & (m - 1)) == 0) {
+      constexpr int g = m == 1 ? 0 : m == 2 ? 1 : m == 4 ? 2 : 3;
+      FoldOffsets<kMax, K>(d, q, o, count, acc[g]);
+    } else {
+      if (count == 0) return;
+      hn::Vec<D> v[K];
+      for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * L);
+      FoldOffsets<kMax, K>(d, q, o + 1, count - 1, v);
+      Static<4>([&](auto G) OXV_MORPH_LAMBDA_INLINE {
+        constexpr int g = decltype(G)::value;
+        if constexpr (((m >> g) & 1) != 0)
+          for (int k = 0; k < K; ++k) acc[g][k] = Fold<kMax>(acc[g][k], v[k]);
+      });
     }
-    Static<4>([&](auto G) OXV_MORPH_LAMBDA_INLINE {
-      constexpr int g = decltype(G)::value;
-      if constexpr (((m >> g) & 1) != 0)
-        for (int k = 0; k < K; ++k) acc[g][k] = Fold<kMax>(acc[g][k], v[k]);
-    });
+    o += count;
   });
 }
 
 // Rows y .. y + 3 of len elements from s (their first window row) into o:
-// units of K vectors side by side (as many as the registers hold with four
-// rows' accumulators), then single vectors, the last ending at len; with
-// `stream` the whole units after the first start at o's first aligned
-// element (ForEachUnitTo).  Each unit hints the aheadRows rows from `ahead`
-// at its elements (PrefetchAhead).
+// units of kBlock vectors side by side (as many as the registers hold with
+// four rows' accumulators and a group's fold), the last ending at len (it
+// recomputes elements already written, with the same values); rows shorter
+// than a block take single vectors, the last ending at len.  With `stream`
+// the units after the first start at o's first aligned element
+// (ForEachUnitTo).  Each unit hints the aheadRows rows from `ahead` at its
+// elements (PrefetchAhead).
 template <bool kMax, typename T>
 HWY_INLINE void SharedTapsRows(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
                                const SharedTaps& plan, bool stream, const T* ahead = nullptr,
                                int64_t aheadRows = 0) {
   const hn::ScalableTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
-  constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 2;
+  // 4 x kBlock accumulators and kBlock group vectors: 15 of 16 registers
+  // (three vectors) where vectors are 32 bytes, 20 of 32 (four) where 64.
+  constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 3;
+  using Block = std::integral_constant<int, kBlock>;
   WithAhead(aheadRows > 0, [&](auto hint) OXV_MORPH_LAMBDA_INLINE {
     auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
       constexpr int K = decltype(block)::value;
@@ -368,7 +404,11 @@ HWY_INLINE void SharedTapsRows(const T* s, int64_t srcStep, T* o, int64_t dstSte
       unit(d, 0, One{});
       x = head;
     }
-    for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, std::integral_constant<int, kBlock>{});
+    if (len - x >= kBlock * L) {
+      for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, Block{});
+      if (x < len) unit(d, len - kBlock * L, Block{});
+      return;
+    }
     for (; x + L <= len; x += L) unit(d, x, One{});
     if (x < len) unit(d, len - L, One{});
   });
@@ -443,10 +483,14 @@ HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstS
       SharedTaps plan;
       MakeSharedTaps(lists, maskW, maskH, srcStep, c, &plan);
       const bool ahead = FetchesAhead<T>(len, rows);
-      for (; y + 4 <= rows; y += 4)
+      for (; y + 4 <= rows; y += 4) {
+        // The rows ahead are formed only where some remain (none may lie
+        // past the plane).
+        const int64_t aheadRows = RowsAhead(ahead, y, maskH, rows + maskH - 1);
         SharedTapsRows<kMax, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, plan,
-                                stream, src + (y + maskH + 3) * srcStep,
-                                RowsAhead(ahead, y, maskH, rows + maskH - 1));
+                                stream, aheadRows > 0 ? src + (y + maskH + 3) * srcStep : nullptr,
+                                aheadRows);
+      }
     }
   }
   for (; y + 4 <= rows; y += 4) {
