@@ -310,15 +310,15 @@ inline void MakeSharedTaps(const uint8_t* lists, int64_t maskW, int64_t maskH, i
   }
 }
 
-// Folds the loads at q + o[i], i < n, into v (K vectors side by side, lanes
+// Folds the loads at q + o[i], i < n, into v (K vectors, span elements
 // apart): eight taps at a time, the rest by a jump into one unrolled run, so
 // no loop step is paid per tap.
 template <bool kMax, int K, class D, typename T>
-HWY_INLINE void FoldOffsets(D d, const T* q, const int64_t* o, int64_t n, hn::Vec<D> (&v)[K]) {
-  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
+HWY_INLINE void FoldOffsets(D d, const T* q, int64_t span, const int64_t* o, int64_t n,
+                            hn::Vec<D> (&v)[K]) {
   auto tap = [&](int64_t off) OXV_MORPH_LAMBDA_INLINE {
     const T* p = q + off;
-    for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * L));
+    for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * span));
   };
   for (; n > 8; n -= 8, o += 8)
     Static<8>([&](auto I) OXV_MORPH_LAMBDA_INLINE { tap(o[decltype(I)::value]); });
@@ -336,14 +336,13 @@ HWY_INLINE void FoldOffsets(D d, const T* q, const int64_t* o, int64_t n, hn::Ve
 }
 
 // acc[g][k] folds the fold of every group that serves row g, at element
-// x + k lanes of the four rows' first window row s (K vectors side by side).
+// x + k span of the four rows' first window row s (K vectors).
 // The groups' offsets follow one another in plan.offset (row sets in
 // increasing order), so one pointer walks them; a group serving one row
 // folds straight into that row's accumulators.
 template <bool kMax, int K, class D, typename T>
-HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& plan,
+HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, int64_t span, const SharedTaps& plan,
                                hn::Vec<D> (&acc)[4][K]) {
-  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   const T* q = s + x;
   const int64_t* o = plan.offset;
   Static<15>([&](auto M) OXV_MORPH_LAMBDA_INLINE {
@@ -351,12 +350,12 @@ HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& pla
     const int64_t count = plan.count[m];
     if constexpr ((m & (m - 1)) == 0) {
       constexpr int g = m == 1 ? 0 : m == 2 ? 1 : m == 4 ? 2 : 3;
-      FoldOffsets<kMax, K>(d, q, o, count, acc[g]);
+      FoldOffsets<kMax, K>(d, q, span, o, count, acc[g]);
     } else {
       if (count == 0) return;
       hn::Vec<D> v[K];
-      for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * L);
-      FoldOffsets<kMax, K>(d, q, o + 1, count - 1, v);
+      for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * span);
+      FoldOffsets<kMax, K>(d, q, span, o + 1, count - 1, v);
       Static<4>([&](auto G) OXV_MORPH_LAMBDA_INLINE {
         constexpr int g = decltype(G)::value;
         if constexpr (((m >> g) & 1) != 0)
@@ -367,11 +366,24 @@ HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& pla
   });
 }
 
+// A row of n elements shorter than a vector (n >= 1) in the widest narrow
+// vector of at most kLanes lanes that fits: fn(d, second) with a vector at 0
+// and, where second > 0, one at second ending at n (the widest that fits
+// covers more than half the row, so two always reach n).
+template <typename T, size_t kLanes, class Fn>
+HWY_INLINE void NarrowPair(int64_t n, const Fn& fn) {
+  if (n >= static_cast<int64_t>(kLanes)) return fn(hn::CappedTag<T, kLanes>(), n - static_cast<int64_t>(kLanes));
+  if constexpr (kLanes > 1) NarrowPair<T, kLanes / 2>(n, fn);
+}
+
 // Rows y .. y + 3 of len elements from s (their first window row) into o:
 // units of kBlock vectors side by side (as many as the registers hold with
 // four rows' accumulators and a group's fold), the last ending at len (it
 // recomputes elements already written, with the same values); rows shorter
-// than a block take single vectors, the last ending at len.  With `stream`
+// than a block take single vectors, the last ending at len; rows shorter
+// than a vector take the widest narrow vector that fits at 0 and, where it
+// does not reach len, a second one ending at len in the same unit (one walk
+// of the groups for both).  With `stream`
 // the units after the first start at o's first aligned element
 // (ForEachUnitTo).  Each unit hints the aheadRows rows from `ahead` at its
 // elements (PrefetchAhead).
@@ -386,18 +398,28 @@ HWY_INLINE void SharedTapsRows(const T* s, int64_t srcStep, T* o, int64_t dstSte
   constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 3;
   using Block = std::integral_constant<int, kBlock>;
   WithAhead(aheadRows > 0, [&](auto hint) OXV_MORPH_LAMBDA_INLINE {
-    auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
+    // K vectors at x + k span.
+    auto spanned = [&](auto dd, int64_t x, int64_t span, auto block) OXV_MORPH_LAMBDA_INLINE {
       constexpr int K = decltype(block)::value;
-      const int64_t l = static_cast<int64_t>(hn::Lanes(dd));
       hn::Vec<decltype(dd)> acc[4][K];
       for (int g = 0; g < 4; ++g)
         for (int k = 0; k < K; ++k) acc[g][k] = hn::Set(dd, StartValue<kMax, T>());
-      if constexpr (decltype(hint)::value) PrefetchAhead<K>(dd, ahead, srcStep, aheadRows, x);
-      FoldSharedTaps<kMax, K>(dd, s, x, plan, acc);
+      if constexpr (decltype(hint)::value)
+        for (int k = 0; k < K; ++k) PrefetchAhead<1>(dd, ahead, srcStep, aheadRows, x + k * span);
+      FoldSharedTaps<kMax, K>(dd, s, x, span, plan, acc);
       for (int g = 0; g < 4; ++g)
-        for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * l, stream);
+        for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * span, stream);
     };
-    if (len < L) return NarrowUnits<T>(len, unit);
+    auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
+      spanned(dd, x, static_cast<int64_t>(hn::Lanes(dd)), block);
+    };
+    if (len < L) {
+      NarrowPair<T, NarrowLanes<T>()>(len, [&](auto dn, int64_t second) OXV_MORPH_LAMBDA_INLINE {
+        if (second == 0) spanned(dn, 0, 0, One{});
+        else spanned(dn, 0, second, std::integral_constant<int, 2>{});
+      });
+      return;
+    }
     int64_t x = 0;
     const int64_t head = stream && len >= 2 * L ? AlignHead(o, L) : 0;
     if (head != 0) {
