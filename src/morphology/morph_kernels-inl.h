@@ -310,127 +310,65 @@ inline void MakeSharedTaps(const uint8_t* lists, int64_t maskW, int64_t maskH, i
   }
 }
 
-// Folds the loads at q + o[i], i < n, into v (K vectors, span elements
-// apart): eight taps at a time, the rest by a jump into one unrolled run, so
-// no loop step is paid per tap.
-template <bool kMax, int K, class D, typename T>
-HWY_INLINE void FoldOffsets(D d, const T* q, int64_t span, const int64_t* o, int64_t n,
-                            hn::Vec<D> (&v)[K]) {
-  auto tap = [&](int64_t off) OXV_MORPH_LAMBDA_INLINE {
-    const T* p = q + off;
-    for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * span));
-  };
-  for (; n > 8; n -= 8, o += 8)
-    Static<8>([&](auto I) OXV_MORPH_LAMBDA_INLINE { tap(o[decltype(I)::value]); });
-  switch (n) {
-    case 8: tap(o[7]); [[fallthrough]];
-    case 7: tap(o[6]); [[fallthrough]];
-    case 6: tap(o[5]); [[fallthrough]];
-    case 5: tap(o[4]); [[fallthrough]];
-    case 4: tap(o[3]); [[fallthrough]];
-    case 3: tap(o[2]); [[fallthrough]];
-    case 2: tap(o[1]); [[fallthrough]];
-    case 1: tap(o[0]); [[fallthrough]];
-    default: break;
-  }
-}
-
 // acc[g][k] folds the fold of every group that serves row g, at element
-// x + k span of the four rows' first window row s (K vectors).
-// The groups' offsets follow one another in plan.offset (row sets in
-// increasing order), so one pointer walks them; a group serving one row
-// folds straight into that row's accumulators.
+// x + k lanes of the four rows' first window row s (K vectors side by side).
 template <bool kMax, int K, class D, typename T>
-HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, int64_t span, const SharedTaps& plan,
+HWY_INLINE void FoldSharedTaps(D d, const T* s, int64_t x, const SharedTaps& plan,
                                hn::Vec<D> (&acc)[4][K]) {
-  const T* q = s + x;
-  const int64_t* o = plan.offset;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   Static<15>([&](auto M) OXV_MORPH_LAMBDA_INLINE {
     constexpr int m = decltype(M)::value + 1;
     const int64_t count = plan.count[m];
-    if constexpr ((m & (m - 1)) == 0) {
-      constexpr int g = m == 1 ? 0 : m == 2 ? 1 : m == 4 ? 2 : 3;
-      FoldOffsets<kMax, K>(d, q, span, o, count, acc[g]);
-    } else {
-      if (count == 0) return;
-      hn::Vec<D> v[K];
-      for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * span);
-      FoldOffsets<kMax, K>(d, q, span, o + 1, count - 1, v);
-      Static<4>([&](auto G) OXV_MORPH_LAMBDA_INLINE {
-        constexpr int g = decltype(G)::value;
-        if constexpr (((m >> g) & 1) != 0)
-          for (int k = 0; k < K; ++k) acc[g][k] = Fold<kMax>(acc[g][k], v[k]);
-      });
+    if (count == 0) return;
+    const T* q = s + x;
+    const int64_t* o = plan.offset + plan.begin[m];
+    hn::Vec<D> v[K];
+    for (int k = 0; k < K; ++k) v[k] = hn::LoadU(d, q + o[0] + k * L);
+    for (int64_t i = 1; i < count; ++i) {
+      const T* p = q + o[i];
+      for (int k = 0; k < K; ++k) v[k] = Fold<kMax>(v[k], hn::LoadU(d, p + k * L));
     }
-    o += count;
+    Static<4>([&](auto G) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int g = decltype(G)::value;
+      if constexpr (((m >> g) & 1) != 0)
+        for (int k = 0; k < K; ++k) acc[g][k] = Fold<kMax>(acc[g][k], v[k]);
+    });
   });
 }
 
-// A row of n elements shorter than a vector (n >= 1) in the widest narrow
-// vector of at most kLanes lanes that fits: fn(d, second) with a vector at 0
-// and, where second > 0, one at second ending at n (the widest that fits
-// covers more than half the row, so two always reach n).
-template <typename T, size_t kLanes, class Fn>
-HWY_INLINE void NarrowPair(int64_t n, const Fn& fn) {
-  if (n >= static_cast<int64_t>(kLanes)) return fn(hn::CappedTag<T, kLanes>(), n - static_cast<int64_t>(kLanes));
-  if constexpr (kLanes > 1) NarrowPair<T, kLanes / 2>(n, fn);
-}
-
 // Rows y .. y + 3 of len elements from s (their first window row) into o:
-// units of kBlock vectors side by side (as many as the registers hold with
-// four rows' accumulators and a group's fold), the last ending at len (it
-// recomputes elements already written, with the same values); rows shorter
-// than a block take single vectors, the last ending at len; rows shorter
-// than a vector take the widest narrow vector that fits at 0 and, where it
-// does not reach len, a second one ending at len in the same unit (one walk
-// of the groups for both).  With `stream`
-// the units after the first start at o's first aligned element
-// (ForEachUnitTo).  Each unit hints the aheadRows rows from `ahead` at its
-// elements (PrefetchAhead).
+// units of K vectors side by side (as many as the registers hold with four
+// rows' accumulators), then single vectors, the last ending at len; with
+// `stream` the whole units after the first start at o's first aligned
+// element (ForEachUnitTo).  Each unit hints the aheadRows rows from `ahead`
+// at its elements (PrefetchAhead).
 template <bool kMax, typename T>
 HWY_INLINE void SharedTapsRows(const T* s, int64_t srcStep, T* o, int64_t dstStep, int64_t len,
                                const SharedTaps& plan, bool stream, const T* ahead = nullptr,
                                int64_t aheadRows = 0) {
   const hn::ScalableTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
-  // 4 x kBlock accumulators and kBlock group vectors: 15 of 16 registers
-  // (three vectors) where vectors are 32 bytes, 20 of 32 (four) where 64.
-  constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 3;
-  using Block = std::integral_constant<int, kBlock>;
+  constexpr int kBlock = hn::MaxLanes(hn::ScalableTag<uint8_t>()) >= 64 ? 4 : 2;
   WithAhead(aheadRows > 0, [&](auto hint) OXV_MORPH_LAMBDA_INLINE {
-    // K vectors at x + k span.
-    auto spanned = [&](auto dd, int64_t x, int64_t span, auto block) OXV_MORPH_LAMBDA_INLINE {
+    auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
       constexpr int K = decltype(block)::value;
+      const int64_t l = static_cast<int64_t>(hn::Lanes(dd));
       hn::Vec<decltype(dd)> acc[4][K];
       for (int g = 0; g < 4; ++g)
         for (int k = 0; k < K; ++k) acc[g][k] = hn::Set(dd, StartValue<kMax, T>());
-      if constexpr (decltype(hint)::value)
-        for (int k = 0; k < K; ++k) PrefetchAhead<1>(dd, ahead, srcStep, aheadRows, x + k * span);
-      FoldSharedTaps<kMax, K>(dd, s, x, span, plan, acc);
+      if constexpr (decltype(hint)::value) PrefetchAhead<K>(dd, ahead, srcStep, aheadRows, x);
+      FoldSharedTaps<kMax, K>(dd, s, x, plan, acc);
       for (int g = 0; g < 4; ++g)
-        for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * span, stream);
+        for (int k = 0; k < K; ++k) Put(acc[g][k], dd, o + g * dstStep + x + k * l, stream);
     };
-    auto unit = [&](auto dd, int64_t x, auto block) OXV_MORPH_LAMBDA_INLINE {
-      spanned(dd, x, static_cast<int64_t>(hn::Lanes(dd)), block);
-    };
-    if (len < L) {
-      NarrowPair<T, NarrowLanes<T>()>(len, [&](auto dn, int64_t second) OXV_MORPH_LAMBDA_INLINE {
-        if (second == 0) spanned(dn, 0, 0, One{});
-        else spanned(dn, 0, second, std::integral_constant<int, 2>{});
-      });
-      return;
-    }
+    if (len < L) return NarrowUnits<T>(len, unit);
     int64_t x = 0;
     const int64_t head = stream && len >= 2 * L ? AlignHead(o, L) : 0;
     if (head != 0) {
       unit(d, 0, One{});
       x = head;
     }
-    if (len - x >= kBlock * L) {
-      for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, Block{});
-      if (x < len) unit(d, len - kBlock * L, Block{});
-      return;
-    }
+    for (; x + kBlock * L <= len; x += kBlock * L) unit(d, x, std::integral_constant<int, kBlock>{});
     for (; x + L <= len; x += L) unit(d, x, One{});
     if (x < len) unit(d, len - L, One{});
   });
