@@ -27,6 +27,11 @@ struct FromEnvironment {
   }
 };
 
+const FromEnvironment& environment() {
+  static const FromEnvironment env;
+  return env;
+}
+
 int32_t answer(int64_t bytes, int32_t* pSizeBytes) {
   if (bytes < 0) return -1;
   *pSizeBytes = static_cast<int32_t>(bytes > INT32_MAX ? INT32_MAX : bytes);
@@ -47,13 +52,25 @@ ScopedCacheAnswer::~ScopedCacheAnswer() {
   gBytes = saved_;
 }
 
+InputCacheAnswer::InputCacheAnswer(const uint8_t* data, size_t size) {
+  if (environment().set || size == 0) return;
+  const uint8_t b = data[size - 1];
+  if (b % 4 == 0) setCacheAnswer(0);
+  else if (b % 4 == 1) setCacheAnswer(4096);
+  else if (b % 8 == 2) setCacheAnswer(-1);
+  else return;
+  set_ = true;
+}
+InputCacheAnswer::~InputCacheAnswer() {
+  if (set_) clearCacheAnswer();
+}
+
 }  // namespace oxvfuzz
 
 extern "C" int32_t oxvGetMaxCacheSizeB(int32_t* pSizeBytes) {
   if (pSizeBytes == nullptr) return -8;
   if (oxvfuzz::gSet) return oxvfuzz::answer(oxvfuzz::gBytes, pSizeBytes);
-  static const oxvfuzz::FromEnvironment env;
-  if (env.set) return oxvfuzz::answer(env.bytes, pSizeBytes);
+  if (const auto& env = oxvfuzz::environment(); env.set) return oxvfuzz::answer(env.bytes, pSizeBytes);
   using Query = int32_t (*)(int32_t*);
   static const Query core = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "oxvGetMaxCacheSizeB"));
   return core != nullptr ? core(pSizeBytes) : -1;

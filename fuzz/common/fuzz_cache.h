@@ -7,6 +7,7 @@
 //     negative value: the query fails);
 //   - else with the core library's own answer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace oxvfuzz {
@@ -26,6 +27,22 @@ class ScopedCacheAnswer {
  private:
   bool had_;
   int64_t saved_;
+};
+
+// The answer for one input of a family whose paths the cache chooses, from
+// the input's last byte b (read, not consumed): b % 4 == 0 a cache of 0
+// bytes, 1 one of 4096 bytes (every plane past it), b % 8 == 2 a failed
+// query, else the core library's answer.  Under OXV_FUZZ_CACHE_BYTES every
+// input keeps that answer instead.
+class InputCacheAnswer {
+ public:
+  InputCacheAnswer(const uint8_t* data, size_t size);
+  ~InputCacheAnswer();
+  InputCacheAnswer(const InputCacheAnswer&) = delete;
+  InputCacheAnswer& operator=(const InputCacheAnswer&) = delete;
+
+ private:
+  bool set_ = false;
 };
 
 }  // namespace oxvfuzz
