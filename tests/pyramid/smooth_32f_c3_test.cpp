@@ -236,17 +236,17 @@ TEST(LayerDown32fC3, MatchesTheModel) {
       }
 }
 
-// Halving where the source and destination outgrow half the reported cache
-// writes the destination past the cache through a row of the work area:
-// the same bytes as the model under every cache answer (failing, zero,
-// tiny, huge), with the spec in exactly its reported bytes behind a guard
-// page, on odd sizes whose last row and column end the halving, the sizes
-// where the vector split of a row ends (16-pixel groups), destination rows
-// starting at every alignment (steps of odd float counts), rows shorter
-// than one line, and in place (which keeps the two stages).
-TEST(LayerDown32fC3, HalvingPastTheCacheMatchesTheModel) {
-  const int64_t sizes[][2] = {{9, 6},  {16, 7},  {17, 9},  {23, 21},  {33, 14},
-                              {49, 15}, {61, 40}, {130, 11}, {333, 17}, {1100, 9}};
+// Halving under every cache answer (failing, zero, tiny, huge): the same
+// bytes as the model, with the spec in exactly its reported bytes behind a
+// guard page, on odd sizes whose last row and column end the halving, the
+// widths where the vector split of a row ends (16-pixel groups) and where
+// its pieces of 256 pixels end, destination rows starting at every
+// alignment (steps of odd float counts), rows shorter than one line, and
+// in place (which keeps the two stages).
+TEST(LayerDown32fC3, HalvingUnderEveryCacheAnswerMatchesTheModel) {
+  const int64_t sizes[][2] = {{9, 6},    {16, 7},   {17, 9},   {23, 21},  {33, 14},  {49, 15},
+                              {61, 40},  {130, 11}, {272, 7},  {273, 9},  {274, 8},  {290, 6},
+                              {333, 17}, {529, 7},  {530, 6},  {1100, 9}};
   uint32_t seed = 400;
   for (int32_t k : {3, 5, 7, 13})
     for (const auto& sz : sizes) {
