@@ -236,9 +236,10 @@ TEST(LayerDown32fC3, MatchesTheModel) {
       }
 }
 
-// Halving under every cache answer (failing, zero, tiny, huge): the same
-// bytes as the model, with the spec in exactly its reported bytes behind a
-// guard page, on odd sizes whose last row and column end the halving, the
+// Halving under every cache answer (failing, zero, tiny, huge; where the
+// source and destination outgrow half of it the destination rows stream
+// through a row of the work area): the same bytes as the model, with the
+// spec in exactly its reported bytes behind a guard page, on odd sizes whose last row and column end the halving, the
 // widths where the vector split of a row ends (16-pixel groups) and where
 // its pieces of 256 pixels end, destination rows starting at every
 // alignment (steps of odd float counts), rows shorter than one line, and
