@@ -22,7 +22,6 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <type_traits>
 
 #include "frame/simd.h"
 #include "morphology/morph_kernels.h"
@@ -44,34 +43,56 @@ OXV_MORPH_TARGET_CROSS(32f, float)
 // read of the row, then the folds), which leaves the reads and the streamed
 // stores to take turns.  A step whose rows are not clean is folded again in
 // order (CleanQuadWalk), over the same destination elements.
+//
+// Units of at most 32 bytes, whatever the vector width: the step is bound by
+// memory, and with 64-byte units (every load of a window row then meets two
+// lines) it measured at half the speed on 3840x2160 planes, interleaved on
+// one core, whether its streamed stores took 64 or 32 bytes.
 template <bool kMax>
 HWY_INLINE bool Kernel3x3QuadAhead(const float* s, int64_t srcStep, float* o, int64_t dstStep,
                                    int64_t len, int64_t c, int64_t aheadRows) {
-  using DF = hn::ScalableTag<float>;
-  const hn::ScalableTag<int32_t> di;
+  const hn::CappedTag<float, 8> d;
+  const hn::Repartition<int32_t, decltype(d)> di;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   auto largest = hn::Zero(di);
   auto zeros = hn::Zero(di);
   const float* ahead = s + 6 * srcStep;
-  ForEachUnitTo<float>(len, o, true, [&](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    // Rows of at least two vectors take only whole vectors.
-    if constexpr (std::is_same_v<std::decay_t<decltype(d)>, DF>) {
-      for (int64_t r = 0; r < aheadRows; ++r) hwy::Prefetch(ahead + r * srcStep + x);
-      auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
-        const float* q = s + r * srcStep + x;
-        const auto first = hn::LoadU(d, q);
-        if (r >= 2) TallyClean(di, first, largest, zeros);
-        return Fold<kMax>(Fold<kMax>(first, hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
-      };
-      PutQuad3x3<kMax>(d, o, dstStep, x, true, h);
-    }
-  });
+  auto put = [&](hn::Vec<decltype(d)> v, float* p) OXV_MORPH_LAMBDA_INLINE {
+    if (reinterpret_cast<uintptr_t>(p) % static_cast<uintptr_t>(L * 4) == 0) hn::Stream(v, d, p);
+    else hn::StoreU(v, d, p);
+  };
+  auto unit = [&](int64_t x) OXV_MORPH_LAMBDA_INLINE {
+    for (int64_t r = 0; r < aheadRows; ++r) hwy::Prefetch(ahead + r * srcStep + x);
+    auto h = [&](int64_t r) OXV_MORPH_LAMBDA_INLINE {
+      const float* q = s + r * srcStep + x;
+      const auto first = hn::LoadU(d, q);
+      if (r >= 2) TallyClean(di, first, largest, zeros);
+      return Fold<kMax>(Fold<kMax>(first, hn::LoadU(d, q + c)), hn::LoadU(d, q + 2 * c));
+    };
+    const auto h0 = h(0), h1 = h(1), h2 = h(2), h3 = h(3), h4 = h(4), h5 = h(5);
+    const auto m12 = Fold<kMax>(h1, h2), m34 = Fold<kMax>(h3, h4);
+    put(Fold<kMax>(h0, m12), o + x);
+    put(Fold<kMax>(m12, h3), o + dstStep + x);
+    put(Fold<kMax>(h2, m34), o + 2 * dstStep + x);
+    put(Fold<kMax>(m34, h5), o + 3 * dstStep + x);
+  };
+  // Units from the first aligned destination element on (the elements before
+  // it computed twice, with the same values), the last one ending at len.
+  const int64_t head = AlignHead(o, L);
+  int64_t x = 0;
+  if (head != 0) {
+    unit(0);
+    x = head;
+  }
+  for (; x + L <= len; x += L) unit(x);
+  if (x < len) unit(len - L);
   return TallyIsClean(di, largest, zeros) && CleanRows(s + 2 * srcStep + len, srcStep, 2 * c, 4);
 }
 
 template <bool kMax>
 HWY_INLINE void Kernel3x3Float32f(const float* src, int64_t srcStep, float* dst, int64_t dstStep,
                                   int64_t len, int64_t height, int32_t channels) {
-  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<float>()));
+  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::CappedTag<float, 8>()));
   if (!StreamsRows<float>(len, height) || len < 2 * L)
     return Kernel3x3Float<kMax>(src, srcStep, dst, dstStep, len, height, channels);
   const int64_t c = channels;

@@ -518,7 +518,7 @@ TEST(MorphKernelTypes, Full3x3_32fPastTheCache) {
   struct Case {
     int d;
     int64_t rows;
-    int64_t extra;  // elements beyond the 4 MiB a row needs
+    int64_t extra;  // elements beyond the 4 MiB a row needs (rows 0: the row length, rows to 4 MiB)
     int align;
     Place place;
   };
@@ -526,14 +526,16 @@ TEST(MorphKernelTypes, Full3x3_32fPastTheCache) {
   for (int64_t rows = 1; rows <= 13; ++rows)
     cases.push_back({rows % 3 == 0 ? 3 : rows % 3 == 1 ? 1 : 4, rows, 2 * rows + 1, static_cast<int>(rows % 4) * 12,
                      static_cast<Place>(rows % 5)});
-  cases.push_back({1, 0, 0, 4, kStepRows});  // rows of 31 elements (fewer than two vectors where they are 64 bytes)
-  cases.push_back({4, 0, 0, 0, kTail});      // rows of 20 elements
+  // Short rows (extra: the row length), many rows: 31 and 20 elements (a few units), 5 (fewer than two units).
+  cases.push_back({1, 0, 31, 4, kStepRows});
+  cases.push_back({4, 0, 20, 0, kTail});
+  cases.push_back({3, 0, 5, 8, kFirstRows});
   cases.push_back({3, 8, 5, 0, kTail});
   cases.push_back({1, 12, 3, 8, kStepRows});
   uint32_t seed = 1500;
   for (const Case& c : cases)
     for (const Op op : {kDilate, kErode}) {
-      const int64_t n = c.rows > 0 ? kPlane / 4 / c.rows + c.extra : c.d == 1 ? 31 : 20;
+      const int64_t n = c.rows > 0 ? kPlane / 4 / c.rows + c.extra : c.extra;
       const int64_t rows = c.rows > 0 ? c.rows : kPlane / 4 / n + 7;
       SCOPED_TRACE(testing::Message() << opName(op) << " d " << c.d << " len " << n << " rows " << rows << " align "
                                       << c.align << " place " << c.place);
