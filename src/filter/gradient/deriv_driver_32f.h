@@ -20,7 +20,11 @@
 //
 // Destinations of 4 MiB and more that share no byte with the source bytes
 // a route may read are written past the cache on the whole-image and row
-// routes (frame/stream_destination.h); the values are the same.
+// routes (frame/stream_destination.h); the values are the same.  Sources of
+// half the cache and more (the library's cache query) have their next row
+// requested while the routes work on the rows they hold: the row route runs
+// its column pass in pieces, each requesting the same columns of the next
+// source row (frame/request_ahead.h); the same values.
 //
 // Work buffer (deriv_check.h sizes it): base = the buffer rounded up to 32
 // bytes; the row route keeps its 2R + 1 ring rows of the width rounded up to
@@ -29,12 +33,15 @@
 #pragma once
 #include <hwy/cache_control.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "filter/gradient/deriv_border_index.h"
 #include "filter/gradient/deriv_filters_32f.h"
 #include "filter/gradient/gradient_kernels.h"
+#include "frame/cache.h"
 #include "frame/check.h"
+#include "frame/request_ahead.h"
 #include "frame/stream_destination.h"
 #include "frame/vector.h"
 #include "oxvcv.h"
@@ -92,6 +99,15 @@ inline void rotateSlots(float* (&slot)[N]) {
   for (int i = 0; i + 1 < N; ++i) slot[i] = slot[i + 1];
   slot[N - 1] = first;
 }
+
+// Sources of at least half the cache have their rows requested ahead.
+inline bool derivRequestsAhead(int64_t w, int64_t h, int R) {
+  return exceedsCacheShare((h + 2 * int64_t{R}) * w * int64_t{sizeof(float)}, 1);
+}
+
+// The columns the row route and the whole-image route work on at a time
+// while the next source row's same columns are requested.
+inline constexpr int64_t kDerivAheadPiece = 1024;
 
 struct DerivPlanes {
   const float* src;
@@ -160,7 +176,23 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
     else
       setVector_32f(b.value * F::kConstantRowScale, d, w32);
   };
-  auto combine = [&](int64_t y) { columnPass(slot, rowAt(p.dst, p.dstStep, y), w); };
+  // Output row y; `next` (null: none) the source row the next turn passes,
+  // requested piece by piece as the column pass runs.
+  auto combine = [&](int64_t y, const float* next = nullptr) {
+    float* out = rowAt(p.dst, p.dstStep, y);
+    if (next == nullptr) {
+      columnPass(slot, out, w);
+      return;
+    }
+    const float* piece[2 * R + 1];
+    for (int64_t x0 = 0; x0 < w; x0 += kDerivAheadPiece) {
+      const int64_t n = std::min(kDerivAheadPiece, w - x0);
+      requestAhead(next + x0, n * int64_t{sizeof(float)});
+      for (int i = 0; i <= 2 * R; ++i) piece[i] = slot[i] + x0;
+      columnPass(piece, out + x0, n);
+    }
+  };
+  const bool ahead = derivRequestsAhead(w, h, R);
 
   // Rows -R .. -1: from memory, the constant, the mirror rows R .. 1 or copies of row 0.
   if (b.top) {
@@ -178,7 +210,7 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
   const int64_t loopRows = b.bottom ? h : h - R;
   for (int64_t y = 0; y < loopRows; ++y) {
     passRow(y + R, slot[2 * R]);
-    combine(y);
+    combine(y, ahead && y + 1 < loopRows ? source(y + 1 + R) : nullptr);
     rotateSlots(slot);
   }
   if (b.bottom) {
@@ -210,7 +242,7 @@ void derivWholeImage(const DerivPlanes& p, float* base, const GradientKernelTabl
   if (p.src != p.dst) {
     const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, p.w, p.h, R, R);
     gradientInMemory(k, F::kWholeColumn, F::kWholeRow, p.src, p.srcStep, p.dst, p.dstStep, p.w,
-                     p.h, stream);
+                     p.h, stream, derivRequestsAhead(p.w, p.h, R));
     return;
   }
   // In place: output row y waits in the buffer until output y + R, the last
