@@ -142,26 +142,31 @@ void derivPixelRoute(const DerivPlanes& p, const DerivBorder& b, float* base) {
   }
 }
 
+// The row route over one band of columns of the region (p the band).  A cut
+// side is one where the band meets another band: its columns beyond are
+// source pixels of the region, so the row pass runs across it by the
+// formula, as over the inside of the region.
 template <class F>
-void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
-                   const GradientKernelTable& k) {
+void derivRowBand(const DerivPlanes& p, const DerivBorder& b, float* base,
+                  const GradientKernelTable& k, bool stream, bool ahead, bool cutLeft,
+                  bool cutRight) {
   constexpr int R = F::kRadius;
   const int64_t w = p.w, h = p.h;
   const int32_t w32 = static_cast<int32_t>(w);
   const int64_t stride = (w + 7) / 8 * 8;
   float* slot[2 * R + 1];
   for (int i = 0; i <= 2 * R; ++i) slot[i] = base + i * stride;
-  // Large destinations apart from every source byte read go past the cache.
-  const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, w, h, R, R);
   const RowKernel rowPass = k.row[F::kRowFormula];
   const ColumnKernel columnPass = (stream ? k.columnStream : k.column)[F::kColumnFormula];
   auto source = [&](int64_t y) { return rowAt(p.src, p.srcStep, y); };
-  // A row pass with its ends by the border rules (memory on a flagged side).
+  // A row pass with its ends by the border rules (memory on a flagged side),
+  // by the formula across a cut side.
+  const int64_t from = cutLeft ? 0 : R, to = cutRight ? w : w - R;
   auto edgeRow = [&](int64_t y, float* d) {
     const float* s = source(y);
-    rowPass(s + R, d + R, w - 2 * R);
-    F::leftEdge(s, d, b.kind, b.left, b.value);
-    F::rightEdge(s, d, w, b.kind, b.right, b.value);
+    rowPass(s + from, d + from, to - from);
+    if (!cutLeft) F::leftEdge(s, d, b.kind, b.left, b.value);
+    if (!cutRight) F::rightEdge(s, d, w, b.kind, b.right, b.value);
   };
   const bool sides = b.left && b.right;
   auto passRow = [&](int64_t y, float* d) {
@@ -192,7 +197,6 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
       columnPass(piece, out + x0, n);
     }
   };
-  const bool ahead = derivRequestsAhead(w, h, R);
 
   // Rows -R .. -1: from memory, the constant, the mirror rows R .. 1 or copies of row 0.
   if (b.top) {
@@ -234,6 +238,33 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
     rotateSlots(slot);
   }
   if (stream) hwy::FlushStream();
+}
+
+// Large destinations apart from every source byte read go past the cache.
+// Sources of half the cache and more, apart from the destination, run in
+// bands of about kDerivAheadPiece columns, each band top to bottom, so the
+// ring rows of a band stay in the nearest cache; the row pass crosses the
+// cuts by its formula, as the single band does, so the values are the same.
+template <class F>
+void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
+                   const GradientKernelTable& k) {
+  constexpr int R = F::kRadius;
+  const int64_t w = p.w, h = p.h;
+  const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, w, h, R, R);
+  const bool ahead = derivRequestsAhead(w, h, R);
+  if (!ahead || w < 2 * kDerivAheadPiece ||
+      !streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, w, h, R, R, 0)) {
+    derivRowBand<F>(p, b, base, k, stream, ahead, false, false);
+    return;
+  }
+  const int64_t bands = (w + kDerivAheadPiece - 1) / kDerivAheadPiece;
+  int64_t x0 = 0;
+  for (int64_t i = 0; i < bands; ++i) {
+    const int64_t bw = w / bands + (i < w % bands ? 1 : 0);
+    const DerivPlanes band{p.src + x0, p.srcStep, p.dst + x0, p.dstStep, bw, h};
+    derivRowBand<F>(band, b, base, k, stream, ahead, i > 0, i + 1 < bands);
+    x0 += bw;
+  }
 }
 
 template <class F>
