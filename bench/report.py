@@ -390,6 +390,33 @@ BOUNDS = OrderedDict([
         "output, so about half of the 4K time is arithmetic (column then row formula through a strip of "
         "sums: 5 + 5 loads per vector) and half memory. The misses of a loaded run (1.02-1.17×) are within "
         "its spread.",
+        "32f Sobel, Scharr and gradient vectors on sources of half the cache and more (the library's cache "
+        "query; 3840x2160 here): the next source row is requested while the rows held are worked on (the "
+        "whole-image route and the gradient vectors strip by strip, the row route piece by piece of its "
+        "column pass), and the row route runs in bands of about 1024 columns when source and destination "
+        "are apart, so a band's ring of 3 or 5 rows stays in the first-level cache (bands of 2048 columns "
+        "or one band measured 1.1-1.3× the time of 1024 for the 5x5); the gradient vectors' gx and gy "
+        "planes of at least the cache size, neither read back, are written past the cache. Interleaved "
+        "with the previous library on core 12 beside builds (3 rounds x 3 repetitions, medians): "
+        "at 3840x2160 in memory 0.62-0.76× the old time (AVX2 0.64-0.82×), replicated 3x3 and Scharr "
+        "0.61-0.83× (AVX2 0.90-0.93×), replicated 5x5 0.73-0.85× (AVX2 0.96-0.98×), gradient vectors "
+        "5x5 and Scharr 0.83-0.93×, 3x3 within the spread (0.90-1.15×; AVX2 0.79-0.84× all). The "
+        "replicated 5x5 at 3840x2160 stays the nearest to OpenCV (0.67-0.98× in loaded runs, 3.6-4.2 ms "
+        "in quieter rounds): a memcpy of the "
+        "plane's bytes (33 MB read, 33 MB written) took 1.5-4.5 ms in the same runs, and the kernels' "
+        "own work, 0.22 ns per output with every plane in cache (640x480), is 1.8 ms of it at 4K; the "
+        "two add up to its time. 640x480 and 1920x1080 take the same paths as before (no source reaches "
+        "half the cache), measured within the rounds' spread.",
+    ]),
+    ("fixed", [
+        "The 32f 3x3 Laplacian's block read straight from the source writes destinations of at least the "
+        "cache size (the library's cache query), apart from every source byte read, past the cache, and "
+        "requests each next source row when the source is half the cache or more; smaller planes keep "
+        "cached stores (streaming from 4 MiB measured 2.2× the time at 1920x1080, whose planes stay in "
+        "the 32 MiB L3 between calls). Interleaved with the previous library on core 12 beside builds: "
+        "3840x2160 0.75-0.91× the old time with the AVX-512 build; the AVX2 build within its spread "
+        "(1.03×, same run). At 3840x2160 it moves the bytes of a memcpy of the plane (33 MB each way, "
+        "1.5-4.5 ms on this core in the same runs) plus 0.18 ns per output of its own work (640x480).",
     ]),
     ("morphology", [
         "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
