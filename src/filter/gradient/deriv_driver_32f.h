@@ -24,7 +24,8 @@
 // half the cache and more (the library's cache query) have their next row
 // requested while the routes work on the rows they hold: the row route runs
 // its column pass in pieces, each requesting the same columns of the next
-// source row (frame/request_ahead.h); the same values.
+// source row (frame/request_ahead.h), and, when source and destination are
+// apart, in bands of columns (derivRowRoute); the same values.
 //
 // Work buffer (deriv_check.h sizes it): base = the buffer rounded up to 32
 // bytes; the row route keeps its 2R + 1 ring rows of the width rounded up to
