@@ -43,9 +43,10 @@ inline void laplacianSums(const float* s, float* out, int64_t w) {
 
 // 3x3: out = fma(I(x, y), -8, u + u), u = s(y-1) + s(y+1).  The sums of
 // row y+1 are formed and stored in the same pass that writes output row y.
-// `stream` (vector lanes only): each output row's whole vectors from its
-// first 64-byte boundary on are written past the cache (ordinary vectors
-// before it and one ending at the row's end; the caller fences); `ahead`:
+// `stream` (vector lanes only): each output row's whole 64-byte lines are
+// written past the cache, the elements before the first and after the last
+// one by one (no ordinary store touches a streamed line, which would wait
+// for the streamed bytes to reach memory; the caller fences); `ahead`:
 // source row y + 2 is requested while row y is made.  The values are the
 // same.
 template <class O>
@@ -79,11 +80,14 @@ void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t 
     constexpr int64_t L = O::kLanes;
     const auto address = reinterpret_cast<uintptr_t>(out);
     const int64_t head = static_cast<int64_t>((64 - address % 64) % 64 / sizeof(float));
-    if (L > 1 && stream && address % sizeof(float) == 0 && head + L <= w) {
+    constexpr int64_t kLine = 64 / sizeof(float);
+    if (L > 1 && kLine % L == 0 && stream && address % sizeof(float) == 0 && head + kLine <= w) {
       int64_t x = 0;
-      for (; x < head; x += L) at(O{}, x);
-      for (x = head; x + L <= w; x += L) at(O{}, x, true);
-      if (x < w) at(O{}, w - L);
+      for (; x < head; ++x) at(S{}, x);
+      const int64_t lineEnd = head + (w - head) / kLine * kLine;
+      for (; x < lineEnd; x += L) at(O{}, x, true);
+      for (; x + L <= w; x += L) at(O{}, x);
+      for (; x < w; ++x) at(S{}, x);
     } else {
       laplacianSpan<O>(0, w, [&](int64_t x) { at(O{}, x); }, [&](int64_t x) { at(S{}, x); });
     }

@@ -94,10 +94,11 @@ StatusCode fixedKernelBorderWorker(const uint8_t* pSrc, int32_t srcStep, uint8_t
            ImageSize{static_cast<int32_t>(bw), static_cast<int32_t>(bh)}, scratch);
   };
   // The block read straight from the source (the one of the most rows):
-  // the 3x3 kernel writes a destination block of at least the cache size
-  // (the library's cache query), apart from every source byte read, past
-  // the cache, and requests the next source rows of a source of half the
-  // cache and more.
+  // where the source and destination bytes together are at least the cache
+  // size (the library's cache query), so the destination would not stay in
+  // the cache anyway, the 3x3 kernel writes a destination apart from every
+  // source byte read past the cache; it requests the next source rows of a
+  // source of half the cache and more.
   auto runLarge = [&](int64_t x, int64_t y, int64_t bw, int64_t bh) {
     const float* s = src(x, y);
     float* d = dst(x, y);
@@ -105,7 +106,7 @@ StatusCode fixedKernelBorderWorker(const uint8_t* pSrc, int32_t srcStep, uint8_t
       run(s, srcStep, x, y, bw, bh);
       return;
     }
-    const bool stream = exceedsCacheShare(bh * bw * e, 0) &&
+    const bool stream = exceedsCacheShare((2 * bh + 2) * bw * e, 0) &&
                         streamsDestination<float, 1>(s, srcStep, d, dstStep, bw, bh, 1, 1, 0);
     const bool ahead = exceedsCacheShare((bh + 2) * bw * e, 1);
     laplacian3x3LargeKernel_32f_C1R(

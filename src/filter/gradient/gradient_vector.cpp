@@ -261,17 +261,17 @@ void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w
       }
     return;
   }
-  // 32f: gx and gy planes of at least the cache size each (the library's
-  // cache query), neither read back (no magnitude, no angle) and sharing no
-  // byte, are written past the cache; sources of half the cache and more
-  // have the strip's columns of the next source row requested as each strip
-  // runs.  The same values.
+  // 32f: where the source, gx and gy bytes together are at least the cache
+  // size (the library's cache query), gx and gy, neither read back (no
+  // magnitude, no angle) and sharing no byte, are written past the cache;
+  // sources of half the cache and more have the strip's columns of the next
+  // source row requested as each strip runs.  The same values.
   bool stream = false, ahead = false;
   auto gxRow = k.row[S::kGxRow];
   auto gyRow = k.row[S::kGyRow];
   if constexpr (std::is_same_v<T, float>) {
     const int64_t rowBytes = w * int64_t{sizeof(D)};
-    stream = out.mask == 3 && exceedsCacheShare(h * rowBytes, 0) &&
+    stream = out.mask == 3 && exceedsCacheShare((3 * h + 2 * R) * rowBytes, 0) &&
              !rowSpansOverlap(RowSpan{out.gx, out.gxStride * int64_t{sizeof(D)}, 0, h, 0, rowBytes},
                               RowSpan{out.gy, out.gyStride * int64_t{sizeof(D)}, 0, h, 0, rowBytes});
     ahead = exceedsCacheShare((h + 2 * R) * w * int64_t{sizeof(T)}, 1);
@@ -296,6 +296,14 @@ void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w
       gxRow(va + R, gx, n);
       gyRow(vb + R, gy, n);
       finishRow(gx, gy, out, y, x0, static_cast<int32_t>(n), normType);
+      if (stream && y + 1 < h) {
+        // The strip's first and last lines in the next rows, which take
+        // ordinary stores: asked for now, so those stores do not wait.
+        for (D* next : {gx + out.gxStride, gy + out.gyStride}) {
+          requestAhead(next, 1);
+          requestAhead(next + n - 1, 1);
+        }
+      }
     }
   }
   if (stream) hwy::FlushStream();
