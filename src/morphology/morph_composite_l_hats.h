@@ -23,6 +23,7 @@
 #include "frame/extent.h"
 #include "morphology/morph_composite_l.h"
 #include "morphology/morph_diff.h"
+#include "morphology/morph_stream.h"
 
 namespace oxv::morph {
 
@@ -121,14 +122,17 @@ StatusCode hatCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
   // the whole region) while its rows are still in the cache.  16s with the
   // clamp: the difference and the clamp run band by band, so that the clamp
   // finds its rows still in the cache.
-  const auto difference = [&](int64_t y0, int64_t y1) -> StatusCode {
+  // A difference with a separate clamp reads its rows again: it does not
+  // take the second pass's rows from elsewhere nor stream.
+  const bool clampApart = clamp && !std::is_same_v<T, float>;
+  const auto difference = [&](int64_t y0, int64_t y1, T* out, int64_t outStep) -> StatusCode {
     const T* s0 = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pSrc) + y0 * srcStep);
     T* d0 = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y0 * dstStep);
     if constexpr (std::is_same_v<T, float>) {
       if (clamp) {
         const ImageSizeL part{roi.width, y1 - y0};
-        if constexpr (H == Hat::Top) D::runClamped(d0, dstStep, s0, srcStep, d0, dstStep, part);
-        else D::runClamped(s0, srcStep, d0, dstStep, d0, dstStep, part);
+        if constexpr (H == Hat::Top) D::runClamped(out, outStep, s0, srcStep, d0, dstStep, part);
+        else D::runClamped(s0, srcStep, out, outStep, d0, dstStep, part);
         return StatusNoError;
       }
     }
@@ -136,15 +140,17 @@ StatusCode hatCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
     for (int64_t y = y0; y < y1; y += band) {
       const ImageSizeL part{roi.width, std::min(band, y1 - y)};
       const T* s = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pSrc) + y * srcStep);
+      const T* o = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(out) + (y - y0) * outStep);
       T* d = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y * dstStep);
-      if constexpr (H == Hat::Top) OXV_CHECK(D::run(d, dstStep, s, srcStep, d, dstStep, part));
-      else OXV_CHECK(D::run(s, srcStep, d, dstStep, d, dstStep, part));
+      if constexpr (H == Hat::Top) OXV_CHECK(D::run(o, outStep, s, srcStep, d, dstStep, part));
+      else OXV_CHECK(D::run(s, srcStep, o, outStep, d, dstStep, part));
       if (clamp) OXV_CHECK(D::clamp(d, dstStep, part));
     }
     return StatusNoError;
   };
   return runComposite_L(pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan, CH,
-                        first, second, difference);
+                        first, second, difference,
+                        clampApart ? CompositeLast::Neither : CompositeLast::After);
 }
 
 // The pass work area of a call with the record's first mask.
@@ -199,15 +205,20 @@ StatusCode gradientCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
   T* const eroded = reinterpret_cast<T*>(compositeImage_L(pBuffer, pass));
   const int64_t es = erodedStep.value();
   const uint32_t word = borderType & 0xFFu;
-  const auto run = [&](int64_t y0, int64_t y1, uint32_t w) -> StatusCode {
+  // dilated: where the dilation of rows [y0, y1) goes (null: the
+  // destination's rows); stream: the difference streams the destination.
+  const auto run = [&](int64_t y0, int64_t y1, uint32_t w, T* dilated, bool stream) -> StatusCode {
     const ImageSizeL part{roi.width, y1 - y0};
     const T* s = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pSrc) + y0 * srcStep);
     T* d = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y0 * dstStep);
-    OXV_CHECK(dilate(s, srcStep, d, dstStep, &part, static_cast<BorderType>(w), pBorderValue,
+    T* const out = dilated != nullptr ? dilated : d;
+    const int64_t outStep = dilated != nullptr ? es : dstStep;
+    OXV_CHECK(dilate(s, srcStep, out, outStep, &part, static_cast<BorderType>(w), pBorderValue,
                      morphSpecLFirst(pSpec), pBuffer));
     OXV_CHECK(erode(s, srcStep, eroded, es, &part, static_cast<BorderType>(w), pBorderValue,
                     morphSpecLSecond(pSpec), pBuffer));
-    return Difference<T, CH>::run(eroded, es, d, dstStep, d, dstStep, part);
+    const MorphStreamScope scope(stream);
+    return Difference<T, CH>::run(eroded, es, out, outStep, d, dstStep, part);
   };
   // Large regions in strips: the dilation, the erosion into the image area
   // and the difference strip by strip, the eroded rows and the destination
@@ -227,12 +238,21 @@ StatusCode gradientCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
                              beyond(BorderInMemRight, pw), pDst, dstStep, roi.width, roi.height,
                              pixel, pBuffer, imageEnd)) {
       const int64_t H = roi.height;
+      // A plane past the cache: the difference writes the destination once,
+      // streaming it, the dilation of a strip (at most ceil(H / n) rows)
+      // behind its erosion in the image area where the area has room.
+      const bool stream = morphPlanePastCache(roi.width * pixel * H);
+      const int64_t n = H / stripRows;
+      const int64_t longest = (H + n - 1) / n;
+      T* const dilated = stream && 2 * longest <= H
+                             ? reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(eroded) + longest * es)
+                             : nullptr;
       return forEachCompositeStrip(H, stripRows, [&](int64_t y0, int64_t y1) -> StatusCode {
-        return run(y0, y1, word | compositeStripSides(y0, y1, H));
+        return run(y0, y1, word | compositeStripSides(y0, y1, H), dilated, stream);
       });
     }
   }
-  return run(0, roi.height, word);
+  return run(0, roi.height, word, nullptr, false);
 }
 
 // One-bit top-hat (top) or black-hat, and gradient: the checks of the

@@ -7,6 +7,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
+
 #include "frame/simd.h"
 #include "morphology/morph_diff.h"
 #include "morphology/morph_units-inl.h"
@@ -16,12 +18,29 @@ namespace oxv::morph::HWY_NAMESPACE {
 
 #if OXV_SIMD_FMA_TARGET
 
+// The differences of the composites are their last pass: inside a
+// MorphStreamScope (morph_stream.h) their full vectors are streamed, from the
+// destination's first vector-aligned element on (the elements before it in
+// exact narrower units, as the row's tail).
+template <typename T, class Fn>
+HWY_INLINE void ForEachUnitTowards(int64_t len, const T* dst, bool stream, const Fn& fn) {
+  const int64_t head =
+      stream ? std::min<int64_t>(len, AlignHead(dst, static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()))))
+             : 0;
+  if (head > 0) ForEachUnitExact<T>(head, fn);
+  ForEachUnitExact<T>(len - head, [&](auto d, int64_t x, auto u) OXV_MORPH_LAMBDA_INLINE {
+    fn(d, x + head, u);
+  });
+}
+
 // b - a, saturating (16s, 16u, 8u).
 template <typename T>
 void SubSat(const T* a, const T* b, T* dst, int64_t len) {
-  ForEachUnitExact<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    hn::StoreU(hn::SaturatedSub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x);
+  const bool stream = morphStreamsPlane();
+  ForEachUnitTowards<T>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    Put(hn::SaturatedSub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x, stream);
   });
+  if (stream) hwy::FlushStream();
 }
 
 void SubSat16s(const int16_t* a, const int16_t* b, int16_t* d, int64_t len) { SubSat(a, b, d, len); }
@@ -29,18 +48,22 @@ void SubSat16u(const uint16_t* a, const uint16_t* b, uint16_t* d, int64_t len) {
 void SubSat8u(const uint8_t* a, const uint8_t* b, uint8_t* d, int64_t len) { SubSat(a, b, d, len); }
 
 void Sub32f(const float* a, const float* b, float* dst, int64_t len) {
-  ForEachUnitExact<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    hn::StoreU(hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x);
+  const bool stream = morphStreamsPlane();
+  ForEachUnitTowards<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    Put(hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x, stream);
   });
+  if (stream) hwy::FlushStream();
 }
 
 // r = b - a; 0 > r ? 0 : r.
 void SubClamp32f(const float* a, const float* b, float* dst, int64_t len) {
-  ForEachUnitExact<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  const bool stream = morphStreamsPlane();
+  ForEachUnitTowards<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const auto r = hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x));
     const auto zero = hn::Zero(d);
-    hn::StoreU(hn::IfThenElse(hn::Gt(zero, r), zero, r), d, dst + x);
+    Put(hn::IfThenElse(hn::Gt(zero, r), zero, r), d, dst + x, stream);
   });
+  if (stream) hwy::FlushStream();
 }
 
 // keepNaN: t > s ? t : s; else s > t ? s : t.

@@ -31,6 +31,7 @@
 
 #include "frame/cache.h"
 #include "frame/stream_destination.h"
+#include "morphology/morph_stream.h"
 
 // Lambdas handed to the unit walkers are inlined into them.
 #ifndef OXV_MORPH_LAMBDA_INLINE
@@ -145,9 +146,12 @@ HWY_INLINE void ForEachUnitBlocked(int64_t n, const Fn& fn) {
 // the source and the destination cannot both stay in it): a vector of the
 // full width at a vector-aligned address is stored non-temporally, any other
 // store as usual.  The values are the same either way.  The exports never
-// hand a kernel a destination that meets its source.
+// hand a kernel a destination that meets its source.  A composite writing a
+// large plane strip by strip asks for streaming on its last pass
+// (MorphStreamScope, morph_stream.h).
 template <typename T>
 HWY_INLINE bool StreamsRows(int64_t len, int64_t rows) {
+  if (morphStreamsPlane()) return true;
   const int64_t bytes = len * rows * static_cast<int64_t>(sizeof(T));
   return bytes >= kStreamPlaneBytes && exceedsCacheShare(bytes, 1);
 }
