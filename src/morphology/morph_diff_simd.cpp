@@ -7,8 +7,6 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include <algorithm>
-
 #include "frame/simd.h"
 #include "morphology/morph_diff.h"
 #include "morphology/morph_units-inl.h"
@@ -19,25 +17,14 @@ namespace oxv::morph::HWY_NAMESPACE {
 #if OXV_SIMD_FMA_TARGET
 
 // The differences of the composites are their last pass: inside a
-// MorphStreamScope (morph_stream.h) their full vectors are streamed, from the
-// destination's first vector-aligned element on (the elements before it in
-// exact narrower units, as the row's tail).
-template <typename T, class Fn>
-HWY_INLINE void ForEachUnitTowards(int64_t len, const T* dst, bool stream, const Fn& fn) {
-  const int64_t head =
-      stream ? std::min<int64_t>(len, AlignHead(dst, static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()))))
-             : 0;
-  if (head > 0) ForEachUnitExact<T>(head, fn);
-  ForEachUnitExact<T>(len - head, [&](auto d, int64_t x, auto u) OXV_MORPH_LAMBDA_INLINE {
-    fn(d, x + head, u);
-  });
-}
+// MorphStreamScope (morph_stream.h) their full vectors are streamed
+// (ForEachUnitExactTo).
 
 // b - a, saturating (16s, 16u, 8u).
 template <typename T>
 void SubSat(const T* a, const T* b, T* dst, int64_t len) {
   const bool stream = morphStreamsPlane();
-  ForEachUnitTowards<T>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitExactTo<T>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     Put(hn::SaturatedSub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x, stream);
   });
   if (stream) hwy::FlushStream();
@@ -49,7 +36,7 @@ void SubSat8u(const uint8_t* a, const uint8_t* b, uint8_t* d, int64_t len) { Sub
 
 void Sub32f(const float* a, const float* b, float* dst, int64_t len) {
   const bool stream = morphStreamsPlane();
-  ForEachUnitTowards<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitExactTo<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     Put(hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x, stream);
   });
   if (stream) hwy::FlushStream();
@@ -58,7 +45,7 @@ void Sub32f(const float* a, const float* b, float* dst, int64_t len) {
 // r = b - a; 0 > r ? 0 : r.
 void SubClamp32f(const float* a, const float* b, float* dst, int64_t len) {
   const bool stream = morphStreamsPlane();
-  ForEachUnitTowards<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitExactTo<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const auto r = hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x));
     const auto zero = hn::Zero(d);
     Put(hn::IfThenElse(hn::Gt(zero, r), zero, r), d, dst + x, stream);

@@ -23,6 +23,7 @@
 #include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -190,6 +191,20 @@ HWY_INLINE void ForEachUnitTo(int64_t n, const T* out, bool stream, const Fn& fn
   int64_t x = head;
   for (; x + L <= n; x += L) fn(d, x, One{});
   if (x < n) fn(d, n - L, One{});
+}
+
+// ForEachUnitExact over a destination row `out`: with `stream` the whole
+// vectors start at out's first vector-aligned element, the elements before it
+// in exact narrower units (no element computed twice, so passes that update
+// in place may stream).
+template <typename T, class Fn>
+HWY_INLINE void ForEachUnitExactTo(int64_t n, const T* out, bool stream, const Fn& fn) {
+  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  const int64_t head = stream ? std::min<int64_t>(n, AlignHead(out, L)) : 0;
+  if (head > 0) ForEachUnitExact<T>(head, fn);
+  ForEachUnitExact<T>(n - head, [&](auto d, int64_t x, auto u) OXV_MORPH_LAMBDA_INLINE {
+    fn(d, x + head, u);
+  });
 }
 
 // ---- source rows requested ahead ------------------------------------------------------
