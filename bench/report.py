@@ -189,6 +189,11 @@ BOUNDS = OrderedDict([
         "not the kernel.",
     ]),
     ("separable", [
+        "16s one-channel rows of 3 taps are widened to f32 a chunk at a time and summed there; each row now "
+        "requests the next row's lines as it widens (as the 8u rows do): at 3840x2160 0.68-0.71x of "
+        "cv::sepFilter2D (0.93-1.01x before, alone on one core; AVX2-only build 0.74-0.78x). At 640x480 "
+        "the source stays in the cache and the rows stay at 0.87-0.89x: the widening and the float sums "
+        "take about 56% of the time, the column pass most of the rest.",
         "The separable and Gaussian kernels run their AVX2 forms on AVX-512 processors: on this one their "
         "512-bit forms measured "
         "10-70% slower (forms chosen by lane count fall back to general ones, every unaligned 64-byte load "
@@ -536,6 +541,17 @@ BOUNDS = OrderedDict([
         "outer-first span reads those chunks split once into even and odd columns (one de-interleaving load "
         "per 8 outputs instead of three). The split form measured 5-8% slower at 640x480 in the cache, so it "
         "runs only with the chunked requests. k7 to k33 gained 5-20% at 3840x2160 from the same requests.",
+        "32f three-channel 5-tap halving: the row is split into even and odd pixels 256 pixels at a time and "
+        "each piece's outputs are formed right after it (the split and the sums stay in the first-level "
+        "cache; the whole row split first left a 46 KB split row at 3840 pixels), and past half the cache "
+        "the destination rows stream through a row of the work area as in the one-channel halving. In "
+        "repeated calls alone on one core the fastest runs went from 360-371 to 330-341 us at 3840x120 "
+        "(split in pieces), from 1.91-2.00 to 1.66-1.82 ms at 1920x1080 and from 7.8-8.6 to 7.2-8.0 ms at "
+        "3840x2160 (streaming on top). At 3840x2160 (99.5 MB of source, 24.9 MB of destination) a pass "
+        "that reads the source and writes the destination takes 4.7-5.3 ms on this core: about half of "
+        "the horizontal pass's time sits in the loads of the split, waiting for source lines although the "
+        "next row is requested group by group as the split reads (without the requests 12 ms); requesting "
+        "further ahead, or into the second-level cache only, measured the same.",
     ]),
     ("floodfill", [
         "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "
