@@ -141,12 +141,13 @@ StatusCode compositeDifferenceRows(const T* pSrc, int32_t srcStep, T* pDst, int3
 }
 
 // A checked composite in strips of about `stripRows` rows (compositeStripRows),
-// the intermediate in the image area of the work buffer.  The destination is
-// written once: by the second pass of opening and closing; for top-hat,
-// black-hat and gradient by the difference, the pass before it writing the
-// strip's rows into the image area behind the rows the walk holds there (the
-// destination's own rows where the area is too short for them).  That last
-// pass streams a plane past the cache (morph_stream.h).
+// the intermediate in the image area of the work buffer.  On a plane past
+// the cache (morph_stream.h) the destination is written once, streamed: by
+// the second pass of opening and closing; for top-hat and black-hat by the
+// difference, the second pass writing the strip's rows into the image area
+// behind the rows the walk holds there (the destination's own rows where the
+// area is too short for them).  The gradient writes its dilation into the
+// destination and subtracts there, through the cache.
 template <typename T, int Ch, Composite C>
 StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
                            ImageSize roi, uint32_t borderType, const T* pBorderValue,
@@ -161,7 +162,10 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   const int64_t H = roi.height;
   const int64_t reach = specPaddedHeight(specB) >> 1;
   auto piece = [&roi](int64_t rows) { return ImageSize{roi.width, static_cast<int32_t>(rows)}; };
-  const bool stream = morphPlanePastCache(int64_t{roi.width} * Ch * int64_t{sizeof(T)} * H);
+  // The gradient keeps cached stores: its two passes both read the source
+  // strip, and its difference streamed measured slower on cheap masks.
+  const bool stream = C != Composite::Gradient &&
+                      morphPlanePastCache(int64_t{roi.width} * Ch * int64_t{sizeof(T)} * H);
 
   // The image area holds H + 2 hh rows (hh: half the padded mask height,
   // the second mask's reach); a strip is at most ceil(H / n) rows long.  The

@@ -23,7 +23,6 @@
 #include "frame/extent.h"
 #include "morphology/morph_composite_l.h"
 #include "morphology/morph_diff.h"
-#include "morphology/morph_stream.h"
 
 namespace oxv::morph {
 
@@ -205,20 +204,15 @@ StatusCode gradientCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
   T* const eroded = reinterpret_cast<T*>(compositeImage_L(pBuffer, pass));
   const int64_t es = erodedStep.value();
   const uint32_t word = borderType & 0xFFu;
-  // dilated: where the dilation of rows [y0, y1) goes (null: the
-  // destination's rows); stream: the difference streams the destination.
-  const auto run = [&](int64_t y0, int64_t y1, uint32_t w, T* dilated, bool stream) -> StatusCode {
+  const auto run = [&](int64_t y0, int64_t y1, uint32_t w) -> StatusCode {
     const ImageSizeL part{roi.width, y1 - y0};
     const T* s = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pSrc) + y0 * srcStep);
     T* d = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y0 * dstStep);
-    T* const out = dilated != nullptr ? dilated : d;
-    const int64_t outStep = dilated != nullptr ? es : dstStep;
-    OXV_CHECK(dilate(s, srcStep, out, outStep, &part, static_cast<BorderType>(w), pBorderValue,
+    OXV_CHECK(dilate(s, srcStep, d, dstStep, &part, static_cast<BorderType>(w), pBorderValue,
                      morphSpecLFirst(pSpec), pBuffer));
     OXV_CHECK(erode(s, srcStep, eroded, es, &part, static_cast<BorderType>(w), pBorderValue,
                     morphSpecLSecond(pSpec), pBuffer));
-    const MorphStreamScope scope(stream);
-    return Difference<T, CH>::run(eroded, es, out, outStep, d, dstStep, part);
+    return Difference<T, CH>::run(eroded, es, d, dstStep, d, dstStep, part);
   };
   // Large regions in strips: the dilation, the erosion into the image area
   // and the difference strip by strip, the eroded rows and the destination
@@ -238,21 +232,12 @@ StatusCode gradientCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep
                              beyond(BorderInMemRight, pw), pDst, dstStep, roi.width, roi.height,
                              pixel, pBuffer, imageEnd)) {
       const int64_t H = roi.height;
-      // A plane past the cache: the difference writes the destination once,
-      // streaming it, the dilation of a strip (at most ceil(H / n) rows)
-      // behind its erosion in the image area where the area has room.
-      const bool stream = morphPlanePastCache(roi.width * pixel * H);
-      const int64_t n = H / stripRows;
-      const int64_t longest = (H + n - 1) / n;
-      T* const dilated = stream && 2 * longest <= H
-                             ? reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(eroded) + longest * es)
-                             : nullptr;
       return forEachCompositeStrip(H, stripRows, [&](int64_t y0, int64_t y1) -> StatusCode {
-        return run(y0, y1, word | compositeStripSides(y0, y1, H), dilated, stream);
+        return run(y0, y1, word | compositeStripSides(y0, y1, H));
       });
     }
   }
-  return run(0, roi.height, word, nullptr, false);
+  return run(0, roi.height, word);
 }
 
 // One-bit top-hat (top) or black-hat, and gradient: the checks of the

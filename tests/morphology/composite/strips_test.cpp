@@ -135,9 +135,9 @@ TEST(CompositeStrips, SameBytesAsWholeRegion) {
 }
 
 // Planes past the cache (a small cache reported, planes of at least 4 MiB):
-// the pass that writes the destination last streams it, and top-hat,
-// black-hat and gradient write the pass before their difference into the
-// work buffer; the bytes are those of the whole-region call under a cache
+// the pass that writes the destination last streams it, and top-hat and
+// black-hat write the pass before their difference into the work buffer
+// (the gradient subtracts in the destination); the bytes are those of the whole-region call under a cache
 // that holds the planes, and of the reference.  Strips of a few rows, strip
 // counts that leave a longer last strip, two strips of an odd height (the
 // image area too short for a second strip: the difference in the

@@ -145,10 +145,11 @@ TEST(CompositeStripsL, SameBytesAsWholeRegion) {
 }
 
 // Planes past the cache (a small cache reported, planes of at least 4 MiB):
-// the pass that writes the destination last streams it; top-hat, black-hat
-// and gradient write the pass before their difference into the work buffer
+// the pass that writes the destination last streams it; top-hat and
+// black-hat write the pass before their difference into the work buffer
 // (the destination itself where two strips over an odd height leave no room,
-// and for the 16s hats with their clamp).  The bytes of the whole-region call
+// and for the 16s hats with their clamp; the gradient subtracts in the
+// destination).  The bytes of the whole-region call
 // under a cache that holds the planes, 32f special values included, with
 // and without the hats' clamp (mode 4), on the plain kinds and with sides in
 // memory; the reference for the first case's top-hat and gradient.
