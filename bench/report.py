@@ -390,11 +390,45 @@ BOUNDS = OrderedDict([
         "are written past the cache, on the whole-image route (every neighbour in memory) by the row pass "
         "and on the row route by the column pass; interleaved on one core, 3840x2160 5x5 in memory went "
         "from 0.88-1.24× to 0.82-0.89× of OpenCV and replicated from 0.78-1.21× to 0.67-0.85×. At "
-        "3840x2160 each plane is 33 MB, past the 32 MiB L3: a memcpy of one plane takes 1.6-2.2 ms on this "
+        "3840x2160 each plane is 33 MB, about the 32 MiB L3: a memcpy of one plane takes 1.6-2.2 ms on this "
         "core, the 5x5 4.6-6.4 ms; with every plane in cache (640x480) the same kernels take 0.30 ns per "
         "output, so about half of the 4K time is arithmetic (column then row formula through a strip of "
         "sums: 5 + 5 loads per vector) and half memory. The misses of a loaded run (1.02-1.17×) are within "
         "its spread.",
+        "32f Sobel, Scharr and gradient vectors on sources of half the cache and more (the library's cache "
+        "query; 3840x2160 here): the next source row is requested while the rows held are worked on (the "
+        "whole-image route and the gradient vectors strip by strip, the row route piece by piece of its "
+        "column pass), and the row route runs in bands of about 1024 columns when source and destination "
+        "are apart, so a band's ring of 3 or 5 rows stays in the first-level cache (bands of 2048 columns "
+        "or one band measured 1.1-1.3× the time of 1024 for the 5x5). Interleaved with the previous "
+        "library on core 12 beside builds (3 rounds x 3 repetitions, medians), 3840x2160: in memory "
+        "0.62-0.76× the old time (AVX2 0.64-0.82×), replicated 3x3 and Scharr 0.61-0.83× (AVX2 "
+        "0.90-0.93×), replicated 5x5 0.73-0.85× (AVX2 0.96-0.98×). The replicated 5x5 stays the nearest "
+        "to OpenCV (0.67-0.98× in loaded runs, 3.6-4.2 ms in quieter rounds): a memcpy of the plane's "
+        "bytes (33 MB read, 33 MB written) took 1.5-4.5 ms in the same runs, and the kernels' own work, "
+        "0.22 ns per output with every plane in cache (640x480), is 1.8 ms of it at 4K; the two add up "
+        "to its time.",
+        "Gradient vectors: gx and gy, neither read back, go past the cache where source, gx and gy "
+        "together reach the cache size (a 3840x2160 plane alone is 33.2 MB, just under 32 MiB, so a rule "
+        "on the destination alone never streamed it). Streamed rows store their partial first and last "
+        "lines through masks and stream only whole lines: an ordinary store into a line just streamed "
+        "waits for it to reach memory. The replicated border's interior starts one pixel into the row, "
+        "so every strip of 1024 columns has partial lines, and their first stores missed the cache: "
+        "streaming measured 1.25-1.57× the old time there until the next rows' partial lines were "
+        "requested a row ahead (then 0.90-1.03×). 3840x2160 in memory 0.58-0.63× the old time (AVX2 "
+        "0.52-0.76×); 640x480 and 1920x1080 take the old paths (nothing reaches the cache share), "
+        "measured within the rounds' spread.",
+    ]),
+    ("fixed", [
+        "The 32f 3x3 Laplacian's block read straight from the source writes its rows past the cache where "
+        "source and destination together reach the cache size (the library's cache query) and the planes "
+        "are apart, only whole lines (the partial ones element by element), and requests each next source "
+        "row when the source is half the cache or more; smaller planes keep cached stores (streaming from "
+        "4 MiB measured 2.2× the time at 1920x1080, whose planes stay in the 32 MiB L3 between calls). "
+        "Interleaved with the previous library on core 12 beside builds: 3840x2160 0.73× the old time "
+        "(AVX2 0.57×), 0.71-0.79× OpenCV in the same rounds. At 3840x2160 it moves the bytes of a memcpy "
+        "of the plane (33 MB each way, 1.5-4.5 ms on this core in the same runs) plus 0.18 ns per output "
+        "of its own work (640x480).",
     ]),
     ("morphology", [
         "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
