@@ -156,15 +156,7 @@ TEST(CopySubpixWeights, RecordLayout) {
 }
 
 // ---- results against the reference ----------------------------------------------------------
-Copy formOf(const char* name) {
-  const std::string n = name;
-  if (n == "8u") return Copy::k8u;
-  if (n == "16u") return Copy::k16u;
-  if (n == "32f") return Copy::k32f;
-  if (n == "8u32f") return Copy::k8u32f;
-  if (n == "16u32f") return Copy::k16u32f;
-  return Copy::k8u16u;
-}
+using subtest::formOf;
 
 // One call: a source of exactly (w + 1) x (h + 1) pixels, or at a step of
 // the region's row bytes (tight), ending at a guard page; a destination

@@ -93,15 +93,7 @@ TEST(CopySubpixIntersectChecks, OrderAndNothingWritten) {
 }
 
 // ---- one window against the reference ---------------------------------------------------------
-Window formOf(const char* name) {
-  const std::string n = name;
-  if (n == "8u") return Window::k8u;
-  if (n == "16u") return Window::k16u;
-  if (n == "32f") return Window::k32f;
-  if (n == "8u32f") return Window::k8u32f;
-  if (n == "16u32f") return Window::k16u32f;
-  return Window::k8u16u;
-}
+using subtest::formOf;
 
 struct Result {
   std::string error;
