@@ -15,10 +15,6 @@
 namespace oxvbench {
 namespace {
 
-using pyrdown::Laid;
-using pyrdown::layerDown;
-using pyrdown::lay;
-
 template <int CH>
 void registerLayerDown() {
   const int type = CV_MAKETYPE(CV_16U, CH);
@@ -42,23 +38,7 @@ void registerLayerDown() {
       const std::vector<int16_t> taps = v.taps;
       const bool peer = v.peer;
       registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
-        const cv::Mat& src = sourceImage<uint16_t>(r.width, r.height, CH);
-        Laid l;
-        if (!lay<uint16_t, CH>(state, l, roi, rate, taps)) return;
-        cv::Mat dst = makeDestination(l.dst.width, l.dst.height, type);
-        auto run = [&] {
-          return layerDown<uint16_t, CH>(src.ptr<uint16_t>(), stepOf(src), roi, dst.ptr<uint16_t>(), stepOf(dst), l.dst,
-                               l.spec);
-        };
-        if (failed(state, run(), "oxviPyramidLayerDown")) return;
-        if (peer)
-          reportDiff(state, cachedDiff(key, [&] {
-                       cv::Mat ref;
-                       cv::pyrDown(src, ref, cv::Size(l.dst.width, l.dst.height), cv::BORDER_REFLECT_101);
-                       return maxAbsDiff(dst, ref);
-                     }));
-        timeLoop(state, run);
-        setPixels(state, int64_t(r.width) * r.height);
+        pyrdown::timeLayer<uint16_t, CH>(state, key, r, rate, taps, peer);
       });
       if (peer) {
         registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
@@ -104,27 +84,10 @@ void registerLayerDown32f() {
       if (CH == 3 && v.taps.size() == 33) continue;
       const std::string name = std::string("down_32f_") + channelName(CH) + "_" + v.name;
       const std::string key = name + "/" + resolutionName(r);
-      const ImageSize roi{r.width, r.height};
       const std::vector<float> taps = v.taps;
       const bool pyrDown = v.pyrDown;
       registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
-        const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);
-        Laid l;
-        if (!lay<float, CH>(state, l, roi, 2.0f, taps)) return;
-        const ImageSize d = l.dst;
-        cv::Mat dst = makeDestination(d.width, d.height, type);
-        auto run = [&] {
-          return layerDown<float, CH>(src.ptr<float>(), stepOf(src), roi, dst.ptr<float>(), stepOf(dst), d, l.spec);
-        };
-        if (failed(state, run(), "oxviPyramidLayerDown_32f")) return;
-        if (pyrDown)
-          reportDiff(state, cachedDiff(key, [&] {
-                       cv::Mat ref;
-                       cv::pyrDown(src, ref, cv::Size(d.width, d.height), cv::BORDER_REFLECT_101);
-                       return maxAbsDiff(dst, ref);
-                     }));
-        timeLoop(state, run);
-        setPixels(state, int64_t(r.width) * r.height);
+        pyrdown::timeLayer<float, CH>(state, key, r, 2.0f, taps, pyrDown);
       });
       registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
         const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);

@@ -1,8 +1,11 @@
 // Pyramid layer down, the cases' common steps: the members of an element type
-// and channel count, and a spec laid once per case with the destination size
-// of its layer.
+// and channel count, a spec laid once per case with the destination size of
+// its layer, and the library's side of a one-layer case.
 #pragma once
 
+#include <opencv2/imgproc.hpp>
+
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -62,6 +65,31 @@ bool lay(benchmark::State& state, Laid& l, ImageSize roi, float rate, const std:
              "oxviPyramidLayerDownInit"))
     return false;
   return !failed(state, oxviGetPyramidDownROI(roi, &l.dst, rate), "oxviGetPyramidDownROI");
+}
+
+// The library's side of one layer of the source of r at the rate with the
+// taps, checked once against cv::pyrDown where that computes the same
+// (pyrDown set: rate 2, 1-4-6-4-1).
+template <typename T, int CH>
+void timeLayer(benchmark::State& state, const std::string& key, Resolution r, float rate,
+               const std::vector<Tap<T>>& taps, bool pyrDown) {
+  const cv::Mat& src = sourceImage<T>(r.width, r.height, CH);
+  const ImageSize roi{r.width, r.height};
+  Laid l;
+  if (!lay<T, CH>(state, l, roi, rate, taps)) return;
+  cv::Mat dst = makeDestination(l.dst.width, l.dst.height, CV_MAKETYPE(cv::DataType<T>::depth, CH));
+  auto run = [&] {
+    return layerDown<T, CH>(src.ptr<T>(), stepOf(src), roi, dst.ptr<T>(), stepOf(dst), l.dst, l.spec);
+  };
+  if (failed(state, run(), "oxviPyramidLayerDown")) return;
+  if (pyrDown)
+    reportDiff(state, cachedDiff(key, [&] {
+                 cv::Mat ref;
+                 cv::pyrDown(src, ref, cv::Size(l.dst.width, l.dst.height), cv::BORDER_REFLECT_101);
+                 return maxAbsDiff(dst, ref);
+               }));
+  timeLoop(state, run);
+  setPixels(state, int64_t(r.width) * r.height);
 }
 
 }  // namespace oxvbench::pyrdown

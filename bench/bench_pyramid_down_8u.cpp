@@ -25,26 +25,9 @@ void registerLayer(Resolution r, const char* variant, std::vector<int16_t> taps)
   const int type = CV_MAKETYPE(CV_8U, CH);
   const std::string name = std::string("down_8u_") + channelName(CH) + "_" + variant;
   const std::string key = name + "/" + resolutionName(r);
-  const ImageSize roi{r.width, r.height};
   const bool pyr = taps.size() == 5;
   registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
-    const cv::Mat& src = sourceImage<uint8_t>(r.width, r.height, CH);
-    Laid l;
-    if (!lay<uint8_t, CH>(state, l, roi, 2.0f, taps)) return;
-    cv::Mat dst = makeDestination(l.dst.width, l.dst.height, type);
-    auto run = [&] {
-      return layerDown<uint8_t, CH>(src.ptr<uint8_t>(), stepOf(src), roi, dst.ptr<uint8_t>(), stepOf(dst), l.dst,
-                                    l.spec);
-    };
-    if (failed(state, run(), "oxviPyramidLayerDown")) return;
-    if (pyr)
-      reportDiff(state, cachedDiff(key, [&] {
-                   cv::Mat ref;
-                   cv::pyrDown(src, ref, cv::Size(l.dst.width, l.dst.height), cv::BORDER_REFLECT_101);
-                   return maxAbsDiff(dst, ref);
-                 }));
-    timeLoop(state, run);
-    setPixels(state, int64_t(r.width) * r.height);
+    pyrdown::timeLayer<uint8_t, CH>(state, key, r, 2.0f, taps, pyr);
   });
   registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
     const cv::Mat& src = sourceImage<uint8_t>(r.width, r.height, CH);
