@@ -149,6 +149,18 @@ inline Form formOf(const std::string& n) {
   return Form::k8u16u;
 }
 
+// Calls f.template operator()<S, D>(form, name) for each form with its
+// source and destination types, in the order of Form.
+template <class F>
+void forEachForm(F&& f) {
+  f.template operator()<uint8_t, uint8_t>(Form::k8u, "8u");
+  f.template operator()<uint16_t, uint16_t>(Form::k16u, "16u");
+  f.template operator()<float, float>(Form::k32f, "32f");
+  f.template operator()<uint8_t, float>(Form::k8u32f, "8u32f");
+  f.template operator()<uint16_t, float>(Form::k16u32f, "16u32f");
+  f.template operator()<uint8_t, uint16_t>(Form::k8u16u, "8u16u");
+}
+
 inline uint16_t round16u(float v) {
   if (v > 65535.0f) v = 65535.0f;
   if (v < 0.0f) v = 0.0f;
