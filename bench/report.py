@@ -189,6 +189,11 @@ BOUNDS = OrderedDict([
         "not the kernel.",
     ]),
     ("separable", [
+        "16s one-channel rows of 3 taps are widened to f32 a chunk at a time and summed there; each row now "
+        "requests the next row's lines as it widens (as the 8u rows do): at 3840x2160 0.68-0.71x of "
+        "cv::sepFilter2D (0.93-1.01x before, alone on one core; AVX2-only build 0.74-0.78x). At 640x480 "
+        "the source stays in the cache and the rows stay at 0.87-0.89x: the widening and the float sums "
+        "take about 56% of the time, the column pass most of the rest.",
         "The separable and Gaussian kernels run their AVX2 forms on AVX-512 processors: on this one their "
         "512-bit forms measured "
         "10-70% slower (forms chosen by lane count fall back to general ones, every unaligned 64-byte load "
@@ -385,11 +390,45 @@ BOUNDS = OrderedDict([
         "are written past the cache, on the whole-image route (every neighbour in memory) by the row pass "
         "and on the row route by the column pass; interleaved on one core, 3840x2160 5x5 in memory went "
         "from 0.88-1.24× to 0.82-0.89× of OpenCV and replicated from 0.78-1.21× to 0.67-0.85×. At "
-        "3840x2160 each plane is 33 MB, past the 32 MiB L3: a memcpy of one plane takes 1.6-2.2 ms on this "
+        "3840x2160 each plane is 33 MB, about the 32 MiB L3: a memcpy of one plane takes 1.6-2.2 ms on this "
         "core, the 5x5 4.6-6.4 ms; with every plane in cache (640x480) the same kernels take 0.30 ns per "
         "output, so about half of the 4K time is arithmetic (column then row formula through a strip of "
         "sums: 5 + 5 loads per vector) and half memory. The misses of a loaded run (1.02-1.17×) are within "
         "its spread.",
+        "32f Sobel, Scharr and gradient vectors on sources of half the cache and more (the library's cache "
+        "query; 3840x2160 here): the next source row is requested while the rows held are worked on (the "
+        "whole-image route and the gradient vectors strip by strip, the row route piece by piece of its "
+        "column pass), and the row route runs in bands of about 1024 columns when source and destination "
+        "are apart, so a band's ring of 3 or 5 rows stays in the first-level cache (bands of 2048 columns "
+        "or one band measured 1.1-1.3× the time of 1024 for the 5x5). Interleaved with the previous "
+        "library on core 12 beside builds (3 rounds x 3 repetitions, medians), 3840x2160: in memory "
+        "0.62-0.76× the old time (AVX2 0.64-0.82×), replicated 3x3 and Scharr 0.61-0.83× (AVX2 "
+        "0.90-0.93×), replicated 5x5 0.73-0.85× (AVX2 0.96-0.98×). The replicated 5x5 stays the nearest "
+        "to OpenCV (0.67-0.98× in loaded runs, 3.6-4.2 ms in quieter rounds): a memcpy of the plane's "
+        "bytes (33 MB read, 33 MB written) took 1.5-4.5 ms in the same runs, and the kernels' own work, "
+        "0.22 ns per output with every plane in cache (640x480), is 1.8 ms of it at 4K; the two add up "
+        "to its time.",
+        "Gradient vectors: gx and gy, neither read back, go past the cache where source, gx and gy "
+        "together reach the cache size (a 3840x2160 plane alone is 33.2 MB, just under 32 MiB, so a rule "
+        "on the destination alone never streamed it). Streamed rows store their partial first and last "
+        "lines through masks and stream only whole lines: an ordinary store into a line just streamed "
+        "waits for it to reach memory. The replicated border's interior starts one pixel into the row, "
+        "so every strip of 1024 columns has partial lines, and their first stores missed the cache: "
+        "streaming measured 1.25-1.57× the old time there until the next rows' partial lines were "
+        "requested a row ahead (then 0.90-1.03×). 3840x2160 in memory 0.58-0.63× the old time (AVX2 "
+        "0.52-0.76×); 640x480 and 1920x1080 take the old paths (nothing reaches the cache share), "
+        "measured within the rounds' spread.",
+    ]),
+    ("fixed", [
+        "The 32f 3x3 Laplacian's block read straight from the source writes its rows past the cache where "
+        "source and destination together reach the cache size (the library's cache query) and the planes "
+        "are apart, only whole lines (the partial ones element by element), and requests each next source "
+        "row when the source is half the cache or more; smaller planes keep cached stores (streaming from "
+        "4 MiB measured 2.2× the time at 1920x1080, whose planes stay in the 32 MiB L3 between calls). "
+        "Interleaved with the previous library on core 12 beside builds: 3840x2160 0.73× the old time "
+        "(AVX2 0.57×), 0.71-0.79× OpenCV in the same rounds. At 3840x2160 it moves the bytes of a memcpy "
+        "of the plane (33 MB each way, 1.5-4.5 ms on this core in the same runs) plus 0.18 ns per output "
+        "of its own work (640x480).",
     ]),
     ("morphology", [
         "32f keeps a fixed comparison order for every window (it decides which of NaNs and zeros of both "
@@ -399,8 +438,8 @@ BOUNDS = OrderedDict([
         "integer walk (four destination rows a step, doubling row passes), after a check of each row as it "
         "enters (one load and three integer operations per vector); the full 3x3 folds four destination "
         "rows from six source rows (4.5 loads and 4.5 comparisons per output vector, the ordered form 9 and "
-        "8), its new rows tallied inside the fold on planes that stay in the cache and checked row by row "
-        "before each step on planes past it (interleaved, 32f C1 3x3: the in-fold tally 0.45x OpenCV "
+        "8), its new rows tallied inside the fold on planes that stay in the cache and (until the hinted "
+        "steps below) checked row by row before each step on planes past it (interleaved, 32f C1 3x3: the in-fold tally 0.45x OpenCV "
         "against 0.56x for the separate check at 1920x1080, but 0.77x against 0.58x at 3840x2160, where "
         "the separate check reads each new row as one sequential stream before the fold takes it from L2). "
         "One-channel rectangles of fewer than 9 columns on planes in the cache keep the ordered passes: the "
@@ -465,6 +504,34 @@ BOUNDS = OrderedDict([
         "folds per output vector, cv::dilate 22 loads and 21 folds); alone both sides take 75-110 µs "
         "(0.94-1.03x in three rounds of ten repetitions), the time per output the same at 640x480, "
         "1920x1080 and 3840x2160 (0.23-0.34 ns), so the fold itself, not the border or the driver, sets it.",
+        "32f full 3x3 on planes whose destination is streamed (3840x2160, and 1920x1080 with three "
+        "channels): each four-row step tallies its four new source rows inside the fold and requests the "
+        "lines of the rows the next step adds at each unit's elements, in units of at most 32 bytes; before, "
+        "each new row was first checked as one sequential read. Interleaved on one core with main's binary "
+        "(medians of 5, three rounds, the machine shared with builds): AVX-512 build, 3840x2160 C1 "
+        "3.1-6.4 -> 2.1-3.3 ms (0.55-1.12x -> 0.40-0.52x), C3 11.8-16.6 -> 6.5-9.9 ms (0.66-1.10x -> "
+        "0.44-0.68x), 1920x1080 C3 2.1-3.7 -> 1.4-2.6 ms; AVX2 build against OpenCV's AVX2 paths, 3840x2160 "
+        "C1 2.7-3.4 -> 2.0-2.7 ms (0.39-0.53x), C3 7.9-12.1 -> 5.4-8.0 ms (0.40-0.50x), 1920x1080 C3 "
+        "2.3-3.6 -> 1.5-1.6 ms. With 64-byte units the AVX-512 build ran the same steps at half that speed "
+        "(C1 4.6-5.7 ms, C3 9.1-13.7 ms in rounds where 32-byte units took 2.3-2.6 and 5.9-10.6 ms), whether "
+        "the streamed stores took 64 or 32 bytes: the loads (each 64-byte load of a window row meets two "
+        "lines), not the stores, made the AVX-512 build slower than the AVX2 one there. For scale, a copy "
+        "of a 3840x2160 C3 plane with streamed stores takes 5.1-5.6 ms alone (C1 1.4-1.5 ms), its read "
+        "alone 3.4 ms. The 32f walk (three and four channels, 9 or more columns, and one channel past the "
+        "cache) now requests the next step's source rows as the integer walk does: 15x15 C1 at 1920x1080 "
+        "1.8-2.5 -> 1.3-1.8 ms, the other cases within the spread. The _L members run the same driver, "
+        "strips and bodies as the flat ones (the same kernels in a profile, the same strip sizes); each "
+        "alone in its own process, L_dilate and dilate 32f C1 3x3 at 3840x2160 took 2.25-2.49 and "
+        "2.22-2.23 ms; side by side in one process, 32f C1 5x5 3.2-4.4 ms both. Their differences in full runs (0.89-0.98x against "
+        "0.54-0.66x in one loaded run) follow the machine's load and the place in the run (the _L cases "
+        "come after the three-channel ones, on planes allocated afresh), not the form: right after the pinned "
+        "family run that listed L_dilate/L_erode 32f C1 5x5 at 3840x2160 at 1.06-1.11x (5.9-6.2 ms, the flat "
+        "ones 4.1 ms), L_dilate took 4.8-5.4 ms alone and 4.6-4.7 ms behind a three-channel 15x15 case. "
+        "32f C3 5x5 (the walk, one step of four rows over whole vectors) in that run: AVX-512 build "
+        "4.3-4.7 ms at 1920x1080 (1.08-1.14x) and 18.3-18.7 ms at 3840x2160 (0.91-1.03x), the AVX2 build "
+        "2.7 and 10.5 ms (0.67-0.70x); interleaved rounds gave 3.6-4.0 ms at 1920x1080 for main's binary "
+        "and this one alike. The walk's loads are those of the 3x3 above (each 64-byte load of a window "
+        "row meets two lines); units of 32 bytes in the walk would be the next step.",
     ]),
     ("morphcomposite", [
         "Planes that a quarter of the largest cache does not hold run in horizontal strips (source, "
@@ -501,6 +568,21 @@ BOUNDS = OrderedDict([
         "memory: the flat L_dilate and L_erode 32f_C1_cross3 there 0.7-0.8x cv::dilate and cv::erode). AVX2-only build against "
         "OpenCV's AVX2 paths: 16u 1920x1080 0.50-0.70 -> 0.35-0.51 ms (0.52-0.65x), 3840x2160 3.9-4.9 -> "
         "2.6-2.8 ms; 32f C1 1920x1080 1.2-1.7 -> 1.0-1.4 ms (0.52-0.92x), 3840x2160 7.4-9.4 -> 5.4-8.0 ms.",
+        "Strips write a few rows per pass, so the flat kernels' own test kept cached stores even where the "
+        "destination plane is past the cache, and every destination line was read before it was written. On "
+        "planes past half the largest cache the pass that writes the destination last now streams it: the "
+        "second pass of opening and closing; for top-hat and black-hat the difference, the second pass "
+        "writing its strip into the work buffer (the gradient keeps cached stores: streamed, its difference "
+        "measured 8-13% slower on 8u C3 3x3 and cross3 at 3840x2160). Interleaved per case on one core "
+        "(main's binary and this one alternately, medians of 3, three rounds, a machine shared with builds): "
+        "open_32f_C4_5x5 1920x1080 10.3 -> 8.1 ms (0.78 -> 0.61x), tophat_32f_C4_5x5 there 10.3 -> 9.2 ms, "
+        "close_32f_C1_5x5 3840x2160 11.4 -> 9.1 ms (0.83 -> 0.66x), tophat_32f_C1_5x5 there 12.4 -> 9.9 ms "
+        "(0.83 -> 0.66x), close_32f_C4_3x3 there 26.7 -> 21.0 ms, open_8u_C3_15x15 there 11.2 -> 10.2 ms; "
+        "AVX2-only build against OpenCV's AVX2 paths: open_32f_C4_5x5 3840x2160 37.0 -> 31.4 ms (0.93 -> "
+        "0.79x), open_32f_C3_5x5 35.7 -> 32.6 ms (1.03 -> 0.94x). Planes the cache holds (8u C1, 16u C1 up "
+        "to 3840x2160, 32f C1 at 1920x1080) run as before. Above the aim remain the 32f C1 5x5 hats at "
+        "1920x1080 (0.84x) and 32f C4 3x3 there (0.82-0.87x): two flat passes, each 3.0-3.4 ms per "
+        "3840x2160 32f C1 5x5 plane even on pieces the cache holds (see the morphology notes).",
     ]),
     ("morph_composite_l", [
         "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
@@ -536,6 +618,17 @@ BOUNDS = OrderedDict([
         "outer-first span reads those chunks split once into even and odd columns (one de-interleaving load "
         "per 8 outputs instead of three). The split form measured 5-8% slower at 640x480 in the cache, so it "
         "runs only with the chunked requests. k7 to k33 gained 5-20% at 3840x2160 from the same requests.",
+        "32f three-channel 5-tap halving: the row is split into even and odd pixels 256 pixels at a time and "
+        "each piece's outputs are formed right after it (the split and the sums stay in the first-level "
+        "cache; the whole row split first left a 46 KB split row at 3840 pixels), and past half the cache "
+        "the destination rows stream through a row of the work area as in the one-channel halving. In "
+        "repeated calls alone on one core the fastest runs went from 360-371 to 330-341 us at 3840x120 "
+        "(split in pieces), from 1.91-2.00 to 1.66-1.82 ms at 1920x1080 and from 7.8-8.6 to 7.2-8.0 ms at "
+        "3840x2160 (streaming on top). At 3840x2160 (99.5 MB of source, 24.9 MB of destination) a pass "
+        "that reads the source and writes the destination takes 4.7-5.3 ms on this core: about half of "
+        "the horizontal pass's time sits in the loads of the split, waiting for source lines although the "
+        "next row is requested group by group as the split reads (without the requests 12 ms); requesting "
+        "further ahead, or into the second-level cache only, measured the same.",
     ]),
     ("floodfill", [
         "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "

@@ -26,15 +26,16 @@ bool streamsDestination(const RowSpan& read, const T* pDst, int64_t dstStep, int
 }
 
 // The same for a filter that reads the region, kh rows above and below it and
-// kw pixels either side.
+// kw pixels either side (minBytes 0: whether the planes are apart at all).
 template <typename T, int CH>
 bool streamsDestination(const T* pSrc, int64_t srcStep, const T* pDst, int64_t dstStep,
-                        int64_t width, int64_t height, int32_t kw, int32_t kh) {
+                        int64_t width, int64_t height, int32_t kw, int32_t kh,
+                        int64_t minBytes = kStreamPlaneBytes) {
   const int64_t rowBytes = width * CH * static_cast<int64_t>(sizeof(T));
   const int64_t reachBytes = int64_t{kw} * CH * static_cast<int64_t>(sizeof(T));
   const RowSpan source{pSrc, srcStep, -int64_t{kh}, height + 2 * int64_t{kh}, -reachBytes,
                        rowBytes + reachBytes};
-  return streamsDestination<T, CH>(source, pDst, dstStep, width, height);
+  return streamsDestination<T, CH>(source, pDst, dstStep, width, height, minBytes);
 }
 
 }  // namespace oxv

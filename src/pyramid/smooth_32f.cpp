@@ -52,8 +52,8 @@ struct Smooth32fPolicy {
   float* scratch;      // three-channel halving: one full output row
   SourceRows rows;
   bool aheadRows;      // one channel: fetch each next source row ahead
-  float* streamRow;    // one-channel halving past the cache: the output row
-                       // formed here, then streamed to the destination
+  float* streamRow;    // halving past the cache: the output row formed
+                       // here, then streamed to the destination
 
   void enter(int32_t entry, const void* srcRow, void* sumRow) {
     const float* x = static_cast<const float*>(srcRow);
@@ -98,24 +98,25 @@ struct Smooth32fPolicy {
     const int64_t row = kEven ? y / 2 : y;
     float* o = reinterpret_cast<float*>(out + static_cast<uintptr_t>(row * outStepBytes));
     const float* const* f = reinterpret_cast<const float* const*>(sumRows);
-    if (kEven && passesC3 != nullptr && cls == 1) {
-      // Compact filtered rows: the even pixels only.
-      passesC3->verticalEven5(f, o, 3 * w, taps);
-      return;
+    if constexpr (!kEven) {
+      passes.vertical[cls](f, o, passesC3 != nullptr ? 3 * w : w, taps);
+    } else {
+      // Past the cache the row is formed in streamRow, then streamed.
+      float* const to = streamRow != nullptr ? streamRow : o;
+      if (passesC3 != nullptr && cls == 1) {
+        // Compact filtered rows: the even pixels only.
+        passesC3->verticalEven5(f, to, 3 * w, taps);
+      } else if (passesC3 != nullptr) {
+        // Full filtered rows: the whole output row, then its even pixels.
+        passes.vertical[cls](f, scratch, 3 * w, taps);
+        for (int64_t i = 0; 2 * i < w; ++i)
+          for (int64_t ch = 0; ch < 3; ++ch) to[3 * i + ch] = scratch[6 * i + ch];
+      } else {
+        passes.verticalEven[cls](f, to, w, taps);
+      }
+      if (streamRow != nullptr)
+        copyBytesStreamed(streamRow, o, (passesC3 != nullptr ? 12 : 4) * ((w + 1) / 2));
     }
-    if (kEven && passesC3 != nullptr) {
-      // Full filtered rows: the whole output row, then its even pixels.
-      passes.vertical[cls](f, scratch, 3 * w, taps);
-      for (int64_t i = 0; 2 * i < w; ++i)
-        for (int64_t ch = 0; ch < 3; ++ch) o[3 * i + ch] = scratch[6 * i + ch];
-      return;
-    }
-    if (kEven && streamRow != nullptr) {
-      passes.verticalEven[cls](f, streamRow, w, taps);
-      copyBytesStreamed(streamRow, o, 4 * ((w + 1) / 2));
-      return;
-    }
-    (kEven ? passes.verticalEven : passes.vertical)[cls](f, o, passesC3 != nullptr ? 3 * w : w, taps);
   }
 };
 
@@ -141,16 +142,19 @@ void smooth32f(const float* pSrc, int64_t srcStepBytes, float* pOut, int64_t out
   if (streamRow != nullptr) _mm_sfence();
 }
 
-// One-channel halving: the destination goes past the cache (non-temporal
-// stores through a row of the work area) when the source and destination
-// together outgrow half the largest cache; the destination shares no byte
-// with the source or the layer structure (PyramidLayerDownSpec and its work
-// area: the caller's condition for halving).
+// Halving: the destination goes past the cache (non-temporal stores
+// through a row of the work area) when the source and destination together
+// outgrow half the largest cache; the destination shares no byte with the
+// source or the layer structure (PyramidLayerDownSpec and its work area:
+// the caller's condition for halving).  One channel: the row at the start
+// of the work area; three: after the 3 w floats the three-channel passes
+// use there (the work area holds at least 2k rows of 3 w floats).
 template <class Spec, class Size>
-float* halvingStreamRow(const Spec* pSpec, const Size& roi) {
+float* halvingStreamRow(const Spec* pSpec, const Size& roi, int64_t channels = 1) {
   const int64_t w = roi.width, h = roi.height;
-  const int64_t bytes = 4 * w * h + 4 * ((w + 1) / 2) * ((h + 1) / 2);
-  return exceedsCacheShare(bytes, 1) ? static_cast<float*>(pSpec->pWork) : nullptr;
+  const int64_t bytes = 4 * channels * (w * h + ((w + 1) / 2) * ((h + 1) / 2));
+  const int64_t skip = channels == 1 ? 0 : (3 * w + 15) / 16 * 16;
+  return exceedsCacheShare(bytes, 1) ? static_cast<float*>(pSpec->pWork) + skip : nullptr;
 }
 
 }  // namespace
@@ -193,7 +197,8 @@ bool pyramidDownHalve_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t, float* pDst,
                               int32_t dstStep, int32_t, int32_t, int32_t) {
   smooth32f<true>(pSrc, srcStep, pDst, dstStep, pSpec->pContext, roi.width, roi.height,
-                  pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0, 3, static_cast<float*>(pSpec->pWork));
+                  pSpec->kernelSize, kTopIsEdge | kBottomIsEdge, 0, 3, static_cast<float*>(pSpec->pWork),
+                  halvingStreamRow(pSpec, roi, 3));
   return true;
 }
 

@@ -131,18 +131,38 @@ void horizontal5Even(const float* x, const float* next, float* split, float* h, 
   }
   float* const e = split;
   float* const o = split + m1;
-  if constexpr (O::kLanes > 1)
-    O::splitPixels(x, next, W, e, o);
-  else
-    splitPixelsPlain(x, 0, W, e, o);
   const int64_t mA = 3, mB = C3EvenPixels::firstIndex(n - 8);
   for (int64_t m = 0; m < mA; ++m) h[m] = rule5(x, full(m), n, false, c, s1, s2);
   for (int64_t m = mB; m < m1; ++m) h[m] = rule5(x, full(m), n, false, c, s1, s2);
-  runColumns<O, FullColumns>(mA, mB, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
-    using Q = decltype(ops);
-    return interior5<Q>(Q::load(e + m - 3), Q::load(o + m - 3), Q::load(e + m), Q::load(o + m),
-                        Q::load(e + m + 3), Q::set(c), Q::set(s1), Q::set(s2));
-  });
+  auto interior = [&](int64_t from, int64_t to) {
+    runColumns<O, FullColumns>(from, to, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
+      using Q = decltype(ops);
+      return interior5<Q>(Q::load(e + m - 3), Q::load(o + m - 3), Q::load(e + m), Q::load(o + m),
+                          Q::load(e + m + 3), Q::set(c), Q::set(s1), Q::set(s2));
+    });
+  };
+  int64_t p = 0, m = mA;
+  if constexpr (O::kLanes > 1) {
+    // A piece of the row split, then the outputs whose samples it
+    // completes (the split pixels below p give e and o below 3 p / 2; the
+    // vectors from m read up to e[m + 10]), so that both stay in the
+    // first-level cache.
+    constexpr int64_t kPiece = 256;  // pixels
+    const int64_t groups = W >= 17 ? ((W - 17) / 16 + 1) * 16 : 0;
+    while (p < groups) {
+      const int64_t p1 = p + kPiece < groups ? p + kPiece : groups;
+      O::splitGroups(x, next, p, p1, e, o);
+      p = p1;
+      const int64_t ready = 3 * (p / 2) - 3 - m;
+      const int64_t to = ready >= 16 ? m + ready / 16 * 16 : m;
+      if (to > m) {
+        interior(m, to < mB ? to : mB);
+        m = to < mB ? to : mB;
+      }
+    }
+  }
+  splitPixelsPlain(x, p, W, e, o);
+  interior(m, mB);
 }
 
 // Any size.  Edge rows of 3r pixels: left pixel i is pixel i - r, right

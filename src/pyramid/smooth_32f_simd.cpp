@@ -61,18 +61,19 @@ struct VecOps {
     const V b = hn::TableLookupLanes(load(s + second), hn::SetTableIndices(d, i1));
     return hn::IfThenElse(hn::FirstN(d, first), a, b);
   }
-  // The even and the odd pixels of a row apart, 16 pixels (24 compact
-  // floats of each) at a time, fetching the same span of the row that
-  // enters next (when there is one) into the cache meanwhile: compact float 8v + l of a group comes from
-  // float 6 ((8v + l) / 3) + (8v + l) % 3 of its 48 (the odd pixels 3
+  // The even and the odd pixels of pixels p0 .. p1 - 1 of a row apart, in
+  // groups of 16 pixels (24 compact floats of each; p0, p1 multiples of 16,
+  // p1 + 1 <= W: the odd pixels' last vector reads up to float 49 of a
+  // group), fetching the same span of the row that enters next (when there
+  // is one) into the cache meanwhile: compact float 8v + l of a group comes
+  // from float 6 ((8v + l) / 3) + (8v + l) % 3 of its 48 (the odd pixels 3
   // floats later), three patterns for the three vectors.
-  static HWY_INLINE void splitPixels(const float* x, const float* next, int64_t W, float* e, float* o) {
+  static HWY_INLINE void splitGroups(const float* x, const float* next, int64_t p0, int64_t p1, float* e,
+                                     float* o) {
     alignas(32) static constexpr int32_t k0a[8] = {0, 1, 2, 6, 7, 0, 0, 0}, k0b[8] = {0, 0, 0, 0, 0, 0, 4, 5};
     alignas(32) static constexpr int32_t k1a[8] = {0, 4, 5, 6, 0, 0, 0, 0}, k1b[8] = {0, 0, 0, 0, 1, 2, 3, 7};
     alignas(32) static constexpr int32_t k2a[8] = {0, 1, 5, 6, 7, 0, 0, 0}, k2b[8] = {0, 0, 0, 0, 0, 3, 4, 5};
-    int64_t p = 0;
-    // The odd pixels' last vector reads up to float 49 of the group.
-    for (; p + 17 <= W; p += 16) {
+    for (int64_t p = p0; p < p1; p += 16) {
       const float* s = x + 3 * p;
       if (next != nullptr) {
         hwy::Prefetch(next + 3 * p);
@@ -86,7 +87,6 @@ struct VecOps {
         store(pick(s + 31, 8, k2a, k2b, 5), to[side] + 16);
       }
     }
-    c3::splitPixelsPlain(x, p, W, e, o);
   }
 };
 

@@ -362,6 +362,67 @@ TEST(MorphKernelTypes, WalkHinted8u) { checkWalkHinted<uint8_t>(); }
 TEST(MorphKernelTypes, WalkHinted16s) { checkWalkHinted<int16_t>(); }
 TEST(MorphKernelTypes, WalkHinted16u) { checkWalkHinted<uint16_t>(); }
 
+// Ordinary values (small integers, so windows hold repeated values and +0)
+// with special values at the listed elements: the vector kernels fold
+// windows of ordinary values in other groupings and keep the documented
+// order where a window meets a NaN, an infinity or -0.
+void fillSparse(float* p, int64_t count, uint32_t seed, const std::vector<int64_t>& at) {
+  std::mt19937 rng(seed);
+  for (int64_t i = 0; i < count; ++i) p[i] = static_cast<float>(static_cast<int>(rng() % 7) - 3);
+  const float specials[] = {floatOf(0x7FC00000u | 0x1234u), -0.0f, std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), floatOf(0xFFC00000u | 0x77u)};
+  for (size_t k = 0; k < at.size(); ++k)
+    if (at[k] >= 0 && at[k] < count) p[at[k]] = specials[(seed + k) % 5];
+}
+
+// The 32f walk with source rows requested ahead: under a reported cache of
+// 0 bytes every plane hints the rows the next four-row step adds (planes
+// under 4 MiB are not streamed).  Planes of four to thirteen rows (the last
+// steps hinting fewer rows than four, or none), one, three and four
+// channels, direct and doubled row passes, rows of ordinary values with a
+// special value on some rows (the walk leaves the grouping of clean rows
+// there and comes back to it); bit for bit against the documented order.
+TEST(MorphKernelTypes, WalkHinted32f) {
+  const auto scoped = oxvtest::ScopedFakeCache::ofSize(0);
+  oxv::simd::ScopedKernelChoice choice(true);
+  uint32_t seed = 1400;
+  for (const int64_t n : {int64_t{33}, int64_t{131}, int64_t{263}, int64_t{1031}})
+    for (const int64_t mW : {3, 5, 9, 15})
+      for (const int64_t mH : {4, 7, 15})
+        for (const int ch : {1, 3, 4})
+          for (const int64_t rows : {4, 5, 6, 7, 9, 13})
+            for (const Op op : {kDilate, kErode}) {
+              if ((n + mW + mH + rows + ch) % 3 != 0) continue;  // a third of the combinations
+              SCOPED_TRACE(testing::Message() << opName(op) << " len " << n << " rows " << rows << " mask " << mW
+                                              << "x" << mH << " C" << ch);
+              const int64_t need = n + (mW - 1) * ch, step = need + (seed % 2) * 3;
+              const int64_t srcRows = rows + mH - 1;
+              const int64_t count = (srcRows - 1) * step + need;
+              Guarded<float> src(count);
+              // One special value in a row at most every third row, none on some planes.
+              std::vector<int64_t> at;
+              if (seed % 4 != 0)
+                for (int64_t y = static_cast<int64_t>(seed % 3); y < srcRows; y += 3 + static_cast<int64_t>(seed % 5))
+                  at.push_back(y * step + static_cast<int64_t>((seed * 7 + y * 13) % static_cast<uint32_t>(need)));
+              fillSparse(src.data(), count, ++seed, at);
+              const int64_t pitch = oxv::morph::morphRingPitch<float>(n, n / ch);
+              GuardedBuffer ring(static_cast<size_t>(mH * pitch) * sizeof(float), 32);
+              Fenced<float> dst(n, rows, static_cast<int>(seed % 8) * 4);
+              auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<float, MorphOpDilate>
+                                         : oxv::morph::chosenRingWalk<float, MorphOpErode>;
+              walk(src.data(), step, dst.data(), dst.step(), n, rows, mW, mH, ch,
+                   reinterpret_cast<float*>(ring.data()), pitch);
+              std::vector<float> expected;
+              for (int64_t y = 0; y < rows; ++y)
+                for (int64_t x = 0; x < n; ++x)
+                  expected.push_back(passFold<float>(op, mH, [&](int64_t r) {
+                    return passFold<float>(op, mW, [&](int64_t k) { return src.data()[(y + r) * step + x + k * ch]; });
+                  }));
+              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+              ASSERT_TRUE(dst.fenceIntact());
+            }
+}
+
 TEST(MorphKernelTypes, Walk16s) { checkWalk<int16_t>(); }
 TEST(MorphKernelTypes, Walk16u) { checkWalk<uint16_t>(); }
 TEST(MorphKernelTypes, Walk32f) { checkWalk<float>(); }
@@ -374,6 +435,54 @@ TEST(MorphKernelTypes, Walk32fUnderEveryCache) {
     checkWalk<float>();
   }
 }
+
+// The 16-bit walk with three and four interleaved channels (no export passes
+// them, the kernels take any count): the ring laid as the bodies lay it,
+// exactly mH x morphRingPitch elements before a guard page, holds every
+// row's elements; each output the fold of its window, channel by channel.
+template <typename T>
+void checkWalkChannels16() {
+  struct Shape {
+    int64_t pixels, rows, mW, mH;
+  };
+  const Shape shapes[] = {{1, 3, 3, 3},  {2, 4, 5, 2},  {3, 2, 1, 4},   {5, 7, 9, 5},  {11, 5, 15, 3},
+                          {17, 9, 3, 7}, {33, 6, 17, 4}, {40, 4, 33, 2}, {97, 5, 5, 9}, {130, 3, 9, 15}};
+  uint32_t seed = 2100 + sizeof(T);
+  for (const Shape& sh : shapes)
+    for (const int ch : {3, 4})
+      for (const Op op : {kDilate, kErode})
+        for (const bool vector : {true, false}) {
+          oxv::simd::ScopedKernelChoice choice(vector);
+          const int64_t n = sh.pixels * ch;
+          SCOPED_TRACE(testing::Message() << kindOf(vector) << " " << opName(op) << " pixels " << sh.pixels
+                                          << " C" << ch << " rows " << sh.rows << " mask " << sh.mW << "x" << sh.mH);
+          const int64_t need = n + (sh.mW - 1) * ch, step = need + (seed % 2);
+          const int64_t srcRows = sh.rows + sh.mH - 1;
+          Guarded<T> src((srcRows - 1) * step + need);
+          fillSpecial(src.data(), (srcRows - 1) * step + need, ++seed);
+          const int64_t pitch = oxv::morph::morphRingPitch<T>(n, sh.pixels);
+          ASSERT_GE(pitch, n);
+          GuardedBuffer ring(static_cast<size_t>(sh.mH * pitch) * sizeof(T), 32);
+          Fenced<T> dst(n, sh.rows, static_cast<int>(seed % 8) * 2);
+          auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate>
+                                     : oxv::morph::chosenRingWalk<T, MorphOpErode>;
+          walk(src.data(), step, dst.data(), dst.step(), n, sh.rows, sh.mW, sh.mH, ch,
+               reinterpret_cast<T*>(ring.data()), pitch);
+          std::vector<T> expected;
+          for (int64_t y = 0; y < sh.rows; ++y)
+            for (int64_t x = 0; x < n; ++x) {
+              T v = start<T>(op);
+              for (int64_t r = 0; r < sh.mH; ++r)
+                for (int64_t k = 0; k < sh.mW; ++k) v = stepOf(op, v, src.data()[(y + r) * step + x + k * ch]);
+              expected.push_back(v);
+            }
+          ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+          ASSERT_TRUE(dst.fenceIntact());
+        }
+}
+
+TEST(MorphKernelTypes, WalkChannels16s) { checkWalkChannels16<int16_t>(); }
+TEST(MorphKernelTypes, WalkChannels16u) { checkWalkChannels16<uint16_t>(); }
 
 // ---- full 3x3 ------------------------------------------------------------------------------
 // v = step(step(s0, s1), s2) per column; dst = step(v[j + 2d], step(v[j + d], v[j])).
@@ -436,6 +545,76 @@ TEST(MorphKernelTypes, Full3x3_32f) {
         },
         d, lengths, aligns, 3);
   }
+}
+
+// The full 3x3 on destinations written past the cache (a reported cache of
+// 0 bytes: planes of at least 4 MiB stream), where four-row steps tally
+// their new source rows as they fold them and request the next step's rows
+// ahead.  One to thirteen rows (steps of four, then single rows; the last
+// steps hinting fewer rows, or none), rows shorter than two vectors, odd
+// lengths, one, three and four channels, destinations on and off a vector
+// boundary; special values in the first rows, in rows 2 .. 5 of a step, in
+// the last 2d elements of a row only (which the tally of the folds does not
+// reach), in the last source rows, and none.  Bit for bit against the
+// documented order, on sources ending at the last element read.
+TEST(MorphKernelTypes, Full3x3_32fPastTheCache) {
+  const auto scoped = oxvtest::ScopedFakeCache::ofSize(0);
+  oxv::simd::ScopedKernelChoice choice(true);
+  constexpr int64_t kPlane = int64_t{4} << 20;  // bytes
+  // Where the special values go: kRow at (row, element), kTail in the last 2d elements of a row.
+  enum Place { kNone, kFirstRows, kStepRows, kTail, kLastRows };
+  struct Case {
+    int d;
+    int64_t rows;
+    int64_t extra;  // elements beyond the 4 MiB a row needs (rows 0: the row length, rows to 4 MiB)
+    int align;
+    Place place;
+  };
+  std::vector<Case> cases;
+  for (int64_t rows = 1; rows <= 13; ++rows)
+    cases.push_back({rows % 3 == 0 ? 3 : rows % 3 == 1 ? 1 : 4, rows, 2 * rows + 1, static_cast<int>(rows % 4) * 12,
+                     static_cast<Place>(rows % 5)});
+  // Short rows (extra: the row length), many rows: 31 and 20 elements (a few units), 5 (fewer than two units).
+  cases.push_back({1, 0, 31, 4, kStepRows});
+  cases.push_back({4, 0, 20, 0, kTail});
+  cases.push_back({3, 0, 5, 8, kFirstRows});
+  cases.push_back({3, 8, 5, 0, kTail});
+  cases.push_back({1, 12, 3, 8, kStepRows});
+  uint32_t seed = 1500;
+  for (const Case& c : cases)
+    for (const Op op : {kDilate, kErode}) {
+      const int64_t n = c.rows > 0 ? kPlane / 4 / c.rows + c.extra : c.extra;
+      const int64_t rows = c.rows > 0 ? c.rows : kPlane / 4 / n + 7;
+      SCOPED_TRACE(testing::Message() << opName(op) << " d " << c.d << " len " << n << " rows " << rows << " align "
+                                      << c.align << " place " << c.place);
+      const int64_t need = n + 2 * c.d, step = need + (rows % 2) * 3;
+      const int64_t count = (rows + 1) * step + need;
+      std::vector<int64_t> at;
+      const auto pos = [&](int64_t y, int64_t x) { at.push_back(y * step + x); };
+      switch (c.place) {
+        case kNone: break;
+        case kFirstRows: pos(0, n / 2); pos(1, 3); break;
+        case kStepRows: pos(2, n / 3); pos(5, n - 1); pos(std::min<int64_t>(9, rows + 1), 0); break;
+        case kTail: pos(std::min<int64_t>(3, rows + 1), need - 1); pos(rows / 2, need - 2 * c.d); break;
+        case kLastRows: pos(rows, n / 5); pos(rows + 1, need - 1); break;
+      }
+      Guarded<float> src(count);
+      fillSparse(src.data(), count, ++seed, at);
+      Fenced<float> dst(n, rows, c.align);
+      auto* k = c.d == 1   ? (op == kDilate ? oxv::morph::dilate3x3_32f_C1R : oxv::morph::erode3x3_32f_C1R)
+                : c.d == 3 ? (op == kDilate ? oxv::morph::dilate3x3_32f_C3R : oxv::morph::erode3x3_32f_C3R)
+                           : (op == kDilate ? oxv::morph::dilate3x3_32f_C4R : oxv::morph::erode3x3_32f_C4R);
+      k(src.data(), step, dst.data(), dst.step(), n, rows);
+      std::vector<float> expected;
+      expected.reserve(static_cast<size_t>(n * rows));
+      for (int64_t y = 0; y < rows; ++y) {
+        const float* s = src.data() + y * step;
+        auto v = [&](int64_t x) { return stepOf(op, stepOf(op, s[x], s[step + x]), s[2 * step + x]); };
+        for (int64_t j = 0; j < n; ++j) expected.push_back(stepOf(op, v(j + 2 * c.d), stepOf(op, v(j + c.d), v(j))));
+      }
+      ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+      ASSERT_TRUE(dst.fenceIntact());
+    }
 }
 
 // ---- arbitrary masks ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "mxcsr.h"
 #include "smooth_32f_test_util.h"
@@ -178,6 +179,24 @@ TEST(Smooth32fC3, ChannelIsolationAndNonFinite) {
         }
 }
 
+// The layer down's destination by the smoothing model (normal or small
+// path) and the resampling model.
+Image<float> modelLayerDownC3(const Image<float>& im, const LaidSpec& s, int32_t k, float rate,
+                              const ImageSize& d) {
+  const int64_t w = im.w, h = im.h;
+  Plane<float> p{w, h, 3, {}};
+  if (k < w && k < h) {
+    const SpecFields f = readSpec(k32fC3, s.mem.data());
+    const ContextFields c = readContext(k32fC3, f.context);
+    const Taps32fModel T{reinterpret_cast<const float*>(c.halfTaps),
+                         reinterpret_cast<const float*>(c.allTapsF32x8), k};
+    p.v = modelSmooth32fC3([&](int64_t r) { return im.v.data() + r * 3 * w; }, w, h, T);
+  } else {
+    p = modelSmoothSmall<float, float, float>(im, copyAsFloat(k32fC3, s), false);
+  }
+  return modelResample<float>(p, d.width, d.height, rate);
+}
+
 // The export against the smoothing and resampling models, every path.
 TEST(LayerDown32fC3, MatchesTheModel) {
   const int64_t sizes[][2] = {{4, 4}, {6, 7}, {9, 6}, {17, 9}, {22, 23}, {43, 16}, {50, 12}, {8, 40}, {3, 20}};
@@ -190,17 +209,7 @@ TEST(LayerDown32fC3, MatchesTheModel) {
         ASSERT_EQ(s.status, StatusNoError);
         const Image<float> im = randomImage<float>(w, h, 3, seed++, -300.0, 300.0);
         const ImageSize d = downOf(w, h, rate);
-        Plane<float> p{w, h, 3, {}};
-        if (k < w && k < h) {
-          const SpecFields f = readSpec(k32fC3, s.mem.data());
-          const ContextFields c = readContext(k32fC3, f.context);
-          const Taps32fModel T{reinterpret_cast<const float*>(c.halfTaps),
-                               reinterpret_cast<const float*>(c.allTapsF32x8), k};
-          p.v = modelSmooth32fC3([&](int64_t r) { return im.v.data() + r * 3 * w; }, w, h, T);
-        } else {
-          p = modelSmoothSmall<float, float, float>(im, copyAsFloat(k32fC3, s), false);
-        }
-        const Image<float> want = modelResample<float>(p, d.width, d.height, rate);
+        const Image<float> want = modelLayerDownC3(im, s, k, rate, d);
         for (bool vector : {false, true}) {
           oxv::simd::ScopedKernelChoice choice(vector);
           for (int64_t pad : {int64_t{0}, int64_t{8}}) {
@@ -227,6 +236,56 @@ TEST(LayerDown32fC3, MatchesTheModel) {
       }
 }
 
+// Halving under every cache answer (failing, zero, tiny, huge; where the
+// source and destination outgrow half of it the destination rows stream
+// through a row of the work area): the same bytes as the model, with the
+// spec in exactly its reported bytes behind a guard page, on odd sizes whose last row and column end the halving, the
+// widths where the vector split of a row ends (16-pixel groups) and where
+// its pieces of 256 pixels end, destination rows starting at every
+// alignment (steps of odd float counts), rows shorter than one line, and
+// in place (which keeps the two stages).
+TEST(LayerDown32fC3, HalvingUnderEveryCacheAnswerMatchesTheModel) {
+  const int64_t sizes[][2] = {{9, 6},    {16, 7},   {17, 9},   {23, 21},  {33, 14},  {49, 15},
+                              {61, 40},  {130, 11}, {272, 7},  {273, 9},  {274, 8},  {290, 6},
+                              {333, 17}, {529, 7},  {530, 6},  {1100, 9}};
+  uint32_t seed = 400;
+  for (int32_t k : {3, 5, 7, 13})
+    for (const auto& sz : sizes) {
+      const int64_t w = sz[0], h = sz[1];
+      if (k >= w || k >= h) continue;
+      LaidSpec s = laySpec(k32fC3, w, h, 2.0f, kernelOf(k), 8);
+      ASSERT_EQ(s.status, StatusNoError);
+      const Image<float> im = randomImage<float>(w, h, 3, seed++, -300.0, 300.0);
+      const ImageSize d = downOf(w, h, 2.0f);
+      const Image<float> want = modelLayerDownC3(im, s, k, 2.0f, d);
+      const ImageSize roi{int32_t(w), int32_t(h)};
+      auto* spec = static_cast<PyramidLayerDownSpec*>(s.spec);
+      for (const oxvtest::FakeCache& cache : oxvtest::kCacheScenarios) {
+        oxvtest::ScopedFakeCache scoped(cache);
+        for (bool vector : {false, true}) {
+          oxv::simd::ScopedKernelChoice choice(vector);
+          for (int64_t pad : {int64_t{0}, int64_t{4}, int64_t{28}}) {
+            auto sp = toPlane(im);
+            oxvtest::GuardedPlane<float> dst(d.width, d.height, 3, pad > 0 ? 12 * d.width + pad : 0);
+            ASSERT_EQ(oxviPyramidLayerDown_32f_C3R(sp.data(), sp.step32(), roi, dst.data(), dst.step32(), d, spec),
+                      StatusNoError);
+            const std::vector<float> got = dst.pixels();
+            EXPECT_EQ(0, std::memcmp(got.data(), want.v.data(), got.size() * 4))
+                << w << "x" << h << " k " << k << " cache " << cache.status << "/" << cache.sizeBytes
+                << " vector " << vector << " pad " << pad;
+            EXPECT_TRUE(dst.canariesIntact());
+          }
+          auto sp = toPlane(im);
+          ASSERT_EQ(oxviPyramidLayerDown_32f_C3R(sp.data(), sp.step32(), roi, sp.data(), sp.step32(), d, spec),
+                    StatusNoError);
+          for (int64_t y = 0; y < d.height; ++y)
+            ASSERT_EQ(0, std::memcmp(sp.row(y), want.v.data() + y * 3 * d.width, size_t(d.width) * 12))
+                << "in place " << w << "x" << h << " k " << k << " cache " << cache.sizeBytes;
+        }
+      }
+    }
+}
+
 #ifdef OXV_HAVE_OPENCV
 TEST(LayerDown32fC3Peer, OpenCvPyrDown) {
   const int64_t sizes[][2] = {{640, 480}, {333, 97}, {31, 40}, {7, 7}};
@@ -249,11 +308,7 @@ TEST(LayerDown32fC3Peer, OpenCvPyrDown) {
     cv::Mat ref;
     cv::pyrDown(src, ref, cv::Size(d.width, d.height), cv::BORDER_REFLECT_101);
     const std::vector<float> got = dst.pixels();
-    double worst = 0;
-    for (int64_t y = 0; y < d.height; ++y)
-      for (int64_t e = 0; e < 3 * d.width; ++e)
-        worst = std::max(worst, std::fabs(double(got[size_t(y * 3 * d.width + e)]) - ref.ptr<float>(int(y))[e]));
-    EXPECT_LE(worst, 1e-5 * 250.0) << w << "x" << h;
+    EXPECT_LE(worstDifference(got, ref, d, 3), 1e-5 * 250.0) << w << "x" << h;
   }
 }
 #endif

@@ -43,9 +43,16 @@ inline void laplacianSums(const float* s, float* out, int64_t w) {
 
 // 3x3: out = fma(I(x, y), -8, u + u), u = s(y-1) + s(y+1).  The sums of
 // row y+1 are formed and stored in the same pass that writes output row y.
+// `stream` (vector lanes only): each output row's whole 64-byte lines are
+// written past the cache, the elements before the first and after the last
+// one by one (no ordinary store touches a streamed line, which would wait
+// for the streamed bytes to reach memory; the caller fences); `ahead`:
+// source row y + 2 is requested while row y is made.  The values are the
+// same.
 template <class O>
 void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
-                       int64_t w, int64_t h, float* pScratch) {
+                       int64_t w, int64_t h, float* pScratch, bool stream = false,
+                       bool ahead = false) {
   using S = ScalarOps;
   const int64_t stride = laplacianScratchStride(w);
   float* up = pScratch;
@@ -57,14 +64,33 @@ void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t 
     const float* c = laplacianRow(pSrc, srcStep, y);
     const float* next = laplacianRow(pSrc, srcStep, y + 1);
     float* out = laplacianRow(pDst, dstStep, y);
-    auto at = [&](auto ops, int64_t x) {
+    auto at = [&](auto ops, int64_t x, bool past = false) {
       using P = decltype(ops);
       const auto s = P::add(P::load(next + x - 1), P::load(next + x + 1));
       P::store(down + x, s);
       const auto u = P::add(P::load(up + x), s);
-      P::store(out + x, P::mulAdd(P::load(c + x), P::set(-8.0f), P::add(u, u)));
+      const auto v = P::mulAdd(P::load(c + x), P::set(-8.0f), P::add(u, u));
+      if (past)
+        P::stream(out + x, v);
+      else
+        P::store(out + x, v);
     };
-    laplacianSpan<O>(0, w, [&](int64_t x) { at(O{}, x); }, [&](int64_t x) { at(S{}, x); });
+    if (ahead && y + 1 < h)
+      requestAhead(laplacianRow(pSrc, srcStep, y + 2) - 1, (w + 2) * int64_t{sizeof(float)});
+    constexpr int64_t L = O::kLanes;
+    const auto address = reinterpret_cast<uintptr_t>(out);
+    const int64_t head = static_cast<int64_t>((64 - address % 64) % 64 / sizeof(float));
+    constexpr int64_t kLine = 64 / sizeof(float);
+    if (L > 1 && kLine % L == 0 && stream && address % sizeof(float) == 0 && head + kLine <= w) {
+      int64_t x = 0;
+      for (; x < head; ++x) at(S{}, x);
+      const int64_t lineEnd = head + (w - head) / kLine * kLine;
+      for (; x < lineEnd; x += L) at(O{}, x, true);
+      for (; x + L <= w; x += L) at(O{}, x);
+      for (; x < w; ++x) at(S{}, x);
+    } else {
+      laplacianSpan<O>(0, w, [&](int64_t x) { at(O{}, x); }, [&](int64_t x) { at(S{}, x); });
+    }
     float* t = up;
     up = mid;
     mid = down;

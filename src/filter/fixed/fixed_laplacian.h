@@ -33,6 +33,12 @@ using FixedBorderKernel = void (*)(const float* pSrc, int32_t srcStep, float* pD
 // s(y) = I(x-1, y) + I(x+1, y); the zero weights are never multiplied.
 void laplacian3x3Kernel_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
                                 ImageSize block, float* pScratch);
+// The 3x3 kernel over a large block: with `stream` the vector kernels write
+// the destination rows past the cache (and fence), with `ahead` they request
+// each next source row before its turn; the same values.
+void laplacian3x3LargeKernel_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                     int32_t dstStep, ImageSize block, float* pScratch,
+                                     bool stream, bool ahead);
 // 5x5: the sum of the row profiles A(y-2) + B(y-1) + C(y) + B(y+1) + A(y+2),
 // in an order that depends on the column's place in the block (see
 // fixed_laplacian-inl.h), so the bits depend on the pieces of the worker.
@@ -56,8 +62,9 @@ StatusCode fixedKernelBorderWorker(const uint8_t* pSrc, int32_t srcStep, uint8_t
                                    int32_t kind);
 
 // The vector kernels of the current processor (null when the plain ones run).
+// block3's last two arguments: stream, ahead (fixed_laplacian-inl.h).
 struct FixedVectorLaplacianKernels {
-  void (*block3)(const float*, int64_t, float*, int64_t, int64_t, int64_t, float*);
+  void (*block3)(const float*, int64_t, float*, int64_t, int64_t, int64_t, float*, bool, bool);
   void (*block5)(const float*, int64_t, float*, int64_t, int64_t, int64_t, float*);
 };
 const FixedVectorLaplacianKernels* fixedVectorLaplacianKernels();

@@ -3,25 +3,37 @@
 // work of oxviFilterLaplacianBorder_32f_C1R.
 #include "filter/fixed/fixed_laplacian.h"
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 #include "border/border.h"
 #include "filter/fixed/fixed_driver.h"
 #include "filter/fixed/fixed_plain.h"
+#include "frame/cache.h"
+#include "frame/request_ahead.h"
+#include "frame/stream_destination.h"
 
 namespace oxv::fixed {
 namespace plain {
 #include "filter/fixed/fixed_laplacian-inl.h"
 }  // namespace plain
 
-void laplacian3x3Kernel_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                                ImageSize block, float* pScratch) {
+void laplacian3x3LargeKernel_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
+                                     int32_t dstStep, ImageSize block, float* pScratch,
+                                     bool stream, bool ahead) {
   if (const FixedVectorLaplacianKernels* v = fixedVectorLaplacianKernels()) {
-    v->block3(pSrc, srcStep, pDst, dstStep, block.width, block.height, pScratch);
+    v->block3(pSrc, srcStep, pDst, dstStep, block.width, block.height, pScratch, stream, ahead);
+    if (stream) _mm_sfence();
     return;
   }
   plain::laplacian3x3Block<plain::ScalarOps>(pSrc, srcStep, pDst, dstStep, block.width,
-                                             block.height, pScratch);
+                                             block.height, pScratch, false, ahead);
+}
+
+void laplacian3x3Kernel_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
+                                ImageSize block, float* pScratch) {
+  laplacian3x3LargeKernel_32f_C1R(pSrc, srcStep, pDst, dstStep, block, pScratch, false, false);
 }
 
 void laplacian5x5Kernel_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
@@ -81,9 +93,29 @@ StatusCode fixedKernelBorderWorker(const uint8_t* pSrc, int32_t srcStep, uint8_t
     kernel(s, static_cast<int32_t>(sStep), dst(x, y), dstStep,
            ImageSize{static_cast<int32_t>(bw), static_cast<int32_t>(bh)}, scratch);
   };
+  // The block read straight from the source (the one of the most rows):
+  // where the source and destination bytes together are at least the cache
+  // size (the library's cache query), so the destination would not stay in
+  // the cache anyway, the 3x3 kernel writes a destination apart from every
+  // source byte read past the cache; it requests the next source rows of a
+  // source of half the cache and more.
+  auto runLarge = [&](int64_t x, int64_t y, int64_t bw, int64_t bh) {
+    const float* s = src(x, y);
+    float* d = dst(x, y);
+    if (kernel != &laplacian3x3Kernel_32f_C1R) {
+      run(s, srcStep, x, y, bw, bh);
+      return;
+    }
+    const bool stream = exceedsCacheShare((2 * bh + 2) * bw * e, 0) &&
+                        streamsDestination<float, 1>(s, srcStep, d, dstStep, bw, bh, 1, 1, 0);
+    const bool ahead = exceedsCacheShare((bh + 2) * bw * e, 1);
+    laplacian3x3LargeKernel_32f_C1R(
+        s, srcStep, d, dstStep, ImageSize{static_cast<int32_t>(bw), static_cast<int32_t>(bh)},
+        scratch, stream, ahead);
+  };
 
   if ((borderType & BorderInMem) == BorderInMem) {
-    run(src(0, 0), srcStep, 0, 0, w, h);
+    runLarge(0, 0, w, h);
     return StatusNoError;
   }
   const bool top = (borderType & BorderInMemTop) == 0;  // built sides
@@ -136,7 +168,7 @@ StatusCode fixedKernelBorderWorker(const uint8_t* pSrc, int32_t srcStep, uint8_t
   }
   const int64_t t = top ? r : 0, b = bottom ? h - r : h, n = b - t;
   if (!left && !right) {
-    run(src(0, t), srcStep, 0, t, w, n);
+    runLarge(0, t, w, n);
     return StatusNoError;
   }
   const int64_t sw = 3 * r;
@@ -144,7 +176,7 @@ StatusCode fixedKernelBorderWorker(const uint8_t* pSrc, int32_t srcStep, uint8_t
     const float* p = piece(src(0, t - r), 2 * r, n + 2 * r, sw, n + 2 * r, 0, r);
     run(p + r * sw + r, sw * e, 0, t, r, n);
     if (!right) {
-      run(src(r, t), srcStep, r, t, w - r, n);
+      runLarge(r, t, w - r, n);
       return StatusNoError;
     }
   }
@@ -153,7 +185,7 @@ StatusCode fixedKernelBorderWorker(const uint8_t* pSrc, int32_t srcStep, uint8_t
     run(p + r * sw + r, sw * e, w - r, t, r, n);
   }
   const int64_t m0 = left ? r : 0;
-  run(src(m0, t), srcStep, m0, t, w - r - m0, n);
+  runLarge(m0, t, w - r - m0, n);
   return StatusNoError;
 }
 

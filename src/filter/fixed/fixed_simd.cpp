@@ -14,6 +14,7 @@
 
 #include "filter/fixed/fixed_kernels.h"
 #include "filter/fixed/fixed_laplacian.h"
+#include "frame/request_ahead.h"
 #include "frame/simd.h"
 
 HWY_BEFORE_NAMESPACE();

@@ -20,7 +20,12 @@
 //
 // Destinations of 4 MiB and more that share no byte with the source bytes
 // a route may read are written past the cache on the whole-image and row
-// routes (frame/stream_destination.h); the values are the same.
+// routes (frame/stream_destination.h); the values are the same.  Sources of
+// half the cache and more (the library's cache query) have their next row
+// requested while the routes work on the rows they hold: the row route runs
+// its column pass in pieces, each requesting the same columns of the next
+// source row (frame/request_ahead.h), and, when source and destination are
+// apart, in bands of columns (derivRowRoute); the same values.
 //
 // Work buffer (deriv_check.h sizes it): base = the buffer rounded up to 32
 // bytes; the row route keeps its 2R + 1 ring rows of the width rounded up to
@@ -29,12 +34,15 @@
 #pragma once
 #include <hwy/cache_control.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "filter/gradient/deriv_border_index.h"
 #include "filter/gradient/deriv_filters_32f.h"
 #include "filter/gradient/gradient_kernels.h"
+#include "frame/cache.h"
 #include "frame/check.h"
+#include "frame/request_ahead.h"
 #include "frame/stream_destination.h"
 #include "frame/vector.h"
 #include "oxvcv.h"
@@ -93,6 +101,15 @@ inline void rotateSlots(float* (&slot)[N]) {
   slot[N - 1] = first;
 }
 
+// Sources of at least half the cache have their rows requested ahead.
+inline bool derivRequestsAhead(int64_t w, int64_t h, int R) {
+  return exceedsCacheShare((h + 2 * int64_t{R}) * w * int64_t{sizeof(float)}, 1);
+}
+
+// The columns the row route and the whole-image route work on at a time
+// while the next source row's same columns are requested.
+inline constexpr int64_t kDerivAheadPiece = 1024;
+
 struct DerivPlanes {
   const float* src;
   int64_t srcStep;
@@ -126,26 +143,31 @@ void derivPixelRoute(const DerivPlanes& p, const DerivBorder& b, float* base) {
   }
 }
 
+// The row route over one band of columns of the region (p the band).  A cut
+// side is one where the band meets another band: its columns beyond are
+// source pixels of the region, so the row pass runs across it by the
+// formula, as over the inside of the region.
 template <class F>
-void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
-                   const GradientKernelTable& k) {
+void derivRowBand(const DerivPlanes& p, const DerivBorder& b, float* base,
+                  const GradientKernelTable& k, bool stream, bool ahead, bool cutLeft,
+                  bool cutRight) {
   constexpr int R = F::kRadius;
   const int64_t w = p.w, h = p.h;
   const int32_t w32 = static_cast<int32_t>(w);
   const int64_t stride = (w + 7) / 8 * 8;
   float* slot[2 * R + 1];
   for (int i = 0; i <= 2 * R; ++i) slot[i] = base + i * stride;
-  // Large destinations apart from every source byte read go past the cache.
-  const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, w, h, R, R);
   const RowKernel rowPass = k.row[F::kRowFormula];
   const ColumnKernel columnPass = (stream ? k.columnStream : k.column)[F::kColumnFormula];
   auto source = [&](int64_t y) { return rowAt(p.src, p.srcStep, y); };
-  // A row pass with its ends by the border rules (memory on a flagged side).
+  // A row pass with its ends by the border rules (memory on a flagged side),
+  // by the formula across a cut side.
+  const int64_t from = cutLeft ? 0 : R, to = cutRight ? w : w - R;
   auto edgeRow = [&](int64_t y, float* d) {
     const float* s = source(y);
-    rowPass(s + R, d + R, w - 2 * R);
-    F::leftEdge(s, d, b.kind, b.left, b.value);
-    F::rightEdge(s, d, w, b.kind, b.right, b.value);
+    rowPass(s + from, d + from, to - from);
+    if (!cutLeft) F::leftEdge(s, d, b.kind, b.left, b.value);
+    if (!cutRight) F::rightEdge(s, d, w, b.kind, b.right, b.value);
   };
   const bool sides = b.left && b.right;
   auto passRow = [&](int64_t y, float* d) {
@@ -160,7 +182,22 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
     else
       setVector_32f(b.value * F::kConstantRowScale, d, w32);
   };
-  auto combine = [&](int64_t y) { columnPass(slot, rowAt(p.dst, p.dstStep, y), w); };
+  // Output row y; `next` (null: none) the source row the next turn passes,
+  // requested piece by piece as the column pass runs.
+  auto combine = [&](int64_t y, const float* next = nullptr) {
+    float* out = rowAt(p.dst, p.dstStep, y);
+    if (next == nullptr) {
+      columnPass(slot, out, w);
+      return;
+    }
+    const float* piece[2 * R + 1];
+    for (int64_t x0 = 0; x0 < w; x0 += kDerivAheadPiece) {
+      const int64_t n = std::min(kDerivAheadPiece, w - x0);
+      requestAhead(next + x0, n * int64_t{sizeof(float)});
+      for (int i = 0; i <= 2 * R; ++i) piece[i] = slot[i] + x0;
+      columnPass(piece, out + x0, n);
+    }
+  };
 
   // Rows -R .. -1: from memory, the constant, the mirror rows R .. 1 or copies of row 0.
   if (b.top) {
@@ -178,7 +215,7 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
   const int64_t loopRows = b.bottom ? h : h - R;
   for (int64_t y = 0; y < loopRows; ++y) {
     passRow(y + R, slot[2 * R]);
-    combine(y);
+    combine(y, ahead && y + 1 < loopRows ? source(y + 1 + R) : nullptr);
     rotateSlots(slot);
   }
   if (b.bottom) {
@@ -204,13 +241,40 @@ void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
   if (stream) hwy::FlushStream();
 }
 
+// Large destinations apart from every source byte read go past the cache.
+// Sources of half the cache and more, apart from the destination, run in
+// bands of about kDerivAheadPiece columns, each band top to bottom, so the
+// ring rows of a band stay in the nearest cache; the row pass crosses the
+// cuts by its formula, as the single band does, so the values are the same.
+template <class F>
+void derivRowRoute(const DerivPlanes& p, const DerivBorder& b, float* base,
+                   const GradientKernelTable& k) {
+  constexpr int R = F::kRadius;
+  const int64_t w = p.w, h = p.h;
+  const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, w, h, R, R);
+  const bool ahead = derivRequestsAhead(w, h, R);
+  if (!ahead || w < 2 * kDerivAheadPiece ||
+      !streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, w, h, R, R, 0)) {
+    derivRowBand<F>(p, b, base, k, stream, ahead, false, false);
+    return;
+  }
+  const int64_t bands = (w + kDerivAheadPiece - 1) / kDerivAheadPiece;
+  int64_t x0 = 0;
+  for (int64_t i = 0; i < bands; ++i) {
+    const int64_t bw = w / bands + (i < w % bands ? 1 : 0);
+    const DerivPlanes band{p.src + x0, p.srcStep, p.dst + x0, p.dstStep, bw, h};
+    derivRowBand<F>(band, b, base, k, stream, ahead, i > 0, i + 1 < bands);
+    x0 += bw;
+  }
+}
+
 template <class F>
 void derivWholeImage(const DerivPlanes& p, float* base, const GradientKernelTable& k) {
   constexpr int R = F::kRadius;
   if (p.src != p.dst) {
     const bool stream = streamsDestination<float, 1>(p.src, p.srcStep, p.dst, p.dstStep, p.w, p.h, R, R);
     gradientInMemory(k, F::kWholeColumn, F::kWholeRow, p.src, p.srcStep, p.dst, p.dstStep, p.w,
-                     p.h, stream);
+                     p.h, stream, derivRequestsAhead(p.w, p.h, R));
     return;
   }
   // In place: output row y waits in the buffer until output y + R, the last

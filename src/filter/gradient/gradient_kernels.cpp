@@ -11,6 +11,7 @@
 
 #include "filter/gradient/gradient_ops.h"
 #include "frame/check.h"
+#include "frame/request_ahead.h"
 #include "frame/simd.h"
 
 namespace oxv::gradient {
@@ -49,7 +50,7 @@ const GradientKernelTable& gradientKernels() {
 
 void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFormula,
                       const float* src, int64_t srcStep, float* dst, int64_t dstStep, int64_t width,
-                      int64_t height, bool stream) {
+                      int64_t height, bool stream, bool ahead) {
   if (width < 1 || height < 1) return;
   const int r = formulaRadius(columnFormula);
   // Column sums of one strip, its r columns either side included.
@@ -60,8 +61,10 @@ void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFo
   const RowKernel row = stream ? k.rowStream[rowFormula] : k.row[rowFormula];
   for (int64_t y = 0; y < height; ++y) {
     float* out = rowAt(dst, dstStep, y);
+    const float* next = ahead && y + 1 < height ? rowAt(src, srcStep, y + 1 + r) : nullptr;
     for (int64_t x0 = 0; x0 < width; x0 += kStrip) {
       const int64_t n = std::min(kStrip, width - x0);
+      if (next != nullptr) requestAhead(next + (x0 - r), (n + 2 * r) * int64_t{sizeof(float)});
       for (int j = 0; j <= 2 * r; ++j) rows[j] = rowAt(src, srcStep, y - r + j) + (x0 - r);
       column(rows, sums, n + 2 * r);
       row(sums + r, out + x0, n);

@@ -92,10 +92,11 @@ const GradientKernelTable& gradientKernels();
 // then the row formula over those sums (R the radius of both formulas).
 // Returns at once for a width or height below 1.  `stream` writes the
 // destination past the cache (rowStream), for a destination that shares no
-// byte with the source rows read.
+// byte with the source rows read.  `ahead` requests the columns of source
+// row y + R + 1 as each strip of row y is made (the same values).
 void gradientInMemory(const GradientKernelTable& k, int columnFormula, int rowFormula,
                       const float* src, int64_t srcStep, float* dst, int64_t dstStep, int64_t width,
-                      int64_t height, bool stream = false);
+                      int64_t height, bool stream = false, bool ahead = false);
 
 // ---- the kernels by name (through gradientKernels()) ---------------------------------------
 // Row kernels: (src at column 0 of a row, dst, len).  Column kernels: (the

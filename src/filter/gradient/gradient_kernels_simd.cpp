@@ -64,40 +64,54 @@ HWY_INLINE VF columnVector(const float* const* rows, int64_t x) {
 }
 
 // Stores vec(x) at dst + x for x = 0, N, 2N, ... and one vector ending at
-// len; len >= N.  kStream: a first vector at 0, then vectors from the first
-// vector-aligned element on past the cache, and one vector ending at len.
+// len; len >= N.  kStream: the whole cache lines of dst (64 bytes, or a
+// vector where that is more) are written past the cache, and no ordinary
+// store touches a line that is streamed (one would wait for the streamed
+// bytes to reach memory): the elements before the first line and after the
+// last are stored through masks, from vectors that read only the row.
 template <bool kStream = false, class Vec>
 HWY_INLINE void vectorsOver(float* dst, int64_t len, const Vec& vec) {
   const DF df;
   const int64_t N = static_cast<int64_t>(hn::Lanes(df));
-  // The vectors from x on; nt: past the cache.
-  const auto from = [&](auto nt, int64_t x) HWY_ATTR {
+  // The vectors from x while x + N <= end; nt: past the cache.
+  const auto from = [&](auto nt, int64_t x, int64_t end) HWY_ATTR {
     const auto put = [&](VF v, int64_t at) HWY_ATTR {
       if constexpr (decltype(nt)::value)
         hn::Stream(v, df, dst + at);
       else
         hn::StoreU(v, df, dst + at);
     };
-    for (; x + 4 * N <= len; x += 4 * N) {
+    for (; x + 4 * N <= end; x += 4 * N) {
       const VF a = vec(x), b = vec(x + N), c = vec(x + 2 * N), d = vec(x + 3 * N);
       put(a, x);
       put(b, x + N);
       put(c, x + 2 * N);
       put(d, x + 3 * N);
     }
-    for (; x + N <= len; x += N) put(vec(x), x);
-    if (x < len) hn::StoreU(vec(len - N), df, dst + len - N);
+    for (; x + N <= end; x += N) put(vec(x), x);
+    return x;
   };
   if constexpr (kStream) {
-    const uintptr_t bytes = static_cast<uintptr_t>(N) * sizeof(float);
+    const int64_t lineElems = N * 4 > 64 ? N : 64 / 4;
     const uintptr_t at = reinterpret_cast<uintptr_t>(dst);
-    const int64_t lead = static_cast<int64_t>(((bytes - at % bytes) % bytes) / sizeof(float));
-    if (at % sizeof(float) == 0 && lead + N <= len) {
-      if (lead != 0) hn::StoreU(vec(0), df, dst);
-      return from(std::true_type(), lead);
+    const uintptr_t lineBytes = static_cast<uintptr_t>(lineElems) * sizeof(float);
+    const int64_t lead = static_cast<int64_t>(((lineBytes - at % lineBytes) % lineBytes) / sizeof(float));
+    if (at % sizeof(float) == 0 && lead + lineElems <= len) {
+      int64_t x = from(std::false_type(), 0, lead);
+      if (x < lead) hn::BlendedStore(vec(x), hn::FirstN(df, static_cast<size_t>(lead - x)), df, dst + x);
+      const int64_t lineEnd = lead + (len - lead) / lineElems * lineElems;
+      x = from(std::true_type(), lead, lineEnd);
+      x = from(std::false_type(), x, len);
+      if (x < len) {
+        // The last len - x elements of the vector ending at len.
+        const auto keep = hn::Not(hn::FirstN(df, static_cast<size_t>(N - (len - x))));
+        hn::BlendedStore(vec(len - N), keep, df, dst + len - N);
+      }
+      return;
     }
   }
-  from(std::false_type(), 0);
+  const int64_t x = from(std::false_type(), 0, len);
+  if (x < len) hn::StoreU(vec(len - N), df, dst + len - N);
 }
 
 template <int Id, bool kStream = false>

@@ -1,6 +1,8 @@
 // The gradient-vector filters: argument check, buffer size, the four
 // entries, the pipelines that split a region into border strips and an
 // interior, the bordered rows of the strips, and the row stages.
+#include <hwy/cache_control.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,9 +14,11 @@
 #include "filter/gradient/gradient_kernels.h"
 #include "filter/gradient/gradient_kernels_8u.h"
 #include "filter/gradient/gradient_ops.h"
+#include "frame/cache.h"
 #include "frame/check.h"
 #include "frame/extent.h"
 #include "frame/overlap.h"
+#include "frame/request_ahead.h"
 #include "frame/vector_math.h"
 
 namespace oxv::gradient {
@@ -257,22 +261,52 @@ void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w
       }
     return;
   }
+  // 32f: where the source, gx and gy bytes together are at least the cache
+  // size (the library's cache query), gx and gy, neither read back (no
+  // magnitude, no angle) and sharing no byte, are written past the cache;
+  // sources of half the cache and more have the strip's columns of the next
+  // source row requested as each strip runs.  The same values.
+  bool stream = false, ahead = false;
+  auto gxRow = k.row[S::kGxRow];
+  auto gyRow = k.row[S::kGyRow];
+  if constexpr (std::is_same_v<T, float>) {
+    const int64_t rowBytes = w * int64_t{sizeof(D)};
+    stream = out.mask == 3 && exceedsCacheShare((3 * h + 2 * R) * rowBytes, 0) &&
+             !rowSpansOverlap(RowSpan{out.gx, out.gxStride * int64_t{sizeof(D)}, 0, h, 0, rowBytes},
+                              RowSpan{out.gy, out.gyStride * int64_t{sizeof(D)}, 0, h, 0, rowBytes});
+    ahead = exceedsCacheShare((h + 2 * R) * w * int64_t{sizeof(T)}, 1);
+    if (stream) {
+      gxRow = k.rowStream[S::kGxRow];
+      gyRow = k.rowStream[S::kGyRow];
+    }
+  }
   D va[kStageStrip + 2 * R], vb[kStageStrip + 2 * R];
   D tx[kStageStrip], ty[kStageStrip];
   const T* window[2 * R + 1];
   for (int64_t y = 0; y < h; ++y) {
+    const T* next = ahead && y + 1 < h ? src + (y + 1 + R) * srcStride : nullptr;
     for (int64_t x0 = 0; x0 < w; x0 += kStageStrip) {
       const int64_t n = std::min(kStageStrip, w - x0);
+      if (next != nullptr) requestAhead(next + x0 - R, (n + 2 * R) * int64_t{sizeof(T)});
       for (int j = 0; j <= 2 * R; ++j) window[j] = src + (y - R + j) * srcStride + x0 - R;
       k.column[S::kGxColumn](window, va, n + 2 * R);
       k.column[S::kGyColumn](window, vb, n + 2 * R);
       D* gx = (out.mask & 1) ? out.gx + y * out.gxStride + x0 : tx;
       D* gy = (out.mask & 2) ? out.gy + y * out.gyStride + x0 : ty;
-      k.row[S::kGxRow](va + R, gx, n);
-      k.row[S::kGyRow](vb + R, gy, n);
+      gxRow(va + R, gx, n);
+      gyRow(vb + R, gy, n);
       finishRow(gx, gy, out, y, x0, static_cast<int32_t>(n), normType);
+      if (stream && y + 1 < h) {
+        // The strip's first and last lines in the next rows, which take
+        // ordinary stores: asked for now, so those stores do not wait.
+        for (D* next : {gx + out.gxStride, gy + out.gyStride}) {
+          requestAhead(next, 1);
+          requestAhead(next + n - 1, 1);
+        }
+      }
     }
   }
+  if (stream) hwy::FlushStream();
 }
 
 template <class D>

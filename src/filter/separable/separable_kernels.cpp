@@ -138,10 +138,7 @@ void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src
                      int64_t total = -1) {
   alignas(64) float wide[kWideChunk];
   auto widen = [](const Src* p, int64_t n, float* to, const Src* later) {
-    if constexpr (sizeof(Src) == 1)
-      widenVector(p, n, to, later);
-    else
-      widenVector(p, n, to);
+    widenVector(p, n, to, later);
   };
   auto sum = [&](const float* p, int64_t count, float* to) {
     exactStreamFloatVector(p, count, CH, s.rc, kw, to);
@@ -150,11 +147,14 @@ void widenedInterior(const Src* src, int64_t w, int32_t kw, const RowScratch<Src
                          total < 0 ? w * CH : first + total, widen, sum);
 }
 
+// ahead: the row that comes next (nullptr: none), whose lines the widening
+// requests as it goes (16s rows; the others take no request here).
 template <typename Src, int CH>
 void widenedRow(const Src* src, int64_t w, int32_t kw, int32_t borderType,
-                const Src* borderValues, const RowScratch<Src, CH>& s, float* out) {
+                const Src* borderValues, const RowScratch<Src, CH>& s, float* out,
+                const Src* ahead = nullptr) {
   widenedEdges<Src, CH>(src, w, kw, borderType, borderValues, s);
-  widenedInterior<Src, CH>(src, w, kw, s, out);
+  widenedInterior<Src, CH>(src, w, kw, s, out, std::is_same_v<Src, int16_t> ? ahead : nullptr);
 }
 
 // One row kernel for every source type and channel count.
@@ -173,7 +173,7 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
   if (vector && widenedRowsApply<Src, CH>(s.rc, kw)) {
     for (int64_t row = 0; row < rowCount; ++row)
       widenedRow<Src, CH>(rowAt(pSrc, srcStep, row), w, kw, borderType, borderValues, s,
-                          ringRows[row]);
+                          ringRows[row], row + 1 < rowCount ? rowAt(pSrc, srcStep, row + 1) : ahead);
     return StatusNoError;
   }
   if constexpr (std::is_same_v<Src, int16_t> && CH == 1) {

@@ -221,7 +221,7 @@ void exactStreamFloatVector(const float* p, int64_t n, int64_t stride, const Row
 // out[i] = f32(p[i]) for i < n.  With `ahead`, the lines of ahead[0 ... n-1]
 // are requested (never read).
 void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead = nullptr);
-void widenVector(const int16_t* p, int64_t n, float* out);
+void widenVector(const int16_t* p, int64_t n, float* out, const int16_t* ahead = nullptr);
 // One-channel 8u rows straight from the source row: outputs first ... end - 1,
 // all of whose pixels are in the row, to out[0 ...], as far as the vector
 // blocks go (the return value: the first output not written).

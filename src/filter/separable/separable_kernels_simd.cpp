@@ -246,7 +246,9 @@ void Widen(const Src* HWY_RESTRICT p, int64_t n, float* HWY_RESTRICT out,
 void Widen8u(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) {
   Widen(p, n, out, ahead);
 }
-void Widen16s(const int16_t* p, int64_t n, float* out) { Widen(p, n, out); }
+void Widen16s(const int16_t* p, int64_t n, float* out, const int16_t* ahead) {
+  Widen(p, n, out, ahead);
+}
 
 // One-channel 8u rows of 3, 5 and 7 taps, read from the source row itself:
 // outputs x of first ... end - 1 (their pixels x - a ... x + kTaps - 1 - a
@@ -374,8 +376,8 @@ void widenVector(const uint8_t* p, int64_t n, float* out, const uint8_t* ahead) 
 RowFromSourceKernel rowFromSourceKernel(int32_t kw, bool symmetric) {
   return HWY_DYNAMIC_DISPATCH(RowFromSourceFor)(kw, symmetric);
 }
-void widenVector(const int16_t* p, int64_t n, float* out) {
-  HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out);
+void widenVector(const int16_t* p, int64_t n, float* out, const int16_t* ahead) {
+  HWY_DYNAMIC_DISPATCH(Widen16s)(p, n, out, ahead);
 }
 void exactStreamVector(const uint8_t* p, int64_t n, int64_t stride, const RowConstants& rc,
                        int32_t kw, float* out) {

@@ -204,6 +204,42 @@ TEST(FixedLaplacian32f, ReadOnlyTheRegionAndFlaggedSides) {
         }
 }
 
+// Under every cache answer (failing, tiny: small blocks take the streamed
+// and requested paths, huge: none do) the bits of the model, plain and
+// vector: destination rows at every alignment (steps 3 floats past the
+// width over 17 rows), odd widths, flagged sides; a destination ending at a
+// guard page keeps its canaries and gets the same bits.
+TEST(FixedLaplacian32f, StreamedAndRequestedRowsMatchTheModel) {
+  uint32_t seed = 900;
+  for (const oxvtest::FakeCache& scenario : oxvtest::kCacheScenarios) {
+    oxvtest::ScopedFakeCache cache(scenario);
+    for (const auto& choice : fx8::kernelChoices()) {
+      oxv::simd::ScopedKernelChoice scope(choice.vector);
+      for (uint32_t bt : {0x01u, 0x03u, 0x06u, 0xF0u, 0x43u, 0x86u, 0x31u, 0xC1u})
+        for (auto [w, h] : {std::pair<int64_t, int64_t>{9, 4}, {17, 17}, {37, 7}, {70, 17},
+                            {131, 5}})
+          checkAgainstModel(33, w, h, bt, -0.75f, seed++, choice.name);
+    }
+    for (uint32_t bt : {0x01u, 0xF0u, 0x86u})
+      for (auto [w, h] : {std::pair<int64_t, int64_t>{19, 6}, {131, 9}}) {
+        Plane<float> src(w, h, 3, 5);
+        fx8::fillRandom(src, seed++);
+        const Plane<float> want = runLaplacian(src, 33, bt, 1.5f);
+        oxvtest::GuardedPlane<float> dst(w, h, 1, 4 * (w + 1));
+        const ImageSize roi{int32_t(w), int32_t(h)};
+        auto buf = fx8::workBuffer(Export::Laplacian32f, roi, 33);
+        ASSERT_EQ(oxviFilterLaplacianBorder_32f_C1R(src.row(0), src.stepBytes(), dst.data(),
+                                                    dst.step32(), roi, 33, BorderType(bt), 1.5f,
+                                                    buf.data()),
+                  StatusNoError);
+        EXPECT_TRUE(dst.canariesIntact()) << describe(33, w, h, bt);
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t x = 0; x < w; ++x)
+            ASSERT_TRUE(sameBits(dst.at(x, y), want.at(x, y))) << describe(33, w, h, bt);
+      }
+  }
+}
+
 // The same address as source and destination: refused, nothing written.
 TEST(FixedLaplacian32f, InPlaceIsRefused) {
   for (int32_t mask : {33, 55})

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "gradient_test_support.h"
 
@@ -146,6 +147,70 @@ TEST(DerivFilters32f, LargeDestinationsWrittenPastTheCacheKeepTheirBytes) {
         EXPECT_TRUE(plainAndVectorAgree(f, s, border, 500u + static_cast<uint32_t>(variant), (s.w + pad) * 4))
             << f.name << " border " << gradtest::borderName(border) << " pad " << pad;
       }
+}
+
+
+// Sources of half the cache and more have their next rows requested, and
+// the row route runs in bands of columns when the planes are apart.  Under
+// a cache answer of 4 KiB small planes take those paths: the bytes equal
+// those of the call under a cache answer too large for them (one band,
+// nothing requested), and the double reference; widths either side of the
+// band split, destination rows at every alignment (steps one float past
+// the width over 17 rows), in-memory sides, in place (the out-of-place
+// bytes), destinations ending at a guard page.
+TEST(DerivFilters32f, RowsRequestedAheadAndBandsKeepTheirBytes) {
+  const std::vector<Size> sizes{{2047, 6}, {2048, 17}, {2049, 5}, {3073, 9}};
+  const std::vector<uint32_t> kinds{0xF0u, 0x01u, 0x03u, 0x06u, 0x51u, 0xA3u, 0x36u, 0xC1u};
+  int variant = 0;
+  for (const Filter& f : gradtest::allFilters())
+    for (Size s : sizes)
+      for (uint32_t border : kinds)
+        for (int64_t pad : {0, 1}) {
+          ++variant;
+          std::vector<float> got[2];
+          for (int small = 0; small < 2; ++small) {
+            oxvtest::ScopedFakeCache cache = small == 1 ? oxvtest::ScopedFakeCache::ofSize(4096)
+                                                        : oxvtest::ScopedFakeCache::ofSize(0x7FFFFFFF);
+            SourceImage src(s.w, s.h, f.radius(), border, variant % 3, variant % 2 == 1);
+            src.fillRandom(900u + static_cast<uint32_t>(variant));
+            oxvtest::GuardedPlane<float> dst(s.w, s.h, 1, (s.w + pad) * 4);
+            ASSERT_EQ(gradtest::run(f, src, dst.data(), dst.step32(), border, kValue),
+                      StatusNoError);
+            ASSERT_TRUE(dst.canariesIntact()) << f.name;
+            got[small] = dst.pixels();
+            if (small == 1 && pad == 0) {
+              for (int64_t y = 0; y < s.h; ++y)
+                for (int64_t x : {int64_t{0}, int64_t{1}, s.w / 2 - 1, s.w / 2, s.w - 2, s.w - 1}) {
+                  const auto ref = gradtest::reference(f, src, x, y, border, kValue);
+                  EXPECT_TRUE(gradtest::closeToReference(dst.at(x, y), ref))
+                      << f.name << " " << s.w << "x" << s.h << " border "
+                      << gradtest::borderName(border) << " at (" << x << ", " << y << ")";
+                }
+              for (int64_t x = 0; x < s.w; x += 97) {
+                const auto ref = gradtest::reference(f, src, x, s.h / 2, border, kValue);
+                EXPECT_TRUE(gradtest::closeToReference(dst.at(x, s.h / 2), ref))
+                    << f.name << " " << s.w << "x" << s.h << " at (" << x << ")";
+              }
+            }
+          }
+          EXPECT_TRUE(sameBytes(got[0], got[1]))
+              << f.name << " " << s.w << "x" << s.h << " border " << gradtest::borderName(border)
+              << " pad " << pad << ": requested or banded rows differ";
+          if (pad == 0) {
+            oxvtest::ScopedFakeCache cache = oxvtest::ScopedFakeCache::ofSize(4096);
+            EXPECT_TRUE(sameBytes(runInPlace(f, s, border, variant), [&] {
+              SourceImage img(s.w, s.h, f.radius(), border, variant % 3, variant % 2 == 1,
+                              variant % 5 == 0);
+              img.fillRandom(1000u + static_cast<uint32_t>(variant));
+              oxvtest::GuardedPlane<float> dst(s.w, s.h, 1);
+              EXPECT_EQ(gradtest::run(f, img, dst.data(), dst.step32(), border, kValue),
+                        StatusNoError);
+              return dst.pixels();
+            }())) << f.name << " " << s.w << "x" << s.h << " border "
+                  << gradtest::borderName(border) << " in place differs";
+          }
+          if (HasFailure()) return;
+        }
 }
 
 }  // namespace

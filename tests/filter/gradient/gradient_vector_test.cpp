@@ -17,6 +17,7 @@
 #include "filter/gradient/gradient_kernels_8u.h"
 #include "frame/simd.h"
 #include "frame/vector_math.h"
+#include "fake_core.h"
 #include "gradient_test_support.h"
 #include "guarded.h"
 
@@ -257,6 +258,50 @@ TEST(GradientVector, MatchTheReferenceAcrossColumnStrips) {
                                : checkCase<float, float>(f, 2100, 9, border, want, variant);
         if (!ok) return;
       }
+}
+
+// Under every cache answer (tiny: small 32f planes have gx and gy written
+// past the cache where nothing reads them back, and the next source rows
+// requested; huge: neither) the reference bits, gx and gy alone and with
+// the outputs read back, rows at every alignment (17 rows of steps one or
+// two floats past the width), strips of columns, flagged sides.  gx and gy
+// on one plane keep the bytes of the ordinary stores.
+TEST(GradientVector, StreamedAndRequestedRowsMatchTheReference) {
+  int variant = 0;
+  for (const oxvtest::FakeCache& scenario : oxvtest::kCacheScenarios) {
+    oxvtest::ScopedFakeCache cache(scenario);
+    for (const GvFilter& f : kFilters) {
+      if (f.is8u) continue;
+      for (Size s : {Size{2100, 9}, Size{45, 17}, Size{131, 17}})
+        for (uint32_t border : {0x01u, 0x83u, 0x46u, 0xF0u, 0xB6u})
+          for (const Want& want : {kWants[1], kWants[0]}) {
+            ++variant;
+            if (!checkCase<float, float>(f, s.w, s.h, border, want, variant)) return;
+          }
+    }
+  }
+  for (const GvFilter& f : kFilters) {
+    if (f.is8u) continue;
+    const int64_t w = 131, h = 9;
+    std::vector<float> got[2];
+    for (int tiny = 0; tiny < 2; ++tiny) {
+      oxvtest::ScopedFakeCache cache(tiny == 1 ? oxvtest::FakeCache{0, 4096}
+                                               : oxvtest::FakeCache{0, 0x7FFFFFFF});
+      SourceImageT<float> src(w, h, f.radius(), 0x01u, 0, false);
+      src.fillRandom(4242u);
+      oxvtest::GuardedPlane<float> both(w, h, 1, (w + 1) * 4);
+      oxvtest::GuardedBuffer buffer(static_cast<size_t>(bufferSize(f, w, h)));
+      ASSERT_EQ((call<float, float>(f, src.region(), src.stepBytes(), both.data(), both.step32(),
+                                    both.data(), both.step32(), nullptr, 0, nullptr, 0,
+                                    ImageSize{int32_t(w), int32_t(h)}, f.mask, NormTypeL1, 0x01u,
+                                    0.0f, buffer.data())),
+                StatusNoError);
+      EXPECT_TRUE(both.canariesIntact());
+      got[tiny] = both.pixels();
+    }
+    EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0)
+        << f.name << ": gx and gy on one plane";
+  }
 }
 
 // ---- worked values -------------------------------------------------------------------------
