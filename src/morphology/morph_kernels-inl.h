@@ -443,10 +443,14 @@ HWY_INLINE void MaskGenericT(const T* src, int64_t srcStep, T* dst, int64_t dstS
       SharedTaps plan;
       MakeSharedTaps(lists, maskW, maskH, srcStep, c, &plan);
       const bool ahead = FetchesAhead<T>(len, rows);
-      for (; y + 4 <= rows; y += 4)
+      for (; y + 4 <= rows; y += 4) {
+        // The rows ahead are formed only where some remain (none may lie
+        // past the plane).
+        const int64_t aheadRows = RowsAhead(ahead, y, maskH, rows + maskH - 1);
         SharedTapsRows<kMax, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, plan,
-                                stream, src + (y + maskH + 3) * srcStep,
-                                RowsAhead(ahead, y, maskH, rows + maskH - 1));
+                                stream, aheadRows > 0 ? src + (y + maskH + 3) * srcStep : nullptr,
+                                aheadRows);
+      }
     }
   }
   for (; y + 4 <= rows; y += 4) {

@@ -64,8 +64,10 @@ void MaskRowColumnT(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t d
   for (; maskH >= 3 && y + 4 <= rows; y += 4) {
     const uint8_t* s = src + y * srcStep;
     uint8_t* o = dst + y * dstStep;
-    const uint8_t* ahead = src + (y + maskH + 3) * srcStep;
+    // The rows ahead are formed only where some remain (none may lie past
+    // the plane).
     const int64_t aheadRows = RowsAhead(fetchAhead, y, maskH, rows + maskH - 1);
+    const uint8_t* ahead = aheadRows > 0 ? src + (y + maskH + 3) * srcStep : nullptr;
     WithAhead(aheadRows > 0, [&](auto hint) OXV_MORPH_LAMBDA_INLINE {
       ForEachUnitTo<uint8_t>(n, o, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
         if constexpr (decltype(hint)::value) PrefetchAhead<1>(d, ahead, srcStep, aheadRows, x);

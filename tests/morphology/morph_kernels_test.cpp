@@ -393,6 +393,45 @@ TEST(MorphKernels8u, GenericMaskManyTaps) {
   }
 }
 
+// The shared-load groups of the four-row generic kernel take their taps in
+// unrolled runs of up to eight: masks of k equal rows (k = 1 .. 4) of w taps
+// give every group of rows it forms exactly w taps (or a multiple), for w
+// from 1 to 9 and past two runs of eight; the taps contiguous or one column
+// apart.  Row lengths below a vector, between one vector and a block of
+// them, and several blocks with a partial last one; 1 to 13 rows; half the
+// cases under a reported cache of 0 bytes (the rows ahead requested).  The
+// bytes are the direct definition's.
+TEST(MorphKernels8u, GenericMaskGroupTaps) {
+  const int64_t lengths[] = {1, 5, 33, 97, 191, 257, 300};
+  const int64_t rowCounts[] = {1, 3, 4, 5, 7, 8, 12, 13};
+  uint32_t seed = 4200;
+  oxv::simd::ScopedKernelChoice choice(true);
+  for (const int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 18})
+    for (const int k : {1, 2, 4})
+      for (const bool gaps : {false, true}) {
+        Mask m;
+        m.w = gaps ? 2 * w - 1 : w;
+        m.h = k;
+        for (int r = 0; r < k; ++r)
+          for (int x = 0; x < m.w; ++x) m.bytes.push_back(!gaps || x % 2 == 0 ? 1 : 0);
+        const MaskBlock b = maskBlock(m);
+        for (const Op op : {kDilate, kErode})
+          for (const int ch : {1, 3, 4})
+            for (const int64_t n : lengths)
+              for (const int64_t rows : rowCounts) {
+                ++seed;
+                SCOPED_TRACE(testing::Message() << k << " rows of " << w << (gaps ? " gapped" : "") << " taps "
+                                                << opName(op) << " C" << ch << " rowBytes " << n << " rows " << rows);
+                std::unique_ptr<oxvtest::ScopedFakeCache> scoped;
+                if (seed % 2 == 0) scoped = std::make_unique<oxvtest::ScopedFakeCache>(oxvtest::FakeCache{0, 0});
+                const MaskFn fn = op == kDilate ? oxv::morph::dilateMaskGeneric_8u : oxv::morph::erodeMaskGeneric_8u;
+                checkMask(b, op, n, rows, ch, seed, [&](const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds) {
+                  fn(s, ss, d, ds, n, rows, b.w1, b.h1, b.copy, ch);
+                });
+              }
+      }
+}
+
 // Lists that select nothing write the identity and read nothing; counts of 0
 // or below touch nothing.
 TEST(MorphKernels8u, GenericMaskDegenerate) {
