@@ -57,7 +57,7 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
   if (taps < 9 || len < kMinLogLength<T> || reach > kMaxLogSpan<T>) return Reduce<kMax, T>(p, c, out, len, taps);
   const int64_t span = len + reach;
   // Four taps per element, from the source.
-  ForEachUnit<T>(span - 3 * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitOf(WalkTag<T>(), span - 3 * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const T* q = p + x;
     const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c));
     const auto b = Fold<kMax>(hn::LoadU(d, q + 2 * c), hn::LoadU(d, q + 3 * c));
@@ -68,7 +68,7 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
     // In place, ascending, units that never overlap: each reads only
     // elements no earlier unit of this step has written.
     const int64_t dist = j * c;
-    ForEachUnitExact<T>(span - (2 * j - 1) * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitExactOf(WalkTag<T>(), span - (2 * j - 1) * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       hn::StoreU(Fold<kMax>(hn::LoadU(d, scratch + x), hn::LoadU(d, scratch + x + dist)), d, scratch + x);
     });
   }
@@ -76,7 +76,7 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
   // overlapping the one before where j does not divide taps).
   const int64_t d1 = std::min(j, taps - j) * c, d2 = std::min(2 * j, taps - j) * c,
                 d3 = (taps - j) * c;
-  ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitOf(WalkTag<T>(), len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const T* q = scratch + x;
     const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + d1));
     const auto b = Fold<kMax>(hn::LoadU(d, q + d2), hn::LoadU(d, q + d3));
@@ -104,7 +104,7 @@ HWY_INLINE int64_t ChunkLengthTo(int64_t x0, int64_t n, int64_t lanes, int64_t h
 template <bool kMax, typename T>
 HWY_INLINE void RowWhole(const T* p, int64_t c, int64_t taps, T* out, int64_t n,
                          T* scratch) {
-  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  const int64_t L = static_cast<int64_t>(hn::Lanes(WalkTag<T>()));
   for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
     len = ChunkLength<T>(x0, n, L);
     RowChunk<kMax, T>(p + x0, c, taps, out + x0, len, scratch);
@@ -139,7 +139,7 @@ template <bool kMax, typename T>
 HWY_INLINE void FoldRingRowsRange(const T* ring, int64_t pitch, int64_t k0, int64_t k1,
                                   int64_t x0, T* out, int64_t len, bool into) {
   if (k0 >= k1) return;
-  ForEachUnitBlocked<T>(len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitBlockedOf(WalkTag<T>(), len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
     constexpr int K = decltype(blocks)::value;
     const int64_t L = static_cast<int64_t>(hn::Lanes(d));
     const T* q = ring + k0 * pitch + x0 + x;
@@ -173,10 +173,10 @@ struct PairRows {
 template <bool kMax, int kTaps, typename T>
 HWY_INLINE void PairRange(int64_t x0, int64_t len, const PairRows<T>& rowsIn, const T* shared,
                           const T* rowA, const T* rowB, int64_t c, int64_t taps) {
-  const hn::ScalableTag<T> d;
+  const WalkTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   const PairRows<T> r = rowsIn;  // a local copy: kept in registers across the stores
-  auto unit = [=](int64_t at, int64_t local, hn::Vec<hn::ScalableTag<T>> rowY) OXV_MORPH_LAMBDA_INLINE {
+  auto unit = [=](int64_t at, int64_t local, hn::Vec<WalkTag<T>> rowY) OXV_MORPH_LAMBDA_INLINE {
     const auto a = kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + at, c, taps) : hn::LoadU(d, rowA + local);
     hn::StoreU(a, d, r.ringA + at);
     const auto common = Fold<kMax>(a, hn::LoadU(d, shared + local));
@@ -221,10 +221,10 @@ template <bool kMax, int kTaps, typename T>
 HWY_INLINE void QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, const T* shared,
                           const T* rowA, const T* rowB0, const T* rowB1,
                           const T* rowB2, int64_t c, int64_t taps) {
-  const hn::ScalableTag<T> d;
+  const WalkTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   const QuadRows<T> r = rowsIn;
-  using V = hn::Vec<hn::ScalableTag<T>>;
+  using V = hn::Vec<WalkTag<T>>;
   auto rowPass = [=](int64_t k, const T* buffer, int64_t at, int64_t local) OXV_MORPH_LAMBDA_INLINE {
     return kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + k * r.srcStep + at, c, taps)
                       : hn::LoadU(d, buffer + local);
@@ -319,7 +319,7 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
   alignas(64) T rowA[kChunk<T> + kPad<T>];
   alignas(64) T rowB[kChunk<T> + kPad<T>];
   const int64_t c = channels;
-  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  const int64_t L = static_cast<int64_t>(hn::Lanes(WalkTag<T>()));
   if (!admit(0, mH - 1)) return 0;
   if (mH == 1) {
     // The column pass of a single ring row copies it: the row pass goes
