@@ -95,15 +95,12 @@ HWY_INLINE void NarrowUnits(int64_t n, const Fn& fn) {
   NarrowFrom<T, NarrowLanes<T>()>(n, fn);
 }
 
-// Units of single vectors of tag d over [0, n).
-template <class D, class Fn>
-HWY_INLINE void ForEachUnitOf(D d, int64_t n, const Fn& fn) {
-  if (n >= static_cast<int64_t>(hn::Lanes(d))) return UnitsOf(d, n, fn);
-  NarrowUnits<hn::TFromD<D>>(n, fn);
-}
+// Units of single vectors over [0, n).
 template <typename T, class Fn>
 HWY_INLINE void ForEachUnit(int64_t n, const Fn& fn) {
-  ForEachUnitOf(hn::ScalableTag<T>(), n, fn);
+  const hn::ScalableTag<T> d;
+  if (n >= static_cast<int64_t>(hn::Lanes(d))) return UnitsOf(d, n, fn);
+  NarrowUnits<T>(n, fn);
 }
 
 // The rest of a row in pieces that never overlap: kLanes lanes, then half
@@ -120,38 +117,32 @@ HWY_INLINE void ExactFrom(int64_t n, int64_t x, const Fn& fn) {
 // Units that never overlap: whole vectors, then the rest in pieces of 32
 // bytes (where vectors are wider), 16, 8, 4, 2 and 1 bytes.  For passes that
 // update in place or read what an earlier unit of the same pass wrote.
-template <class D, class Fn>
-HWY_INLINE void ForEachUnitExactOf(D d, int64_t n, const Fn& fn) {
+template <typename T, class Fn>
+HWY_INLINE void ForEachUnitExact(int64_t n, const Fn& fn) {
+  const hn::ScalableTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   int64_t x = 0;
   for (; x + L <= n; x += L) fn(d, x, One{});
-  ExactFrom<hn::TFromD<D>, NarrowLanes<hn::TFromD<D>>()>(n, x, fn);
-}
-template <typename T, class Fn>
-HWY_INLINE void ForEachUnitExact(int64_t n, const Fn& fn) {
-  ForEachUnitExactOf(hn::ScalableTag<T>(), n, fn);
+  ExactFrom<T, NarrowLanes<T>()>(n, x, fn);
 }
 
 // The same with blocks of four whole vectors first: fn(d, x, Four{}) covers
 // [x, x + 4 lanes), fn(d, x, One{}) one vector.
-template <class D, class Fn>
-HWY_INLINE void ForEachUnitBlockedOf(D d, int64_t n, const Fn& fn) {
+template <typename T, class Fn>
+HWY_INLINE void ForEachUnitBlocked(int64_t n, const Fn& fn) {
+  const hn::ScalableTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
-  if (n < L) return NarrowUnits<hn::TFromD<D>>(n, fn);
+  if (n < L) return NarrowUnits<T>(n, fn);
   int64_t x = 0;
   for (; x + 4 * L <= n; x += 4 * L) fn(d, x, Four{});
   for (; x + L <= n; x += L) fn(d, x, One{});
   if (x < n) fn(d, n - L, One{});
 }
-template <typename T, class Fn>
-HWY_INLINE void ForEachUnitBlocked(int64_t n, const Fn& fn) {
-  ForEachUnitBlockedOf(hn::ScalableTag<T>(), n, fn);
-}
 
-// The vectors of the separable walk (morph_walk-inl.h): the full width for
-// the integer types, at most 32 bytes for 32f.  Its 32f rows are read at
-// every tap offset and the walk is bound by the lines it moves: with 64-byte
-// units every load of a row at an offset meets two lines.
+// The vectors of the separable walk's direct steps (morph_walk-inl.h): the
+// full width for the integer types, at most 32 bytes for 32f.  Those steps
+// read 32f source rows at every tap offset and are bound by the lines they
+// move: with 64-byte units every such load meets two lines.
 template <typename T>
 using WalkTag = std::conditional_t<std::is_same_v<T, float>, hn::CappedTag<float, 8>, hn::ScalableTag<T>>;
 

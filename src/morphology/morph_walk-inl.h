@@ -57,7 +57,7 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
   if (taps < 9 || len < kMinLogLength<T> || reach > kMaxLogSpan<T>) return Reduce<kMax, T>(p, c, out, len, taps);
   const int64_t span = len + reach;
   // Four taps per element, from the source.
-  ForEachUnitOf(WalkTag<T>(), span - 3 * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnit<T>(span - 3 * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const T* q = p + x;
     const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + c));
     const auto b = Fold<kMax>(hn::LoadU(d, q + 2 * c), hn::LoadU(d, q + 3 * c));
@@ -68,7 +68,7 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
     // In place, ascending, units that never overlap: each reads only
     // elements no earlier unit of this step has written.
     const int64_t dist = j * c;
-    ForEachUnitExactOf(WalkTag<T>(), span - (2 * j - 1) * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    ForEachUnitExact<T>(span - (2 * j - 1) * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
       hn::StoreU(Fold<kMax>(hn::LoadU(d, scratch + x), hn::LoadU(d, scratch + x + dist)), d, scratch + x);
     });
   }
@@ -76,7 +76,7 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
   // overlapping the one before where j does not divide taps).
   const int64_t d1 = std::min(j, taps - j) * c, d2 = std::min(2 * j, taps - j) * c,
                 d3 = (taps - j) * c;
-  ForEachUnitOf(WalkTag<T>(), len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const T* q = scratch + x;
     const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + d1));
     const auto b = Fold<kMax>(hn::LoadU(d, q + d2), hn::LoadU(d, q + d3));
@@ -139,7 +139,7 @@ template <bool kMax, typename T>
 HWY_INLINE void FoldRingRowsRange(const T* ring, int64_t pitch, int64_t k0, int64_t k1,
                                   int64_t x0, T* out, int64_t len, bool into) {
   if (k0 >= k1) return;
-  ForEachUnitBlockedOf(WalkTag<T>(), len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
+  ForEachUnitBlocked<T>(len, [=](auto d, int64_t x, auto blocks) OXV_MORPH_LAMBDA_INLINE {
     constexpr int K = decltype(blocks)::value;
     const int64_t L = static_cast<int64_t>(hn::Lanes(d));
     const T* q = ring + k0 * pitch + x0 + x;
