@@ -180,6 +180,36 @@ int cvFill(cv::Mat& img, cv::Point seed, int conn, bool range, cv::Rect* rect) {
                        conn | cv::FLOODFILL_FIXED_RANGE);
 }
 
+// The library's side of a case: the fill of a copy of src from the seed,
+// checked once against the peer's fill of another copy (the same pixels,
+// area and bounding rectangle), then timed with the copy restored.
+// query(roi, &size) is the buffer size query; fill(img, step, roi, seed,
+// region, buffer) the fill; peer(img, &rect) the peer's fill and its area.
+template <class T, class Query, class Fill, class Peer>
+void timeFill(benchmark::State& state, const std::string& key, const cv::Mat& src, ImagePoint seed,
+              Query query, const char* queryName, Fill fill, const char* fillName, Peer peer) {
+  cv::Mat work = src.clone();
+  const ImageSize roi{src.cols, src.rows};
+  int32_t size = 0;
+  if (failed(state, query(roi, &size), queryName)) return;
+  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  ConnectedComponent region{};
+  auto run = [&] { return fill(work.ptr<T>(), stepOf(work), roi, seed, &region, buffer.data()); };
+  src.copyTo(work);
+  if (failed(state, run(), fillName)) return;
+  reportDiff(state, cachedDiff(key, [&] {
+               cv::Mat theirs = src.clone();
+               cv::Rect rect;
+               const int area = peer(theirs, &rect);
+               const bool same = area == int(region.area) && rect.x == region.rect.x &&
+                                 rect.y == region.rect.y && rect.width == region.rect.width &&
+                                 rect.height == region.rect.height;
+               return maxAbsDiff(work, theirs) + (same ? 0.0 : 1e9);
+             }));
+  state.counters["area"] = region.area;
+  timeRestored(state, src, work, run);
+  setPixels(state, int64_t(src.cols) * src.rows);
+}
 
 template <class T, int CH>
 void registerFill(bool range, int conn, Scene scene) {
@@ -192,33 +222,13 @@ void registerFill(bool range, int conn, Scene scene) {
         "floodfill", name, r,
         [=](benchmark::State& state) {
           const ClassMap& m = classMap(scene, r);
-          const cv::Mat src = sceneImage<T, CH>(m, range);
-          cv::Mat work = src.clone();
-          const ImageSize roi{r.width, r.height};
-          int32_t size = 0;
-          if (failed(state, oxviFloodFillGetSize(roi, &size), "oxviFloodFillGetSize")) return;
-          std::vector<uint8_t> buffer(static_cast<size_t>(size));
-          ConnectedComponent region{};
-          const ImagePoint seed{m.seed.x, m.seed.y};
-          auto run = [&] {
-            return oxvFill<T, CH>(conn, range, work.ptr<T>(), stepOf(work), roi, seed, &region,
-                                  buffer.data());
-          };
-          src.copyTo(work);
-          if (failed(state, run(), "oxviFloodFill")) return;
-          reportDiff(state, cachedDiff(key, [&] {
-                       cv::Mat peer = src.clone();
-                       cv::Rect rect;
-                       const int area = cvFill(peer, m.seed, conn, range, &rect);
-                       const bool same = area == int(region.area) && rect.x == region.rect.x &&
-                                         rect.y == region.rect.y &&
-                                         rect.width == region.rect.width &&
-                                         rect.height == region.rect.height;
-                       return maxAbsDiff(work, peer) + (same ? 0.0 : 1e9);
-                     }));
-          state.counters["area"] = region.area;
-          timeRestored(state, src, work, run);
-          setPixels(state, pixels);
+          timeFill<T>(
+              state, key, sceneImage<T, CH>(m, range), ImagePoint{m.seed.x, m.seed.y}, oxviFloodFillGetSize,
+              "oxviFloodFillGetSize",
+              [&](T* img, int step, ImageSize roi, ImagePoint seed, ConnectedComponent* region, uint8_t* buffer) {
+                return oxvFill<T, CH>(conn, range, img, step, roi, seed, region, buffer);
+              },
+              "oxviFloodFill", [&](cv::Mat& img, cv::Rect* rect) { return cvFill(img, m.seed, conn, range, rect); });
         },
         [=](benchmark::State& state) {
           const ClassMap& m = classMap(scene, r);
@@ -303,34 +313,14 @@ void registerGrad(int conn, GradScene scene) {
     registerPair(
         "floodfill", name, r,
         [=](benchmark::State& state) {
-          const cv::Mat src = gradImage<T, CH>(scene, r);
-          cv::Mat work = src.clone();
-          const ImageSize roi{r.width, r.height};
-          int32_t size = 0;
-          if (failed(state, oxviFloodFillGetSize_Grad(roi, &size), "oxviFloodFillGetSize_Grad"))
-            return;
-          std::vector<uint8_t> buffer(static_cast<size_t>(size));
-          ConnectedComponent region{};
-          const ImagePoint seed{seedPoint.x, seedPoint.y};
-          auto run = [&] {
-            return oxvGrad<T, CH>(conn, work.ptr<T>(), stepOf(work), roi, seed, &region,
-                                  buffer.data());
-          };
-          src.copyTo(work);
-          if (failed(state, run(), "oxviFloodFill_Grad")) return;
-          reportDiff(state, cachedDiff(key, [&] {
-                       cv::Mat peer = src.clone();
-                       cv::Rect rect;
-                       const int area = cvGrad<T>(peer, seedPoint, conn, &rect);
-                       const bool same = area == int(region.area) && rect.x == region.rect.x &&
-                                         rect.y == region.rect.y &&
-                                         rect.width == region.rect.width &&
-                                         rect.height == region.rect.height;
-                       return maxAbsDiff(work, peer) + (same ? 0.0 : 1e9);
-                     }));
-          state.counters["area"] = region.area;
-          timeRestored(state, src, work, run);
-          setPixels(state, pixels);
+          timeFill<T>(
+              state, key, gradImage<T, CH>(scene, r), ImagePoint{seedPoint.x, seedPoint.y}, oxviFloodFillGetSize_Grad,
+              "oxviFloodFillGetSize_Grad",
+              [&](T* img, int step, ImageSize roi, ImagePoint seed, ConnectedComponent* region, uint8_t* buffer) {
+                return oxvGrad<T, CH>(conn, img, step, roi, seed, region, buffer);
+              },
+              "oxviFloodFill_Grad",
+              [&](cv::Mat& img, cv::Rect* rect) { return cvGrad<T>(img, seedPoint, conn, rect); });
         },
         [=](benchmark::State& state) {
           const cv::Mat src = gradImage<T, CH>(scene, r);

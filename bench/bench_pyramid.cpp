@@ -10,60 +10,10 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_pyramid_down.h"
 
 namespace oxvbench {
 namespace {
-
-template <int CH>
-StatusCode layerDown(const uint16_t* src, int srcStep, ImageSize srcRoi, uint16_t* dst, int dstStep,
-                     ImageSize dstRoi, PyramidLayerDownSpec* spec) {
-  if constexpr (CH == 1) {
-    return oxviPyramidLayerDown_16u_C1R(src, srcStep, srcRoi, dst, dstStep, dstRoi, spec);
-  } else {
-    return oxviPyramidLayerDown_16u_C3R(src, srcStep, srcRoi, dst, dstStep, dstRoi, spec);
-  }
-}
-
-template <int CH>
-StatusCode layerDownInit(PyramidLayerDownSpec** spec, ImageSize roi, float rate, const int16_t* taps, int k,
-                         uint8_t* mem, uint8_t* buf) {
-  if constexpr (CH == 1) {
-    return oxviPyramidLayerDownInit_16u_C1R(spec, roi, rate, taps, k, 2, mem, buf);
-  } else {
-    return oxviPyramidLayerDownInit_16u_C3R(spec, roi, rate, taps, k, 2, mem, buf);
-  }
-}
-
-template <int CH>
-StatusCode layerDownGetSize(ImageSize roi, float rate, int k, int* specSize, int* bufSize) {
-  if constexpr (CH == 1) {
-    return oxviPyramidLayerDownGetSize_16u_C1R(roi, rate, k, specSize, bufSize);
-  } else {
-    return oxviPyramidLayerDownGetSize_16u_C3R(roi, rate, k, specSize, bufSize);
-  }
-}
-
-// A laid spec and the destination of one case.
-struct Laid {
-  std::vector<uint8_t> mem, buf;
-  PyramidLayerDownSpec* spec = nullptr;
-  ImageSize dst{0, 0};
-};
-
-template <int CH>
-bool lay(benchmark::State& state, Laid& l, ImageSize roi, float rate, const std::vector<int16_t>& taps) {
-  const int k = static_cast<int>(taps.size());
-  int specSize = 0, bufSize = 0;
-  if (failed(state, layerDownGetSize<CH>(roi, rate, k, &specSize, &bufSize), "oxviPyramidLayerDownGetSize"))
-    return false;
-  l.mem.assign(static_cast<size_t>(specSize) + 8, 0);
-  l.buf.assign(static_cast<size_t>(bufSize) + 8, 0);
-  if (failed(state, layerDownInit<CH>(&l.spec, roi, rate, taps.data(), k, l.mem.data(), l.buf.data()),
-             "oxviPyramidLayerDownInit"))
-    return false;
-  if (failed(state, oxviGetPyramidDownROI(roi, &l.dst, rate), "oxviGetPyramidDownROI")) return false;
-  return true;
-}
 
 template <int CH>
 void registerLayerDown() {
@@ -88,23 +38,7 @@ void registerLayerDown() {
       const std::vector<int16_t> taps = v.taps;
       const bool peer = v.peer;
       registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
-        const cv::Mat& src = sourceImage<uint16_t>(r.width, r.height, CH);
-        Laid l;
-        if (!lay<CH>(state, l, roi, rate, taps)) return;
-        cv::Mat dst = makeDestination(l.dst.width, l.dst.height, type);
-        auto run = [&] {
-          return layerDown<CH>(src.ptr<uint16_t>(), stepOf(src), roi, dst.ptr<uint16_t>(), stepOf(dst), l.dst,
-                               l.spec);
-        };
-        if (failed(state, run(), "oxviPyramidLayerDown")) return;
-        if (peer)
-          reportDiff(state, cachedDiff(key, [&] {
-                       cv::Mat ref;
-                       cv::pyrDown(src, ref, cv::Size(l.dst.width, l.dst.height), cv::BORDER_REFLECT_101);
-                       return maxAbsDiff(dst, ref);
-                     }));
-        timeLoop(state, run);
-        setPixels(state, int64_t(r.width) * r.height);
+        pyrdown::timeLayer<uint16_t, CH>(state, key, r, rate, taps, peer);
       });
       if (peer) {
         registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
@@ -150,39 +84,10 @@ void registerLayerDown32f() {
       if (CH == 3 && v.taps.size() == 33) continue;
       const std::string name = std::string("down_32f_") + channelName(CH) + "_" + v.name;
       const std::string key = name + "/" + resolutionName(r);
-      const ImageSize roi{r.width, r.height};
       const std::vector<float> taps = v.taps;
       const bool pyrDown = v.pyrDown;
       registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
-        const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);
-        const int k = static_cast<int>(taps.size());
-        int specSize = 0, bufSize = 0;
-        if (failed(state, (CH == 1 ? oxviPyramidLayerDownGetSize_32f_C1R : oxviPyramidLayerDownGetSize_32f_C3R)(
-                              roi, 2.0f, k, &specSize, &bufSize),
-                   "oxviPyramidLayerDownGetSize_32f"))
-          return;
-        std::vector<uint8_t> mem(size_t(specSize) + 8), buf(size_t(bufSize) + 8);
-        PyramidLayerDownSpec* spec = nullptr;
-        if (failed(state, (CH == 1 ? oxviPyramidLayerDownInit_32f_C1R : oxviPyramidLayerDownInit_32f_C3R)(
-                              &spec, roi, 2.0f, taps.data(), k, 2, mem.data(), buf.data()),
-                   "oxviPyramidLayerDownInit_32f"))
-          return;
-        ImageSize d{0, 0};
-        oxviGetPyramidDownROI(roi, &d, 2.0f);
-        cv::Mat dst = makeDestination(d.width, d.height, type);
-        auto run = [&] {
-          return (CH == 1 ? oxviPyramidLayerDown_32f_C1R : oxviPyramidLayerDown_32f_C3R)(
-              src.ptr<float>(), stepOf(src), roi, dst.ptr<float>(), stepOf(dst), d, spec);
-        };
-        if (failed(state, run(), "oxviPyramidLayerDown_32f")) return;
-        if (pyrDown)
-          reportDiff(state, cachedDiff(key, [&] {
-                       cv::Mat ref;
-                       cv::pyrDown(src, ref, cv::Size(d.width, d.height), cv::BORDER_REFLECT_101);
-                       return maxAbsDiff(dst, ref);
-                     }));
-        timeLoop(state, run);
-        setPixels(state, int64_t(r.width) * r.height);
+        pyrdown::timeLayer<float, CH>(state, key, r, 2.0f, taps, pyrDown);
       });
       registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
         const cv::Mat& src = sourceImage<float>(r.width, r.height, CH);

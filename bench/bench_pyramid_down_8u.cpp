@@ -9,42 +9,14 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_pyramid_down.h"
 
 namespace oxvbench {
 namespace {
 
-template <int CH>
-StatusCode layerDown(const uint8_t* src, int srcStep, ImageSize srcRoi, uint8_t* dst, int dstStep,
-                     ImageSize dstRoi, PyramidLayerDownSpec* spec) {
-  if constexpr (CH == 1) {
-    return oxviPyramidLayerDown_8u_C1R(src, srcStep, srcRoi, dst, dstStep, dstRoi, spec);
-  } else {
-    return oxviPyramidLayerDown_8u_C3R(src, srcStep, srcRoi, dst, dstStep, dstRoi, spec);
-  }
-}
-
-// A laid spec and the destination size of one layer.
-struct Laid {
-  std::vector<uint8_t> mem, buf;
-  PyramidLayerDownSpec* spec = nullptr;
-  ImageSize dst{0, 0};
-};
-
-template <int CH>
-bool lay(benchmark::State& state, Laid& l, ImageSize roi, const std::vector<int16_t>& taps) {
-  const int k = static_cast<int>(taps.size());
-  int specSize = 0, bufSize = 0;
-  const StatusCode q = CH == 1 ? oxviPyramidLayerDownGetSize_8u_C1R(roi, 2.0f, k, &specSize, &bufSize)
-                               : oxviPyramidLayerDownGetSize_8u_C3R(roi, 2.0f, k, &specSize, &bufSize);
-  if (failed(state, q, "oxviPyramidLayerDownGetSize")) return false;
-  l.mem.assign(static_cast<size_t>(specSize) + 8, 0);
-  l.buf.assign(static_cast<size_t>(bufSize) + 8, 0);
-  const StatusCode i =
-      CH == 1 ? oxviPyramidLayerDownInit_8u_C1R(&l.spec, roi, 2.0f, taps.data(), k, 2, l.mem.data(), l.buf.data())
-              : oxviPyramidLayerDownInit_8u_C3R(&l.spec, roi, 2.0f, taps.data(), k, 2, l.mem.data(), l.buf.data());
-  if (failed(state, i, "oxviPyramidLayerDownInit")) return false;
-  return !failed(state, oxviGetPyramidDownROI(roi, &l.dst, 2.0f), "oxviGetPyramidDownROI");
-}
+using pyrdown::Laid;
+using pyrdown::layerDown;
+using pyrdown::lay;
 
 const std::vector<int16_t> k5 = {1, 4, 6, 4, 1};
 
@@ -53,25 +25,9 @@ void registerLayer(Resolution r, const char* variant, std::vector<int16_t> taps)
   const int type = CV_MAKETYPE(CV_8U, CH);
   const std::string name = std::string("down_8u_") + channelName(CH) + "_" + variant;
   const std::string key = name + "/" + resolutionName(r);
-  const ImageSize roi{r.width, r.height};
   const bool pyr = taps.size() == 5;
   registerSide("pyramid", name, r, "oxv", [=](benchmark::State& state) {
-    const cv::Mat& src = sourceImage<uint8_t>(r.width, r.height, CH);
-    Laid l;
-    if (!lay<CH>(state, l, roi, taps)) return;
-    cv::Mat dst = makeDestination(l.dst.width, l.dst.height, type);
-    auto run = [&] {
-      return layerDown<CH>(src.ptr<uint8_t>(), stepOf(src), roi, dst.ptr<uint8_t>(), stepOf(dst), l.dst, l.spec);
-    };
-    if (failed(state, run(), "oxviPyramidLayerDown")) return;
-    if (pyr)
-      reportDiff(state, cachedDiff(key, [&] {
-                   cv::Mat ref;
-                   cv::pyrDown(src, ref, cv::Size(l.dst.width, l.dst.height), cv::BORDER_REFLECT_101);
-                   return maxAbsDiff(dst, ref);
-                 }));
-    timeLoop(state, run);
-    setPixels(state, int64_t(r.width) * r.height);
+    pyrdown::timeLayer<uint8_t, CH>(state, key, r, 2.0f, taps, pyr);
   });
   registerSide("pyramid", name, r, "cv", [=](benchmark::State& state) {
     const cv::Mat& src = sourceImage<uint8_t>(r.width, r.height, CH);
@@ -103,14 +59,14 @@ void registerChain() {
     ImageSize s{r.width, r.height};
     while (s.width > 1 || s.height > 1) {
       specs.emplace_back();
-      if (!lay<CH>(state, specs.back(), s, k5)) return;
+      if (!lay<uint8_t, CH>(state, specs.back(), s, 2.0f, k5)) return;
       s = specs.back().dst;
       levels.push_back(makeDestination(s.width, s.height, type));
     }
     auto run = [&] {
       StatusCode st = StatusNoError;
       for (size_t i = 0; i < specs.size() && st == StatusNoError; ++i)
-        st = layerDown<CH>(levels[i].ptr<uint8_t>(), stepOf(levels[i]), imageSize(levels[i]),
+        st = layerDown<uint8_t, CH>(levels[i].ptr<uint8_t>(), stepOf(levels[i]), imageSize(levels[i]),
                            levels[i + 1].ptr<uint8_t>(), stepOf(levels[i + 1]), specs[i].dst, specs[i].spec);
       return st;
     };

@@ -568,6 +568,21 @@ BOUNDS = OrderedDict([
         "memory: the flat L_dilate and L_erode 32f_C1_cross3 there 0.7-0.8x cv::dilate and cv::erode). AVX2-only build against "
         "OpenCV's AVX2 paths: 16u 1920x1080 0.50-0.70 -> 0.35-0.51 ms (0.52-0.65x), 3840x2160 3.9-4.9 -> "
         "2.6-2.8 ms; 32f C1 1920x1080 1.2-1.7 -> 1.0-1.4 ms (0.52-0.92x), 3840x2160 7.4-9.4 -> 5.4-8.0 ms.",
+        "Strips write a few rows per pass, so the flat kernels' own test kept cached stores even where the "
+        "destination plane is past the cache, and every destination line was read before it was written. On "
+        "planes past half the largest cache the pass that writes the destination last now streams it: the "
+        "second pass of opening and closing; for top-hat and black-hat the difference, the second pass "
+        "writing its strip into the work buffer (the gradient keeps cached stores: streamed, its difference "
+        "measured 8-13% slower on 8u C3 3x3 and cross3 at 3840x2160). Interleaved per case on one core "
+        "(main's binary and this one alternately, medians of 3, three rounds, a machine shared with builds): "
+        "open_32f_C4_5x5 1920x1080 10.3 -> 8.1 ms (0.78 -> 0.61x), tophat_32f_C4_5x5 there 10.3 -> 9.2 ms, "
+        "close_32f_C1_5x5 3840x2160 11.4 -> 9.1 ms (0.83 -> 0.66x), tophat_32f_C1_5x5 there 12.4 -> 9.9 ms "
+        "(0.83 -> 0.66x), close_32f_C4_3x3 there 26.7 -> 21.0 ms, open_8u_C3_15x15 there 11.2 -> 10.2 ms; "
+        "AVX2-only build against OpenCV's AVX2 paths: open_32f_C4_5x5 3840x2160 37.0 -> 31.4 ms (0.93 -> "
+        "0.79x), open_32f_C3_5x5 35.7 -> 32.6 ms (1.03 -> 0.94x). Planes the cache holds (8u C1, 16u C1 up "
+        "to 3840x2160, 32f C1 at 1920x1080) run as before. Above the aim remain the 32f C1 5x5 hats at "
+        "1920x1080 (0.84x) and 32f C4 3x3 there (0.82-0.87x): two flat passes, each 3.0-3.4 ms per "
+        "3840x2160 32f C1 5x5 plane even on pieces the cache holds (see the morphology notes).",
     ]),
     ("morph_composite_l", [
         "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "

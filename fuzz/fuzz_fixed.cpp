@@ -4,6 +4,7 @@
 // of the element size -108, border type -225, mask -33.
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_order.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
@@ -121,6 +122,7 @@ void fuzzSobelKernel(FuzzInput& in, StatusCode (*gen)(T*, int32_t, int32_t, int3
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   switch (in.below(8)) {
     case 0:

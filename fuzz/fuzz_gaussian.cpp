@@ -4,6 +4,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
@@ -283,6 +284,7 @@ void fuzzL(FuzzInput& in, const Variant& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   const Variant& v = in.pick(kVariants);
   switch (in.below(3)) {

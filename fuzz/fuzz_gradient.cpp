@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_plane_call.h"
 #include "filter/gradient/gradient.h"
 #include "oxvcv.h"
@@ -238,6 +239,7 @@ void fuzzDeriv(FuzzInput& in, const Filter<S, D, V>& f, int32_t srcType) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   switch (in.below(5)) {
     case 0:

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "frame/simd.h"
@@ -250,6 +251,7 @@ void fuzzOneBit(FuzzInput& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   if (in.below(4) == 0) fuzzOneBit(in);
   else fuzzMultiByte(in);

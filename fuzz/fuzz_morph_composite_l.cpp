@@ -16,6 +16,7 @@
 // nothing written.
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
@@ -304,6 +305,7 @@ void fuzzHugeSteps(FuzzInput& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   if (in.below(8) == 0) fuzzHugeSteps(in);
   else fuzzComposite(in);

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
@@ -791,6 +792,7 @@ void fuzzGray(FuzzInput& in, bool dilate,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   switch (in.below(10)) {
     case 0:

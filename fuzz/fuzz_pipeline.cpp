@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
 
@@ -442,6 +443,7 @@ const ColumnVariant<float, float, float> kCol32f[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   switch (in.below(10)) {
     case 0: fuzzRowBorder(in, in.pick(kRow16s)); break;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_hostile.h"
 #include "common/fuzz_planes.h"
 #include "common/fuzz_thunk.h"
@@ -419,6 +420,7 @@ void fuzzLayer(FuzzInput& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   if (in.below(5) == 0)
     fuzzSizes(in);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_hostile.h"
 #include "common/fuzz_plane_call.h"
 #include "oxvcv.h"
@@ -61,6 +62,7 @@ const Variant kVariants[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   const Variant& v = in.pick(kVariants);
   const bool wide = in.flag();

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/fuzz_cache.h"
 #include "common/fuzz_hostile.h"
 #include "common/fuzz_planes.h"
 #include "common/fuzz_thunk.h"
@@ -426,6 +427,7 @@ void fuzzFlow(FuzzInput& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InputCacheAnswer cache(data, size);  // the paths the cache chooses, on small planes too
   FuzzInput in(data, size);
   switch (in.below(6)) {
     case 0: fuzzCopy(in); break;

@@ -6,7 +6,11 @@
 #
 # Environment: JOBS (parallel compile jobs and targets run at once, default:
 # all processors); OXV_FUZZ_SEED (libFuzzer's -seed, default 0: a new one each
-# run; CI fixes it, so that a run explores a prefix of the same inputs).
+# run; CI fixes it, so that a run explores a prefix of the same inputs);
+# OXV_FUZZ_CACHE_BYTES (the largest cache the library is told of, default:
+# the processor's; 0 sends the small planes a fuzzer draws down the paths the
+# cache chooses for large ones, rows requested ahead and streamed stores
+# without a fixed minimum; -1 makes the query fail).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}

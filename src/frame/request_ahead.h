@@ -8,11 +8,14 @@
 
 namespace oxv {
 
-// Requests the cache lines of bytes [p, p + bytes) (null p: nothing).
+// Requests the cache lines that hold bytes [p, p + bytes): from the line of
+// p on, whatever p's alignment (null p or no bytes: nothing).
 inline void requestAhead(const void* p, int64_t bytes) {
-  if (p == nullptr) return;
-  const char* c = static_cast<const char*>(p);
-  for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(c + b);
+  if (p == nullptr || bytes <= 0) return;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t end = begin + static_cast<uintptr_t>(bytes);
+  for (uintptr_t a = begin & ~uintptr_t{63}; a < end; a += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
 
 }  // namespace oxv

@@ -31,6 +31,7 @@
 #include "morphology/morph_composite_l.h"
 #include "morphology/morph_diff.h"
 #include "morphology/morph_member.h"
+#include "morphology/morph_stream.h"
 
 namespace oxv::morph {
 
@@ -118,27 +119,35 @@ T* compositeRow(T* base, int64_t step, int64_t y) {
   return reinterpret_cast<T*>(reinterpret_cast<B*>(base) + y * step);
 }
 
-// The difference of a composite over `rows` rows from row y on.
+// The difference of a composite over the region's rows [y0, y1): `out` holds
+// the rows of the pass before it (the opening, the closing, the dilation),
+// `eroded` the gradient's erosion; the result goes to the destination.
 template <typename T, int Ch, Composite C>
 StatusCode compositeDifferenceRows(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
-                                   const T* eroded, int32_t erodedStep, int32_t width,
-                                   int64_t y, int64_t rows) {
-  const ImageSize piece{width, static_cast<int32_t>(rows)};
-  T* d = compositeRow(pDst, dstStep, y);
+                                   const T* out, int32_t outStep, const T* eroded,
+                                   int32_t erodedStep, int32_t width, int64_t y0, int64_t y1) {
+  const ImageSize piece{width, static_cast<int32_t>(y1 - y0)};
+  T* d = compositeRow(pDst, dstStep, y0);
   if constexpr (C == Composite::Tophat)
-    return compositeDifference<T, Ch>(d, dstStep, compositeRow(pSrc, srcStep, y), srcStep, d,
+    return compositeDifference<T, Ch>(out, outStep, compositeRow(pSrc, srcStep, y0), srcStep, d,
                                       dstStep, piece);
   else if constexpr (C == Composite::Blackhat)
-    return compositeDifference<T, Ch>(compositeRow(pSrc, srcStep, y), srcStep, d, dstStep, d,
+    return compositeDifference<T, Ch>(compositeRow(pSrc, srcStep, y0), srcStep, out, outStep, d,
                                       dstStep, piece);
   else if constexpr (C == Composite::Gradient)
-    return compositeDifference<T, Ch>(eroded, erodedStep, d, dstStep, d, dstStep, piece);
+    return compositeDifference<T, Ch>(eroded, erodedStep, out, outStep, d, dstStep, piece);
   else
     return StatusNoError;
 }
 
 // A checked composite in strips of about `stripRows` rows (compositeStripRows),
-// the intermediate in the image area of the work buffer.
+// the intermediate in the image area of the work buffer.  On a plane past
+// the cache (morph_stream.h) the destination is written once, streamed: by
+// the second pass of opening and closing; for top-hat and black-hat by the
+// difference, the second pass writing the strip's rows into the image area
+// behind the rows the walk holds there (the destination's own rows where the
+// area is too short for them).  The gradient writes its dilation into the
+// destination and subtracts there, through the cache.
 template <typename T, int Ch, Composite C>
 StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
                            ImageSize roi, uint32_t borderType, const T* pBorderValue,
@@ -147,20 +156,42 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   constexpr MorphOp first =
       C == Composite::Open || C == Composite::Tophat ? MorphOpErode : MorphOpDilate;
   constexpr MorphOp second = first == MorphOpErode ? MorphOpDilate : MorphOpErode;
+  constexpr bool kDifference = C != Composite::Open && C != Composite::Close;
   const MorphologyBorderSpec* specA = advFirstSpec(pSpec);
   const MorphologyBorderSpec* specB = advSecondSpec(pSpec);
   const int64_t H = roi.height;
+  const int64_t reach = specPaddedHeight(specB) >> 1;
   auto piece = [&roi](int64_t rows) { return ImageSize{roi.width, static_cast<int32_t>(rows)}; };
+  // The gradient keeps cached stores: its two passes both read the source
+  // strip, and its difference streamed measured slower on cheap masks.
+  const bool stream = C != Composite::Gradient &&
+                      morphPlanePastCache(int64_t{roi.width} * Ch * int64_t{sizeof(T)} * H);
+
+  // The image area holds H + 2 hh rows (hh: half the padded mask height,
+  // the second mask's reach); a strip is at most ceil(H / n) rows long.  The
+  // walk holds at most a strip and twice the reach (the gradient: a strip of
+  // its erosion); the rows of the pass before the difference follow them.
+  const int64_t n = H / stripRows;
+  const int64_t longest = (H + n - 1) / n;
+  const int64_t held = C == Composite::Gradient ? longest : longest + 2 * reach;
+  const bool apart = kDifference && stream && held + longest <= H + 2 * reach;
+  T* const scratch = compositeRow(inner, innerStep, held);
+  // Where the pass before the difference writes rows [y0, y1).
+  auto outRows = [&](int64_t y0) {
+    return apart ? scratch : compositeRow(pDst, dstStep, y0);
+  };
+  const int32_t outStep = apart ? innerStep : dstStep;
   auto after = [&](int64_t y0, int64_t y1) {
-    return compositeDifferenceRows<T, Ch, C>(pSrc, srcStep, pDst, dstStep, inner, innerStep,
-                                             roi.width, y0, y1 - y0);
+    const MorphStreamScope scope(stream && kDifference);
+    return compositeDifferenceRows<T, Ch, C>(pSrc, srcStep, pDst, dstStep, outRows(y0), outStep,
+                                             inner, innerStep, roi.width, y0, y1);
   };
   if constexpr (C == Composite::Gradient) {
     return forEachCompositeStrip(H, stripRows, [&](int64_t y0, int64_t y1) -> StatusCode {
       const T* src = compositeRow(pSrc, srcStep, y0);
       const uint32_t word = borderType | compositeStripSides(y0, y1, H);
-      OXV_CHECK((morphBorderRun<T, Ch, MorphOpDilate>(src, srcStep, compositeRow(pDst, dstStep, y0),
-                                                      dstStep, piece(y1 - y0), word, pBorderValue,
+      OXV_CHECK((morphBorderRun<T, Ch, MorphOpDilate>(src, srcStep, outRows(y0), outStep,
+                                                      piece(y1 - y0), word, pBorderValue,
                                                       specA, pBuffer)));
       OXV_CHECK((morphBorderRun<T, Ch, MorphOpErode>(src, srcStep, inner, innerStep,
                                                      piece(y1 - y0), word, pBorderValue, specA,
@@ -170,7 +201,7 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   } else {
     const uint32_t secondWord = secondPassBorder(borderType);
     return walkCompositeStrips(
-        H, 0, 0, specPaddedHeight(specB) >> 1, stripRows, reinterpret_cast<uint8_t*>(inner), innerStep,
+        H, 0, 0, reach, stripRows, reinterpret_cast<uint8_t*>(inner), innerStep,
         [&](int64_t a, int64_t b, int64_t at) {
           return morphBorderRun<T, Ch, first>(
               compositeRow(pSrc, srcStep, a), srcStep, compositeRow(inner, innerStep, at),
@@ -178,10 +209,11 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
               specA, pBuffer);
         },
         [&](int64_t y0, int64_t y1, int64_t from) {
+          const MorphStreamScope scope(stream && !kDifference);
           return morphBorderRun<T, Ch, second>(
-              compositeRow(inner, innerStep, from), innerStep, compositeRow(pDst, dstStep, y0),
-              dstStep, piece(y1 - y0), secondWord | compositeStripSides(y0, y1, H), pBorderValue,
-              specB, pBuffer);
+              compositeRow(inner, innerStep, from), innerStep, outRows(y0), outStep,
+              piece(y1 - y0), secondWord | compositeStripSides(y0, y1, H), pBorderValue, specB,
+              pBuffer);
         },
         after);
   }

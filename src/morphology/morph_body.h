@@ -23,7 +23,7 @@
 //       form); a vector form runs the same row passes into the same slots
 //
 // MorphRowRing: mH rows at the body area (32-byte aligned by the driver), row
-// k at k x pitch elements; pitch: 8u align32(rowLen) bytes, 16-bit align16(W)
+// k at k x pitch elements; pitch: 8u align32(rowLen) bytes, 16-bit align16(rowLen)
 // elements, 32f align8(rowLen) elements, so every row starts 32-byte aligned.
 // Window row r of the piece always lands in ring row r mod mH, and the column
 // pass reduces ring rows 0 .. mH - 1 in that order, whatever window rows they
@@ -42,9 +42,9 @@ template <typename T, MorphOp Op>
 struct MorphKernels;  // one specialisation per element type and operation
 
 template <typename T>
-constexpr int64_t morphRingPitch(int64_t rowLen, int64_t width) {
+constexpr int64_t morphRingPitch(int64_t rowLen, int64_t /*width*/) {
   if constexpr (sizeof(T) == 1) return (rowLen + 31) & ~int64_t{31};
-  else if constexpr (sizeof(T) == 2) return (width + 15) & ~int64_t{15};
+  else if constexpr (sizeof(T) == 2) return (rowLen + 15) & ~int64_t{15};
   else return (rowLen + 7) & ~int64_t{7};
 }
 

@@ -32,6 +32,7 @@
 #include "frame/overlap.h"
 #include "morphology/morph_element.h"
 #include "morphology/morph_l_record.h"
+#include "morphology/morph_stream.h"
 #include "oxvcv.h"
 
 namespace oxv::morph {
@@ -240,15 +241,27 @@ StatusCode planComposite_L(const void* pSrc, int64_t srcStep, const void* pDst, 
                            int64_t elemBytes, int32_t channels, bool oneBit, ComposePlan* plan,
                            int64_t wantedStripRows = 0);
 
-// The two passes of a planned call, then after(y0, y1) over the
-// destination rows [y0, y1) they wrote: strip by strip at large regions
-// (the intermediate rows of the in-memory sides held with the region's),
-// else once over the region.
+// Which pass of a composite writes its destination last, and so streams it
+// when the plane is past the cache (morph_stream.h) and the call runs in
+// strips: the second pass (opening, closing), `after` (a difference that
+// reads the second pass's rows once), or neither (a difference whose rows
+// are read again after it).
+enum class CompositeLast { Neither, Second, After };
+
+// The two passes of a planned call, then after(y0, y1, out, outStep) over
+// the destination rows [y0, y1), the second pass's rows at `out` (rows
+// outStep bytes apart): strip by strip at large regions (the intermediate
+// rows of the in-memory sides held with the region's), else once over the
+// region.  The second pass writes the destination rows, except where `after`
+// writes the destination last of a plane past the cache: there it writes
+// into the image area behind the intermediate rows the walk holds, where
+// the area has room for them.
 template <typename T, class After>
 StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
                           const ImageSizeL& roi, const T* pBorderValue, const MorphSpecL* pSpec,
                           uint8_t* pBuffer, const ComposePlan& plan, int32_t channels,
-                          FlatOpL<T> first, FlatOpL<T> second, After after) {
+                          FlatOpL<T> first, FlatOpL<T> second, After after,
+                          CompositeLast last = CompositeLast::Neither) {
   const int64_t pixel = static_cast<int64_t>(sizeof(T)) * channels;
   T* const mid = reinterpret_cast<T*>(compositeImage_L(pBuffer, plan.passBytes));
   const auto word = [](uint32_t w) { return static_cast<BorderType>(w); };
@@ -272,6 +285,18 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
                              dstStep, roi.width, H, pixel, pBuffer, imageEnd)) {
       uint8_t* const held = reinterpret_cast<uint8_t*>(mid);
       const int64_t total = plan.height;
+      const bool stream = last != CompositeLast::Neither && morphPlanePastCache(roi.width * pixel * H);
+      // The walk holds at most a strip (ceil(H / n) rows) and twice the reach.
+      const int64_t n = H / plan.stripRows;
+      const int64_t longest = (H + n - 1) / n;
+      const int64_t heldRows = longest + 2 * plan.reach;
+      const bool apart = stream && last == CompositeLast::After && heldRows + longest <= total;
+      uint8_t* const scratch = held + heldRows * plan.step;
+      const auto outRows = [&](int64_t y0) {
+        return apart ? reinterpret_cast<T*>(scratch)
+                     : reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y0 * dstStep);
+      };
+      const int64_t outStep = apart ? plan.step : dstStep;
       return walkCompositeStrips(
           H, plan.top, plan.bottom, plan.reach, plan.stripRows, held, plan.step,
           [&](int64_t a, int64_t b, int64_t at) {
@@ -283,13 +308,16 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
           },
           [&](int64_t y0, int64_t y1, int64_t from) {
             const ImageSizeL piece{roi.width, y1 - y0};
+            const MorphStreamScope scope(stream && last == CompositeLast::Second);
             return second(reinterpret_cast<const T*>(held + from * plan.step + plan.left * pixel),
-                          plan.step,
-                          reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y0 * dstStep),
-                          dstStep, &piece, word(kind | inMem | compositeStripSides(y0, y1, H)),
-                          pBorderValue, morphSpecLSecond(pSpec), pBuffer);
+                          plan.step, outRows(y0), outStep, &piece,
+                          word(kind | inMem | compositeStripSides(y0, y1, H)), pBorderValue,
+                          morphSpecLSecond(pSpec), pBuffer);
           },
-          after);
+          [&](int64_t y0, int64_t y1) {
+            const MorphStreamScope scope(stream && last == CompositeLast::After);
+            return after(y0, y1, outRows(y0), outStep);
+          });
     }
   }
   if (!plan.flagged) {
@@ -297,7 +325,7 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
                     morphSpecLFirst(pSpec), pBuffer));
     OXV_CHECK(second(mid, plan.step, pDst, dstStep, &roi, word(kind), pBorderValue,
                      morphSpecLSecond(pSpec), pBuffer));
-    return after(0, H);
+    return after(0, H, pDst, dstStep);
   }
   OXV_CHECK(first(reinterpret_cast<const T*>(src), srcStep, mid, plan.step, &inner,
                   word(firstWord), pBorderValue, morphSpecLFirst(pSpec), pBuffer));
@@ -305,7 +333,7 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
                       plan.left * pixel;
   OXV_CHECK(second(reinterpret_cast<const T*>(at), plan.step, pDst, dstStep, &roi,
                    word(kind | inMem), pBorderValue, morphSpecLSecond(pSpec), pBuffer));
-  return after(0, H);
+  return after(0, H, pDst, dstStep);
 }
 
 template <typename T>
@@ -318,8 +346,10 @@ StatusCode composeTwoOps_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstS
   OXV_CHECK(planComposite_L(pSrc, srcStep, pDst, dstStep, roi, borderType, pBorderValue, pSpec,
                             pBuffer, dataType, sizeof(T), channels, false, &plan,
                             wantedStripRows));
-  return runComposite_L(pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan,
-                        channels, first, second, [](int64_t, int64_t) -> StatusCode { return StatusNoError; });
+  return runComposite_L(
+      pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan, channels, first,
+      second, [](int64_t, int64_t, T*, int64_t) -> StatusCode { return StatusNoError; },
+      CompositeLast::Second);
 }
 
 // What follows the passes over destination rows [y0, y1) (one-bit hats:

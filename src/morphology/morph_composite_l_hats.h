@@ -121,14 +121,17 @@ StatusCode hatCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
   // the whole region) while its rows are still in the cache.  16s with the
   // clamp: the difference and the clamp run band by band, so that the clamp
   // finds its rows still in the cache.
-  const auto difference = [&](int64_t y0, int64_t y1) -> StatusCode {
+  // A difference with a separate clamp reads its rows again: it does not
+  // take the second pass's rows from elsewhere nor stream.
+  const bool clampApart = clamp && !std::is_same_v<T, float>;
+  const auto difference = [&](int64_t y0, int64_t y1, T* out, int64_t outStep) -> StatusCode {
     const T* s0 = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pSrc) + y0 * srcStep);
     T* d0 = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y0 * dstStep);
     if constexpr (std::is_same_v<T, float>) {
       if (clamp) {
         const ImageSizeL part{roi.width, y1 - y0};
-        if constexpr (H == Hat::Top) D::runClamped(d0, dstStep, s0, srcStep, d0, dstStep, part);
-        else D::runClamped(s0, srcStep, d0, dstStep, d0, dstStep, part);
+        if constexpr (H == Hat::Top) D::runClamped(out, outStep, s0, srcStep, d0, dstStep, part);
+        else D::runClamped(s0, srcStep, out, outStep, d0, dstStep, part);
         return StatusNoError;
       }
     }
@@ -136,15 +139,17 @@ StatusCode hatCore(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep,
     for (int64_t y = y0; y < y1; y += band) {
       const ImageSizeL part{roi.width, std::min(band, y1 - y)};
       const T* s = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pSrc) + y * srcStep);
+      const T* o = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(out) + (y - y0) * outStep);
       T* d = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(pDst) + y * dstStep);
-      if constexpr (H == Hat::Top) OXV_CHECK(D::run(d, dstStep, s, srcStep, d, dstStep, part));
-      else OXV_CHECK(D::run(s, srcStep, d, dstStep, d, dstStep, part));
+      if constexpr (H == Hat::Top) OXV_CHECK(D::run(o, outStep, s, srcStep, d, dstStep, part));
+      else OXV_CHECK(D::run(s, srcStep, o, outStep, d, dstStep, part));
       if (clamp) OXV_CHECK(D::clamp(d, dstStep, part));
     }
     return StatusNoError;
   };
   return runComposite_L(pSrc, srcStep, pDst, dstStep, roi, pBorderValue, pSpec, pBuffer, plan, CH,
-                        first, second, difference);
+                        first, second, difference,
+                        clampApart ? CompositeLast::Neither : CompositeLast::After);
 }
 
 // The pass work area of a call with the record's first mask.

@@ -16,12 +16,18 @@ namespace oxv::morph::HWY_NAMESPACE {
 
 #if OXV_SIMD_FMA_TARGET
 
+// The differences of the composites are their last pass: inside a
+// MorphStreamScope (morph_stream.h) their full vectors are streamed
+// (ForEachUnitExactTo).
+
 // b - a, saturating (16s, 16u, 8u).
 template <typename T>
 void SubSat(const T* a, const T* b, T* dst, int64_t len) {
-  ForEachUnitExact<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    hn::StoreU(hn::SaturatedSub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x);
+  const bool stream = morphStreamsPlane();
+  ForEachUnitExactTo<T>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    Put(hn::SaturatedSub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x, stream);
   });
+  if (stream) hwy::FlushStream();
 }
 
 void SubSat16s(const int16_t* a, const int16_t* b, int16_t* d, int64_t len) { SubSat(a, b, d, len); }
@@ -29,18 +35,22 @@ void SubSat16u(const uint16_t* a, const uint16_t* b, uint16_t* d, int64_t len) {
 void SubSat8u(const uint8_t* a, const uint8_t* b, uint8_t* d, int64_t len) { SubSat(a, b, d, len); }
 
 void Sub32f(const float* a, const float* b, float* dst, int64_t len) {
-  ForEachUnitExact<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    hn::StoreU(hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x);
+  const bool stream = morphStreamsPlane();
+  ForEachUnitExactTo<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+    Put(hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x)), d, dst + x, stream);
   });
+  if (stream) hwy::FlushStream();
 }
 
 // r = b - a; 0 > r ? 0 : r.
 void SubClamp32f(const float* a, const float* b, float* dst, int64_t len) {
-  ForEachUnitExact<float>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
+  const bool stream = morphStreamsPlane();
+  ForEachUnitExactTo<float>(len, dst, stream, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const auto r = hn::Sub(hn::LoadU(d, b + x), hn::LoadU(d, a + x));
     const auto zero = hn::Zero(d);
-    hn::StoreU(hn::IfThenElse(hn::Gt(zero, r), zero, r), d, dst + x);
+    Put(hn::IfThenElse(hn::Gt(zero, r), zero, r), d, dst + x, stream);
   });
+  if (stream) hwy::FlushStream();
 }
 
 // keepNaN: t > s ? t : s; else s > t ? s : t.

@@ -23,6 +23,7 @@
 #include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -31,6 +32,7 @@
 
 #include "frame/cache.h"
 #include "frame/stream_destination.h"
+#include "morphology/morph_stream.h"
 
 // Lambdas handed to the unit walkers are inlined into them.
 #ifndef OXV_MORPH_LAMBDA_INLINE
@@ -152,9 +154,12 @@ using WalkTag = std::conditional_t<std::is_same_v<T, float>, hn::CappedTag<float
 // the source and the destination cannot both stay in it): a vector of the
 // full width at a vector-aligned address is stored non-temporally, any other
 // store as usual.  The values are the same either way.  The exports never
-// hand a kernel a destination that meets its source.
+// hand a kernel a destination that meets its source.  A composite writing a
+// large plane strip by strip asks for streaming on its last pass
+// (MorphStreamScope, morph_stream.h).
 template <typename T>
 HWY_INLINE bool StreamsRows(int64_t len, int64_t rows) {
+  if (morphStreamsPlane()) return true;
   const int64_t bytes = len * rows * static_cast<int64_t>(sizeof(T));
   return bytes >= kStreamPlaneBytes && exceedsCacheShare(bytes, 1);
 }
@@ -193,6 +198,20 @@ HWY_INLINE void ForEachUnitTo(int64_t n, const T* out, bool stream, const Fn& fn
   int64_t x = head;
   for (; x + L <= n; x += L) fn(d, x, One{});
   if (x < n) fn(d, n - L, One{});
+}
+
+// ForEachUnitExact over a destination row `out`: with `stream` the whole
+// vectors start at out's first vector-aligned element, the elements before it
+// in exact narrower units (no element computed twice, so passes that update
+// in place may stream).
+template <typename T, class Fn>
+HWY_INLINE void ForEachUnitExactTo(int64_t n, const T* out, bool stream, const Fn& fn) {
+  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  const int64_t head = stream ? std::min<int64_t>(n, AlignHead(out, L)) : 0;
+  if (head > 0) ForEachUnitExact<T>(head, fn);
+  ForEachUnitExact<T>(n - head, [&](auto d, int64_t x, auto u) OXV_MORPH_LAMBDA_INLINE {
+    fn(d, x + head, u);
+  });
 }
 
 // ---- source rows requested ahead ------------------------------------------------------

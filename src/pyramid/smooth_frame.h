@@ -37,6 +37,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "frame/request_ahead.h"
+
 namespace oxv::pyramid {
 
 // The source rows of a region as the frame enters them: top to bottom, a
@@ -55,10 +57,7 @@ struct SourceRows {
     const uintptr_t n = reinterpret_cast<uintptr_t>(row) + static_cast<uintptr_t>(stepBytes);
     return n >= first && n <= last ? reinterpret_cast<const void*>(n) : nullptr;
   }
-  static void ahead(const void* row, int64_t bytes) {
-    if (row == nullptr) return;
-    for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(static_cast<const char*>(row) + b);
-  }
+  static void ahead(const void* row, int64_t bytes) { requestAhead(row, bytes); }
 };
 
 // Bits of the border flags.

@@ -26,32 +26,22 @@ extern "C" OXV_API StatusCode oxviFloodFillGetSize_Grad(ImageSize roiSize, int32
       ConnectedComponent* pRegion, uint8_t* pBuffer) {                                             \
     return floodFillEqual<con, T, 3>(pImage, imageStep, roiSize, seed, pNewVal, pRegion, pBuffer); \
   }
-#define OXV_FLOODFILL_RANGE_EXPORTS(con, tn, T)                                                  \
-  extern "C" OXV_API StatusCode oxviFloodFill_Range##con##Con_##tn##_C1IR(                       \
+// The fills with differences (kind Range or Grad, body its fill).
+#define OXV_FLOODFILL_DIFF_EXPORTS(kind, body, con, tn, T)                                       \
+  extern "C" OXV_API StatusCode oxviFloodFill_##kind##con##Con_##tn##_C1IR(                      \
       T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, T newVal, T lowerDiff,   \
       T upperDiff, ConnectedComponent* pRegion, uint8_t* pBuffer) {                              \
-    return floodFillRange<con, T, 1>(pImage, imageStep, roiSize, seed, &newVal, &lowerDiff,      \
-                                     &upperDiff, pRegion, pBuffer);                              \
+    return body<con, T, 1>(pImage, imageStep, roiSize, seed, &newVal, &lowerDiff, &upperDiff,    \
+                           pRegion, pBuffer);                                                    \
   }                                                                                              \
-  extern "C" OXV_API StatusCode oxviFloodFill_Range##con##Con_##tn##_C3IR(                       \
+  extern "C" OXV_API StatusCode oxviFloodFill_##kind##con##Con_##tn##_C3IR(                      \
       T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, const T* pNewVal,        \
       const T* pLowerDiff, const T* pUpperDiff, ConnectedComponent* pRegion, uint8_t* pBuffer) { \
-    return floodFillRange<con, T, 3>(pImage, imageStep, roiSize, seed, pNewVal, pLowerDiff,      \
-                                     pUpperDiff, pRegion, pBuffer);                              \
+    return body<con, T, 3>(pImage, imageStep, roiSize, seed, pNewVal, pLowerDiff, pUpperDiff,    \
+                           pRegion, pBuffer);                                                    \
   }
-#define OXV_FLOODFILL_GRAD_EXPORTS(con, tn, T)                                                   \
-  extern "C" OXV_API StatusCode oxviFloodFill_Grad##con##Con_##tn##_C1IR(                        \
-      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, T newVal, T lowerDiff,   \
-      T upperDiff, ConnectedComponent* pRegion, uint8_t* pBuffer) {                              \
-    return floodFillGrad<con, T, 1>(pImage, imageStep, roiSize, seed, &newVal, &lowerDiff,       \
-                                    &upperDiff, pRegion, pBuffer);                               \
-  }                                                                                              \
-  extern "C" OXV_API StatusCode oxviFloodFill_Grad##con##Con_##tn##_C3IR(                        \
-      T* pImage, int32_t imageStep, ImageSize roiSize, ImagePoint seed, const T* pNewVal,        \
-      const T* pLowerDiff, const T* pUpperDiff, ConnectedComponent* pRegion, uint8_t* pBuffer) { \
-    return floodFillGrad<con, T, 3>(pImage, imageStep, roiSize, seed, pNewVal, pLowerDiff,       \
-                                    pUpperDiff, pRegion, pBuffer);                               \
-  }
+#define OXV_FLOODFILL_RANGE_EXPORTS(con, tn, T) OXV_FLOODFILL_DIFF_EXPORTS(Range, floodFillRange, con, tn, T)
+#define OXV_FLOODFILL_GRAD_EXPORTS(con, tn, T) OXV_FLOODFILL_DIFF_EXPORTS(Grad, floodFillGrad, con, tn, T)
 
 #define OXV_FLOODFILL_BOTH(X, tn, T) X(4, tn, T) X(8, tn, T)
 #define OXV_FLOODFILL_C1(tn, T) OXV_FLOODFILL_BOTH(OXV_FLOODFILL_C1_EXPORT, tn, T)

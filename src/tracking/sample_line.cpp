@@ -71,19 +71,10 @@ StatusCode sampleLine(const T* pSrc, int32_t srcStep, ImageSize roi, T* pDst, Im
 
 }  // namespace
 
-// (name, layout, element type, channels)
-#define OXV_SAMPLE_LINE_VARIANTS(X) \
-  X(8u, C1, uint8_t, 1)             \
-  X(8u, C3, uint8_t, 3)             \
-  X(16u, C1, uint16_t, 1)           \
-  X(16u, C3, uint16_t, 3)           \
-  X(32f, C1, float, 1)              \
-  X(32f, C3, float, 3)
-
 #define OXV_SAMPLE_LINE_EXPORT(tn, cn, T, ch)                                                   \
   extern "C" OXV_API StatusCode oxviSampleLine_##tn##_##cn##R(const T* pSrc, int32_t srcStep,   \
                                                               ImageSize roiSize, T* pDst,       \
                                                               ImagePoint start, ImagePoint end) { \
     return sampleLine<T, ch>(pSrc, srcStep, roiSize, pDst, start, end);                         \
   }
-OXV_SAMPLE_LINE_VARIANTS(OXV_SAMPLE_LINE_EXPORT)
+OXV_TRACKING_PLANE_FORMS(OXV_SAMPLE_LINE_EXPORT)

@@ -30,13 +30,13 @@
 //
 // Line sampling
 //   export  oxviSampleLine_<t>_<C>R   sample_line.cpp: OXV_SAMPLE_LINE_EXPORT,
-//                                     one row of OXV_SAMPLE_LINE_VARIANTS
+//                                     one row of OXV_TRACKING_PLANE_FORMS
 //   body    sampleLine<T, Channels>   sample_line.cpp: checks and the walk
 //
 // Lens undistortion
 //   export  oxviUndistortRadial_<t>_<C>R, oxviUndistortGetSize,
 //           oxviCreateMapCameraUndistort_32f_C1R   undistort.cpp:
-//           OXV_UNDISTORT_EXPORT, one row of OXV_UNDISTORT_VARIANTS
+//           OXV_UNDISTORT_EXPORT, one row of OXV_TRACKING_PLANE_FORMS
 //   body    undistortRadial<T, C>     undistort.cpp: checks, constants under
 //                                     the caller's rounding, kernel run
 //   driver  radialKernel -> radial<T, C, Order>, cameraMap   undistort.h /
@@ -65,3 +65,13 @@
 #include "tracking/optical_flow.h"  // IWYU pragma: export
 #include "tracking/subpix.h"        // IWYU pragma: export
 #include "tracking/undistort.h"     // IWYU pragma: export
+
+// The plane forms of the line sampling and the radial undistortion exports:
+// (type name, layout, element type, channels).
+#define OXV_TRACKING_PLANE_FORMS(X) \
+  X(8u, C1, uint8_t, 1)             \
+  X(8u, C3, uint8_t, 3)             \
+  X(16u, C1, uint16_t, 1)           \
+  X(16u, C3, uint16_t, 3)           \
+  X(32f, C1, float, 1)              \
+  X(32f, C3, float, 3)

@@ -86,15 +86,6 @@ OXV_API StatusCode oxviUndistortGetSize(ImageSize roiSize, int32_t* pBufferSize)
   return StatusNoError;
 }
 
-// (type name, layout, element type, channels)
-#define OXV_UNDISTORT_VARIANTS(X) \
-  X(8u, C1, uint8_t, 1)           \
-  X(8u, C3, uint8_t, 3)           \
-  X(16u, C1, uint16_t, 1)         \
-  X(16u, C3, uint16_t, 3)         \
-  X(32f, C1, float, 1)            \
-  X(32f, C3, float, 3)
-
 #define OXV_UNDISTORT_EXPORT(tn, cn, T, C)                                                        \
   OXV_API StatusCode oxviUndistortRadial_##tn##_##cn##R(                                          \
       const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep, ImageSize roiSize, float fx,     \
@@ -103,7 +94,7 @@ OXV_API StatusCode oxviUndistortGetSize(ImageSize roiSize, int32_t* pBufferSize)
                                  pBuffer);                                                        \
   }
 
-OXV_UNDISTORT_VARIANTS(OXV_UNDISTORT_EXPORT)
+OXV_TRACKING_PLANE_FORMS(OXV_UNDISTORT_EXPORT)
 
 OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xStep, float* pyMap,
                                                         int32_t yStep, ImageSize roiSize, float fx,

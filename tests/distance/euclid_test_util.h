@@ -96,6 +96,32 @@ inline Output marching(const Image& im, float radius, Layout g = {}) {
   return run(Op::kMarching, im, radius, g);
 }
 
+// Source rows of im.w bytes and destination rows of im.w floats interleaved
+// in one allocation, `step` bytes apart: each destination row starts right
+// after its source row, so the planes share no byte.
+struct Interleaved {
+  int step;
+  std::vector<float> storage;
+  uint8_t* src;
+  float* dst;
+
+  Interleaved(const Image& im, int rowStep)
+      : step(rowStep), storage(size_t(rowStep) * im.h / 4 + 4),
+        src(reinterpret_cast<uint8_t*>(storage.data())), dst(reinterpret_cast<float*>(src + im.w)) {
+    for (int y = 0; y < im.h; ++y)
+      for (int x = 0; x < im.w; ++x) src[y * step + x] = im.at(x, y);
+  }
+
+  // The source as it was and the destination bit for bit the separate planes' result.
+  void expectSeparate(const Image& im, const Output& separate) const {
+    for (int y = 0; y < im.h; ++y)
+      for (int x = 0; x < im.w; ++x) {
+        EXPECT_EQ(src[y * step + x], im.at(x, y));
+        EXPECT_EQ(bitsOf(rowAtFloat(dst, step, y)[x]), bitsOf(separate.at(x, y, im.w)));
+      }
+  }
+};
+
 // Squared distance to the nearest zero pixel, by trying every zero pixel;
 // -1 where the region has none.
 inline std::vector<int64_t> bruteSquared(const Image& im) {

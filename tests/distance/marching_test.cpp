@@ -293,23 +293,14 @@ TEST(FastMarching, InterleavedPlanesRun) {
   std::mt19937 rng(10);
   const int w = 12, h = 7, step = 5 * w;
   const Image im = randomImage(rng, w, h, 0.1);
-  std::vector<float> storage(size_t(step) * h / 4 + 4);
-  auto* bytes = reinterpret_cast<uint8_t*>(storage.data());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bytes[y * step + x] = im.at(x, y);
-  float* dst = reinterpret_cast<float*>(bytes + w);
+  Interleaved planes(im, step);
   int32_t size = 0;
   ASSERT_EQ(oxviFastMarchingGetBufferSize_8u32f_C1R({w, h}, &size), StatusNoError);
   std::vector<uint8_t> buffer(static_cast<size_t>(size));
   for (float radius : {0.0f, 3.0f}) {
-    ASSERT_EQ(oxviFastMarching_8u32f_C1R(bytes, step, dst, step, {w, h}, radius, buffer.data()),
+    ASSERT_EQ(oxviFastMarching_8u32f_C1R(planes.src, step, planes.dst, step, {w, h}, radius, buffer.data()),
               StatusNoError);
-    const Output separate = marching(im, radius);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        EXPECT_EQ(bytes[y * step + x], im.at(x, y));
-        EXPECT_EQ(bitsOf(rowAtFloat(dst, step, y)[x]), bitsOf(separate.at(x, y, w)));
-      }
+    planes.expectSeparate(im, marching(im, radius));
   }
 }
 

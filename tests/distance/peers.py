@@ -10,34 +10,13 @@
 Exits 77 (skipped) without scipy.
 """
 import ctypes
-import sys
 
-try:
-    import numpy as np
-    from scipy import ndimage
-except ImportError as e:  # pragma: no cover
-    print("peers not installed:", e)
-    sys.exit(77)
+from peer_support import ImageSize, I, P, bind, failures, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-for name in ("oxviDistanceTransform_3x3_8u16u_C1R", "oxviDistanceTransform_3x3_8u_C1R",
-             "oxviDistanceTransform_3x3_8u32f_C1R"):
-    fn = getattr(lib, name)
-    fn.argtypes = [P, I, P, I, ImageSize, P]
-    fn.restype = I
-
-failures = []
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
+np, ndimage = need("numpy", "scipy.ndimage")
+bind({name: [P, I, P, I, ImageSize, P] for name in (
+    "oxviDistanceTransform_3x3_8u16u_C1R", "oxviDistanceTransform_3x3_8u_C1R",
+    "oxviDistanceTransform_3x3_8u32f_C1R")})
 
 
 def ours(src, form, weights):
@@ -104,7 +83,4 @@ for (h, w, share) in [(1, 1, 1.0), (1, 40, 0.05), (40, 1, 0.05), (97, 131, 0.001
         bad = tuple(np.argwhere(err > 1e-6)[0])
         failures.append("edt %dx%d at %s: %r vs %r" % (w, h, bad, got[bad], ref[bad]))
 
-if failures:
-    print("\n".join(failures[:20]))
-    sys.exit(1)
-print("distance peers: all agree")
+finish("distance peers: all agree")

@@ -58,6 +58,24 @@ void fillTextured(SourceImage<T>& img, uint32_t seed) {
   img.fill([&](int64_t x, int64_t y) { return texturedPixel(x, y, seed); });
 }
 
+// runMaps on a w x h source of the variant's type (margin pixels around it)
+// filled with pixel(x, y).
+template <class Pixel>
+std::vector<float> runMapsOf(const Variant& v, int32_t w, int32_t h, int32_t margin, Pixel pixel, int kernelType,
+                             int aperture, int block, int32_t border, float value, int64_t offset,
+                             StatusCode* status) {
+  const auto run = [&](auto& img) {
+    img.fill(pixel);
+    return runMaps(v, img, kernelType, aperture, block, border, value, offset, status);
+  };
+  if (v.source8u) {
+    SourceImage<uint8_t> img(w, h, border, margin);
+    return run(img);
+  }
+  SourceImage<float> img(w, h, border, margin);
+  return run(img);
+}
+
 // Every variant, setting, block size, border and size against the reference,
 // with the plain kernels and with the vector kernels.
 TEST(EigenMaps, AgainstReference) {
@@ -111,16 +129,8 @@ TEST(EigenMaps, ConstantImageAndStraightEdge) {
         for (int image = 0; image < 2; ++image) {
           const auto pixel = [&](int64_t x, int64_t) { return image == 0 ? 77.0 : (x < 6 ? 10.0 : 210.0); };
           StatusCode status = 1;
-          std::vector<float> got;
-          if (v.source8u) {
-            SourceImage<uint8_t> img(13, 8, border, 2);
-            img.fill(pixel);
-            got = runMaps(v, img, k.kernelType, k.aperture, 3, border, 0, 0, &status);
-          } else {
-            SourceImage<float> img(13, 8, border, 2);
-            img.fill(pixel);
-            got = runMaps(v, img, k.kernelType, k.aperture, 3, border, 0, 0, &status);
-          }
+          const std::vector<float> got =
+              runMapsOf(v, 13, 8, 2, pixel, k.kernelType, k.aperture, 3, border, 0, 0, &status);
           ASSERT_EQ(status, StatusNoError);
           for (size_t i = 0; i < got.size(); ++i)
             ASSERT_EQ(got[i], 0.0f) << v.name() << " image " << image << " at " << i;
@@ -136,16 +146,8 @@ TEST(EigenMaps, FixedVectorsAtTheCentreOfABowl) {
     for (const KernelSetting& k : kSettings) {
       const auto pixel = [](int64_t x, int64_t y) { return double((x - 7) * (x - 7) + (y - 7) * (y - 7)); };
       StatusCode status = 1;
-      std::vector<float> got;
-      if (v.source8u) {
-        SourceImage<uint8_t> img(15, 15, BorderReplicate, 0);
-        img.fill(pixel);
-        got = runMaps(v, img, k.kernelType, k.aperture, 3, BorderReplicate, 0, 0, &status);
-      } else {
-        SourceImage<float> img(15, 15, BorderReplicate, 0);
-        img.fill(pixel);
-        got = runMaps(v, img, k.kernelType, k.aperture, 3, BorderReplicate, 0, 0, &status);
-      }
+      const std::vector<float> got =
+          runMapsOf(v, 15, 15, 0, pixel, k.kernelType, k.aperture, 3, BorderReplicate, 0, 0, &status);
       ASSERT_EQ(status, StatusNoError);
       const float* c = &got[6 * (7 * 15 + 7)];
       EXPECT_GT(c[0], 0.0f) << v.name();
@@ -172,15 +174,7 @@ TEST(EigenMaps, SignsOfTheKernelTypes) {
       std::vector<float> maps[3];
       for (int type = 0; type < 3; ++type) {
         StatusCode status = 1;
-        if (s8) {
-          SourceImage<uint8_t> img(24, 16, BorderMirror, 1);
-          img.fill(smooth);
-          maps[type] = runMaps(v, img, type, 3, 3, BorderMirror, 0, 3, &status);
-        } else {
-          SourceImage<float> img(24, 16, BorderMirror, 1);
-          img.fill(smooth);
-          maps[type] = runMaps(v, img, type, 3, 3, BorderMirror, 0, 3, &status);
-        }
+        maps[type] = runMapsOf(v, 24, 16, 1, smooth, type, 3, 3, BorderMirror, 0, 3, &status);
         ASSERT_EQ(status, StatusNoError);
       }
       int computed = 0;
@@ -216,15 +210,9 @@ TEST(EigenMaps, EqualitiesBetweenVariants) {
               const Variant v{map, s8 == 1, bordered == 1};
               const int32_t b = bordered ? border : BorderReplicate;
               StatusCode status = 1;
-              if (s8) {
-                SourceImage<uint8_t> img(21, 11, b, k.aperture / 2);
-                fillTextured(img, 9);
-                r[s8][bordered] = runMaps(v, img, k.kernelType, k.aperture, block, b, 250, 5, &status);
-              } else {
-                SourceImage<float> img(21, 11, b, k.aperture / 2);
-                fillTextured(img, 9);
-                r[s8][bordered] = runMaps(v, img, k.kernelType, k.aperture, block, b, 250, 5, &status);
-              }
+              const auto textured = [](int64_t x, int64_t y) { return texturedPixel(x, y, 9); };
+              r[s8][bordered] = runMapsOf(v, 21, 11, k.aperture / 2, textured, k.kernelType, k.aperture, block, b,
+                                          250, 5, &status);
               ASSERT_EQ(status, StatusNoError);
             }
           EXPECT_TRUE(sameBits(r[0][1], r[1][1])) << borderName(border);

@@ -436,6 +436,54 @@ TEST(MorphKernelTypes, Walk32fUnderEveryCache) {
   }
 }
 
+// The 16-bit walk with three and four interleaved channels (no export passes
+// them, the kernels take any count): the ring laid as the bodies lay it,
+// exactly mH x morphRingPitch elements before a guard page, holds every
+// row's elements; each output the fold of its window, channel by channel.
+template <typename T>
+void checkWalkChannels16() {
+  struct Shape {
+    int64_t pixels, rows, mW, mH;
+  };
+  const Shape shapes[] = {{1, 3, 3, 3},  {2, 4, 5, 2},  {3, 2, 1, 4},   {5, 7, 9, 5},  {11, 5, 15, 3},
+                          {17, 9, 3, 7}, {33, 6, 17, 4}, {40, 4, 33, 2}, {97, 5, 5, 9}, {130, 3, 9, 15}};
+  uint32_t seed = 2100 + sizeof(T);
+  for (const Shape& sh : shapes)
+    for (const int ch : {3, 4})
+      for (const Op op : {kDilate, kErode})
+        for (const bool vector : {true, false}) {
+          oxv::simd::ScopedKernelChoice choice(vector);
+          const int64_t n = sh.pixels * ch;
+          SCOPED_TRACE(testing::Message() << kindOf(vector) << " " << opName(op) << " pixels " << sh.pixels
+                                          << " C" << ch << " rows " << sh.rows << " mask " << sh.mW << "x" << sh.mH);
+          const int64_t need = n + (sh.mW - 1) * ch, step = need + (seed % 2);
+          const int64_t srcRows = sh.rows + sh.mH - 1;
+          Guarded<T> src((srcRows - 1) * step + need);
+          fillSpecial(src.data(), (srcRows - 1) * step + need, ++seed);
+          const int64_t pitch = oxv::morph::morphRingPitch<T>(n, sh.pixels);
+          ASSERT_GE(pitch, n);
+          GuardedBuffer ring(static_cast<size_t>(sh.mH * pitch) * sizeof(T), 32);
+          Fenced<T> dst(n, sh.rows, static_cast<int>(seed % 8) * 2);
+          auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate>
+                                     : oxv::morph::chosenRingWalk<T, MorphOpErode>;
+          walk(src.data(), step, dst.data(), dst.step(), n, sh.rows, sh.mW, sh.mH, ch,
+               reinterpret_cast<T*>(ring.data()), pitch);
+          std::vector<T> expected;
+          for (int64_t y = 0; y < sh.rows; ++y)
+            for (int64_t x = 0; x < n; ++x) {
+              T v = start<T>(op);
+              for (int64_t r = 0; r < sh.mH; ++r)
+                for (int64_t k = 0; k < sh.mW; ++k) v = stepOf(op, v, src.data()[(y + r) * step + x + k * ch]);
+              expected.push_back(v);
+            }
+          ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+          ASSERT_TRUE(dst.fenceIntact());
+        }
+}
+
+TEST(MorphKernelTypes, WalkChannels16s) { checkWalkChannels16<int16_t>(); }
+TEST(MorphKernelTypes, WalkChannels16u) { checkWalkChannels16<uint16_t>(); }
+
 // ---- full 3x3 ------------------------------------------------------------------------------
 // v = step(step(s0, s1), s2) per column; dst = step(v[j + 2d], step(v[j + d], v[j])).
 template <typename T, class Fn>

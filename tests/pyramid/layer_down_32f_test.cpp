@@ -245,11 +245,7 @@ TEST(LayerDown32fPeer, OpenCvPyrDown) {
       cv::Mat ref;
       cv::pyrDown(src, ref, cv::Size(d.width, d.height), cv::BORDER_REFLECT_101);
       const std::vector<float> got = dst.pixels();
-      double worst = 0;
-      for (int64_t y = 0; y < d.height; ++y)
-        for (int64_t x = 0; x < d.width; ++x)
-          worst = std::max(worst, std::fabs(double(got[size_t(y * d.width + x)]) - ref.at<float>(int(y), int(x))));
-      EXPECT_LE(worst, 1e-5 * 250.0) << w << "x" << h << " vector " << vector;
+      EXPECT_LE(worstDifference(got, ref, d, 1), 1e-5 * 250.0) << w << "x" << h << " vector " << vector;
     }
 }
 #endif

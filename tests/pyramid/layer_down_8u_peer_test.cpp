@@ -19,18 +19,7 @@ namespace {
 
 using namespace pyrtest;
 
-Image<uint8_t> scene(int64_t w, int64_t h, int32_t ch) {
-  Image<uint8_t> im{w, h, ch, {}};
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x)
-      for (int32_t c = 0; c < ch; ++c) {
-        double v = 120 + 80 * std::sin(0.07 * x + 0.5 * c) * std::cos(0.05 * y) + 35 * std::sin(0.9 * x * y / (w + h));
-        if ((x / 17 + y / 13) % 5 == 0) v = 255;
-        if ((x + 2 * y) % 23 == 0) v = 0;
-        im.v.push_back(static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, v)))));
-      }
-  return im;
-}
+Image<uint8_t> scene(int64_t w, int64_t h, int32_t ch) { return waveScene<uint8_t>(w, h, ch, 120, 80, 35); }
 
 // The library's destination at rate 2.
 std::vector<uint8_t> layerDown(const Image<uint8_t>& im, const std::vector<double>& taps, ImageSize* d) {
@@ -51,14 +40,6 @@ std::vector<uint8_t> layerDown(const Image<uint8_t>& im, const std::vector<doubl
 cv::Mat matOf(const Image<uint8_t>& im) {
   return cv::Mat(static_cast<int>(im.h), static_cast<int>(im.w), CV_MAKETYPE(CV_8U, im.c),
                  const_cast<uint8_t*>(im.v.data()));
-}
-
-int worstDifference(const std::vector<uint8_t>& got, const cv::Mat& ref, ImageSize d, int32_t ch) {
-  int worst = 0;
-  for (int64_t y = 0; y < d.height; ++y)
-    for (int64_t e = 0; e < d.width * ch; ++e)
-      worst = std::max(worst, std::abs(int(got[size_t(y * d.width * ch + e)]) - int(ref.ptr<uint8_t>(int(y))[e])));
-  return worst;
 }
 
 std::vector<Image<uint8_t>> images(int32_t ch) {

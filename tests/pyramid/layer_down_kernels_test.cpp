@@ -48,99 +48,104 @@ std::vector<uint16_t> randomRow(std::mt19937& g, int64_t n, int kind) {
   return v;
 }
 
+// k rows of n random column sums (small ones for kind 1) and their pointers.
+struct SumRows {
+  std::vector<std::vector<int32_t>> rows;
+  std::vector<int32_t*> win;
+};
+
+SumRows randomSumRows(std::mt19937& g, int32_t k, int64_t n, int kind) {
+  SumRows s;
+  s.rows.resize(static_cast<size_t>(k));
+  for (auto& row : s.rows) {
+    row.resize(static_cast<size_t>(n));
+    for (auto& e : row) e = kind == 1 ? static_cast<int32_t>(g() % 9) : static_cast<int32_t>(g()) >> (g() % 12);
+    s.win.push_back(row.data());
+  }
+  return s;
+}
+
+// body(mode, taps, k, class, channels, width, kind) under every rounding
+// mode, for every tap vector, one and three channels, widths k + 1 to 70 and
+// the three kinds of random rows; stops at the first fatal failure.
+template <class Body>
+void forEachRowCase(Body body) {
+  for (auto mode : oxvtest::kAllRoundingModes) {
+    auto guard = oxvtest::ScopedMxcsr::rounding(mode);
+    for (const auto& tv : kTaps) {
+      const HalfTaps h = halfTaps(tv);
+      const Taps16u t = h.taps();
+      const int32_t k = 2 * t.R + 1;
+      const SmoothClass cls = k == 3 ? SmoothClass::k3 : k == 5 ? SmoothClass::k5 : SmoothClass::kAny;
+      for (int32_t ch : {1, 3})
+        for (int64_t w = k + 1; w <= 70; ++w)
+          for (int kind = 0; kind < 3; ++kind) {
+            body(mode, t, k, cls, ch, w, kind);
+            if (::testing::Test::HasFatalFailure()) return;
+          }
+    }
+  }
+}
+
 bool vectorAvailable() { return smooth16uVectorPasses() != nullptr; }
 
 TEST(LayerDownKernels, SmoothingRowPasses) {
   if (!vectorAvailable()) GTEST_SKIP() << "no vector kernels on this processor";
   const Smooth16uRowPasses& v = *smooth16uVectorPasses();
   std::mt19937 g(5);
-  for (auto mode : oxvtest::kAllRoundingModes) {
-    auto guard = oxvtest::ScopedMxcsr::rounding(mode);
-    for (const auto& tv : kTaps) {
-      const HalfTaps h = halfTaps(tv);
-      const Taps16u t = h.taps();
-      const int32_t k = 2 * t.R + 1;
-      const SmoothClass cls = k == 3 ? SmoothClass::k3 : k == 5 ? SmoothClass::k5 : SmoothClass::kAny;
-      for (int32_t ch : {1, 3})
-        for (int64_t w = k + 1; w <= 70; ++w)
-          for (int kind = 0; kind < 3; ++kind) {
-            const int64_t N = ch * w;
-            const std::vector<uint16_t> x = randomRow(g, N, kind);
-            // Edge strips of the any-size classes (3R pixels each).
-            std::vector<uint16_t> left(3 * t.R * ch), right(3 * t.R * ch);
-            plain::fillStrip(x.data(), w, ch, -t.R, t.R, left.data());
-            plain::fillStrip(x.data(), w, ch, w - 2 * t.R, t.R, right.data());
-            const uint16_t* l = cls == SmoothClass::kAny ? left.data() : nullptr;
-            const uint16_t* r = cls == SmoothClass::kAny ? right.data() : nullptr;
-            std::vector<int32_t> a(N + 1, -9), b(N + 1, -9);
-            plain::horizontalRow(x.data(), a.data(), w, ch, t, l, r);
-            v.horizontal(x.data(), b.data(), w, ch, t, l, r);
-            ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " mode " << mode;
-            // The vertical pass over k random sum rows.
-            std::vector<std::vector<int32_t>> rows(static_cast<size_t>(k));
-            std::vector<int32_t*> win;
-            for (auto& row : rows) {
-              row.resize(static_cast<size_t>(N));
-              for (auto& e : row) e = kind == 1 ? static_cast<int32_t>(g() % 9) : static_cast<int32_t>(g()) >> (g() % 12);
-              win.push_back(row.data());
-            }
-            std::vector<int32_t> va(N + 1, -9), vb(N + 1, -9);
-            plain::verticalRow(win.data(), va.data(), N, t, cls, 11);
-            v.vertical(win.data(), vb.data(), N, t, cls, 11);
-            ASSERT_EQ(va, vb) << "vertical k" << k << " C" << ch << " N " << N << " mode " << mode;
-          }
-    }
-  }
+  forEachRowCase([&](auto mode, const Taps16u& t, int32_t k, SmoothClass cls, int32_t ch, int64_t w, int kind) {
+    const int64_t N = ch * w;
+    const std::vector<uint16_t> x = randomRow(g, N, kind);
+    // Edge strips of the any-size classes (3R pixels each).
+    std::vector<uint16_t> left(3 * t.R * ch), right(3 * t.R * ch);
+    plain::fillStrip(x.data(), w, ch, -t.R, t.R, left.data());
+    plain::fillStrip(x.data(), w, ch, w - 2 * t.R, t.R, right.data());
+    const uint16_t* l = cls == SmoothClass::kAny ? left.data() : nullptr;
+    const uint16_t* r = cls == SmoothClass::kAny ? right.data() : nullptr;
+    std::vector<int32_t> a(N + 1, -9), b(N + 1, -9);
+    plain::horizontalRow(x.data(), a.data(), w, ch, t, l, r);
+    v.horizontal(x.data(), b.data(), w, ch, t, l, r);
+    ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " mode " << mode;
+    // The vertical pass over k random sum rows.
+    const SumRows s = randomSumRows(g, k, N, kind);
+    std::vector<int32_t> va(N + 1, -9), vb(N + 1, -9);
+    plain::verticalRow(s.win.data(), va.data(), N, t, cls, 11);
+    v.vertical(s.win.data(), vb.data(), N, t, cls, 11);
+    ASSERT_EQ(va, vb) << "vertical k" << k << " C" << ch << " N " << N << " mode " << mode;
+  });
 }
 
 TEST(LayerDownKernels, HalvingRowPasses) {
   const Halve16uRowPasses* vp = halve16uVectorPasses();
   if (vp == nullptr) GTEST_SKIP() << "no vector kernels on this processor";
   std::mt19937 g(6);
-  for (auto mode : oxvtest::kAllRoundingModes) {
-    auto guard = oxvtest::ScopedMxcsr::rounding(mode);
-    for (const auto& tv : kTaps) {
-      const HalfTaps h = halfTaps(tv);
-      const Taps16u t = h.taps();
-      const int32_t k = 2 * t.R + 1;
-      const SmoothClass cls = k == 3 ? SmoothClass::k3 : k == 5 ? SmoothClass::k5 : SmoothClass::kAny;
-      for (int32_t ch : {1, 3})
-        for (int64_t w = k + 1; w <= 70; ++w)
-          for (int kind = 0; kind < 3; ++kind) {
-            const int64_t DW = (w + 1) / 2;
-            const std::vector<uint16_t> x = randomRow(g, ch * w, kind);
-            std::vector<uint16_t> scratch(static_cast<size_t>(4 * ch * (DW + 2 * t.R + 16)));
-            // The whole row, and strips of it.
-            const int64_t strips[][2] = {{0, DW}, {0, (DW + 1) / 2}, {DW / 2, DW}, {DW / 3, DW / 3 + 9}};
-            for (const auto& sj : strips) {
-              const int64_t j0 = sj[0], j1 = std::min(sj[1], DW);
-              if (j1 <= j0) continue;
-              const int64_t n = (j1 - j0) * ch;
-              std::vector<int32_t> a(n + 1, -9), b(n + 1, -9);
-              plain::horizontalEvenRow(x.data(), a.data(), w, ch, j0, j1, scratch.data(), t);
-              vp->horizontal(x.data(), b.data(), w, ch, j0, j1, scratch.data(), t);
-              ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " strip " << j0 << ".." << j1;
-              std::vector<std::vector<int32_t>> rows(static_cast<size_t>(k));
-              std::vector<int32_t*> win;
-              for (auto& row : rows) {
-                row.resize(static_cast<size_t>(n));
-                for (auto& e : row) e = kind == 1 ? static_cast<int32_t>(g() % 9) : static_cast<int32_t>(g()) >> (g() % 12);
-                win.push_back(row.data());
-              }
-              const int64_t G = ch * w / 8 * 8;
-              for (bool bounded : {false, true}) {
-                Taps16u tb = t;
-                tb.bounded = bounded && kind == 1;  // bounded taps promise small sums
-                std::vector<uint16_t> da(DW * ch + 1, 7), db(DW * ch + 1, 7);
-                plain::verticalEvenRow(win.data(), da.data(), ch, j0, j1, tb, cls, 11, G);
-                vp->vertical(win.data(), db.data(), ch, j0, j1, tb, cls, 11, G);
-                ASSERT_EQ(da, db) << "vertical k" << k << " C" << ch << " w " << w << " mode " << mode << " strip "
-                                  << j0 << ".." << j1;
-              }
-            }
-          }
+  forEachRowCase([&](auto mode, const Taps16u& t, int32_t k, SmoothClass cls, int32_t ch, int64_t w, int kind) {
+    const int64_t DW = (w + 1) / 2;
+    const std::vector<uint16_t> x = randomRow(g, ch * w, kind);
+    std::vector<uint16_t> scratch(static_cast<size_t>(4 * ch * (DW + 2 * t.R + 16)));
+    // The whole row, and strips of it.
+    const int64_t strips[][2] = {{0, DW}, {0, (DW + 1) / 2}, {DW / 2, DW}, {DW / 3, DW / 3 + 9}};
+    for (const auto& sj : strips) {
+      const int64_t j0 = sj[0], j1 = std::min(sj[1], DW);
+      if (j1 <= j0) continue;
+      const int64_t n = (j1 - j0) * ch;
+      std::vector<int32_t> a(n + 1, -9), b(n + 1, -9);
+      plain::horizontalEvenRow(x.data(), a.data(), w, ch, j0, j1, scratch.data(), t);
+      vp->horizontal(x.data(), b.data(), w, ch, j0, j1, scratch.data(), t);
+      ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " strip " << j0 << ".." << j1;
+      const SumRows s = randomSumRows(g, k, n, kind);
+      const int64_t G = ch * w / 8 * 8;
+      for (bool bounded : {false, true}) {
+        Taps16u tb = t;
+        tb.bounded = bounded && kind == 1;  // bounded taps promise small sums
+        std::vector<uint16_t> da(DW * ch + 1, 7), db(DW * ch + 1, 7);
+        plain::verticalEvenRow(s.win.data(), da.data(), ch, j0, j1, tb, cls, 11, G);
+        vp->vertical(s.win.data(), db.data(), ch, j0, j1, tb, cls, 11, G);
+        ASSERT_EQ(da, db) << "vertical k" << k << " C" << ch << " w " << w << " mode " << mode << " strip " << j0
+                          << ".." << j1;
+      }
     }
-  }
+  });
 }
 
 template <class Work, class Dst>

@@ -18,16 +18,7 @@ using namespace pyrtest;
 
 // A smooth image with texture: waves and a few sharp edges.
 Image<uint16_t> scene(int64_t w, int64_t h, int32_t ch) {
-  Image<uint16_t> im{w, h, ch, {}};
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x)
-      for (int32_t c = 0; c < ch; ++c) {
-        double v = 30000 + 20000 * std::sin(0.07 * x + 0.5 * c) * std::cos(0.05 * y) + 9000 * std::sin(0.9 * x * y / (w + h));
-        if ((x / 17 + y / 13) % 5 == 0) v = 65535;
-        if ((x + 2 * y) % 23 == 0) v = 0;
-        im.v.push_back(static_cast<uint16_t>(std::lround(std::fmin(65535.0, std::fmax(0.0, v)))));
-      }
-  return im;
+  return waveScene<uint16_t>(w, h, ch, 30000, 20000, 9000);
 }
 
 TEST(LayerDownPeer, OpenCvPyrDown) {
@@ -50,11 +41,7 @@ TEST(LayerDownPeer, OpenCvPyrDown) {
         cv::Mat ref;
         cv::pyrDown(src, ref, cv::Size(d.width, d.height), cv::BORDER_REFLECT_101);
         const std::vector<uint16_t> got = dst.pixels();
-        int worst = 0;
-        for (int64_t y = 0; y < d.height; ++y)
-          for (int64_t e = 0; e < d.width * ch; ++e)
-            worst = std::max(worst, std::abs(int(got[size_t(y * d.width * ch + e)]) - int(ref.ptr<uint16_t>(int(y))[e])));
-        EXPECT_LE(worst, 1) << w << "x" << h << " C" << ch << " vector " << vector;
+        EXPECT_LE(worstDifference(got, ref, d, ch), 1) << w << "x" << h << " C" << ch << " vector " << vector;
       }
 }
 

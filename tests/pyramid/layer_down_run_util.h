@@ -1,7 +1,10 @@
 // Layer-down run tests: specs laid in exactly their reported bytes, the
 // calls of the run functions, and the model's result for a call.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -88,6 +91,38 @@ Image<T> randomImage(int64_t w, int64_t h, int32_t c, uint32_t seed, double lo, 
       v = static_cast<T>(u);
   }
   return im;
+}
+
+// A smooth integer image with texture: waves about mid (amplitude wave, a
+// finer texture of amplitude texture) and a few sharp edges at the type's
+// largest value and at 0.
+template <class T>
+Image<T> waveScene(int64_t w, int64_t h, int32_t ch, double mid, double wave, double texture) {
+  const double top = std::numeric_limits<T>::max();
+  Image<T> im{w, h, ch, {}};
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x)
+      for (int32_t c = 0; c < ch; ++c) {
+        double v = mid + wave * std::sin(0.07 * x + 0.5 * c) * std::cos(0.05 * y) +
+                   texture * std::sin(0.9 * x * y / (w + h));
+        if ((x / 17 + y / 13) % 5 == 0) v = top;
+        if ((x + 2 * y) % 23 == 0) v = 0;
+        im.v.push_back(static_cast<T>(std::lround(std::fmin(top, std::fmax(0.0, v)))));
+      }
+  return im;
+}
+
+// The largest |got - ref| over d.height rows of d.width * ch elements, got
+// tight, ref a peer's matrix of T (its rows from ref.ptr<T>(y)).
+template <class T, class Mat>
+double worstDifference(const std::vector<T>& got, const Mat& ref, ImageSize d, int32_t ch) {
+  double worst = 0;
+  for (int64_t y = 0; y < d.height; ++y) {
+    const T* r = ref.template ptr<T>(int(y));
+    for (int64_t e = 0; e < d.width * ch; ++e)
+      worst = std::max(worst, std::fabs(double(got[size_t(y * d.width * ch + e)]) - double(r[e])));
+  }
+  return worst;
 }
 
 // An image in a guarded plane (step 0: tight).

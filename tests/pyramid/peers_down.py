@@ -17,29 +17,10 @@ Exits 77 (skipped) without the peers.
 import ctypes
 import sys
 
-try:
-    import numpy as np
-    from scipy import ndimage
-    from skimage import data
-except ImportError as e:  # pragma: no cover
-    print("peers not installed:", e)
-    sys.exit(77)
+from peer_support import F, I, ImageSize, ImageSizeL, L, P, failures, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-class ImageSizeL(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int64), ("height", ctypes.c_int64)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
+np, ndimage, data = need("numpy", "scipy.ndimage", "skimage.data")
 TYPE = sys.argv[2]
-P = ctypes.c_void_p
-I = ctypes.c_int32
-L = ctypes.c_int64
-F = ctypes.c_float
 DTYPE = {"8u": np.uint8, "16u": np.uint16, "32f": np.float32}[TYPE]
 TAP_TYPE = np.float32 if TYPE == "32f" else np.int16
 # Integer specs hold the taps as int(t * 16384 / sum) >> shift, summing to 16384 >> shift.
@@ -55,13 +36,6 @@ if TYPE == "32f":
     lib.oxviPyramidLayerDown_32f_C1R_L.argtypes = [P, L, P, P, L, P, P]
 lib.oxviGetPyramidDownROI.argtypes = [ImageSize, P, F]
 lib.oxviGetPyramidDownROI.restype = I
-
-failures = []
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
-
 
 def layer_down(img, taps, rate, sizes_l=False):
     """The library's next level of an image (h x w or h x w x 3)."""
@@ -172,7 +146,4 @@ for name, img in images:
             if diff > tol:
                 failures.append(f"{name} k{len(taps)} rate {rate} L {sizes_l}: max difference {diff} > {tol}")
 
-for f in failures:
-    print("FAIL:", f)
-print(f"{TYPE}: {len(failures)} failures")
-sys.exit(1 if failures else 0)
+finish(f"{TYPE}: 0 failures")

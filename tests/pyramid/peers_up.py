@@ -9,23 +9,12 @@ Exits 77 (skipped) without numpy.
 """
 import ctypes
 import mmap
-import sys
 
-try:
-    import numpy as np
-except ImportError as e:  # pragma: no cover
-    print("numpy not installed:", e)
-    sys.exit(77)
+from peer_support import F, I, ImageSize, P, check, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
+np, = need("numpy")
 libc = ctypes.CDLL(None, use_errno=True)
 libc.mprotect.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int]
-P, I, F = ctypes.c_void_p, ctypes.c_int32, ctypes.c_float
 MEMBERS = {  # name: (numpy dtype, channels, tap dtype)
     "8u_C1R": (np.uint8, 1, np.int16), "8u_C3R": (np.uint8, 3, np.int16),
     "16u_C1R": (np.uint16, 1, np.int16), "16u_C3R": (np.uint16, 3, np.int16),
@@ -42,12 +31,6 @@ for fn in ("oxviPyramidLayerUpGetSize_", "oxviPyramidLayerUpInit_", "oxviPyramid
 lib.oxviGetPyramidUpROI.restype = I
 
 PAGE = mmap.PAGESIZE
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
 
 
 class Guarded:
@@ -64,10 +47,6 @@ class Guarded:
 
     def bytes(self, offset, count):
         return ctypes.string_at(self.address + offset, count)
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
 
 
 def up_range(w, h, rate):
@@ -187,7 +166,4 @@ for member, w, h, taps, rate in CASES:
             e = np.clip(expected, 0, top)
             check(np.all(np.abs(dst.astype(np.float64) - e) <= 1.0 + 1e-6 * e), name + ": beyond 1 of the model")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("layer up: %d cases agree with numpy" % (4 * len(CASES)))
+finish("layer up: %d cases agree with numpy" % (4 * len(CASES)))

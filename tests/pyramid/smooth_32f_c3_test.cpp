@@ -308,11 +308,7 @@ TEST(LayerDown32fC3Peer, OpenCvPyrDown) {
     cv::Mat ref;
     cv::pyrDown(src, ref, cv::Size(d.width, d.height), cv::BORDER_REFLECT_101);
     const std::vector<float> got = dst.pixels();
-    double worst = 0;
-    for (int64_t y = 0; y < d.height; ++y)
-      for (int64_t e = 0; e < 3 * d.width; ++e)
-        worst = std::max(worst, std::fabs(double(got[size_t(y * 3 * d.width + e)]) - ref.ptr<float>(int(y))[e]));
-    EXPECT_LE(worst, 1e-5 * 250.0) << w << "x" << h;
+    EXPECT_LE(worstDifference(got, ref, d, 3), 1e-5 * 250.0) << w << "x" << h;
   }
 }
 #endif

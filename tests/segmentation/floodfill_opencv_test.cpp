@@ -32,6 +32,38 @@ constexpr int cvDepth() {
     return CV_32F;
 }
 
+// cv::floodFill of a copy of img (w x h, CH channels) from the seed.
+struct PeerFill {
+  cv::Mat image;
+  cv::Rect rect;
+  int area = 0;
+};
+
+template <typename T, int CH>
+PeerFill peerFill(std::vector<T>& img, int w, int h, ImagePoint seed, const T* nv, const T* lower,
+                  const T* upper, int flags) {
+  PeerFill p;
+  p.image = cv::Mat(h, w, CV_MAKETYPE(cvDepth<T>(), CH), img.data()).clone();
+  cv::Scalar nvS, loS, upS;
+  for (int c = 0; c < CH; ++c) {
+    nvS[c] = double(nv[c]);
+    loS[c] = double(lower[c]);
+    upS[c] = double(upper[c]);
+  }
+  p.area = cv::floodFill(p.image, cv::Point(seed.x, seed.y), nvS, &p.rect, loS, upS, flags);
+  return p;
+}
+
+// The fill's area and rectangle are the peer's.
+template <typename Record>
+void expectPeerRecord(const Record& r, const PeerFill& p) {
+  EXPECT_EQ(r.area, double(p.area));
+  EXPECT_EQ(r.rect.x, p.rect.x);
+  EXPECT_EQ(r.rect.y, p.rect.y);
+  EXPECT_EQ(r.rect.width, p.rect.width);
+  EXPECT_EQ(r.rect.height, p.rect.height);
+}
+
 TEST(FloodFillPeer, OpenCV) {
   cv::setNumThreads(1);
   std::mt19937 rng(20101);
@@ -64,26 +96,13 @@ TEST(FloodFillPeer, OpenCV) {
           for (int c = 0; c < CH; ++c) same = same && nv[c] == s[c];
           if (same) continue;
 
-          cv::Mat m(h, w, CV_MAKETYPE(cvDepth<T>(), CH), img.data());
-          cv::Mat peer = m.clone();
-          cv::Scalar nvS, loS, upS;
-          for (int c = 0; c < CH; ++c) {
-            nvS[c] = double(nv[c]);
-            loS[c] = double(lower[c]);
-            upS[c] = double(upper[c]);
-          }
-          cv::Rect rect;
-          const int area = cv::floodFill(peer, cv::Point(seed.x, seed.y), nvS, &rect, loS, upS,
-                                         f.conn | cv::FLOODFILL_FIXED_RANGE);
+          const PeerFill peer =
+              peerFill<T, CH>(img, w, h, seed, nv, lower, upper, f.conn | cv::FLOODFILL_FIXED_RANGE);
           const auto run = fftest::runFill<T, CH>(f, img, w, h, seed, nv, lower, upper);
           ASSERT_EQ(run.status, 0);
-          ASSERT_EQ(std::memcmp(run.image.data(), peer.data, run.image.size() * sizeof(T)), 0)
+          ASSERT_EQ(std::memcmp(run.image.data(), peer.image.data, run.image.size() * sizeof(T)), 0)
               << w << "x" << h << " seed " << seed.x << "," << seed.y;
-          EXPECT_EQ(run.record.area, double(area));
-          EXPECT_EQ(run.record.rect.x, rect.x);
-          EXPECT_EQ(run.record.rect.y, rect.y);
-          EXPECT_EQ(run.record.rect.width, rect.width);
-          EXPECT_EQ(run.record.rect.height, rect.height);
+          expectPeerRecord(run.record, peer);
           ++compared;
         }
       }
@@ -123,26 +142,13 @@ TEST(FloodFillGradPeer, OpenCV) {
             // newVal inside the tolerance every other trial.
             nv[c] = trial & 1 ? s[c] : T(200 + c);
           }
-          cv::Mat peer = cv::Mat(h, w, CV_MAKETYPE(cvDepth<T>(), CH), img.data()).clone();
-          cv::Scalar nvS, loS, upS;
-          for (int c = 0; c < CH; ++c) {
-            nvS[c] = double(nv[c]);
-            loS[c] = double(lower[c]);
-            upS[c] = double(upper[c]);
-          }
-          cv::Rect rect;
-          const int area =
-              cv::floodFill(peer, cv::Point(seed.x, seed.y), nvS, &rect, loS, upS, f.conn);
+          const PeerFill peer = peerFill<T, CH>(img, w, h, seed, nv, lower, upper, f.conn);
           const auto run = fftest::runFill<T, CH>(f, img, w, h, seed, nv, lower, upper, 0,
                                                   fftest::gradSize(w, h));
           ASSERT_EQ(run.status, 0);
-          ASSERT_EQ(std::memcmp(run.image.data(), peer.data, run.image.size() * sizeof(T)), 0)
+          ASSERT_EQ(std::memcmp(run.image.data(), peer.image.data, run.image.size() * sizeof(T)), 0)
               << w << "x" << h << " seed " << seed.x << "," << seed.y;
-          EXPECT_EQ(run.record.area, double(area));
-          EXPECT_EQ(run.record.rect.x, rect.x);
-          EXPECT_EQ(run.record.rect.y, rect.y);
-          EXPECT_EQ(run.record.rect.width, rect.width);
-          EXPECT_EQ(run.record.rect.height, rect.height);
+          expectPeerRecord(run.record, peer);
           ++compared;
         }
       }

@@ -10,38 +10,16 @@ labelling's.  Random images of several densities and sizes, each form
 (8u, 16u in place, 8u32s).  Exits 77 (skipped) without the peers.
 """
 import ctypes
-import sys
 
-try:
-    import numpy as np
-    from scipy import ndimage
-except ImportError as e:  # pragma: no cover
-    print("peers not installed:", e)
-    sys.exit(77)
+from peer_support import I, ImageSize, P, bind, failures, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-for name, args in {
+np, ndimage = need("numpy", "scipy.ndimage")
+bind({
     "oxviLabelMarkersGetBufferSize_8u_C1R": [ImageSize, P],
     "oxviLabelMarkers_8u_C1IR": [P, I, ImageSize, I, I, I, P, P],
     "oxviLabelMarkers_16u_C1IR": [P, I, ImageSize, I, I, I, P, P],
     "oxviLabelMarkers_8u32s_C1R": [P, I, P, I, ImageSize, I, I, I, P, P],
-}.items():
-    fn = getattr(lib, name)
-    fn.argtypes = args
-    fn.restype = I
-
-failures = []
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
+})
 
 
 def buffer_for(w, h):
@@ -92,7 +70,4 @@ for (w, h) in [(1, 1), (1, 50), (50, 1), (7, 3), (64, 64), (65, 17), (200, 150),
                     bad = np.argwhere(img.astype(np.int64) != want)[0]
                     failures.append(f"{what}: first difference at row {bad[0]} column {bad[1]}")
 
-for f in failures[:20]:
-    print("FAIL", f)
-print(f"{cases} cases, {len(failures)} failures")
-sys.exit(1 if failures else 0)
+finish(f"{cases} cases, 0 failures")

@@ -14,38 +14,14 @@ on finite random floats.  Exits 77 (skipped) without the peers.
 """
 import ctypes
 import heapq
-import sys
 
-try:
-    import numpy as np
-    from skimage.segmentation import watershed
-except ImportError as e:  # pragma: no cover
-    print("peers not installed:", e)
-    sys.exit(77)
+from peer_support import I, ImageSize, P, bind, failures, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-for name in ("8u16u", "8u"):
-    q = getattr(lib, "oxviSegmentWatershedGetBufferSize_%s_C1R" % name)
-    q.argtypes = [ImageSize, P]
-    q.restype = I
-    f = getattr(lib, "oxviSegmentWatershed_%s_C1IR" % name)
-    f.argtypes = [P, I, P, I, ImageSize, I, I, P]
-    f.restype = I
-lib.oxviSegmentWatershedGetBufferSize_32f16u_C1R.argtypes = [ImageSize, P]
-lib.oxviSegmentWatershedGetBufferSize_32f16u_C1R.restype = I
-lib.oxviSegmentWatershed_32f16u_C1IR.argtypes = [P, I, P, I, ImageSize, I, I, P]
-lib.oxviSegmentWatershed_32f16u_C1IR.restype = I
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
+np, segmentation = need("numpy", "skimage.segmentation")
+watershed = segmentation.watershed
+for name in ("8u16u", "8u", "32f16u"):
+    bind({"oxviSegmentWatershedGetBufferSize_%s_C1R" % name: [ImageSize, P],
+          "oxviSegmentWatershed_%s_C1IR" % name: [P, I, P, I, ImageSize, I, I, P]})
 
 
 def segment(src, markers, norm, flag):
@@ -121,7 +97,6 @@ def smooth(rng, w, h):
 
 
 rng = np.random.default_rng(50)
-failures = []
 compared = 0
 for case in range(24):
     w, h = int(rng.integers(4, 48)), int(rng.integers(3, 40))
@@ -196,7 +171,4 @@ for case in range(18):
             failures.append("unlabelled pixels left: 32f case %d" % case)
 
 print("compared %d pixels (8u), %d (32f)" % (compared, compared32))
-if failures:
-    print("\n".join(failures[:30]))
-    sys.exit(1)
-print("watershed peers: all agree")
+finish("watershed peers: all agree")

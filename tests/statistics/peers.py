@@ -7,23 +7,10 @@ channel of interest of three.  Exits 77 (skipped) without numpy.
 """
 import ctypes
 import math
-import sys
 
-try:
-    import numpy as np
-except ImportError as e:  # pragma: no cover
-    print("numpy not installed:", e)
-    sys.exit(77)
+from peer_support import D, I, ImageSize, P, check, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-D = ctypes.POINTER(ctypes.c_double)
+np, = need("numpy")
 
 TYPES = {"8u": np.uint8, "16u": np.uint16, "32f": np.float32}
 NORMS = ["Inf", "L1", "L2"]
@@ -36,10 +23,6 @@ def function(family, norm, tn, three):
     fn.argtypes = args
     fn.restype = I
     return fn
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
 
 
 def call(family, norm, tn, a, b, mask, coi):
@@ -67,14 +50,6 @@ def norm_of(v, norm, exact):
         return v.sum()
     s = (v * v).sum()
     return s if exact else math.sqrt(s)
-
-
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
 
 
 rng = np.random.default_rng(11)
@@ -125,9 +100,4 @@ for tn, dtype in TYPES.items():
                     check(status == 0 and abs(got - want) <= tol * want,
                           "NormRel %s: %d %r vs %r" % (where, status, got, want))
 
-if failures:
-    for f in failures[:20]:
-        print("FAIL:", f)
-    print("%d failures" % len(failures))
-    sys.exit(1)
-print("all norm peers agree")
+finish("all norm peers agree")

@@ -6,19 +6,10 @@ skimage.draw.line for the line pixels (equal except where a line passes
 exactly half way between two pixels).  Exits 77 (skipped) without the peers.
 """
 import ctypes
-import sys
 
-try:
-    import numpy as np
-    from scipy import ndimage
-    from skimage import draw
-except ImportError as e:  # pragma: no cover
-    print("peers not installed:", e)
-    sys.exit(77)
+from peer_support import F, I, ImageSize, P, bind, check, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
+np, ndimage, draw = need("numpy", "scipy.ndimage", "skimage.draw")
 
 
 class ImagePoint(ctypes.Structure):
@@ -29,11 +20,7 @@ class ImagePointF(ctypes.Structure):
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float)]
 
 
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-F = ctypes.c_float
-for name, args in {
+bind({
     "oxviCopySubpix_16u_C1R": [P, I, P, I, ImageSize, F, F],
     "oxviCopySubpix_16u32f_C1R": [P, I, P, I, ImageSize, F, F],
     "oxviCopySubpix_8u16u_C1R_Sfs": [P, I, P, I, ImageSize, F, F, I],
@@ -41,21 +28,7 @@ for name, args in {
     "oxviCopySubpixIntersect_16u32f_C1R": [P, I, ImageSize, P, I, ImageSize, ImagePointF, P, P],
     "oxviCopySubpixIntersect_8u16u_C1R_Sfs": [P, I, ImageSize, P, I, ImageSize, ImagePointF, P, P, I],
     "oxviSampleLine_8u_C1R": [P, I, ImageSize, P, ImagePoint, ImagePoint],
-}.items():
-    fn = getattr(lib, name)
-    fn.argtypes = args
-    fn.restype = I
-
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
+})
 
 
 rng = np.random.default_rng(7)
@@ -137,7 +110,4 @@ for (x1, y1) in pts:
                 tie = n > 0 and (2 * m * k) % (2 * n) == n
                 check(tie, f"line {x1},{y1} -> {x2},{y2}: pixel {k}")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("sub-pixel and line peers agree")
+finish("sub-pixel and line peers agree")

@@ -76,12 +76,10 @@ TEST(CopySubpixChecks, OrderAndNothingWritten) {
       {"huge dx", false, false, 8, 4, 0, 0, 3e38f, -3e38f, false, O, O, O, O, O, O},
   };
   for (const CheckCase& c : cases) {
-    runChecks<uint8_t, uint8_t>(c, c.e8u, "8u");
-    runChecks<uint16_t, uint16_t>(c, c.e16u, "16u");
-    runChecks<float, float>(c, c.e32f, "32f");
-    runChecks<uint8_t, float>(c, c.e8u32f, "8u32f");
-    runChecks<uint16_t, float>(c, c.e16u32f, "16u32f");
-    runChecks<uint8_t, uint16_t>(c, c.e8u16u, "8u16u");
+    const StatusCode byForm[] = {c.e8u, c.e16u, c.e32f, c.e8u32f, c.e16u32f, c.e8u16u};
+    subtest::forEachForm([&]<class S, class D>(subtest::Form f, const char* name) {
+      runChecks<S, D>(c, byForm[static_cast<int>(f)], name);
+    });
   }
 }
 
@@ -156,15 +154,7 @@ TEST(CopySubpixWeights, RecordLayout) {
 }
 
 // ---- results against the reference ----------------------------------------------------------
-Copy formOf(const char* name) {
-  const std::string n = name;
-  if (n == "8u") return Copy::k8u;
-  if (n == "16u") return Copy::k16u;
-  if (n == "32f") return Copy::k32f;
-  if (n == "8u32f") return Copy::k8u32f;
-  if (n == "16u32f") return Copy::k16u32f;
-  return Copy::k8u16u;
-}
+using subtest::formOf;
 
 // One call: a source of exactly (w + 1) x (h + 1) pixels, or at a step of
 // the region's row bytes (tight), ending at a guard page; a destination
@@ -415,12 +405,7 @@ void overlapCases(const char* name) {
 }
 
 TEST(CopySubpixChecks, SharedBuffers) {
-  overlapCases<uint8_t, uint8_t>("8u");
-  overlapCases<uint16_t, uint16_t>("16u");
-  overlapCases<float, float>("32f");
-  overlapCases<uint8_t, float>("8u32f");
-  overlapCases<uint16_t, float>("16u32f");
-  overlapCases<uint8_t, uint16_t>("8u16u");
+  subtest::forEachForm([]<class S, class D>(subtest::Form, const char* name) { overlapCases<S, D>(name); });
 }
 
 }  // namespace

@@ -83,25 +83,15 @@ TEST(CopySubpixIntersectChecks, OrderAndNothingWritten) {
       {"wholly outside", false, false, false, false, s, d, 0, 0, -100.0f, 300.0f, false, O, O, O, O, O, O},
   };
   for (const CheckCase& c : cases) {
-    runChecks<uint8_t, uint8_t>(c, c.e8u, "8u");
-    runChecks<uint16_t, uint16_t>(c, c.e16u, "16u");
-    runChecks<float, float>(c, c.e32f, "32f");
-    runChecks<uint8_t, float>(c, c.e8u32f, "8u32f");
-    runChecks<uint16_t, float>(c, c.e16u32f, "16u32f");
-    runChecks<uint8_t, uint16_t>(c, c.e8u16u, "8u16u");
+    const StatusCode byForm[] = {c.e8u, c.e16u, c.e32f, c.e8u32f, c.e16u32f, c.e8u16u};
+    subtest::forEachForm([&]<class S, class D>(subtest::Form f, const char* name) {
+      runChecks<S, D>(c, byForm[static_cast<int>(f)], name);
+    });
   }
 }
 
 // ---- one window against the reference ---------------------------------------------------------
-Window formOf(const char* name) {
-  const std::string n = name;
-  if (n == "8u") return Window::k8u;
-  if (n == "16u") return Window::k16u;
-  if (n == "32f") return Window::k32f;
-  if (n == "8u32f") return Window::k8u32f;
-  if (n == "16u32f") return Window::k16u32f;
-  return Window::k8u16u;
-}
+using subtest::formOf;
 
 struct Result {
   std::string error;
@@ -153,12 +143,9 @@ void expectAll(const char* name, int srcW, int srcH, int dw, int dh, ImagePointF
 }
 
 void expectEveryForm(int srcW, int srcH, int dw, int dh, ImagePointF p, uint32_t seed) {
-  expectAll<uint8_t, uint8_t>("8u", srcW, srcH, dw, dh, p, seed);
-  expectAll<uint16_t, uint16_t>("16u", srcW, srcH, dw, dh, p, seed);
-  expectAll<float, float>("32f", srcW, srcH, dw, dh, p, seed);
-  expectAll<uint8_t, float>("8u32f", srcW, srcH, dw, dh, p, seed);
-  expectAll<uint16_t, float>("16u32f", srcW, srcH, dw, dh, p, seed);
-  expectAll<uint8_t, uint16_t>("8u16u", srcW, srcH, dw, dh, p, seed);
+  subtest::forEachForm([&]<class S, class D>(subtest::Form, const char* name) {
+    expectAll<S, D>(name, srcW, srcH, dw, dh, p, seed);
+  });
 }
 
 // The worked points on a 10 x 10 source with a 5 x 5 window.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -122,6 +123,44 @@ inline float directSum(float s00, float s10, float s01, float s11, const FloatW&
   return a + b;
 }
 
+// The second row of a carried pair: the upper row's sum with the lower
+// weights, scaled by the ratio of the weights, plus the lower row's sum.
+inline float carriedSum(float s00, float s10, float s01, float s11, const FloatW& w) {
+  const float b0 = s00 * w.w01, b1 = s10 * w.w11;
+  const float upper = b0 + b1;
+  const float c0 = s01 * w.w01, c1 = s11 * w.w11;
+  const float lower = c0 + c1;
+  const float r = upper * w.ratio;
+  return r + lower;
+}
+
+// The forms of the sub-pixel copies and windows (source type, destination
+// type where it differs), and the form of a type name.
+enum class Form { k8u, k16u, k32f, k8u32f, k16u32f, k8u16u };
+using Copy = Form;
+using Window = Form;
+
+inline Form formOf(const std::string& n) {
+  if (n == "8u") return Form::k8u;
+  if (n == "16u") return Form::k16u;
+  if (n == "32f") return Form::k32f;
+  if (n == "8u32f") return Form::k8u32f;
+  if (n == "16u32f") return Form::k16u32f;
+  return Form::k8u16u;
+}
+
+// Calls f.template operator()<S, D>(form, name) for each form with its
+// source and destination types, in the order of Form.
+template <class F>
+void forEachForm(F&& f) {
+  f.template operator()<uint8_t, uint8_t>(Form::k8u, "8u");
+  f.template operator()<uint16_t, uint16_t>(Form::k16u, "16u");
+  f.template operator()<float, float>(Form::k32f, "32f");
+  f.template operator()<uint8_t, float>(Form::k8u32f, "8u32f");
+  f.template operator()<uint16_t, float>(Form::k16u32f, "16u32f");
+  f.template operator()<uint8_t, uint16_t>(Form::k8u16u, "8u16u");
+}
+
 inline uint16_t round16u(float v) {
   if (v > 65535.0f) v = 65535.0f;
   if (v < 0.0f) v = 0.0f;
@@ -129,7 +168,6 @@ inline uint16_t round16u(float v) {
 }
 
 // ---- the sub-pixel copy, per pixel -------------------------------------------------------
-enum class Copy { k8u, k16u, k32f, k8u32f, k16u32f, k8u16u };
 
 template <typename S, typename D>
 std::vector<D> referenceCopy(Copy form, const Source<S>& src, int w, int h, float dx, float dy,
@@ -165,12 +203,7 @@ std::vector<D> referenceCopy(Copy form, const Source<S>& src, int w, int h, floa
     for (int x = 0; x < w; ++x) {
       float v;
       if (carried) {
-        const float b0 = s(x, y) * wt.w01, b1 = s(x + 1, y) * wt.w11;
-        const float upper = b0 + b1;
-        const float c0 = s(x, y + 1) * wt.w01, c1 = s(x + 1, y + 1) * wt.w11;
-        const float lower = c0 + c1;
-        const float r = upper * wt.ratio;
-        v = r + lower;
+        v = carriedSum(s(x, y), s(x + 1, y), s(x, y + 1), s(x + 1, y + 1), wt);
       } else {
         v = directSum(s(x, y), s(x + 1, y), s(x, y + 1), s(x + 1, y + 1), wt);
       }
@@ -247,8 +280,6 @@ inline Placement place(ImagePointF p, int dw, int dh, int srcW, int srcH) {
   axis(p.y, dh, srcH, r.iy, r.fy, r.lo.y, r.hi.y);
   return r;
 }
-
-enum class Window { k8u, k16u, k32f, k8u32f, k16u32f, k8u16u };
 
 // The window of a source extended by its edge pixels, pixel by pixel: the
 // region of (x, y) follows from where its neighbours fall in the source.
@@ -329,12 +360,7 @@ std::vector<D> referenceRows(const Source<S>& src, int w, int h, const FloatW& w
     for (int x = 0; x < w; ++x) {
       float v;
       if (carried && y % 2 == 1 && y < pairedRows) {
-        const float b0 = s(x, y) * wt.w01, b1 = s(x + 1, y) * wt.w11;
-        const float upper = b0 + b1;
-        const float c0 = s(x, y + 1) * wt.w01, c1 = s(x + 1, y + 1) * wt.w11;
-        const float lower = c0 + c1;
-        const float r = upper * wt.ratio;
-        v = r + lower;
+        v = carriedSum(s(x, y), s(x + 1, y), s(x, y + 1), s(x + 1, y + 1), wt);
       } else {
         v = directSum(s(x, y), s(x + 1, y), s(x, y + 1), s(x + 1, y + 1), wt);
       }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "filter/gaussian/gaussian_rows.h"
+#include "frame/request_ahead.h"
 #include "frame/stream_destination.h"
 
 namespace oxv::gaussian {
@@ -240,9 +241,7 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
         if (s + 2 >= 0 && s + 2 < H) {
           ahead = srcRow(a.pSrc, a.srcStep, s + 2);
           if (wideKernel == nullptr && range == nullptr) {
-            const char* q = reinterpret_cast<const char*>(ahead + p0 * Ch);
-            const char* qEnd = reinterpret_cast<const char*>(ahead + p1 * Ch);
-            for (; q < qEnd; q += 64) __builtin_prefetch(q, 0, 3);
+            requestAhead(ahead + p0 * Ch, (p1 - p0) * Ch * int64_t{sizeof(T)});
             ahead = nullptr;
           }
         }

@@ -11,40 +11,20 @@ the replicated and constant borders (numpy.pad modes "edge" and "constant").
 Exits 77 (skipped) without NumPy.
 """
 import ctypes
-import sys
 
-try:
-    import numpy as np
-except ImportError as e:  # pragma: no cover
-    print("peers not installed:", e)
-    sys.exit(77)
+from peer_support import ImageSize, I, P, bind, failures, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-for name in ("oxviFilterColumnPipeline_Low_16s_C1R", "oxviFilterColumnPipeline_Low_16s_C3R"):
-    fn = getattr(lib, name)
-    fn.argtypes = [P, P, I, ImageSize, P, I, I, P]
-    fn.restype = I
-for name in ("oxviFilterColumnPipelineGetBufferSize_Low_16s_C1R",
-             "oxviFilterColumnPipelineGetBufferSize_Low_16s_C3R",
-             "oxviFilterRowBorderPipelineGetBufferSize_Low_16s_C1R"):
-    fn = getattr(lib, name)
-    fn.argtypes = [ImageSize, I, ctypes.POINTER(ctypes.c_int32)]
-    fn.restype = I
-lib.oxviFilterRowBorderPipeline_Low_16s_C1R.argtypes = [P, I, P, ImageSize, P, I, I, I, ctypes.c_int16, I, P]
-lib.oxviFilterRowBorderPipeline_Low_16s_C1R.restype = I
-
-failures = []
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
+np, = need("numpy")
+COLUMN = [P, P, I, ImageSize, P, I, I, P]
+QUERY = [ImageSize, I, ctypes.POINTER(ctypes.c_int32)]
+bind({
+    "oxviFilterColumnPipeline_Low_16s_C1R": COLUMN,
+    "oxviFilterColumnPipeline_Low_16s_C3R": COLUMN,
+    "oxviFilterColumnPipelineGetBufferSize_Low_16s_C1R": QUERY,
+    "oxviFilterColumnPipelineGetBufferSize_Low_16s_C3R": QUERY,
+    "oxviFilterRowBorderPipelineGetBufferSize_Low_16s_C1R": QUERY,
+    "oxviFilterRowBorderPipeline_Low_16s_C1R": [P, I, P, ImageSize, P, I, I, I, ctypes.c_int16, I, P],
+})
 
 
 def model(windows, kernel, divisor):
@@ -118,7 +98,4 @@ for (h, w, kernel, anchor, border, divisor) in [
         failures.append("row h=%d w=%d k=%s a=%d border %d d=%d: status %d" % (
             h, w, kernel, anchor, border, divisor, status))
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("low pipeline peers: ok")
+finish("low pipeline peers: ok")

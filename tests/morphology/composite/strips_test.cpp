@@ -12,6 +12,7 @@
 #include <random>
 
 #include "composite_support.h"
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "morphology/morph_adv.h"
 
@@ -131,6 +132,98 @@ void stripSweep() {
 
 TEST(CompositeStrips, SameBytesAsWholeRegion) {
   eachTypeBothKernels([]<typename T, int CH>() { stripSweep<T, CH>(); });
+}
+
+// Planes past the cache (a small cache reported, planes of at least 4 MiB):
+// the pass that writes the destination last streams it, and top-hat and
+// black-hat write the pass before their difference into the work buffer
+// (the gradient subtracts in the destination); the bytes are those of the whole-region call under a cache
+// that holds the planes, and of the reference.  Strips of a few rows, strip
+// counts that leave a longer last strip, two strips of an odd height (the
+// image area too short for a second strip: the difference in the
+// destination), odd widths, every composite, one to four channels.
+template <typename T, int CH>
+void pastCacheSweep() {
+  struct Case {
+    Mask mask;
+    int width;
+    int64_t rows;  // asked for; the strips are at least four mask heights
+    bool oddTwo;   // two strips over an odd height
+  };
+  const Case cases[] = {
+      {rectMask(3, 3), 1023, 1, false},
+      {rectMask(5, 3), 771, 7, true},
+#ifndef OXV_SANITIZE_BUILD
+      {cross3(), 517, 13, false},
+#endif
+  };
+  const int64_t pixel = CH * static_cast<int64_t>(sizeof(T));
+  uint32_t seed = 41;
+  for (const Case& c : cases) {
+    int H = static_cast<int>(((int64_t{4} << 20) + c.width * pixel - 1) / (c.width * pixel)) + 3;
+    if (c.oddTwo && H % 2 == 0) ++H;
+    const int64_t rows = c.oddTwo ? H / 2 : c.rows;
+    const ImageSize roi{c.width, H};
+    Window<T> src = windowFor<T>(c.width, H, CH, c.mask, 0, seed);
+    if constexpr (std::is_floating_point_v<T>) {
+      if (seed % 2 == 0) spice(src);
+    }
+    for (Kind k : kAllKinds) {
+      using C = Composites<T, CH>;
+      GuardedPlane<T> whole(c.width, H, CH), strips(c.width, H, CH);
+      auto adv = makeAdv<T, CH>(roi, c.mask);
+      const T value[CH] = {};
+      const std::string what = std::string(kindName(k)) + " " + c.mask.name + " " +
+                               std::to_string(c.width) + "x" + std::to_string(H) + " rows " +
+                               std::to_string(rows);
+      {
+        const oxvtest::ScopedFakeCache cache = oxvtest::ScopedFakeCache::ofSize(0x7FFFFFFF);
+        ASSERT_EQ(C::run(k, src.region(), src.step(), whole.data(), whole.step32(), roi,
+                         BorderReplicate, value, adv->get(), adv->buffer.data()),
+                  StatusNoError)
+            << what;
+      }
+      {
+        const oxvtest::ScopedFakeCache cache = oxvtest::ScopedFakeCache::ofSize(1 << 20);
+        ASSERT_EQ((stripCallOf<T, CH>(k, src.region(), src.step(), strips.data(),
+                                      strips.step32(), roi, BorderReplicate, value, adv->get(),
+                                      adv->buffer.data(), rows)),
+                  StatusNoError)
+            << what;
+      }
+      ASSERT_TRUE(strips.canariesIntact()) << what;
+      const auto a = whole.pixels(), b = strips.pixels();
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << " element " << i;
+      // The reference (slow on planes this large) for the first case's
+      // top-hat and gradient, the two ways the difference takes its operands.
+      if ((std::is_floating_point_v<T> && seed % 2 == 0) || &c != &cases[0] ||
+          (k != kTophat && k != kGradient))
+        continue;
+      const auto want = compositeReference<T, CH>(k, src, c.mask, BorderReplicate, value);
+      ASSERT_EQ(want.size(), b.size());
+      for (size_t i = 0; i < b.size(); ++i)
+        ASSERT_EQ(std::memcmp(&b[i], &want[i], sizeof(T)), 0) << what << " element " << i;
+    }
+    ++seed;
+  }
+}
+
+TEST(CompositeStrips, PlanesPastTheCache) {
+  auto one = [&]<typename T, int CH>() {
+    if (!::testing::Test::HasFatalFailure()) pastCacheSweep<T, CH>();
+  };
+  one.template operator()<uint8_t, 1>();
+  one.template operator()<uint8_t, 3>();
+  one.template operator()<uint16_t, 1>();
+  one.template operator()<int16_t, 1>();
+  one.template operator()<float, 1>();
+  one.template operator()<float, 4>();
+#ifndef OXV_SANITIZE_BUILD
+  one.template operator()<uint8_t, 4>();
+  one.template operator()<float, 3>();
+#endif
 }
 
 // Opening and closing with a destination in the source plane (the region

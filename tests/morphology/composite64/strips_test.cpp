@@ -13,6 +13,7 @@
 #include <random>
 
 #include "composite64_support.h"
+#include "fake_core.h"
 #include "morphology/morph_composite_l.h"
 #include "morphology/morph_composite_l_hats.h"
 
@@ -141,6 +142,101 @@ TEST(CompositeStripsL, SameBytesAsWholeRegion) {
   sweep<int16_t, 1>();
   sweep<float, 1>();
   sweep<float, 4>();
+}
+
+// Planes past the cache (a small cache reported, planes of at least 4 MiB):
+// the pass that writes the destination last streams it; top-hat and
+// black-hat write the pass before their difference into the work buffer
+// (the destination itself where two strips over an odd height leave no room,
+// and for the 16s hats with their clamp; the gradient subtracts in the
+// destination).  The bytes of the whole-region call
+// under a cache that holds the planes, 32f special values included, with
+// and without the hats' clamp (mode 4), on the plain kinds and with sides in
+// memory; the reference for the first case's top-hat and gradient.
+template <typename T, int CH>
+void pastCacheSweep() {
+  struct Case {
+    Mask mask;
+    int64_t width;
+    int64_t rows;
+    bool oddTwo;
+    uint32_t border;
+  };
+  const Case cases[] = {
+      {mtest::rectMask(3, 3), 1023, 1, false, 0x01u},
+      {mtest::rectMask(5, 3), 771, 7, true, 0x01u},
+#ifndef OXV_SANITIZE_BUILD
+      {mtest::cross3(), 517, 13, false, 0x33u},
+#endif
+  };
+  const int64_t pixel = CH * static_cast<int64_t>(sizeof(T));
+  uint32_t seed = 29;
+  for (const Case& cs : cases) {
+    int64_t H = ((int64_t{4} << 20) + cs.width * pixel - 1) / (cs.width * pixel) + 3;
+    if (cs.oddTwo && H % 2 == 0) ++H;
+    const int64_t rows = cs.oddTwo ? H / 2 : cs.rows;
+    const ImageSizeL roi{cs.width, H};
+    const Sides sides = sidesOf(cs.border);
+    const Margins g = sourceMargins(cs.mask, sides);
+    Window<T> src(roi.width, roi.height, CH, g.left, g.right, g.top, g.bottom);
+    const bool special = std::is_floating_point_v<T> && &cs != &cases[0];
+    if (special) {
+      fillSource(src, seed);
+    } else {
+      std::mt19937 rng(seed);
+      src.fillAll([&](int64_t, int64_t, int) { return mtest::randomValue<T>(rng); });
+    }
+    T value[CH];
+    for (int k = 0; k < CH; ++k) value[k] = static_cast<T>(17 + 40 * k);
+    for (int mode : {0, 4}) {
+      if (mode == 4 && !std::is_signed_v<T>) continue;
+      for (Composition comp : {kOpen, kClose, kTophat, kBlackhat, kGradient}) {
+        if (mode == 4 && comp != kTophat && comp != kBlackhat) continue;
+        SCOPED_TRACE(testing::Message() << compositionName(comp) << " " << cs.mask.name << " "
+                                        << roi.width << "x" << roi.height << " rows " << rows
+                                        << " border 0x" << std::hex << cs.border << " mode "
+                                        << mode);
+        const Composite c = makeComposite(roi, cs.mask, dataTypeOf<T>(), CH);
+        if (mode != 0) ASSERT_EQ(oxviMorphSetMode_L(mode, c.get()), StatusNoError);
+        GuardedPlane<T> whole(roi.width, roi.height, CH), strips(roi.width, roi.height, CH);
+        {
+          const oxvtest::ScopedFakeCache cache = oxvtest::ScopedFakeCache::ofSize(0x7FFFFFFF);
+          ASSERT_EQ((Composites<T, CH>::run(comp, src.region(), src.step(), whole.data(),
+                                            whole.step(), &roi, cs.border, value, c.get(),
+                                            c.work())),
+                    StatusNoError);
+        }
+        {
+          const oxvtest::ScopedFakeCache cache = oxvtest::ScopedFakeCache::ofSize(1 << 20);
+          ASSERT_EQ((stripCall<T, CH>(comp, src.region(), src.step(), strips.data(),
+                                      strips.step(), roi, cs.border, value, c, rows)),
+                    StatusNoError);
+        }
+        EXPECT_TRUE(strips.canariesIntact());
+        const auto a = regionPixels(whole), b = regionPixels(strips);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+          ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << "element " << i;
+        // The reference (slow on planes this large) for the first case.
+        if (&cs != &cases[0] || mode != 0 || (comp != kTophat && comp != kGradient)) continue;
+        const auto want = expectedOf(src, cs.mask, comp, static_cast<int>(cs.border & 0xF),
+                                     sides, value);
+        ASSERT_EQ(want.size(), b.size());
+        for (size_t i = 0; i < b.size(); ++i)
+          ASSERT_EQ(std::memcmp(&b[i], &want[i], sizeof(T)), 0) << "element " << i;
+      }
+    }
+    ++seed;
+  }
+}
+
+TEST(CompositeStripsL, PlanesPastTheCache) {
+  pastCacheSweep<uint8_t, 1>();
+  pastCacheSweep<uint8_t, 3>();
+  pastCacheSweep<uint16_t, 1>();
+  pastCacheSweep<int16_t, 1>();
+  pastCacheSweep<float, 1>();
+  pastCacheSweep<float, 4>();
 }
 
 // The destination two rows below the source in one plane: the bytes of the

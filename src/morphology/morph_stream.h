@@ -1,0 +1,43 @@
+// Composites that write a large destination plane strip by strip: each pass
+// of a strip covers a few rows, so the kernels' own test (StreamsRows,
+// morph_units-inl.h) would keep cached stores, although the plane as a whole
+// is written past the cache.  A composite names the pass that writes its
+// destination for the last time (the second pass of opening and closing, the
+// difference of top-hat, black-hat and gradient) with a MorphStreamScope;
+// the kernels it runs then stream their destination rows as a whole-plane
+// pass over the same plane would.  The values are the same either way.
+#pragma once
+#include <cstdint>
+
+#include "frame/cache.h"
+#include "frame/stream_destination.h"
+
+namespace oxv::morph {
+
+// Set on this thread while a pass writes rows of a plane past the cache.
+inline thread_local bool tMorphStreamPlane = false;
+
+inline bool morphStreamsPlane() { return tMorphStreamPlane; }
+
+// Whether a destination plane of `bytes` bytes is written past the cache:
+// the test of StreamsRows applied to the whole plane.
+inline bool morphPlanePastCache(int64_t bytes) {
+  return bytes >= kStreamPlaneBytes && exceedsCacheShare(bytes, 1);
+}
+
+// The hint on (when `on`) for the lifetime of the scope; the previous state
+// restored after it.
+class MorphStreamScope {
+ public:
+  explicit MorphStreamScope(bool on) : saved_(tMorphStreamPlane) {
+    if (on) tMorphStreamPlane = true;
+  }
+  ~MorphStreamScope() { tMorphStreamPlane = saved_; }
+  MorphStreamScope(const MorphStreamScope&) = delete;
+  MorphStreamScope& operator=(const MorphStreamScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+}  // namespace oxv::morph
