@@ -142,6 +142,13 @@ HWY_INLINE void ForEachUnitBlocked(int64_t n, const Fn& fn) {
   if (x < n) fn(d, n - L, One{});
 }
 
+// The vectors of the separable walk's direct steps (morph_walk-inl.h): the
+// full width for the integer types, at most 32 bytes for 32f.  Those steps
+// read 32f source rows at every tap offset and are bound by the lines they
+// move: with 64-byte units every such load meets two lines.
+template <typename T>
+using WalkTag = std::conditional_t<std::is_same_v<T, float>, hn::CappedTag<float, 8>, hn::ScalableTag<T>>;
+
 // ---- destinations written past the cache ---------------------------------------------
 // A kernel writing `rows` destination rows of `len` elements streams them
 // when they fill at least kStreamPlaneBytes and half the largest cache (then
@@ -160,7 +167,7 @@ HWY_INLINE bool StreamsRows(int64_t len, int64_t rows) {
 
 template <class D, typename T>
 HWY_INLINE void Put(hn::Vec<D> v, D d, T* p, bool stream) {
-  if constexpr (std::is_same_v<D, hn::ScalableTag<T>>) {
+  if constexpr (std::is_same_v<D, hn::ScalableTag<T>> || std::is_same_v<D, WalkTag<T>>) {
     if (stream && reinterpret_cast<uintptr_t>(p) % (hn::Lanes(d) * sizeof(T)) == 0) {
       hn::Stream(v, d, p);
       return;

@@ -104,7 +104,7 @@ HWY_INLINE int64_t ChunkLengthTo(int64_t x0, int64_t n, int64_t lanes, int64_t h
 template <bool kMax, typename T>
 HWY_INLINE void RowWhole(const T* p, int64_t c, int64_t taps, T* out, int64_t n,
                          T* scratch) {
-  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  const int64_t L = static_cast<int64_t>(hn::Lanes(WalkTag<T>()));
   for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
     len = ChunkLength<T>(x0, n, L);
     RowChunk<kMax, T>(p + x0, c, taps, out + x0, len, scratch);
@@ -173,10 +173,10 @@ struct PairRows {
 template <bool kMax, int kTaps, typename T>
 HWY_INLINE void PairRange(int64_t x0, int64_t len, const PairRows<T>& rowsIn, const T* shared,
                           const T* rowA, const T* rowB, int64_t c, int64_t taps) {
-  const hn::ScalableTag<T> d;
+  const WalkTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   const PairRows<T> r = rowsIn;  // a local copy: kept in registers across the stores
-  auto unit = [=](int64_t at, int64_t local, hn::Vec<hn::ScalableTag<T>> rowY) OXV_MORPH_LAMBDA_INLINE {
+  auto unit = [=](int64_t at, int64_t local, hn::Vec<WalkTag<T>> rowY) OXV_MORPH_LAMBDA_INLINE {
     const auto a = kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + at, c, taps) : hn::LoadU(d, rowA + local);
     hn::StoreU(a, d, r.ringA + at);
     const auto common = Fold<kMax>(a, hn::LoadU(d, shared + local));
@@ -221,10 +221,10 @@ template <bool kMax, int kTaps, typename T>
 HWY_INLINE void QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, const T* shared,
                           const T* rowA, const T* rowB0, const T* rowB1,
                           const T* rowB2, int64_t c, int64_t taps) {
-  const hn::ScalableTag<T> d;
+  const WalkTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   const QuadRows<T> r = rowsIn;
-  using V = hn::Vec<hn::ScalableTag<T>>;
+  using V = hn::Vec<WalkTag<T>>;
   auto rowPass = [=](int64_t k, const T* buffer, int64_t at, int64_t local) OXV_MORPH_LAMBDA_INLINE {
     return kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + k * r.srcStep + at, c, taps)
                       : hn::LoadU(d, buffer + local);
@@ -319,7 +319,7 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
   alignas(64) T rowA[kChunk<T> + kPad<T>];
   alignas(64) T rowB[kChunk<T> + kPad<T>];
   const int64_t c = channels;
-  const int64_t L = static_cast<int64_t>(hn::Lanes(hn::ScalableTag<T>()));
+  const int64_t L = static_cast<int64_t>(hn::Lanes(WalkTag<T>()));
   if (!admit(0, mH - 1)) return 0;
   if (mH == 1) {
     // The column pass of a single ring row copies it: the row pass goes
