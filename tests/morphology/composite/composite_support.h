@@ -181,22 +181,27 @@ uint32_t memorySides(uint32_t border) {
 // kernels and the plain ones (the sanitizer build leaves out 8u C4 and 32f
 // C3, the slowest there); a fatal failure ends the walk.
 template <class F>
+void eachType(F f) {
+  auto one = [&]<typename T, int CH>() {
+    if (!::testing::Test::HasFatalFailure()) f.template operator()<T, CH>();
+  };
+  one.template operator()<uint8_t, 1>();
+  one.template operator()<uint8_t, 3>();
+  one.template operator()<uint16_t, 1>();
+  one.template operator()<int16_t, 1>();
+  one.template operator()<float, 1>();
+  one.template operator()<float, 4>();
+#ifndef OXV_SANITIZE_BUILD
+  one.template operator()<uint8_t, 4>();
+  one.template operator()<float, 3>();
+#endif
+}
+
+template <class F>
 void eachTypeBothKernels(F f) {
   for (bool vector : {true, false}) {
     oxv::simd::ScopedKernelChoice choice(vector);
-    auto one = [&]<typename T, int CH>() {
-      if (!::testing::Test::HasFatalFailure()) f.template operator()<T, CH>();
-    };
-    one.template operator()<uint8_t, 1>();
-    one.template operator()<uint8_t, 3>();
-    one.template operator()<uint16_t, 1>();
-    one.template operator()<int16_t, 1>();
-    one.template operator()<float, 1>();
-    one.template operator()<float, 4>();
-#ifndef OXV_SANITIZE_BUILD
-    one.template operator()<uint8_t, 4>();
-    one.template operator()<float, 3>();
-#endif
+    eachType(f);
   }
 }
 

@@ -211,19 +211,7 @@ void pastCacheSweep() {
 }
 
 TEST(CompositeStrips, PlanesPastTheCache) {
-  auto one = [&]<typename T, int CH>() {
-    if (!::testing::Test::HasFatalFailure()) pastCacheSweep<T, CH>();
-  };
-  one.template operator()<uint8_t, 1>();
-  one.template operator()<uint8_t, 3>();
-  one.template operator()<uint16_t, 1>();
-  one.template operator()<int16_t, 1>();
-  one.template operator()<float, 1>();
-  one.template operator()<float, 4>();
-#ifndef OXV_SANITIZE_BUILD
-  one.template operator()<uint8_t, 4>();
-  one.template operator()<float, 3>();
-#endif
+  eachType([]<typename T, int CH>() { pastCacheSweep<T, CH>(); });
 }
 
 // Opening and closing with a destination in the source plane (the region
