@@ -6,28 +6,17 @@ that puts the anchor on the pixel; clipped to 0..255 for 8u (identical), for
 32f within one unit in the last place.  Exits 77 (skipped) without the peer.
 """
 import ctypes
-import sys
 
-try:
-    import numpy as np
-    from scipy import ndimage
-except ImportError as e:  # pragma: no cover
-    print("peer not installed:", e)
-    sys.exit(77)
+from peer_support import I, ImageSize, P, bind, failures, finish, lib, need, ptr
 
-
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
+np, ndimage = need("numpy", "scipy.ndimage")
 
 
 class ImagePoint(ctypes.Structure):
     _fields_ = [("x", ctypes.c_int32), ("y", ctypes.c_int32)]
 
 
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-for name, args in {
+bind({
     "oxviMorphGrayGetSize_8u_C1R": [ImageSize, P, ImageSize, P],
     "oxviMorphGrayGetSize_32f_C1R": [ImageSize, P, ImageSize, P],
     "oxviMorphGrayInit_8u_C1R": [P, ImageSize, P, ImageSize, ImagePoint],
@@ -36,17 +25,8 @@ for name, args in {
     "oxviGrayErodeBorder_8u_C1R": [P, I, P, I, ImageSize, I, P],
     "oxviGrayDilateBorder_32f_C1R": [P, I, P, I, ImageSize, I, P],
     "oxviGrayErodeBorder_32f_C1R": [P, I, P, I, ImageSize, I, P],
-}.items():
-    fn = getattr(lib, name)
-    fn.argtypes = args
-    fn.restype = I
-
-failures = []
+})
 BORDER_REPLICATE = 1
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
 
 
 def gray(kind, op, img, mask, anchor):
@@ -103,7 +83,4 @@ for kind in ("8u", "32f"):
                         failures.append(what + " (%d ulps)" % ulps.max())
                 cases += 1
 
-for f in failures:
-    print("FAIL:", f)
-print("%d cases, %d failures" % (cases, len(failures)))
-sys.exit(1 if failures else 0)
+finish("%d cases, %d failures" % (cases, len(failures)))

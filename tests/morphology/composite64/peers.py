@@ -10,42 +10,20 @@ integers and clipped at 0, the gradient's difference clipped at 0 for 8u and
 required.  Exits 77 (skipped) without the peer.
 """
 import ctypes
-import sys
 
-try:
-    import numpy as np
-    from scipy import ndimage
-except ImportError as e:  # pragma: no cover
-    print("peer not installed:", e)
-    sys.exit(77)
+from peer_support import I, ImageSizeL, L, P, bind, failures, finish, lib, need, ptr
 
+np, ndimage = need("numpy", "scipy.ndimage")
 
-class ImageSizeL(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int64), ("height", ctypes.c_int64)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
-P, I, L, U = ctypes.c_void_p, ctypes.c_int32, ctypes.c_int64, ctypes.c_uint32
-for name in ("oxviMorphGetSpecSize_L", "oxviMorphGetBufferSize_L"):
-    getattr(lib, name).argtypes = [P, P, I, I, P]
-    getattr(lib, name).restype = I
-lib.oxviMorphInit_L.argtypes = [P, P, P, I, I, P]
-lib.oxviMorphInit_L.restype = I
+U = ctypes.c_uint32
+bind({name: [P, P, I, I, P] for name in ("oxviMorphGetSpecSize_L", "oxviMorphGetBufferSize_L")})
+bind({"oxviMorphInit_L": [P, P, P, I, I, P]})
 
 TYPES = {"8u": (np.uint8, 1), "16u": (np.uint16, 5), "16s": (np.int16, 7), "32f": (np.float32, 13)}
 OPS = ("Open", "Close", "Tophat", "Blackhat", "Gradient")
-for op in OPS:
-    for t in TYPES:
-        fn = getattr(lib, "oxviMorph%s_%s_C1R_L" % (op, t))
-        fn.argtypes = [P, L, P, L, P, U, P, P, P]
-        fn.restype = I
+bind({"oxviMorph%s_%s_C1R_L" % (op, t): [P, L, P, L, P, U, P, P, P] for op in OPS for t in TYPES})
 
 BORDER_REPLICATE = 1
-failures = []
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
 
 
 def ours(op, t, img, mask):
@@ -119,7 +97,4 @@ for t, (dtype, _) in TYPES.items():
             if not np.array_equal(got, want):
                 failures.append((op, t, mask.tolist(), int(np.sum(got != want))))
 
-print("%d cases" % cases)
-for f in failures:
-    print("MISMATCH", f)
-sys.exit(1 if failures else 0)
+finish("%d cases" % cases, most=len(failures))

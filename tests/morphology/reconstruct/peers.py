@@ -8,36 +8,16 @@ square (2, 2) for NormKindInf, and the seed np.minimum(marker, limit)
 the peer.
 """
 import ctypes
-import sys
 
-try:
-    import numpy as np
-    from scipy import ndimage
-    from skimage.morphology import reconstruction
-except ImportError as e:  # pragma: no cover
-    print("peer not installed:", e)
-    sys.exit(77)
+from peer_support import I, ImageSize, P, bind, failures, finish, lib, need, ptr
 
+np, ndimage, skm = need("numpy", "scipy.ndimage", "skimage.morphology")
+reconstruction = skm.reconstruction
 
-class ImageSize(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int32), ("height", ctypes.c_int32)]
-
-
-lib = ctypes.CDLL(sys.argv[1])
-P = ctypes.c_void_p
-I = ctypes.c_int32
-lib.oxviMorphReconstructGetBufferSize.argtypes = [ImageSize, I, I, P]
-lib.oxviMorphReconstructGetBufferSize.restype = I
+bind({"oxviMorphReconstructGetBufferSize": [ImageSize, I, I, P]})
 TYPES = {"8u": (np.uint8, 1), "16u": (np.uint16, 5), "32f": (np.float32, 13), "64f": (np.float64, 19)}
-for sfx in TYPES:
-    for op in ("Dilate", "Erode"):
-        fn = getattr(lib, "oxviMorphReconstruct%s_%s_C1IR" % (op, sfx))
-        fn.argtypes = [P, I, P, I, ImageSize, P, I]
-        fn.restype = I
-
-
-def ptr(a):
-    return a.ctypes.data_as(ctypes.c_void_p)
+bind({"oxviMorphReconstruct%s_%s_C1IR" % (op, sfx): [P, I, P, I, ImageSize, P, I]
+      for sfx in TYPES for op in ("Dilate", "Erode")})
 
 
 def ours(sfx, op, limit, marker, norm):
@@ -66,7 +46,6 @@ def peer(op, limit, marker, norm):
 
 
 rng = np.random.default_rng(51)
-failures = []
 for sfx, (dt, _) in TYPES.items():
     top = {"8u": 255, "16u": 65535}.get(sfx, 1000)
     for (h, w) in [(1, 1), (1, 9), (7, 1), (13, 17), (48, 64), (101, 37)]:
@@ -92,7 +71,4 @@ for sfx, (dt, _) in TYPES.items():
                         failures.append("%s %s %s %dx%d norm %d at %s: %s vs %s" % (
                             sfx, op, name, w, h, norm, bad, got[tuple(bad)], want[tuple(bad)]))
 
-for f in failures[:20]:
-    print("FAIL", f)
-print("%d failures" % len(failures))
-sys.exit(1 if failures else 0)
+finish("0 failures", most=20)
