@@ -302,6 +302,9 @@ BOUNDS = OrderedDict([
         "pixel (absdiff 32f 0.097, square 0.089, product 0.122), at 1920x1080 0.12-0.32 ns (absdiff "
         "32f 0.26: three 8.3 MB planes, 25 MB of a 32 MB L3 that the other cores share): bound by "
         "the L3 bandwidth the core gets, where both libraries run the same loads and stores.",
+        "Planes without gaps between rows taken as one long row (no call and no tail per row, as "
+        "OpenCV does for continuous matrices) measured the same in interleaved runs (square_32f at "
+        "640x480 33.6 against 33.6 us; product_32f 50-58 us either way), so the rows stay separate.",
         "AVX2 forms (AVX2-only build against OpenCV without its AVX-512 paths, interleaved runs, medians "
         "of 5 rounds x 5 repetitions on one core): masked whole-number sources are masked as integers, "
         "8-bit ones 2N bytes per load; add_8u32f_mask went from 1.20-1.29x to 1.01-1.03x cv, "
