@@ -56,7 +56,8 @@ HWY_INLINE bool Kernel3x3QuadAhead(const float* s, int64_t srcStep, float* o, in
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   auto largest = hn::Zero(di);
   auto zeros = hn::Zero(di);
-  const float* ahead = s + 6 * srcStep;
+  // The rows ahead, formed only where some remain (none may lie past the plane).
+  const float* ahead = aheadRows > 0 ? s + 6 * srcStep : nullptr;
   auto put = [&](hn::Vec<decltype(d)> v, float* p) OXV_MORPH_LAMBDA_INLINE {
     if (reinterpret_cast<uintptr_t>(p) % static_cast<uintptr_t>(L * 4) == 0) hn::Stream(v, d, p);
     else hn::StoreU(v, d, p);
