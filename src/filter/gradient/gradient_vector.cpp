@@ -170,6 +170,13 @@ using ScharrStage = PairStage<kPairScharr>;
 using SobelStage3_32f = Stage<1, kPairSum121, kNegDiff3, kDiff3, kPairSum121>;
 using SobelStage5_32f = Stage<2, kSmooth14641, kNegDiff5Doubled, kDiff5Doubled, kSmooth14641>;
 
+// The pair kernel of column formulas gx, gy (gradient_kernels.h), or -1.
+constexpr int columnPairOf(int gx, int gy) {
+  for (int p = 0; p < kColumnPairCount; ++p)
+    if (kColumnPairFormulas[p][0] == gx && kColumnPairFormulas[p][1] == gy) return p;
+  return -1;
+}
+
 // The magnitude and the angle of n pixels of output row y from column x0
 // (16s: the exact L1 sum or the rounded root, the angle of the converted
 // derivatives; 32f: the same on floats).
@@ -302,6 +309,8 @@ void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w
   D va[kStageStrip + 2 * R], vb[kStageStrip + 2 * R];
   D tx[kStageStrip], ty[kStageStrip];
   const T* window[2 * R + 1];
+  // 32f: both column formulas in one pass where a pair kernel has them.
+  constexpr int kColumns = std::is_same_v<T, float> ? columnPairOf(S::kGxColumn, S::kGyColumn) : -1;
   // The column formulas over the constant (a constant side).
   D constX = 0, constY = 0;
   if constexpr (std::is_same_v<T, float>) {
@@ -320,8 +329,12 @@ void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w
       const int64_t c0 = fill.left ? std::max<int64_t>(x0 - R, 0) : x0 - R;
       const int64_t c1 = fill.right ? std::min<int64_t>(x0 + n + R, w) : x0 + n + R;
       for (int j = 0; j <= 2 * R; ++j) window[j] = src + (y - R + j) * srcStride + c0;
-      k.column[S::kGxColumn](window, va + (c0 - x0 + R), c1 - c0);
-      k.column[S::kGyColumn](window, vb + (c0 - x0 + R), c1 - c0);
+      if constexpr (kColumns >= 0) {
+        k.columnPair[kColumns](window, va + (c0 - x0 + R), vb + (c0 - x0 + R), c1 - c0);
+      } else {
+        k.column[S::kGxColumn](window, va + (c0 - x0 + R), c1 - c0);
+        k.column[S::kGyColumn](window, vb + (c0 - x0 + R), c1 - c0);
+      }
       const auto beyond = [&](int64_t c) {
         const int64_t i = c - x0 + R;
         if (fill.kind == BorderConst) {
