@@ -71,9 +71,7 @@ TEST(FloodFillPeer, OpenCV) {
   for (const FillCase& f : allFills()) {
     if (f.elem == fftest::Elem::k16u) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (auto [w, h] : {std::pair{64, 48}, {33, 71}, {200, 3}}) {
         for (int trial = 0; trial < 6; ++trial) {
           // Values 0 .. 3 per channel, mostly 0, as integers of any type.
@@ -118,9 +116,7 @@ TEST(FloodFillGradPeer, OpenCV) {
   for (const FillCase& f : fftest::gradFills()) {
     if (f.elem == fftest::Elem::k16u) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (auto [w, h] : {std::pair{64, 48}, {33, 71}, {200, 3}, {1, 40}}) {
         for (int trial = 0; trial < 8; ++trial) {
           // A drifting field: neighbours mostly close, now and then a jump.
