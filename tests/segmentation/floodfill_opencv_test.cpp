@@ -22,16 +22,6 @@ namespace {
 using fftest::allFills;
 using fftest::FillCase;
 
-template <typename T>
-constexpr int cvDepth() {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return CV_8U;
-  else if constexpr (std::is_same_v<T, int32_t>)
-    return CV_32S;
-  else
-    return CV_32F;
-}
-
 // cv::floodFill of a copy of img (w x h, CH channels) from the seed.
 struct PeerFill {
   cv::Mat image;
@@ -43,7 +33,7 @@ template <typename T, int CH>
 PeerFill peerFill(std::vector<T>& img, int w, int h, ImagePoint seed, const T* nv, const T* lower,
                   const T* upper, int flags) {
   PeerFill p;
-  p.image = cv::Mat(h, w, CV_MAKETYPE(cvDepth<T>(), CH), img.data()).clone();
+  p.image = cv::Mat(h, w, CV_MAKETYPE(cv::traits::Depth<T>::value, CH), img.data()).clone();
   cv::Scalar nvS, loS, upS;
   for (int c = 0; c < CH; ++c) {
     nvS[c] = double(nv[c]);
