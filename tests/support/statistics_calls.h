@@ -1,7 +1,7 @@
-// The mean, standard-deviation and minimum/maximum exports by element type
-// and form, for the statistics tests and benchmarks: the four forms (plain
-// or masked, one channel or one channel of three) and one call of each
-// family through any of them.
+// The mean, standard-deviation, minimum/maximum and norm exports by element
+// type and form, for the statistics tests and benchmarks: the four forms
+// (plain or masked, one channel or one channel of three) and one call of
+// each family through any of them.
 #pragma once
 #include <cstdint>
 
@@ -55,5 +55,49 @@ STATCALL_CALLS(8u, uint8_t)
 STATCALL_CALLS(16u, uint16_t)
 STATCALL_CALLS(32f, float)
 #undef STATCALL_CALLS
+
+// ---- norms -------------------------------------------------------------------------------------
+enum class Family { Norm, Diff, Rel };
+enum class Norm { Inf, L1, L2 };
+
+inline constexpr Family kFamilies[] = {Family::Norm, Family::Diff, Family::Rel};
+inline constexpr Norm kNorms[] = {Norm::Inf, Norm::L1, Norm::L2};
+
+// callNorm has the masked forms: C3CMR where three is set, else C1MR. Norm
+// ignores the second source; the C1MR forms ignore coi.
+#define STATCALL_NORMS(n, tn, T)                                                                 \
+  inline StatusCode callNorm##n(Family f, bool three, const T* s1, int32_t st1, const T* s2,   \
+                                int32_t st2, const uint8_t* m, int32_t ms, ImageSize roi,      \
+                                int32_t coi, double* out) {                                    \
+    switch (f) {                                                                                 \
+      case Family::Norm:                                                                         \
+        return three ? oxviNorm_##n##_##tn##_C3CMR(s1, st1, m, ms, roi, coi, out)                \
+                     : oxviNorm_##n##_##tn##_C1MR(s1, st1, m, ms, roi, out);                     \
+      case Family::Diff:                                                                         \
+        return three ? oxviNormDiff_##n##_##tn##_C3CMR(s1, st1, s2, st2, m, ms, roi, coi, out)   \
+                     : oxviNormDiff_##n##_##tn##_C1MR(s1, st1, s2, st2, m, ms, roi, out);        \
+      default:                                                                                   \
+        return three ? oxviNormRel_##n##_##tn##_C3CMR(s1, st1, s2, st2, m, ms, roi, coi, out)    \
+                     : oxviNormRel_##n##_##tn##_C1MR(s1, st1, s2, st2, m, ms, roi, out);         \
+    }                                                                                            \
+  }
+#define STATCALL_NORM_TYPE(tn, T)                                                                \
+  STATCALL_NORMS(Inf, tn, T)                                                                     \
+  STATCALL_NORMS(L1, tn, T)                                                                      \
+  STATCALL_NORMS(L2, tn, T)                                                                      \
+  inline StatusCode callNorm(Family f, Norm n, bool three, const T* s1, int32_t st1,             \
+                             const T* s2, int32_t st2, const uint8_t* m, int32_t ms,             \
+                             ImageSize roi, int32_t coi, double* out) {                          \
+    switch (n) {                                                                                 \
+      case Norm::Inf: return callNormInf(f, three, s1, st1, s2, st2, m, ms, roi, coi, out);      \
+      case Norm::L1: return callNormL1(f, three, s1, st1, s2, st2, m, ms, roi, coi, out);        \
+      default: return callNormL2(f, three, s1, st1, s2, st2, m, ms, roi, coi, out);              \
+    }                                                                                            \
+  }
+STATCALL_NORM_TYPE(8u, uint8_t)
+STATCALL_NORM_TYPE(16u, uint16_t)
+STATCALL_NORM_TYPE(32f, float)
+#undef STATCALL_NORM_TYPE
+#undef STATCALL_NORMS
 
 }  // namespace statcall
