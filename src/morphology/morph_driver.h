@@ -28,14 +28,70 @@
 //   2. all four sides in memory: one piece on the source;
 //   3. mW < W and mH < H: strips top, bottom, left, right (each side that is
 //      not in memory), each copied with its border and run, then the centre
-//      on the source; the corners go with the top and bottom strips;
+//      on the source; the corners go with the top and bottom strips.  With a
+//      mask that is not a full rectangle, the left and right pieces are
+//      widened to kMorphSidePieceBytes of row where the region allows
+//      (morphSidePieces), each built and run in blocks of rows that the
+//      largest strip of the narrow form would hold;
 //   4. otherwise one bordered copy of the whole region, run once.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "morphology/morph_engine.h"
 
 namespace oxv::morph {
+
+// A widened side piece covers kMorphSidePieceBytes of destination row: the
+// widest unit every vector target takes whole (a full vector of 32 bytes, or
+// the widest narrow unit of wider ones).  The mask's reach alone is a few
+// columns, which the kernels take in two narrow units a row, each costing
+// about what a whole unit of the centre costs.  Pixels whose size does not
+// divide it keep the narrow pieces: no width of theirs fills whole units
+// on every target.
+constexpr int64_t kMorphSidePieceBytes = 32;
+
+// The left and right side pieces of the strip form (the region W x H after
+// the top and bottom strips, h rows; reaches ax, rx, ay, by): their widths
+// and the rows of each block they are built and run in.
+struct MorphSidePieces {
+  int64_t left, right;  // destination columns of each (ax and rx: the narrow form)
+  int64_t blockRows;    // rows per block (h: one block)
+};
+
+// The narrow form is the mask's reach on each side, one block each; its
+// largest strip (of those the call builds) bounds the strip area used.  The
+// wide form, for masks that are not full rectangles and pixels of a size that
+// divides kMorphSidePieceBytes, takes kMorphSidePieceBytes / bpp columns a
+// side (when more than the reach), keeps at least the mask's width of
+// centre, and cuts the rows into blocks of a multiple of four that the same
+// area holds (none below four rows: the narrow form then).
+inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t mH,
+                                       bool buildsTop, bool buildsBottom, bool buildsLeft,
+                                       bool buildsRight, uint32_t maskFlags, int64_t bpp) {
+  const int64_t ax = (mW - 1) >> 1, rx = mW - 1 - ax;
+  const int64_t ay = (mH - 1) >> 1, by = mH - 1 - ay;
+  const MorphSidePieces narrow{ax, rx, h};
+  if ((maskFlags & MorphMaskFull) != 0 || kMorphSidePieceBytes % bpp != 0 ||
+      (!buildsLeft && !buildsRight))
+    return narrow;
+  const int64_t fullW = W + mW - 1;
+  int64_t area = 0;  // pixels of the largest strip of the narrow form
+  if (buildsTop) area = std::max(area, (ay + mH - 1) * fullW);
+  if (buildsBottom) area = std::max(area, (mH - 1 + by) * fullW);
+  if (buildsLeft) area = std::max(area, (ax + mW - 1) * (h + mH - 1));
+  if (buildsRight) area = std::max(area, (mW - 1 + rx) * (h + mH - 1));
+  const int64_t wide = kMorphSidePieceBytes / bpp;
+  const int64_t left = buildsLeft ? std::max(ax, wide) : 0;
+  const int64_t right = buildsRight ? std::max(rx, wide) : 0;
+  if ((left == ax || !buildsLeft) && (right == rx || !buildsRight)) return narrow;
+  if (left + right + mW > W) return narrow;
+  const int64_t stripW = std::max(left, right) + mW - 1;
+  int64_t rows = area / stripW - (mH - 1);
+  rows -= rows & 3;
+  if (rows < 4) return narrow;
+  return MorphSidePieces{buildsLeft ? left : ax, buildsRight ? right : rx, std::min(rows, h)};
+}
 
 template <class Conv>
 StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, uint8_t* dst,
@@ -84,21 +140,31 @@ StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, ui
       h -= by;
       conv.remaining(w, h);
     }
+    const MorphSidePieces side =
+        morphSidePieces(W, h, mW, mH, !inTop, !inBottom, !inLeft, !inRight, maskFlags, bpp);
+    // A side piece of `pw` columns whose strip rows are fromW source columns
+    // from `from` (at the piece's first window row) and `left` border columns,
+    // block by block into the destination from `out`.
+    auto sidePiece = [&](const uint8_t* from, int64_t fromW, int64_t left, uint8_t* out,
+                         int64_t pw) {
+      const int64_t stripW = pw + mW - 1;
+      for (int64_t y0 = 0; y0 < h; y0 += side.blockRows) {
+        const int64_t n = std::min(side.blockRows, h - y0);
+        const int64_t step = build(from + y0 * srcStep, fromW, n + mH - 1, stripW, n + mH - 1, 0, left);
+        conv.runPiece(pieceOf(stripW), step, out + y0 * dstStep, pw, n);
+      }
+    };
     if (!inLeft) {
-      const int64_t stripW = ax + mW - 1;
-      const int64_t step = build(src - ay * srcStep, mW - 1, h + mH - 1, stripW, h + mH - 1, 0, ax);
-      conv.runPiece(pieceOf(stripW), step, dst, ax, h);
-      src += ax * bpp;
-      dst += ax * bpp;
-      w = W - ax;
+      sidePiece(src - ay * srcStep, side.left + rx, ax, dst, side.left);
+      src += side.left * bpp;
+      dst += side.left * bpp;
+      w = W - side.left;
       conv.remaining(w, h);
     }
     if (!inRight) {
-      const int64_t stripW = mW - 1 + rx;
-      const int64_t step = build(src - ay * srcStep + (w - (mW - 1)) * bpp, mW - 1, h + mH - 1,
-                                 stripW, h + mH - 1, 0, 0);
-      conv.runPiece(pieceOf(stripW), step, dst + (w - rx) * bpp, rx, h);
-      w -= rx;
+      sidePiece(src - ay * srcStep + (w - side.right - ax) * bpp, side.right + ax, 0,
+                dst + (w - side.right) * bpp, side.right);
+      w -= side.right;
       conv.remaining(w, h);
     }
     conv.runPiece(src, srcStep, dst, w, h);
