@@ -529,26 +529,26 @@ TEST(MorphDriverPieces, SidePieceRule) {
   }
 }
 
-// Whole calls of the 8u members with masks that are not rectangles (anchors
+// Whole calls of the members with masks that are not rectangles (anchors
 // off centre among them) against the plain reference: widths 1 .. 40 and odd
 // widths to 99 (the wide side pieces and their row blocks), 1 .. 13 rows,
 // every border kind with sides in memory, work buffers of exactly the
 // reported size and planes at guard pages, under every cache answer; in
 // place is refused and leaves the plane as it was.
-template <int CH>
+template <typename T, int CH>
 void sidePiecesSweep(bool vector) {
   oxv::simd::ScopedKernelChoice choice(vector);
-  using M = Members<uint8_t, CH>;
+  using M = Members<T, CH>;
   const std::vector<Mask> masks = {
       randomMask(7, 7, 41, 0.5), randomMask(6, 4, 42, 0.6), randomMask(4, 6, 43, 0.6),
       maskFrom("cross9", {"000010000", "000010000", "000010000", "000010000", "111111111", "000010000",
                           "000010000", "000010000", "000010000"}),
-      randomMask(5, 5, 44, 0.5), disk7()};
+      randomMask(5, 5, 44, 0.5), disk7(), cross3()};
   const uint32_t borders[] = {0x01, 0x03, 0x06, 0x05, 0x11, 0x23, 0x46, 0x81, 0x33, 0xC3, 0x56, 0xA1};
   std::vector<int> widths;
   for (int w = 1; w <= 40; ++w) widths.push_back(w);
   for (int w = 41; w <= 99; w += 2) widths.push_back(w);
-  uint32_t seed = 100 + CH;
+  uint32_t seed = 100 + CH * sizeof(T);
   for (const int W : widths)
     for (int H = 1; H <= 13; ++H)
       for (const Op op : {kDilate, kErode}) {
@@ -563,24 +563,28 @@ void sidePiecesSweep(bool vector) {
                                         << H << " border 0x" << std::hex << border);
         const ImageSize roi{W, H};
         const BuiltSpec spec = buildSpec(M::getSize(), roi, m);
-        const Window<uint8_t> src = windowFor<uint8_t>(W, H, CH, m, flags, seed, (seed % 3) * CH);
-        GuardedPlane<uint8_t> dst(W, H, CH, W * CH + seed % 5);
+        const int64_t extraStep = ((seed % 3) * CH) * sizeof(T);
+        const Window<T> src = windowFor<T>(W, H, CH, m, flags, seed, extraStep);
+        GuardedPlane<T> dst(W, H, CH, (W * CH + seed % 5) * sizeof(T));
         GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
-        uint8_t value[4] = {static_cast<uint8_t>(seed * 37), static_cast<uint8_t>(seed * 91),
-                            static_cast<uint8_t>(seed * 13), static_cast<uint8_t>(seed * 7)};
+        T value[4] = {static_cast<T>(seed * 37), static_cast<T>(seed * 91), static_cast<T>(seed * 13),
+                      static_cast<T>(seed * 7)};
         ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
                          spec.spec(), buffer.data()),
                   StatusNoError);
-        uint8_t refValue[4];
-        for (int c = 0; c < 4; ++c) refValue[c] = kind == BorderDefault ? (op == kDilate ? 0 : 255) : value[c];
+        T refValue[4];
+        for (int c = 0; c < 4; ++c)
+          refValue[c] = kind == BorderDefault ? (op == kDilate ? std::numeric_limits<T>::lowest()
+                                                               : std::numeric_limits<T>::max())
+                                              : value[c];
         const int refKind = kind == BorderDefault ? BorderConst : kind;
         ASSERT_EQ(dst.pixels(), reference(src, m, op, refKind, flags, refValue));
         ASSERT_TRUE(dst.canariesIntact());
         if (seed % 7 == 0) {
-          GuardedPlane<uint8_t> same(W, H, CH);
+          GuardedPlane<T> same(W, H, CH);
           std::mt19937 rng(seed);
-          same.fill([&](int64_t, int64_t, int) { return rng() & 0xFF; });
-          const std::vector<uint8_t> before = same.pixels();
+          same.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
+          const std::vector<T> before = same.pixels();
           EXPECT_EQ(M::run(op, same.data(), same.step32(), same.data(), same.step32(), roi, border & 0xF,
                            value, spec.spec(), buffer.data()),
                     StatusInPlaceNotSupported);
@@ -590,11 +594,64 @@ void sidePiecesSweep(bool vector) {
 }
 
 class MorphSidePieces : public testing::TestWithParam<bool> {};
-TEST_P(MorphSidePieces, C1) { sidePiecesSweep<1>(GetParam()); }
-TEST_P(MorphSidePieces, C3) { sidePiecesSweep<3>(GetParam()); }
-TEST_P(MorphSidePieces, C4) { sidePiecesSweep<4>(GetParam()); }
+TEST_P(MorphSidePieces, U8C1) { sidePiecesSweep<uint8_t, 1>(GetParam()); }
+TEST_P(MorphSidePieces, U8C3) { sidePiecesSweep<uint8_t, 3>(GetParam()); }
+TEST_P(MorphSidePieces, U8C4) { sidePiecesSweep<uint8_t, 4>(GetParam()); }
+TEST_P(MorphSidePieces, U16C1) { sidePiecesSweep<uint16_t, 1>(GetParam()); }
+TEST_P(MorphSidePieces, F32C1) { sidePiecesSweep<float, 1>(GetParam()); }
+TEST_P(MorphSidePieces, F32C4) { sidePiecesSweep<float, 4>(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Kernels, MorphSidePieces, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "vector" : "plain"; });
+
+// 32f with NaNs and zeros of both signs, where the order of the folds could
+// show: the strips and wide side pieces give the bytes of one call on a
+// whole copy of the region with every side in memory (built here by the
+// reference's border model).
+TEST(MorphSidePiecesFloat, BytesEqualOneCallOnTheWholeCopy) {
+  const Mask masks[] = {randomMask(5, 5, 51, 0.5), cross3(), randomMask(7, 7, 52, 0.5), randomMask(6, 4, 53, 0.6)};
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Mask& m : masks)
+      for (const int W : {21, 40, 61, 99})
+        for (const uint32_t border : {0x01u, 0x03u, 0x46u})
+          for (const Op op : {kDilate, kErode}) {
+            SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << m.name << " W " << W
+                                            << " border 0x" << std::hex << border << " " << opName(op));
+            const ImageSize roi{W, 13};
+            const uint32_t flags = border & 0xF0;
+            const int kind = static_cast<int>(border & 0xF);
+            const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_32f_C1R, roi, m);
+            Window<float> src = windowFor<float>(W, roi.height, 1, m, flags, W + border);
+            std::mt19937 rng(W * 7 + border);
+            const float specials[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 1.0f};
+            src.fillAll([&](int64_t x, int64_t y, int) {
+              const uint32_t r = rng();
+              return r % 4 == 0 ? specials[(r >> 2) % 4] : src.at(x, y, 0);
+            });
+            const float value = 7.0f;
+            GuardedPlane<float> viaStrips(W, roi.height, 1);
+            GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+            ASSERT_EQ((Members<float, 1>::run(op, src.region(), src.step(), viaStrips.data(), viaStrips.step32(),
+                                              roi, border, &value, spec.spec(), buffer.data())),
+                      StatusNoError);
+            const int64_t ax = m.reachX(), ay = m.reachY();
+            Window<float> whole(W, roi.height, 1, ax, ax, ay, ay);
+            whole.fillAll([&](int64_t x, int64_t y, int) {
+              int64_t sx = 0, sy = 0;
+              const int64_t lo = (flags & 0x40) ? ax : 0, hi = (flags & 0x80) ? ax : 0;
+              const int64_t to = (flags & 0x10) ? ay : 0, bo = (flags & 0x20) ? ay : 0;
+              const bool ok = mapAxis(x, W, lo, hi, kind, &sx) & mapAxis(y, roi.height, to, bo, kind, &sy);
+              return ok ? src.at(sx, sy, 0) : value;
+            });
+            GuardedPlane<float> viaWhole(W, roi.height, 1);
+            ASSERT_EQ((Members<float, 1>::run(op, whole.region(), whole.step(), viaWhole.data(), viaWhole.step32(),
+                                              roi, BorderInMem, nullptr, spec.spec(), buffer.data())),
+                      StatusNoError);
+            const std::vector<float> a = viaStrips.pixels(), b = viaWhole.pixels();
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+          }
+  }
+}
 
 // A 1x1 or empty mask copies the region, for every element type: no body runs.
 TEST(MorphDriverPieces, PlainCopyForEveryType) {
