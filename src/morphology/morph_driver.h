@@ -30,14 +30,17 @@
 //      not in memory), each copied with its border and run, then the centre
 //      on the source; the corners go with the top and bottom strips.  With a
 //      mask that is not a full rectangle, the left and right pieces are
-//      widened to kMorphSidePieceBytes of row where the region allows
+//      widened to whole vector units of row where the region allows
 //      (morphSidePieces), each built and run in blocks of rows that the
 //      largest strip of the narrow form would hold;
 //   4. otherwise one bordered copy of the whole region, run once.
 #pragma once
+#include <hwy/targets.h>
+
 #include <algorithm>
 #include <cstdint>
 
+#include "frame/simd.h"
 #include "morphology/morph_engine.h"
 
 namespace oxv::morph {
@@ -46,10 +49,20 @@ namespace oxv::morph {
 // widest unit every vector target takes whole (a full vector of 32 bytes, or
 // the widest narrow unit of wider ones).  The mask's reach alone is a few
 // columns, which the kernels take in two narrow units a row, each costing
-// about what a whole unit of the centre costs.  Pixels whose size does not
-// divide it keep the narrow pieces: no width of theirs fills whole units
-// on every target.
+// about what a whole unit of the centre costs.  Three-byte pixels fill whole
+// units at three times that (96 bytes): three vectors where they are 32
+// bytes, which the centre no longer takes, against the two narrow units
+// the reach costs; where vectors are wider, 96 bytes take two units as well
+// and the centre loses less than one, so those keep the narrow pieces, as
+// do pixels of other sizes.
 constexpr int64_t kMorphSidePieceBytes = 32;
+
+// The bytes of a vector of the kernels the calls run (0: the plain kernels).
+inline int64_t morphKernelVectorBytes() {
+  if (!simd::enabled()) return 0;
+  const int64_t best = hwy::SupportedTargets() & HWY_TARGETS;
+  return ((best & -best) & HWY_AVX2) != 0 ? 32 : 64;
+}
 
 // The left and right side pieces of the strip form (the region W x H after
 // the top and bottom strips, h rows; reaches ax, rx, ay, by): their widths
@@ -61,19 +74,26 @@ struct MorphSidePieces {
 
 // The narrow form is the mask's reach on each side, one block each; its
 // largest strip (of those the call builds) bounds the strip area used.  The
-// wide form, for masks that are not full rectangles and pixels of a size that
-// divides kMorphSidePieceBytes, takes kMorphSidePieceBytes / bpp columns a
-// side (when more than the reach), keeps at least the mask's width of
-// centre, and cuts the rows into blocks of a multiple of four that the same
-// area holds (none below four rows: the narrow form then).
+// wide form, for masks that are not full rectangles, takes
+// kMorphSidePieceBytes / bpp columns a side for pixels of a size that divides
+// it, 32 columns for three-byte pixels under kernels of 32-byte vectors
+// (vectorBytes), when more than the reach; it keeps at least the mask's
+// width of centre and cuts the rows into blocks of a multiple of four that
+// the same area holds (none below four rows: the narrow form then).  A reach
+// of one pixel keeps the narrow form: its piece is one unit of one pixel a
+// row, and the strips of a three-row mask would cut the sides into many
+// blocks (measured slower).
 inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t mH,
                                        bool buildsTop, bool buildsBottom, bool buildsLeft,
-                                       bool buildsRight, uint32_t maskFlags, int64_t bpp) {
+                                       bool buildsRight, uint32_t maskFlags, int64_t bpp,
+                                       int64_t vectorBytes) {
   const int64_t ax = (mW - 1) >> 1, rx = mW - 1 - ax;
   const int64_t ay = (mH - 1) >> 1, by = mH - 1 - ay;
   const MorphSidePieces narrow{ax, rx, h};
-  if ((maskFlags & MorphMaskFull) != 0 || kMorphSidePieceBytes % bpp != 0 ||
-      (!buildsLeft && !buildsRight))
+  const int64_t pieceBytes = kMorphSidePieceBytes % bpp == 0            ? kMorphSidePieceBytes
+                             : bpp == 3 && vectorBytes == kMorphSidePieceBytes ? 3 * kMorphSidePieceBytes
+                                                                          : 0;
+  if ((maskFlags & MorphMaskFull) != 0 || pieceBytes == 0 || ax < 2 || (!buildsLeft && !buildsRight))
     return narrow;
   const int64_t fullW = W + mW - 1;
   int64_t area = 0;  // pixels of the largest strip of the narrow form
@@ -81,7 +101,7 @@ inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t
   if (buildsBottom) area = std::max(area, (mH - 1 + by) * fullW);
   if (buildsLeft) area = std::max(area, (ax + mW - 1) * (h + mH - 1));
   if (buildsRight) area = std::max(area, (mW - 1 + rx) * (h + mH - 1));
-  const int64_t wide = kMorphSidePieceBytes / bpp;
+  const int64_t wide = pieceBytes / bpp;
   const int64_t left = buildsLeft ? std::max(ax, wide) : 0;
   const int64_t right = buildsRight ? std::max(rx, wide) : 0;
   if ((left == ax || !buildsLeft) && (right == rx || !buildsRight)) return narrow;
@@ -141,7 +161,8 @@ StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, ui
       conv.remaining(w, h);
     }
     const MorphSidePieces side =
-        morphSidePieces(W, h, mW, mH, !inTop, !inBottom, !inLeft, !inRight, maskFlags, bpp);
+        morphSidePieces(W, h, mW, mH, !inTop, !inBottom, !inLeft, !inRight, maskFlags, bpp,
+                        morphKernelVectorBytes());
     // A side piece of `pw` columns whose strip rows are fromW source columns
     // from `from` (at the piece's first window row) and `left` border columns,
     // block by block into the destination from `out`.

@@ -501,28 +501,38 @@ TEST(MorphDriverPieces, SidePieceRule) {
     int64_t W, h, mW, mH;
     bool top, bottom, left, right;
     uint32_t flags;
-    int64_t bpp;
+    int64_t bpp, vectorBytes;
     int64_t left1, right1, rows;
   };
   const Case cases[] = {
       // area 6 x 84 = 504 pixels, strip 36 wide: 14 - 4 = 10 rows, 8 a block.
-      {"C1 5x5", 80, 9, 5, 5, true, true, true, true, 0, 1, 32, 32, 8},
-      {"C1 full rectangle keeps the reach", 80, 9, 5, 5, true, true, true, true, 0x2, 1, 2, 2, 9},
-      {"C3 keeps the reach", 80, 9, 5, 5, true, true, true, true, 0, 3, 2, 2, 9},
+      {"C1 5x5", 80, 9, 5, 5, true, true, true, true, 0, 1, 64, 32, 32, 8},
+      {"C1 5x5, plain kernels", 80, 9, 5, 5, true, true, true, true, 0, 1, 0, 32, 32, 8},
+      {"C1 full rectangle keeps the reach", 80, 9, 5, 5, true, true, true, true, 0x2, 1, 32, 2, 2, 9},
+      {"C3 under 64-byte vectors keeps the reach", 80, 9, 5, 5, true, true, true, true, 0, 3, 64, 2, 2, 9},
+      {"C3 under the plain kernels keeps the reach", 80, 9, 5, 5, true, true, true, true, 0, 3, 0, 2, 2, 9},
+      // 32 + 32 + 5 <= 80; area 6 x 84 = 504, strip 36 wide: 8 a block.
+      {"C3 under 32-byte vectors", 80, 9, 5, 5, true, true, true, true, 0, 3, 32, 32, 32, 8},
+      {"C3 too narrow", 68, 9, 5, 5, true, true, true, true, 0, 3, 32, 2, 2, 9},
+      {"32f C3 keeps the reach", 80, 9, 5, 5, true, true, true, true, 0, 12, 32, 2, 2, 9},
       // 8 + 8 + 5 <= 30; area 6 x 34 = 204, strip 12 wide: 17 - 4 = 13, 12 a block, 9 rows in one.
-      {"C4 5x5", 30, 9, 5, 5, true, true, true, true, 0, 4, 8, 8, 9},
-      {"C4 too narrow for both sides and the mask", 20, 9, 5, 5, true, true, true, true, 0, 4, 2, 2, 9},
+      {"C4 5x5", 30, 9, 5, 5, true, true, true, true, 0, 4, 64, 8, 8, 9},
+      {"C4 too narrow for both sides and the mask", 20, 9, 5, 5, true, true, true, true, 0, 4, 64, 2, 2, 9},
       // Only the sides: area 6 x (40 + 4) = 264, strip 12 wide: 22 - 4 = 18, 16 a block.
-      {"C4 sides only", 30, 40, 5, 5, false, false, true, true, 0, 4, 8, 8, 16},
+      {"C4 sides only", 30, 40, 5, 5, false, false, true, true, 0, 4, 32, 8, 8, 16},
       // A reach as wide as the wide piece keeps the narrow form.
-      {"C4 17 wide", 60, 30, 17, 3, true, true, true, true, 0, 4, 8, 8, 30},
+      {"C4 17 wide", 60, 30, 17, 3, true, true, true, true, 0, 4, 32, 8, 8, 30},
       // area 12 x 68 = 816, strip 24 wide: 34 - 8 = 26, 24 a block.
-      {"16u 9x9", 60, 30, 9, 9, true, true, true, true, 0, 2, 16, 16, 24},
-      {"no side built", 80, 9, 5, 5, true, true, false, false, 0, 1, 2, 2, 9},
+      {"16u 9x9", 60, 30, 9, 9, true, true, true, true, 0, 2, 64, 16, 16, 24},
+      {"no side built", 80, 9, 5, 5, true, true, false, false, 0, 1, 64, 2, 2, 9},
+      {"a reach of one pixel keeps the narrow form", 80, 9, 3, 3, true, true, true, true, 0, 1, 64, 1, 1, 9},
+      // area 3 x 84 = 252, strip 36 wide: 7 - 2 = 5, 4 a block.
+      {"5 wide, 3 high", 80, 9, 5, 3, true, true, true, true, 0, 1, 32, 32, 32, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto p = morphSidePieces(c.W, c.h, c.mW, c.mH, c.top, c.bottom, c.left, c.right, c.flags, c.bpp);
+    const auto p =
+        morphSidePieces(c.W, c.h, c.mW, c.mH, c.top, c.bottom, c.left, c.right, c.flags, c.bpp, c.vectorBytes);
     EXPECT_EQ(p.left, c.left1);
     EXPECT_EQ(p.right, c.right1);
     EXPECT_EQ(p.blockRows, c.rows);
