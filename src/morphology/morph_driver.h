@@ -58,10 +58,14 @@ namespace oxv::morph {
 constexpr int64_t kMorphSidePieceBytes = 32;
 
 // The bytes of a vector of the kernels the calls run (0: the plain kernels).
+// The processor is asked once (each question is several CPUID
+// instructions, which cost microseconds under a hypervisor).
 inline int64_t morphKernelVectorBytes() {
-  if (!simd::enabled()) return 0;
-  const int64_t best = hwy::SupportedTargets() & HWY_TARGETS;
-  return ((best & -best) & HWY_AVX2) != 0 ? 32 : 64;
+  static const int64_t kBytes = [] {
+    const int64_t best = hwy::SupportedTargets() & HWY_TARGETS;
+    return ((best & -best) & HWY_AVX2) != 0 ? int64_t{32} : int64_t{64};
+  }();
+  return simd::enabled() ? kBytes : 0;
 }
 
 // The left and right side pieces of the strip form (the region W x H after
@@ -79,10 +83,7 @@ struct MorphSidePieces {
 // it, 32 columns for three-byte pixels under kernels of 32-byte vectors
 // (vectorBytes), when more than the reach; it keeps at least the mask's
 // width of centre and cuts the rows into blocks of a multiple of four that
-// the same area holds (none below four rows: the narrow form then).  A reach
-// of one pixel keeps the narrow form: its piece is one unit of one pixel a
-// row, and the strips of a three-row mask would cut the sides into many
-// blocks (measured slower).
+// the same area holds (none below four rows: the narrow form then).
 inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t mH,
                                        bool buildsTop, bool buildsBottom, bool buildsLeft,
                                        bool buildsRight, uint32_t maskFlags, int64_t bpp,
@@ -93,7 +94,7 @@ inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t
   const int64_t pieceBytes = kMorphSidePieceBytes % bpp == 0            ? kMorphSidePieceBytes
                              : bpp == 3 && vectorBytes == kMorphSidePieceBytes ? 3 * kMorphSidePieceBytes
                                                                           : 0;
-  if ((maskFlags & MorphMaskFull) != 0 || pieceBytes == 0 || ax < 2 || (!buildsLeft && !buildsRight))
+  if ((maskFlags & MorphMaskFull) != 0 || pieceBytes == 0 || (!buildsLeft && !buildsRight))
     return narrow;
   const int64_t fullW = W + mW - 1;
   int64_t area = 0;  // pixels of the largest strip of the narrow form
