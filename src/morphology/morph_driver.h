@@ -83,7 +83,10 @@ struct MorphSidePieces {
 // it, 32 columns for three-byte pixels under kernels of 32-byte vectors
 // (vectorBytes), when more than the reach; it keeps at least the mask's
 // width of centre and cuts the rows into blocks of a multiple of four that
-// the same area holds (none below four rows: the narrow form then).
+// the same area holds (none below four rows: the narrow form then).  A reach
+// of one pixel keeps the narrow form: its piece is already one unit of one
+// pixel a row, and a three-row mask's strip area cuts the widened sides into
+// many blocks (more instructions in all under 32-byte vectors).
 inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t mH,
                                        bool buildsTop, bool buildsBottom, bool buildsLeft,
                                        bool buildsRight, uint32_t maskFlags, int64_t bpp,
@@ -94,7 +97,8 @@ inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t
   const int64_t pieceBytes = kMorphSidePieceBytes % bpp == 0            ? kMorphSidePieceBytes
                              : bpp == 3 && vectorBytes == kMorphSidePieceBytes ? 3 * kMorphSidePieceBytes
                                                                           : 0;
-  if ((maskFlags & MorphMaskFull) != 0 || pieceBytes == 0 || (!buildsLeft && !buildsRight))
+  if ((maskFlags & MorphMaskFull) != 0 || pieceBytes == 0 || ax < 2 ||
+      (!buildsLeft && !buildsRight))
     return narrow;
   const int64_t fullW = W + mW - 1;
   int64_t area = 0;  // pixels of the largest strip of the narrow form

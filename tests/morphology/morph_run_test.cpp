@@ -525,8 +525,7 @@ TEST(MorphDriverPieces, SidePieceRule) {
       // area 12 x 68 = 816, strip 24 wide: 34 - 8 = 26, 24 a block.
       {"16u 9x9", 60, 30, 9, 9, true, true, true, true, 0, 2, 64, 16, 16, 24},
       {"no side built", 80, 9, 5, 5, true, true, false, false, 0, 1, 64, 2, 2, 9},
-      // area 3 x 82 = 246, strip 34 wide: 7 - 2 = 5, 4 a block.
-      {"3x3", 80, 9, 3, 3, true, true, true, true, 0, 1, 64, 32, 32, 4},
+      {"a reach of one pixel keeps the narrow form", 80, 9, 3, 3, true, true, true, true, 0, 1, 64, 1, 1, 9},
       // area 3 x 84 = 252, strip 36 wide: 7 - 2 = 5, 4 a block.
       {"5 wide, 3 high", 80, 9, 5, 3, true, true, true, true, 0, 1, 32, 32, 32, 4},
   };
