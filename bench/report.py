@@ -517,7 +517,15 @@ BOUNDS = OrderedDict([
         "22 taps, four destination rows a step loading 47 source vectors for the four (11.8 loads and 14.8 "
         "folds per output vector, cv::dilate 22 loads and 21 folds); alone both sides take 75-110 µs "
         "(0.94-1.03x in three rounds of ten repetitions), the time per output the same at 640x480, "
-        "1920x1080 and 3840x2160 (0.23-0.34 ns), so the fold itself, not the border or the driver, sets it.",
+        "1920x1080 and 3840x2160 (0.23-0.34 ns), so the fold itself, not the border or the driver, sets it. "
+        "The left and right strips of the mask's reach (three columns at random7) were the exception: the "
+        "kernels took their rows in two narrow units each, a whole unit's cost apiece, about a quarter of "
+        "the call at 640x480 C1. Masks that are not rectangles now take side pieces of 32 bytes of row "
+        "(96 for three-byte pixels under 32-byte vectors; reaches of one pixel keep the narrow ones), built "
+        "and run in row blocks that the narrow strips' area holds. Instructions per call under the AVX2 "
+        "build (valgrind): random7 C1/C3/C4 -23/-7/-7%, disk7 C1 -24%, cross9 C1 -10%; interleaved alone "
+        "against main's binary, random7 C1 640x480 65-67 -> 52-53 µs (AVX2 build, 0.77-0.80x cv::dilate/"
+        "erode alone) and 58-61 -> 52 µs (AVX-512 build).",
         "32f full 3x3 on planes whose destination is streamed (3840x2160, and 1920x1080 with three "
         "channels): each four-row step tallies its four new source rows inside the fold and requests the "
         "lines of the rows the next step adds at each unit's elements, in units of at most 32 bytes; before, "
