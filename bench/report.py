@@ -605,6 +605,21 @@ BOUNDS = OrderedDict([
         "to 3840x2160, 32f C1 at 1920x1080) run as before. Above the aim remain the 32f C1 5x5 hats at "
         "1920x1080 (0.84x) and 32f C4 3x3 there (0.82-0.87x): two flat passes, each 3.0-3.4 ms per "
         "3840x2160 32f C1 5x5 plane even on pieces the cache holds (see the morphology notes).",
+        "Composites now stream their destination from planes of a fifth of the largest cache on (source "
+        "and destination two fifths of it; before, the destination alone half of it), so the 8 MB planes "
+        "of 32f C1 and 8u C4 at 1920x1080 are written past the 32 MiB cache too: with cached stores each "
+        "destination line was read before it was written and the destination pushed out the source rows "
+        "the next strips read (strip heights of 8 to 160 rows, and the whole region, measured no better "
+        "than the 22 the cache query gives). Interleaved on one core with main's binary (medians of 5, "
+        "three to five rounds, a machine shared with builds and other bench runs, unchanged cases "
+        "spreading 20-30%): AVX-512 build tophat/blackhat_32f_C1_5x5 at 1920x1080 2.3-2.7 -> 2.1-2.4 ms "
+        "(0.80-0.83x -> 0.59-0.82x), the 32f C1 15x15 composites 4.0-4.5 -> 3.5-3.9 ms, the 8u C4 15x15 "
+        "ones 3.7-4.3 -> 3.3-3.4 ms; AVX2-only build against OpenCV's AVX2 paths tophat_32f_C1_5x5 0.97 -> "
+        "0.87x, blackhat 1.01 -> 0.90x, open 1.02 -> 0.91x, close 0.90 -> 0.84x, tophat_32f_C1_cross3 "
+        "1.09 -> 0.86x, blackhat_32f_C1_cross3 0.97 -> 0.76x. The cheap 32f C1 and 8u C4 masks (3x3, "
+        "cross3) moved within the spread either way; 8u C3 at 1920x1080 (6.2 MB, below a fifth) ran "
+        "12-25% slower streamed and keeps cached stores. The AVX2 32f C1 5x5 composites stay above the "
+        "aim: their two flat passes (the ordered 32f sweep, see the morphology notes).",
     ]),
     ("morph_composite_l", [
         "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
