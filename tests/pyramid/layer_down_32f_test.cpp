@@ -133,6 +133,45 @@ TEST(LayerDown32f, HalvingPastTheCacheMatchesTheModel) {
       }
 }
 
+// Halving with 5 taps across the widths where the row pass's vector steps
+// begin, end and leave tails (each width from 18 to 49 and around the
+// multiples of 16 and 64 columns), source and destination rows starting at
+// every float alignment (steps one float longer than the row, and seven),
+// the last source row ending at a guard page, under every cache answer (the
+// source past half the cache takes the form that requests rows ahead): the
+// model's bytes.
+TEST(LayerDown32f, Halving5TapsEveryWidthAndAlignment) {
+  std::vector<int64_t> widths;
+  for (int64_t w = 18; w <= 49; ++w) widths.push_back(w);
+  for (int64_t w : {63, 64, 65, 66, 127, 130, 131, 257}) widths.push_back(w);
+  uint32_t seed = 700;
+  for (int64_t w : widths)
+    for (bool sizesL : {false, true}) {
+      const int64_t h = 19;
+      LaidSpec s = laySpec(sizesL ? k32fC1L : k32fC1, w, h, 2.0f, kernelOf(5), 8);
+      ASSERT_EQ(s.status, StatusNoError);
+      const Image<float> im = randomImage<float>(w, h, 1, seed++, -300.0, 300.0);
+      const ImageSize d = downOf(w, h, 2.0f);
+      const Image<float> want = model32f(im, s, 2.0f, d.width, d.height, sizesL);
+      for (const oxvtest::FakeCache& cache : oxvtest::kCacheScenarios) {
+        oxvtest::ScopedFakeCache scoped(cache);
+        for (bool vector : {false, true}) {
+          oxv::simd::ScopedKernelChoice choice(vector);
+          for (int64_t pad : {int64_t{0}, int64_t{1}, int64_t{7}}) {
+            auto sp = toPlane(im, (w + pad) * 4);
+            oxvtest::GuardedPlane<float> dst(d.width, d.height, 1, (d.width + pad) * 4);
+            ASSERT_EQ(run(sizesL, sp.data(), sp.step(), w, h, dst.data(), dst.step(), d.width, d.height, s.spec),
+                      StatusNoError);
+            EXPECT_TRUE(sameBits(dst.pixels(), want.v))
+                << w << "x" << h << " L " << sizesL << " cache " << cache.status << "/" << cache.sizeBytes
+                << " vector " << vector << " pad " << pad;
+            EXPECT_TRUE(dst.canariesIntact());
+          }
+        }
+      }
+    }
+}
+
 TEST(LayerDown32f, MatchesTheModelUnderEveryRoundingMode) {
   const struct {
     int64_t w, h;
