@@ -171,7 +171,23 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
                               pixelValues<Src, CH>(borderValue), spec.divisor, ring.scratch,
                               vector, ahead);
   };
+  // On the vector kernels the column weights are resolved once per call
+  // (the column pass's own weights and window, so the same values).
+  const bool heldColumn = vector && width * CH >= kVectorMinElements && kh <= ColumnWindow::kMaxTaps;
+  ColumnWindow held;
+  if (heldColumn) {
+    columnWeights(spec.pColumnKernel16s, kh, spec.divisor, ringBound, held);
+    held.stream = stream;
+  }
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
+    if (heldColumn) {
+      columnRows(ring.rows, ringStart, held);
+      if constexpr (sizeof(Dst) == 1)
+        columnVector8u(held, width * CH, rowAt(pDst, dstStep, dstRow));
+      else
+        columnVector16s(held, width * CH, rowAt(pDst, dstStep, dstRow));
+      return;
+    }
     separableColumnPass<Dst>(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
                              spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound,
                              stream);
