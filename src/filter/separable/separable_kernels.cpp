@@ -170,7 +170,8 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
   const RowScratch<Src, CH> s = prepareRow<Src, CH>(pKernel, kw, divisor, kernel, pScratch);
   const SideReach reach = sideReach(kw);
   const int64_t a = reach.left, r = reach.right;
-  if (vector && widenedRowsApply<Src, CH>(s.rc, kw)) {
+  const bool pairs16s = std::is_same_v<Src, int16_t> && CH == 1 && vector && pairRows16sApply(s.rc, kw);
+  if (vector && !pairs16s && widenedRowsApply<Src, CH>(s.rc, kw)) {
     for (int64_t row = 0; row < rowCount; ++row)
       widenedRow<Src, CH>(rowAt(pSrc, srcStep, row), w, kw, borderType, borderValues, s,
                           ringRows[row], row + 1 < rowCount ? rowAt(pSrc, srcStep, row + 1) : ahead);
