@@ -289,6 +289,25 @@ StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const 
 
 }  // namespace
 
+PreparedPairRows16s::PreparedPairRows16s(const int16_t* pKernel, int32_t kernelWidth, int32_t divisor,
+                                         uint8_t* pScratch, bool vector)
+    : kw_(kernelWidth) {
+  const RowScratch<int16_t, 1> s =
+      prepareRow<int16_t, 1>(pKernel, kernelWidth, divisor, rowKernelFor(kernelWidth), pScratch);
+  rc_ = s.rc;
+  // As in rowKernel: the pairs in place of the scaled and f32 coefficients.
+  pairs_ = reinterpret_cast<int32_t*>(const_cast<float*>(s.rc.scaled));
+  pixels_ = s.edge;
+  applies_ = vector && pairRows16sApply(s.rc, kernelWidth);
+}
+
+void PreparedPairRows16s::run(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
+                              int64_t rowCount, int32_t borderType, int16_t borderValue,
+                              const int16_t* ahead) const {
+  if (rowCount < 1) return;
+  pairRows16s(pSrc, srcStep, ringRows, w, rowCount, kw_, borderType, borderValue, rc_, pairs_, pixels_, ahead);
+}
+
 WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kernelWidth,
                              int32_t borderType, uint8_t borderValue, int32_t divisor,
                              uint8_t* pScratch, bool vector)
