@@ -194,12 +194,12 @@ BOUNDS = OrderedDict([
         "summing it there); row ends and rows shorter than a block of kernels up to 7 taps are summed one "
         "by one in int32 (a vector block over the end pixels just stored one by one waited on those stores: "
         "the ends took 9% of 16s k5 at 640x480), and the integer drivers resolve the column weights once "
-        "per call. Interleaved with main's build alone on one core (medians of 4-6 rounds, the machine "
+        "per call, the row constants of the pair rows too. Interleaved with main's build alone on one core (medians of 4-6 rounds, the machine "
         "loaded by other builds): k3 3840x2160 2.96 -> 2.23 ms, 1920x1080 761 -> 612 us (AVX2-only build "
         "558 -> 499 us), k5 640x480 136 -> 123 us (0.92x -> 0.84x of cv::sepFilter2D), k7 640x480 173 -> "
-        "157 us (0.89x -> 0.80x). At 640x480 k3 stays at 0.85-0.87x: the pair sums take 36%, the column "
-        "pass 24%, and each row's set-up (the row constants, the extended end pixels, 2 x 3 end outputs) "
-        "about a fifth.",
+        "157 us (0.89x -> 0.80x). At 640x480 k3 stays at 0.83-0.87x: the pair sums take 41%, the column "
+        "pass 22%, and each row's ends (its extended end pixels and their outputs one by one) about a "
+        "fifth.",
         "The separable and Gaussian kernels run their AVX2 forms on AVX-512 processors: on this one their "
         "512-bit forms measured "
         "10-70% slower (forms chosen by lane count fall back to general ones, every unaligned 64-byte load "
