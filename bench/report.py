@@ -427,6 +427,17 @@ BOUNDS = OrderedDict([
         "requested a row ahead (then 0.90-1.03×). 3840x2160 in memory 0.58-0.63× the old time (AVX2 "
         "0.52-0.76×); 640x480 and 1920x1080 take the old paths (nothing reaches the cache share), "
         "measured within the rounds' spread.",
+        "32f gradient vectors with a border rule on the sides: the rows between the top and bottom strips "
+        "are made whole, the column sums of the columns beyond the left and right sides taken from those "
+        "of the columns they copy (or the constant's), so the left and right strips no longer make a "
+        "separate pass over every row (each of their stores a cache line from memory) and the strips of "
+        "1024 columns start at the row, on whole lines; the gx and gy column sums of a strip come from "
+        "one pass (each window row loaded once). Interleaved with the previous library on core 12 beside "
+        "other benchmarks and builds (3 rounds x 5 repetitions, medians), replicated 3840x2160: 3x3 "
+        "8.9 to 4.4 ms, 5x5 10.9 to 5.9 ms, Scharr 9.0 to 4.4 ms (AVX2 build 9.0 to 6.6, 10.9 to 8.0, "
+        "9.0 to 6.3 ms); 640x480 replicated 0.67-0.86× the old time and in memory 0.82-0.85× (AVX2 "
+        "0.61-0.78× and 0.78-0.89×). 1920x1080 stays memory-bound (source, gx and gy 25 MB, under the "
+        "cache size, so the outputs take ordinary stores) and within the rounds' spread (±25%).",
     ]),
     ("fixed", [
         "The 32f 3x3 Laplacian's block read straight from the source writes its rows past the cache where "
@@ -512,7 +523,15 @@ BOUNDS = OrderedDict([
         "22 taps, four destination rows a step loading 47 source vectors for the four (11.8 loads and 14.8 "
         "folds per output vector, cv::dilate 22 loads and 21 folds); alone both sides take 75-110 µs "
         "(0.94-1.03x in three rounds of ten repetitions), the time per output the same at 640x480, "
-        "1920x1080 and 3840x2160 (0.23-0.34 ns), so the fold itself, not the border or the driver, sets it.",
+        "1920x1080 and 3840x2160 (0.23-0.34 ns), so the fold itself, not the border or the driver, sets it. "
+        "The left and right strips of the mask's reach (three columns at random7) were the exception: the "
+        "kernels took their rows in two narrow units each, a whole unit's cost apiece, about a quarter of "
+        "the call at 640x480 C1. Masks that are not rectangles now take side pieces of 32 bytes of row "
+        "(96 for three-byte pixels under 32-byte vectors; reaches of one pixel keep the narrow ones), built "
+        "and run in row blocks that the narrow strips' area holds. Instructions per call under the AVX2 "
+        "build (valgrind): random7 C1/C3/C4 -23/-7/-7%, disk7 C1 -24%, cross9 C1 -10%; interleaved alone "
+        "against main's binary, random7 C1 640x480 65-67 -> 52-53 µs (AVX2 build, 0.77-0.80x cv::dilate/"
+        "erode alone) and 58-61 -> 52 µs (AVX-512 build).",
         "32f full 3x3 on planes whose destination is streamed (3840x2160, and 1920x1080 with three "
         "channels): each four-row step tallies its four new source rows inside the fold and requests the "
         "lines of the rows the next step adds at each unit's elements, in units of at most 32 bytes; before, "
