@@ -189,11 +189,17 @@ BOUNDS = OrderedDict([
         "not the kernel.",
     ]),
     ("separable", [
-        "16s one-channel rows of 3 taps are widened to f32 a chunk at a time and summed there; each row now "
-        "requests the next row's lines as it widens (as the 8u rows do): at 3840x2160 0.68-0.71x of "
-        "cv::sepFilter2D (0.93-1.01x before, alone on one core; AVX2-only build 0.74-0.78x). At 640x480 "
-        "the source stays in the cache and the rows stay at 0.87-0.89x: the widening and the float sums "
-        "take about 56% of the time, the column pass most of the rest.",
+        "16s one-channel rows of 3 taps and more whose sums fit int32 take the pairwise integer sums (3 "
+        "pair loads and 4 multiply-adds per 16 outputs at 3 taps, in place of widening the row to f32 and "
+        "summing it there); row ends and rows shorter than a block of kernels up to 7 taps are summed one "
+        "by one in int32 (a vector block over the end pixels just stored one by one waited on those stores: "
+        "the ends took 9% of 16s k5 at 640x480), and the integer drivers resolve the column weights once "
+        "per call, the row constants of the pair rows too. Interleaved with main's build alone on one core (medians of 4-6 rounds, the machine "
+        "loaded by other builds): k3 3840x2160 2.96 -> 2.23 ms, 1920x1080 761 -> 612 us (AVX2-only build "
+        "558 -> 499 us), k5 640x480 136 -> 123 us (0.92x -> 0.84x of cv::sepFilter2D), k7 640x480 173 -> "
+        "157 us (0.89x -> 0.80x). At 640x480 k3 stays at 0.83-0.87x: the pair sums take 41%, the column "
+        "pass 22%, and each row's ends (its extended end pixels and their outputs one by one) about a "
+        "fifth.",
         "The separable and Gaussian kernels run their AVX2 forms on AVX-512 processors: on this one their "
         "512-bit forms measured "
         "10-70% slower (forms chosen by lane count fall back to general ones, every unaligned 64-byte load "
@@ -635,6 +641,17 @@ BOUNDS = OrderedDict([
         "L_blackhat_32f 10.8-12.2 -> 8.4-8.6 ms).",
     ]),
     ("pyramid", [
+        "32f one-channel 5-tap halving in the cache: the even-column row pass de-interleaves its samples "
+        "within 128-bit blocks only (every sample vector then holds the same order of outputs, each lane "
+        "the chain of its own column) and puts each result in order with one permute: 6 loads, 5 in-block "
+        "shuffles, 5 multiply-adds and 1 permute per 8 outputs, against 4 more lane-crossing permutes "
+        "before; and the row window moves its ring pointers without swapping neighbours (each swap read "
+        "back a pointer just stored: about 9% of the 640x480 case). Interleaved with main's build alone on one "
+        "core (the machine loaded by other builds): 640x480 96 -> 93 us in medians, 77.5 -> 72.8 us at "
+        "best (0.88x -> 0.78x of cv::pyrDown; AVX2-only build 0.95x -> 0.85x), 1920x1080 0.77x -> "
+        "0.60-0.70x. At 640x480 the row pass still takes 62% (its loads wait on the source lines: 1.2 MB "
+        "of source does not stay in the 1 MB second-level cache beside the rings and the destination), the "
+        "vertical pass 15%. Requesting the next row along the row pass measured no gain in the cache.",
         "32f one-channel halving with 7 taps and more: the source columns a run of 256 outputs reads are "
         "split once into even and odd columns (two de-interleaving loads per 8 outputs instead of one per "
         "tap), and the block form and the vertical chain run four vectors at a time; k7 and k13 now take "
