@@ -157,7 +157,9 @@ OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcS
   std::memcpy(&spec.dTheta, sp + 4, 4);
   spec.tables = sp + 12;
   Counts c{};
-  // A spec whose rho step leaves no bin for this region cannot vote.
+  // Steps Init refuses (a record it never wrote), and a spec whose rho step
+  // leaves no bin for this region, which cannot vote.
+  if (!(spec.dRho > 0.0f) || !(spec.dTheta > 0.0f)) return StatusBadArgument;
   if (!countsOf(roiSize, spec.dRho, spec.dTheta, &c) || c.nRho < 1) return StatusBadArgument;
   // Steps whose spec or buffer the size query refuses: no caller holds them.
   if (specBytes(c) > INT32_MAX || bufferBytes(roiSize, c) > INT32_MAX) return StatusSizeTooLarge;

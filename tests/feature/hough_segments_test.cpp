@@ -186,6 +186,9 @@ TEST(HoughSegments, RefusesRecordsInitNeverWrote) {
       {1.0f, 1e-6f, StatusBadArgument},   // 3141593 angles, 25 MB of tables
       {1.0f, 1e-9f, StatusSizeTooLarge},  // tables past 2^31 bytes
       {0.0f, 0.0f, StatusBadArgument},    // zeroed
+      {1.0f, -1e-20f, StatusBadArgument}, // steps Init refuses
+      {-1e-20f, 0.1f, StatusBadArgument},
+      {NAN, 0.1f, StatusBadArgument},
   };
   for (const Case& c : cases) {
     GuardedBuffer rec(20);
