@@ -133,6 +133,10 @@ void fuzzRect(FuzzInput& in) {
   rect.y = rectValue(in, 0);
   rect.width = rectValue(in, 1);
   rect.height = rectValue(in, 1);
+  // Rows near 2^32 at the largest whole-element integral steps: offsets
+  // past 2^63 from a height of about 20 on.
+  const bool farRows = in.byte() >= 240;
+  if (farRows) rect.y = rect.height = INT32_MAX;
   const int64_t x = rect.x, y = rect.y, rw = rect.width, rh = rect.height;
   // The integral entries of a row the last pixel reaches, and the plane's
   // rows and columns (relative to the pointer) the call reads.
@@ -143,7 +147,7 @@ void fuzzRect(FuzzInput& in) {
   int32_t ss = 0, qs = 0, ds = 0;
   if (!step32(in, n * 4, 4, &ss) || !step32(in, n * e.sqrElem, e.sqrElem, &qs) || !step32(in, w * 4, 4, &ds))
     return;
-  if (in.byte() >= 240) ss = qs = 0x7FFFFFF8;  // the largest whole-element integral steps
+  if (farRows) ss = qs = 0x7FFFFFF8;
   const bool nullSrc = in.byte() < 8, nullSqr = in.byte() < 8, nullDst = in.byte() < 8;
   const uint8_t scaleDraw = in.byte();
   const int32_t scale = scaleDraw < 170   ? static_cast<int32_t>(in.below(40)) - 8
