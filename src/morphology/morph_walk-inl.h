@@ -220,7 +220,7 @@ struct QuadRows {
 // replaced from copies loaded before the range began.  kTaps as PairRange.
 //
 // kTally (32f, direct row passes): each unit also tallies the first tap load
-// of each of the four new rows (TallyClean; the units' first loads together
+// of each of the four new rows (TallyCleanSigned; the units' first loads together
 // cover the range's elements of those rows), and the range returns whether
 // all were clean; otherwise it returns true.  kC > 0: c is kC (the tap
 // offsets then need no registers).
@@ -236,10 +236,10 @@ HWY_INLINE bool QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, co
   using DI = hn::Repartition<int32_t, WalkTag<T>>;
   const DI di;
   auto largest = hn::Zero(di);
-  auto zeros = hn::Zero(di);
+  auto smallest = hn::Zero(di);
   auto rowPass = [&](int64_t k, const T* buffer, int64_t at, int64_t local) OXV_MORPH_LAMBDA_INLINE {
     const T* p = r.srcA + k * r.srcStep + at;
-    if constexpr (kTally && kTaps >= 0) TallyClean(di, hn::LoadU(d, p), largest, zeros);
+    if constexpr (kTally && kTaps >= 0) TallyCleanSigned(di, hn::LoadU(d, p), largest, smallest);
     return kTaps >= 0 ? RowFold<kMax, kTaps>(d, p, cc, taps) : hn::LoadU(d, buffer + local);
   };
   auto unit = [&](int64_t at, int64_t local, V r0, V r1, V r2) OXV_MORPH_LAMBDA_INLINE {
@@ -269,7 +269,7 @@ HWY_INLINE bool QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, co
     unit(at, x, hn::LoadU(d, r.ring0 + at), hn::LoadU(d, r.ring1 + at), hn::LoadU(d, r.ring2 + at));
   }
   if (x < len) unit(last, len - L, s0, s1, s2);
-  if constexpr (kTally) return TallyIsClean(di, largest, zeros);
+  if constexpr (kTally) return TallySignedIsClean(di, largest, smallest);
   else return true;
 }
 
