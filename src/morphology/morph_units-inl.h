@@ -337,6 +337,20 @@ HWY_INLINE bool TallyIsClean(DI di, hn::Vec<DI> largest, hn::Vec<DI> zeros) {
   return hn::GetLane(hn::MaxOfLanes(di, largest)) <= 0x7F7FFFFF && hn::AllTrue(di, hn::Eq(zeros, hn::Zero(di)));
 }
 
+// The same tally in three operations a vector: the largest magnitude, and
+// the smallest bits read as a signed integer (INT32_MIN only where a lane
+// held -0); both zero before the first vector.
+template <class DI, class VF>
+HWY_INLINE void TallyCleanSigned(DI di, VF v, hn::Vec<DI>& largest, hn::Vec<DI>& smallest) {
+  const auto u = hn::BitCast(di, v);
+  largest = hn::Max(largest, hn::And(u, hn::Set(di, 0x7FFFFFFF)));
+  smallest = hn::Min(smallest, u);
+}
+template <class DI>
+HWY_INLINE bool TallySignedIsClean(DI di, hn::Vec<DI> largest, hn::Vec<DI> smallest) {
+  return hn::GetLane(hn::MaxOfLanes(di, largest)) <= 0x7F7FFFFF && hn::GetLane(hn::MinOfLanes(di, smallest)) != INT32_MIN;
+}
+
 // True when elements [0, n) of rows 0 .. rows - 1 (step apart) are all
 // finite and none is -0.
 HWY_INLINE bool CleanRows(const float* p, int64_t step, int64_t n, int64_t rows) {

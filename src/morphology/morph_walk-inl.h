@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "morphology/morph_units-inl.h"
 
@@ -217,19 +218,31 @@ struct QuadRows {
 // The b_k replace the r_k in their slots right after the unit read them; the
 // last vector, ending at x0 + len, takes the r_k of the elements already
 // replaced from copies loaded before the range began.  kTaps as PairRange.
-template <bool kMax, int kTaps, typename T>
-HWY_INLINE void QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, const T* shared,
+//
+// kTally (32f, direct row passes): each unit also tallies the first tap load
+// of each of the four new rows (TallyCleanSigned; the units' first loads together
+// cover the range's elements of those rows), and the range returns whether
+// all were clean; otherwise it returns true.  kC > 0: c is kC (the tap
+// offsets then need no registers).
+template <bool kMax, int kTaps, typename T, bool kTally = false, int kC = 0>
+HWY_INLINE bool QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, const T* shared,
                           const T* rowA, const T* rowB0, const T* rowB1,
                           const T* rowB2, int64_t c, int64_t taps) {
   const WalkTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   const QuadRows<T> r = rowsIn;
+  const int64_t cc = kC > 0 ? kC : c;
   using V = hn::Vec<WalkTag<T>>;
-  auto rowPass = [=](int64_t k, const T* buffer, int64_t at, int64_t local) OXV_MORPH_LAMBDA_INLINE {
-    return kTaps >= 0 ? RowFold<kMax, kTaps>(d, r.srcA + k * r.srcStep + at, c, taps)
-                      : hn::LoadU(d, buffer + local);
+  using DI = hn::Repartition<int32_t, WalkTag<T>>;
+  const DI di;
+  auto largest = hn::Zero(di);
+  auto smallest = hn::Zero(di);
+  auto rowPass = [&](int64_t k, const T* buffer, int64_t at, int64_t local) OXV_MORPH_LAMBDA_INLINE {
+    const T* p = r.srcA + k * r.srcStep + at;
+    if constexpr (kTally && kTaps >= 0) TallyCleanSigned(di, hn::LoadU(d, p), largest, smallest);
+    return kTaps >= 0 ? RowFold<kMax, kTaps>(d, p, cc, taps) : hn::LoadU(d, buffer + local);
   };
-  auto unit = [=](int64_t at, int64_t local, V r0, V r1, V r2) OXV_MORPH_LAMBDA_INLINE {
+  auto unit = [&](int64_t at, int64_t local, V r0, V r1, V r2) OXV_MORPH_LAMBDA_INLINE {
     const V a = rowPass(0, rowA, at, local);
     hn::StoreU(a, d, r.ringA + at);
     const V cf = Fold<kMax>(a, hn::LoadU(d, shared + local));
@@ -256,6 +269,16 @@ HWY_INLINE void QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, co
     unit(at, x, hn::LoadU(d, r.ring0 + at), hn::LoadU(d, r.ring1 + at), hn::LoadU(d, r.ring2 + at));
   }
   if (x < len) unit(last, len - L, s0, s1, s2);
+  if constexpr (kTally) return TallySignedIsClean(di, largest, smallest);
+  else return true;
+}
+
+// The tallied form apart from the walk, where its pointers keep their
+// registers (inlined into the walk they spill).
+template <bool kMax, int kTaps, typename T, int kC = 0>
+HWY_NOINLINE bool QuadRangeTallied(int64_t x0, int64_t len, const QuadRows<T>& rows, const T* shared,
+                                   int64_t c, int64_t taps) {
+  return QuadRange<kMax, kTaps, T, true, kC>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, taps);
 }
 
 // The slots of a cyclic run of `count` slots from `start` (start < mH):
@@ -314,7 +337,7 @@ struct AnyRows {
 template <bool kMax, typename T, class Admit = AnyRows>
 int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
                  int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring, int64_t pitch,
-                 const Admit& admit = Admit(), bool fetchAhead = false) {
+                 const Admit& admit = Admit(), bool fetchAhead = false, bool tallied = false) {
   alignas(64) T scratch[kScratch<T>];
   alignas(64) T rowA[kChunk<T> + kPad<T>];
   alignas(64) T rowB[kChunk<T> + kPad<T>];
@@ -357,8 +380,37 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
       std::memcpy(shared, rowA, static_cast<size_t>(len) * sizeof(T));
     }
   };
+  // 32f with `tallied`: the four-row steps of direct row passes tally their
+  // new rows as they fold them instead of asking `admit` first; a step whose
+  // rows were not all clean returns its first row as the first not written
+  // (its destination rows are written again by the caller's ordered walk).
+  bool tallyQuad = false;
+  if constexpr (std::is_same_v<T, float>) tallyQuad = tallied && direct;
+  auto quadRange = [&](auto tally, int64_t x0, int64_t len, const QuadRows<T>& rows) OXV_MORPH_LAMBDA_INLINE {
+    constexpr bool kT = decltype(tally)::value;
+    if (!direct) return QuadRange<kMax, -1, T>(x0, len, rows, shared, rowA, rowB, rowB1, rowB2, c, mW);
+    // Tallied steps of three and five taps with their channel count fixed.
+    auto fixed = [&](auto taps) OXV_MORPH_LAMBDA_INLINE {
+      constexpr int kTaps = decltype(taps)::value;
+      if constexpr (kT) {
+        if (c == 1) return QuadRangeTallied<kMax, kTaps, T, 1>(x0, len, rows, shared, c, mW);
+        if (c == 3) return QuadRangeTallied<kMax, kTaps, T, 3>(x0, len, rows, shared, c, mW);
+        if (c == 4) return QuadRangeTallied<kMax, kTaps, T, 4>(x0, len, rows, shared, c, mW);
+        return QuadRangeTallied<kMax, kTaps, T>(x0, len, rows, shared, c, mW);
+      }
+      return QuadRange<kMax, kTaps, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+    };
+    if (mW == 3) return fixed(std::integral_constant<int, 3>{});
+    if (mW == 5) return fixed(std::integral_constant<int, 5>{});
+    if constexpr (kT) {
+      if (mW == 1) return QuadRangeTallied<kMax, 1, T>(x0, len, rows, shared, c, mW);
+      return QuadRangeTallied<kMax, 0, T>(x0, len, rows, shared, c, mW);
+    }
+    if (mW == 1) return QuadRange<kMax, 1, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+    return QuadRange<kMax, 0, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+  };
   for (; mH >= 4 && n >= L && y + 4 <= H; y += 4) {
-    if (!admit(y + mH - 1, 4)) {
+    if (!tallyQuad && !admit(y + mH - 1, 4)) {
       if (stream) hwy::FlushStream();
       return y;
     }
@@ -370,6 +422,7 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
     const int64_t head = stream ? AlignHead(rows.out0, L) : 0;
     const int64_t aheadRows = RowsAhead(fetchAhead, y, mH, H + mH - 1);
     const int64_t reach = (mW - 1) * c;
+    bool clean = true;
     for (int64_t x0 = 0, len = 0; x0 < n; x0 += len) {
       len = ChunkLengthTo<T>(x0, n, L, head);
       // The elements this chunk's windows read beyond those of the chunks before.
@@ -382,11 +435,20 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
         RowChunk<kMax, T>(rows.srcA + 3 * srcStep + x0, c, mW, rowB2, len, scratch);
       }
       foldShared(runs, rows.srcA, x0, len);
-      if (!direct) QuadRange<kMax, -1, T>(x0, len, rows, shared, rowA, rowB, rowB1, rowB2, c, mW);
-      else if (mW == 3) QuadRange<kMax, 3, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
-      else if (mW == 5) QuadRange<kMax, 5, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
-      else if (mW == 1) QuadRange<kMax, 1, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
-      else QuadRange<kMax, 0, T>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, mW);
+      if constexpr (std::is_same_v<T, float>) {
+        if (tallyQuad) {
+          clean = quadRange(std::true_type{}, x0, len, rows) && clean;
+          continue;
+        }
+      }
+      quadRange(std::false_type{}, x0, len, rows);
+    }
+    if constexpr (std::is_same_v<T, float>) {
+      // The elements the row passes read past those the units' first loads cover.
+      if (tallyQuad && !(clean && CleanRows(rows.srcA + n, srcStep, (mW - 1) * c, 4))) {
+        if (stream) hwy::FlushStream();
+        return y;
+      }
     }
     slot = slotAt(4);
   }

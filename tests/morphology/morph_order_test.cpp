@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "morph_support.h"
 #include "oxvcore.h"
@@ -364,6 +365,66 @@ TEST(MorphOrder32f, SpecialRowsInPlanesPastTheCache) {
         }
         ASSERT_EQ(results[0], results[1]);
       }
+}
+
+// The separable walk folds four destination rows per step in the grouping of
+// ordinary values and examines the new rows of a step as it folds them (the
+// first tap of each unit over the row, the last (mask width - 1) x channels
+// elements the windows read apart); a step that meets a NaN, an infinity or
+// a -0 is folded again in the documented order.  One special element per
+// call, at a row of every offset within a step and at the first, a middle or
+// the last column (the last ones lie in the part examined apart), over small
+// planes of every width class and height, in-memory and built borders, under
+// every cache answer (rows hinted ahead or not).
+TEST(MorphOrder32f, SpecialValueAtEveryStepPosition) {
+  const float specials[] = {fromBits(0x7FC00031u), fromBits(0xFFC00005u), kInf, -kInf, -0.0f};
+  const std::vector<Mask> masks = {rectMask(5, 5), rectMask(3, 5), rectMask(5, 4), rectMask(1, 6),
+                                   rectMask(7, 9), rectMask(6, 5), rectMask(5, 13), rectMask(15, 15)};
+  const uint32_t borders[] = {0x01, 0xF0, 0x06, 0x51, 0xA3};
+  uint32_t seed = 2100;
+  for (const int ch : {1, 3, 4})
+    for (const Mask& m : masks)
+      for (const int W : {1, 3, 6, 9, 17, 24, 31, 40})
+        for (const int H : {1, 2, 4, 5, 7, 9, 13})
+          for (const Op op : {kDilate, kErode})
+            for (int k = 0; k < 3; ++k) {
+              ++seed;
+              const ImageSize roi{W, H};
+              const uint32_t border = borders[seed % 5];
+              const oxvtest::FakeCache cache = oxvtest::kCacheScenarios[seed % 4];
+              oxvtest::ScopedFakeCache scoped(cache);
+              SCOPED_TRACE(testing::Message() << opName(op) << " C" << ch << " " << m.name << " roi " << W << "x"
+                                              << H << " border 0x" << std::hex << border << std::dec << " cache "
+                                              << cache.status << "/" << cache.sizeBytes << " seed " << seed);
+              const uint32_t flags = border == BorderInMem ? 0xF0 : border & 0xF0;
+              std::mt19937 rng(seed);
+              Window<float> src = windowFor<float>(W, H, ch, m, flags, seed, 4 * (seed % 3));
+              // Ordinary values of few levels (many equal elements), one special one.
+              src.fillAll([&](int64_t, int64_t, int) { return static_cast<float>(static_cast<int>(rng() % 7) - 3); });
+              const int64_t x = k == 0 ? W - 1 : k == 1 ? 0 : W / 2;
+              const int64_t y = static_cast<int64_t>((seed / 3) % static_cast<uint32_t>(H));
+              src.at(x, y, static_cast<int>(rng() % ch)) = specials[seed % 5];
+              const BuiltSpec spec = buildSpec(
+                  ch == 1 ? Members<float, 1>::getSize() : ch == 3 ? Members<float, 3>::getSize() : Members<float, 4>::getSize(),
+                  roi, m);
+              GuardedPlane<float> dst(W, H, ch, (W * ch + seed % 3) * 4);
+              GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+              const float value[4] = {1.5f, -2.5f, 0.5f, 3.5f};
+              const StatusCode st =
+                  ch == 1   ? Members<float, 1>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                     border, value, spec.spec(), buffer.data())
+                  : ch == 3 ? Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                     border, value, spec.spec(), buffer.data())
+                            : Members<float, 4>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                     border, value, spec.spec(), buffer.data());
+              ASSERT_EQ(st, StatusNoError);
+              const int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
+              float refValue[4];
+              for (int c = 0; c < 4; ++c) refValue[c] = kind == BorderDefault ? startValue(op) : value[c];
+              ASSERT_EQ(bits(dst.pixels()),
+                        bits(orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue)));
+              ASSERT_TRUE(dst.canariesIntact());
+            }
 }
 
 // ---- 16-bit signedness ------------------------------------------------------------------
