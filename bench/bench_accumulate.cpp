@@ -23,18 +23,21 @@ cv::Mat asType(const cv::Mat& m, int type, double scale = 1.0) {
   return out;
 }
 
+// Two sources of a type: the 8u source image with the type's channels
+// converted (16u scaled to the full range), and its mirror image.
+void sourcePair(Resolution r, int type, cv::Mat& a, cv::Mat& b) {
+  const cv::Mat& s = sourceImage<uint8_t>(r.width, r.height, CV_MAT_CN(type));
+  a = asType(s, type, CV_MAT_DEPTH(type) == CV_16U ? 257.0 : 1.0);
+  cv::flip(a, b, 1);
+}
+
 // One accumulation case: our call on (sources, mask, accumulator), OpenCV's
 // on the same images.
 template <class Ours, class Theirs>
 void accumulateCase(Resolution r, const std::string& name, int srcType, bool masked, Ours ours,
                     Theirs theirs) {
   const int64_t pixels = int64_t(r.width) * r.height;
-  auto images = [=](cv::Mat& a, cv::Mat& b) {
-    const cv::Mat& s = sourceImage<uint8_t>(r.width, r.height, 1);
-    const double scale = srcType == CV_16U ? 257.0 : 1.0;
-    a = asType(s, srcType, scale);
-    cv::flip(a, b, 1);
-  };
+  auto images = [=](cv::Mat& a, cv::Mat& b) { sourcePair(r, srcType, a, b); };
   registerPair(
       "accumulate", name, r,
       [=](benchmark::State& state) {
@@ -150,12 +153,7 @@ void registerAccumulate() {
                              : type == CV_8UC3 ? "absdiff_8u_C3"
                              : type == CV_16UC1 ? "absdiff_16u"
                                                 : "absdiff_32f";
-    auto images = [=](cv::Mat& a, cv::Mat& b) {
-      const int ch = type == CV_8UC3 ? 3 : 1;
-      const cv::Mat& s = sourceImage<uint8_t>(r.width, r.height, ch);
-      a = asType(s, type, type == CV_16UC1 ? 257.0 : 1.0);
-      cv::flip(a, b, 1);
-    };
+    auto images = [=](cv::Mat& a, cv::Mat& b) { sourcePair(r, type, a, b); };
     registerPair(
         "accumulate", name, r,
         [=](benchmark::State& state) {

@@ -4,19 +4,10 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "edge_calls.h"
 
 namespace oxvbench {
 namespace {
-
-StatusCode colourGradient(const uint8_t* s, int ss, uint8_t* d, int ds, ImageSize r, int n) {
-  return oxviGradientColorToGray_8u_C3C1R(s, ss, d, ds, r, n);
-}
-StatusCode colourGradient(const uint16_t* s, int ss, uint16_t* d, int ds, ImageSize r, int n) {
-  return oxviGradientColorToGray_16u_C3C1R(s, ss, d, ds, r, n);
-}
-StatusCode colourGradient(const float* s, int ss, float* d, int ds, ImageSize r, int n) {
-  return oxviGradientColorToGray_32f_C3C1R(s, ss, d, ds, r, n);
-}
 
 const char* normName(int norm) { return norm == 0 ? "inf" : norm == 1 ? "l1" : "l2"; }
 
@@ -31,8 +22,8 @@ void registerColourGradient() {
         const cv::Mat& src = sourceImage<T>(r.width, r.height, 3);
         cv::Mat dst = makeDestination(r.width, r.height, dstType);
         auto run = [&] {
-          return colourGradient(src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst),
-                                {r.width, r.height}, norm);
+          return edgecall::colourGradient(src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst),
+                                          {r.width, r.height}, norm);
         };
         if (failed(state, run(), "oxviGradientColorToGray")) return;
         if (std::is_same_v<T, uint8_t> && norm == 1)

@@ -26,6 +26,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "oxvcv.h"
@@ -122,6 +123,23 @@ const cv::Mat& sourceImage(int width, int height, int channels) {
     key[2] = channels;
   }
   return image;
+}
+
+// The one-channel 8u source image, or for 32f its values times floatScale
+// (the last 32f image made is kept, as sourceImage keeps its own).
+template <class T>
+const cv::Mat& graySource(Resolution r, double floatScale) {
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    return sourceImage<uint8_t>(r.width, r.height, 1);
+  } else {
+    static cv::Mat image;
+    static double scale = 0.0;
+    if (image.cols != r.width || image.rows != r.height || scale != floatScale) {
+      sourceImage<uint8_t>(r.width, r.height, 1).convertTo(image, CV_32F, floatScale);
+      scale = floatScale;
+    }
+    return image;
+  }
 }
 
 // An 8-bit mask: every byte 255, or each byte zero with probability 1/2.

@@ -17,17 +17,7 @@ namespace {
 // The 8u test image, and for 32f the same values as floats (the maps' scale
 // is made for values of the 8u range: a 32f image of 0 .. 1 would be
 // degenerate almost everywhere).
-template <class T>
-const cv::Mat& eigenSource(Resolution r) {
-  if constexpr (std::is_same_v<T, uint8_t>) {
-    return sourceImage<uint8_t>(r.width, r.height, 1);
-  } else {
-    static cv::Mat image;
-    if (image.cols != r.width || image.rows != r.height)
-      sourceImage<uint8_t>(r.width, r.height, 1).convertTo(image, CV_32F);
-    return image;
-  }
-}
+constexpr double k32fScale = 1.0;
 
 template <class T>
 void registerEigen(bool vecs, int aperture, int block, Resolution r) {
@@ -38,7 +28,7 @@ void registerEigen(bool vecs, int aperture, int block, Resolution r) {
   registerPair(
       "feature", name, r,
       [=](benchmark::State& state) {
-        const cv::Mat& src = eigenSource<T>(r);
+        const cv::Mat& src = graySource<T>(r, k32fScale);
         int32_t bytes = 0;
         const StatusCode q =
             std::is_same_v<T, uint8_t>
@@ -87,7 +77,7 @@ void registerEigen(bool vecs, int aperture, int block, Resolution r) {
         setPixels(state, int64_t(r.width) * r.height);
       },
       [=](benchmark::State& state) {
-        const cv::Mat& src = eigenSource<T>(r);
+        const cv::Mat& src = graySource<T>(r, k32fScale);
         cv::Mat dst(r.height, r.width, CV_32FC(fields));  // pages mapped by the first run
         timeLoop(state, [&] {
           if (vecs)

@@ -104,15 +104,6 @@ const ClassMap& classMap(Scene scene, Resolution r) {
 }
 
 template <class T>
-constexpr int depthOf() {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return CV_8U;
-  else if constexpr (std::is_same_v<T, int32_t>)
-    return CV_32S;
-  else
-    return CV_32F;
-}
-template <class T>
 constexpr const char* typeName() {
   if constexpr (std::is_same_v<T, uint8_t>)
     return "8u";
@@ -127,7 +118,7 @@ constexpr const char* typeName() {
 // and upper differences of 4 around the seed (every class-0 value passes).
 template <class T, int CH>
 cv::Mat sceneImage(const ClassMap& m, bool range) {
-  cv::Mat img(m.height, m.width, CV_MAKETYPE(depthOf<T>(), CH));
+  cv::Mat img(m.height, m.width, CV_MAKETYPE(cv::traits::Depth<T>::value, CH));
   std::mt19937 rng(7);
   for (int y = 0; y < m.height; ++y) {
     T* row = img.ptr<T>(y);
@@ -250,7 +241,7 @@ enum class GradScene { kSmooth, kNoise };
 // values 0 .. 15, tolerance 3.  32f: the same values in quarters.
 template <class T, int CH>
 cv::Mat gradImage(GradScene scene, Resolution r) {
-  cv::Mat img(r.height, r.width, CV_MAKETYPE(depthOf<T>(), CH));
+  cv::Mat img(r.height, r.width, CV_MAKETYPE(cv::traits::Depth<T>::value, CH));
   std::mt19937 rng(5205);
   const int slope = (r.width + r.height + 8) / 240 + 1;
   for (int y = 0; y < r.height; ++y) {

@@ -14,17 +14,8 @@
 namespace oxvbench {
 namespace {
 
-template <class T>
-const cv::Mat& harrisSource(Resolution r) {
-  if constexpr (std::is_same_v<T, uint8_t>) {
-    return sourceImage<uint8_t>(r.width, r.height, 1);
-  } else {
-    static cv::Mat image;
-    if (image.cols != r.width || image.rows != r.height)
-      sourceImage<uint8_t>(r.width, r.height, 1).convertTo(image, CV_32F, 1.0 / 255.0);
-    return image;
-  }
-}
+// The 8u test image, and for 32f the same image scaled to 0 .. 1.
+constexpr double k32fScale = 1.0 / 255.0;
 
 constexpr double kK = 0.04;
 
@@ -44,7 +35,7 @@ void registerHarris(int ksize, int w, Resolution r) {
   registerPair(
       "harris", name, r,
       [=](benchmark::State& state) {
-        const cv::Mat& src = harrisSource<T>(r);
+        const cv::Mat& src = graySource<T>(r, k32fScale);
         int32_t bytes = 0;
         if (failed(state, oxviHarrisCornerGetBufferSize(imageSize(src), mask, w, type, 1, &bytes),
                    "GetBufferSize"))
@@ -81,7 +72,7 @@ void registerHarris(int ksize, int w, Resolution r) {
         setPixels(state, int64_t(r.width) * r.height);
       },
       [=](benchmark::State& state) {
-        const cv::Mat& src = harrisSource<T>(r);
+        const cv::Mat& src = graySource<T>(r, k32fScale);
         cv::Mat dst(r.height, r.width, CV_32F);
         timeLoop(state, [&] { cv::cornerHarris(src, dst, w, ksize, kK, cv::BORDER_REPLICATE); });
         setPixels(state, int64_t(r.width) * r.height);
@@ -93,7 +84,7 @@ void registerSuppression(int ksize, int w, Resolution r) {
       "line_suppression_8u_k" + std::to_string(ksize) + "_w" + std::to_string(w);
   const int32_t mask = ksize == 5 ? MaskSize5x5 : MaskSize3x3;
   registerSide("harris", name, r, "oxv", [=](benchmark::State& state) {
-    const cv::Mat& src = harrisSource<uint8_t>(r);
+    const cv::Mat& src = graySource<uint8_t>(r, k32fScale);
     int32_t bytes = 0;
     if (failed(state, oxviLineSuppressionGetBufferSize(imageSize(src), mask, w, DataType8u, 1, &bytes),
                "GetBufferSize"))

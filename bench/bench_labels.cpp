@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "labels_calls.h"
 
 namespace oxvbench {
 namespace {
@@ -138,16 +139,6 @@ const cv::Mat& disparity(Resolution r) {
 constexpr int kSpeckleSize = 100;
 
 template <class T>
-StatusCode oxvSpeckles(cv::Mat& img, int32_t maxDiff, uint8_t* buffer) {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return oxviMarkSpeckles_8u_C1IR(img.data, stepOf(img), imageSize(img), 0, kSpeckleSize,
-                                    uint8_t(maxDiff), NormKindL1, buffer);
-  else
-    return oxviMarkSpeckles_16s_C1IR(img.ptr<int16_t>(), stepOf(img), imageSize(img), 0,
-                                     kSpeckleSize, int16_t(maxDiff), NormKindL1, buffer);
-}
-
-template <class T>
 void registerSpeckles() {
   const int32_t maxDiff = sizeof(T) == 1 ? 1 : 16;
   for (Resolution r : kResolutions) {
@@ -165,7 +156,10 @@ void registerSpeckles() {
                      "oxviMarkSpecklesGetBufferSize"))
             return;
           std::vector<uint8_t> buffer(static_cast<size_t>(size));
-          auto run = [&] { return oxvSpeckles<T>(work, maxDiff, buffer.data()); };
+          auto run = [&] {
+            return labelcall::markSpeckles<T>(work.ptr<T>(), stepOf(work), imageSize(work), T(0),
+                                              kSpeckleSize, T(maxDiff), NormKindL1, buffer.data());
+          };
           if (failed(state, run(), "oxviMarkSpeckles")) return;
           reportDiff(state, cachedDiff(key, [&] {
                        cv::Mat peer = src.clone(), buf;
@@ -206,12 +200,8 @@ void registerBoundaries(int norm) {
       cv::Mat work = src.clone();
       const T border = T(255);
       auto run = [&] {
-        if constexpr (sizeof(T) == 1)
-          return oxviBoundSegments_8u_C1IR(work.data, stepOf(work), imageSize(work), border,
+        return labelcall::boundSegments<T>(work.ptr<T>(), stepOf(work), imageSize(work), border,
                                            norm);
-        else
-          return oxviBoundSegments_16u_C1IR(work.ptr<uint16_t>(), stepOf(work), imageSize(work),
-                                            border, norm);
       };
       if (failed(state, run(), "oxviBoundSegments")) return;
       timeRestored(state, src, work, run);

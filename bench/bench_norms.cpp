@@ -9,14 +9,15 @@
 #include <string>
 
 #include "bench_common.h"
+#include "statistics_calls.h"
 
 namespace oxvbench {
 namespace {
 
 constexpr Resolution kNormResolutions[] = {{640, 480}, {1920, 1080}};
 
-enum class Family { Norm, Diff, Rel };
-enum class Kind { Inf, L1, L2 };
+using statcall::Family;
+using Kind = statcall::Norm;
 
 const char* familyName(Family f) {
   return f == Family::Norm ? "norm" : f == Family::Diff ? "normdiff" : "normrel";
@@ -32,33 +33,6 @@ const cv::Mat& secondImage(int width, int height) {
     image = makeImage<T>(width, height, 1, 777);
   return image;
 }
-
-#define OXV_BENCH_NORM_CALLS(n, tn, T)                                                          \
-  StatusCode call##n(Family f, const T* a, int as, const T* b, int bs, const uint8_t* m, int ms, \
-                     ImageSize roi, double* out) {                                              \
-    switch (f) {                                                                                \
-      case Family::Norm: return oxviNorm_##n##_##tn##_C1MR(a, as, m, ms, roi, out);             \
-      case Family::Diff: return oxviNormDiff_##n##_##tn##_C1MR(a, as, b, bs, m, ms, roi, out);  \
-      default: return oxviNormRel_##n##_##tn##_C1MR(a, as, b, bs, m, ms, roi, out);             \
-    }                                                                                           \
-  }
-#define OXV_BENCH_NORM_TYPE(tn, T)                                                              \
-  OXV_BENCH_NORM_CALLS(Inf, tn, T)                                                              \
-  OXV_BENCH_NORM_CALLS(L1, tn, T)                                                               \
-  OXV_BENCH_NORM_CALLS(L2, tn, T)                                                               \
-  StatusCode normCall(Family f, Kind k, const T* a, int as, const T* b, int bs, const uint8_t* m, \
-                      int ms, ImageSize roi, double* out) {                                     \
-    switch (k) {                                                                                \
-      case Kind::Inf: return callInf(f, a, as, b, bs, m, ms, roi, out);                         \
-      case Kind::L1: return callL1(f, a, as, b, bs, m, ms, roi, out);                           \
-      default: return callL2(f, a, as, b, bs, m, ms, roi, out);                                 \
-    }                                                                                           \
-  }
-OXV_BENCH_NORM_TYPE(8u, uint8_t)
-OXV_BENCH_NORM_TYPE(16u, uint16_t)
-OXV_BENCH_NORM_TYPE(32f, float)
-#undef OXV_BENCH_NORM_TYPE
-#undef OXV_BENCH_NORM_CALLS
 
 double cvNorm(Family f, Kind k, const cv::Mat& a, const cv::Mat& b, const cv::Mat& mask) {
   switch (f) {
@@ -83,8 +57,8 @@ void registerNorm(Family f, Kind k, bool half) {
           const cv::Mat& mask = maskImage(r.width, r.height, half);
           double out = 0.0;
           auto run = [&] {
-            return normCall(f, k, a.ptr<T>(), stepOf(a), b.ptr<T>(), stepOf(b),
-                            mask.ptr<uint8_t>(), stepOf(mask), imageSize(a), &out);
+            return statcall::callNorm(f, k, false, a.ptr<T>(), stepOf(a), b.ptr<T>(), stepOf(b),
+                                      mask.ptr<uint8_t>(), stepOf(mask), imageSize(a), 1, &out);
           };
           if (failed(state, run(), "oxviNorm")) return;
           reportDiff(state, cachedDiff(key, [&] { return std::fabs(out - cvNorm(f, k, a, b, mask)); }));

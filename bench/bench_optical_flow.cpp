@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "flow_calls.h"
 
 namespace oxvbench {
 namespace {
@@ -86,30 +87,6 @@ struct Record {
 };
 
 template <class T>
-StatusCode track(const PyramidRecord* a, const PyramidRecord* b, const ImagePointF* prev,
-                 ImagePointF* next, int8_t* status, float* err, int n, OpticalFlowPyrLKState* st) {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return oxviOpticalFlowPyrLK_8u_C1R(a, b, prev, next, status, err, n, kWin, kMaxLev, kIter,
-                                       kThreshold, st);
-  else if constexpr (std::is_same_v<T, uint16_t>)
-    return oxviOpticalFlowPyrLK_16u_C1R(a, b, prev, next, status, err, n, kWin, kMaxLev, kIter,
-                                        kThreshold, st);
-  else
-    return oxviOpticalFlowPyrLK_32f_C1R(a, b, prev, next, status, err, n, kWin, kMaxLev, kIter,
-                                        kThreshold, st);
-}
-
-template <class T>
-StatusCode initState(OpticalFlowPyrLKState** st, ImageSize roi, uint8_t* mem) {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return oxviOpticalFlowPyrLKInit_8u_C1R(st, roi, kWin, 0, mem);
-  else if constexpr (std::is_same_v<T, uint16_t>)
-    return oxviOpticalFlowPyrLKInit_16u_C1R(st, roi, kWin, 0, mem);
-  else
-    return oxviOpticalFlowPyrLKInit_32f_C1R(st, roi, kWin, 0, mem);
-}
-
-template <class T>
 void registerTracking() {
   for (Resolution r : {Resolution{640, 480}, Resolution{1920, 1080}}) {
     for (int count : {500, 2000}) {
@@ -125,15 +102,17 @@ void registerTracking() {
           return;
         std::vector<uint8_t> mem(size);
         OpticalFlowPyrLKState* st = nullptr;
-        if (failed(state, initState<T>(&st, roi, mem.data()), "oxviOpticalFlowPyrLKInit")) return;
+        if (failed(state, flowcall::init<T>(&st, roi, kWin, 0, mem.data()),
+                   "oxviOpticalFlowPyrLKInit"))
+          return;
         std::vector<ImagePointF> prev, next;
         for (const cv::Point2f& p : s.points) prev.push_back({p.x, p.y});
         std::vector<int8_t> status(count);
         std::vector<float> err(count);
         auto run = [&] {
           next = prev;
-          return track<T>(ra.rec, rb.rec, prev.data(), next.data(), status.data(), err.data(),
-                          count, st);
+          return flowcall::track<T>(ra.rec, rb.rec, prev.data(), next.data(), status.data(),
+                                    err.data(), count, kWin, kMaxLev, kIter, kThreshold, st);
         };
         if (failed(state, run(), "oxviOpticalFlowPyrLK")) return;
         if constexpr (std::is_same_v<T, uint8_t>) {

@@ -15,35 +15,13 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "subpix_calls.h"
 
 namespace oxvbench {
 namespace {
 
 constexpr Resolution kCopySizes[] = {{640, 480}, {1920, 1080}};
 constexpr float kDx = 0.3f, kDy = 0.7f;
-
-template <class S, class D>
-StatusCode copySubpix(const S* s, int ss, D* d, int ds, ImageSize roi) {
-  if constexpr (std::is_same_v<S, uint8_t> && std::is_same_v<D, uint8_t>)
-    return oxviCopySubpix_8u_C1R(s, ss, d, ds, roi, kDx, kDy);
-  else if constexpr (std::is_same_v<S, uint8_t>)
-    return oxviCopySubpix_8u32f_C1R(s, ss, d, ds, roi, kDx, kDy);
-  else if constexpr (std::is_same_v<S, uint16_t>)
-    return oxviCopySubpix_16u_C1R(s, ss, d, ds, roi, kDx, kDy);
-  else
-    return oxviCopySubpix_32f_C1R(s, ss, d, ds, roi, kDx, kDy);
-}
-
-template <class S, class D>
-StatusCode window(const S* s, int ss, ImageSize sr, D* d, int ds, ImageSize dr, ImagePointF p) {
-  ImagePoint lo, hi;
-  if constexpr (std::is_same_v<S, uint8_t> && std::is_same_v<D, uint8_t>)
-    return oxviCopySubpixIntersect_8u_C1R(s, ss, sr, d, ds, dr, p, &lo, &hi);
-  else if constexpr (std::is_same_v<S, uint8_t>)
-    return oxviCopySubpixIntersect_8u32f_C1R(s, ss, sr, d, ds, dr, p, &lo, &hi);
-  else
-    return oxviCopySubpixIntersect_32f_C1R(s, ss, sr, d, ds, dr, p, &lo, &hi);
-}
 
 template <class D>
 constexpr int depthOf() {
@@ -65,8 +43,8 @@ void registerCopy(const char* name) {
       const cv::Mat& src = sourceImage<S>(r.width + 2, r.height + 2, 1);
       cv::Mat dst = makeDestination(r.width, r.height, depthOf<D>());
       auto run = [&] {
-        return copySubpix<S, D>(src.ptr<S>(), stepOf(src), dst.ptr<D>(), stepOf(dst),
-                                ImageSize{r.width, r.height});
+        return subpixcall::copySubpix<S, D>(src.ptr<S>(), stepOf(src), dst.ptr<D>(), stepOf(dst),
+                                            ImageSize{r.width, r.height}, kDx, kDy);
       };
       if (failed(state, run(), "oxviCopySubpix")) return;
       if (!std::is_same_v<S, uint16_t>) reportCvDiff(state, key, runCv, src, dst);
@@ -124,9 +102,11 @@ void registerWindows(const char* types) {
           const ImageSize sr{src.cols, src.rows}, dr{d, d};
           auto run = [&] {
             StatusCode st = StatusNoError;
+            ImagePoint lo, hi;
             for (int i = 0; i < kCount; ++i)
-              st |= window<S, D>(src.ptr<S>(), stepOf(src), sr, dst.ptr<D>(i * d), stepOf(dst), dr,
-                                 ImagePointF{pts[i].x, pts[i].y});
+              st |= subpixcall::copyIntersect<S, D>(src.ptr<S>(), stepOf(src), sr,
+                                                    dst.ptr<D>(i * d), stepOf(dst), dr,
+                                                    ImagePointF{pts[i].x, pts[i].y}, &lo, &hi);
             return st;
           };
           if (failed(state, run(), "oxviCopySubpixIntersect")) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "undistort_calls.h"
 
 namespace oxvbench {
 namespace {
@@ -19,16 +20,6 @@ struct Camera {
 Camera cameraFor(Resolution r) {
   return {0.8f * r.width, 0.8f * r.width, 0.5f * r.width - 0.5f, 0.5f * r.height - 0.5f, -0.2f, 0.05f,
           0.001f, -0.0005f};
-}
-
-template <class T, int CH>
-StatusCode radial(const T* s, int ss, T* d, int ds, ImageSize r, const Camera& c, uint8_t* b) {
-#define OXV_CALL(tn, cn) return oxviUndistortRadial_##tn##_##cn##R(s, ss, d, ds, r, c.fx, c.fy, c.cx, c.cy, c.k1, c.k2, b)
-  if constexpr (sizeof(T) == 1 && CH == 1) OXV_CALL(8u, C1);
-  else if constexpr (sizeof(T) == 1) OXV_CALL(8u, C3);
-  else if constexpr (sizeof(T) == 2) OXV_CALL(16u, C1);
-  else OXV_CALL(32f, C1);
-#undef OXV_CALL
 }
 
 template <class T, int CH>
@@ -46,7 +37,11 @@ void registerRadial() {
           int32_t size = 0;
           if (failed(state, oxviUndistortGetSize({r.width, r.height}, &size), "oxviUndistortGetSize")) return;
           std::vector<uint8_t> buf(static_cast<size_t>(size));
-          auto run = [&] { return radial<T, CH>(src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst), {r.width, r.height}, c, buf.data()); };
+          auto run = [&] {
+            return undistortcall::radial<T>(CH, src.ptr<T>(), stepOf(src), dst.ptr<T>(), stepOf(dst),
+                                            {r.width, r.height}, c.fx, c.fy, c.cx, c.cy, c.k1, c.k2,
+                                            buf.data());
+          };
           if (failed(state, run(), "oxviUndistortRadial")) return;
           timeLoop(state, run);
           setPixels(state, pixels);

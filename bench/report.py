@@ -421,6 +421,17 @@ BOUNDS = OrderedDict([
         "requested a row ahead (then 0.90-1.03×). 3840x2160 in memory 0.58-0.63× the old time (AVX2 "
         "0.52-0.76×); 640x480 and 1920x1080 take the old paths (nothing reaches the cache share), "
         "measured within the rounds' spread.",
+        "32f gradient vectors with a border rule on the sides: the rows between the top and bottom strips "
+        "are made whole, the column sums of the columns beyond the left and right sides taken from those "
+        "of the columns they copy (or the constant's), so the left and right strips no longer make a "
+        "separate pass over every row (each of their stores a cache line from memory) and the strips of "
+        "1024 columns start at the row, on whole lines; the gx and gy column sums of a strip come from "
+        "one pass (each window row loaded once). Interleaved with the previous library on core 12 beside "
+        "other benchmarks and builds (3 rounds x 5 repetitions, medians), replicated 3840x2160: 3x3 "
+        "8.9 to 4.4 ms, 5x5 10.9 to 5.9 ms, Scharr 9.0 to 4.4 ms (AVX2 build 9.0 to 6.6, 10.9 to 8.0, "
+        "9.0 to 6.3 ms); 640x480 replicated 0.67-0.86× the old time and in memory 0.82-0.85× (AVX2 "
+        "0.61-0.78× and 0.78-0.89×). 1920x1080 stays memory-bound (source, gx and gy 25 MB, under the "
+        "cache size, so the outputs take ordinary stores) and within the rounds' spread (±25%).",
     ]),
     ("fixed", [
         "The 32f 3x3 Laplacian's block read straight from the source writes its rows past the cache where "

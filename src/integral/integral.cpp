@@ -99,33 +99,19 @@ StatusCode checkIntegral(const void* src, int64_t srcStep, int64_t srcElementByt
 
 // ---- the exports' bodies ----------------------------------------------------------------
 
-StatusCode integral8u32s(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst, int32_t dstStep,
-                         ImageSize roi, int32_t val) {
+template <typename Src, typename Dst>
+StatusCode uprightIntegral(const Src* pSrc, int32_t srcStep, Dst* pDst, int32_t dstStep,
+                           ImageSize roi, Dst val) {
   OXV_CHECK(check::notNull(pSrc, pDst));
   const Output outs[] = {{pDst, dstStep, 4, 1}};
-  OXV_CHECK(checkIntegral(pSrc, srcStep, 1, roi, outs, 1));
-  uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val,
-               integralRowKernels().sum8u32s);
-  return StatusNoError;
-}
-
-StatusCode integral8u32f(const uint8_t* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                         ImageSize roi, float val) {
-  OXV_CHECK(check::notNull(pSrc, pDst));
-  const Output outs[] = {{pDst, dstStep, 4, 1}};
-  OXV_CHECK(checkIntegral(pSrc, srcStep, 1, roi, outs, 1));
-  uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val,
-               integralRowKernels().sum8u32f);
-  return StatusNoError;
-}
-
-StatusCode integral32f(const float* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
-                       ImageSize roi) {
-  OXV_CHECK(check::notNull(pSrc, pDst));
-  const Output outs[] = {{pDst, dstStep, 4, 1}};
-  OXV_CHECK(checkIntegral(pSrc, srcStep, 4, roi, outs, 1));
-  uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, 0.0f,
-               integralRowKernels().sum32f);
+  OXV_CHECK(checkIntegral(pSrc, srcStep, sizeof(Src), roi, outs, 1));
+  const IntegralRowKernels& k = integralRowKernels();
+  if constexpr (std::is_same_v<Src, float>)
+    uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.sum32f);
+  else if constexpr (std::is_integral_v<Dst>)
+    uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.sum8u32s);
+  else
+    uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.sum8u32f);
   return StatusNoError;
 }
 
@@ -202,15 +188,15 @@ extern "C" {
 
 OXV_API StatusCode oxviIntegral_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst,
                                           int32_t dstStep, ImageSize roiSize, int32_t val) {
-  return integral8u32s(pSrc, srcStep, pDst, dstStep, roiSize, val);
+  return uprightIntegral<uint8_t, int32_t>(pSrc, srcStep, pDst, dstStep, roiSize, val);
 }
 OXV_API StatusCode oxviIntegral_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep, float* pDst,
                                           int32_t dstStep, ImageSize roiSize, float val) {
-  return integral8u32f(pSrc, srcStep, pDst, dstStep, roiSize, val);
+  return uprightIntegral<uint8_t, float>(pSrc, srcStep, pDst, dstStep, roiSize, val);
 }
 OXV_API StatusCode oxviIntegral_32f_C1R(const float* pSrc, int32_t srcStep, float* pDst,
                                         int32_t dstStep, ImageSize roiSize) {
-  return integral32f(pSrc, srcStep, pDst, dstStep, roiSize);
+  return uprightIntegral<float, float>(pSrc, srcStep, pDst, dstStep, roiSize, 0.0f);
 }
 
 // (name suffix, sum type, squared type): one row per squared-integral form.

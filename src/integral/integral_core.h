@@ -8,7 +8,7 @@
 //   export  oxviIntegral_{8u32s,8u32f,32f}_C1R, oxviTiltedIntegral_8u{32s,32f}_C1R
 //           integral.cpp, written out; oxvi[Tilted]SqrIntegral_<t>_C1R
 //           OXV_SQR_INTEGRAL_EXPORT, one row of OXV_SQR_INTEGRAL_VARIANTS
-//   body    integral8u32s, integral8u32f, integral32f, sqrIntegral<Sum, Sqr>,
+//   body    uprightIntegral<Src, Dst>, sqrIntegral<Sum, Sqr>,
 //           tiltedIntegral<T>, tiltedSqrIntegral<Sum, Sqr>   integral.cpp:
 //           null pointers, then checkIntegral (sizes, steps, alignment,
 //           overlap, in 64 bits)

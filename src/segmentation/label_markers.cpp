@@ -1,5 +1,6 @@
 // Marker labelling: the size query, the checks, and the plain engine.
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "frame/check.h"
@@ -82,38 +83,44 @@ StatusCode labelMarkersGetBufferSize(ImageSize roi, int32_t* pBufferSize) {
   return floodfill::floodFillGetSizeBody(roi, pBufferSize);
 }
 
-StatusCode labelMarkers_8u_C1IR(uint8_t* pMarker, int32_t markerStep, ImageSize roi,
-                                int32_t minLabel, int32_t maxLabel, NormKind norm,
-                                int32_t* pNumber, uint8_t* pBuffer) {
+namespace {
+
+// The in-place forms: markers of T labelled where they stand (labels up to
+// the type's maximum - 1).
+template <typename T>
+StatusCode labelInPlace(T* pMarker, int32_t markerStep, ImageSize roi, int32_t minLabel,
+                        int32_t maxLabel, NormKind norm, int32_t* pNumber, uint8_t* pBuffer) {
+  constexpr int64_t kBytes = sizeof(T);
   OXV_CHECK(check::notNull(pMarker, pBuffer, pNumber));
   OXV_CHECK(check::size(roi.width, roi.height));
-  OXV_CHECK(check::stepCovers(markerStep, roi.width, 1));
-  OXV_CHECK(checkLabels(roi, minLabel, maxLabel, 254, norm));
+  OXV_CHECK(check::stepCovers(markerStep, roi.width, kBytes));
+  OXV_CHECK(check::stepAligned(markerStep, kBytes));
+  OXV_CHECK(checkLabels(roi, minLabel, maxLabel, std::numeric_limits<T>::max() - 1, norm));
   RowSpan plane;
-  OXV_CHECK(planeFits(pMarker, markerStep, roi, 1, &plane));
+  OXV_CHECK(planeFits(pMarker, markerStep, roi, kBytes, &plane));
   OXV_CHECK(bufferFits(pBuffer, roi));
   const LabelJob job =
       jobOf(pMarker, markerStep, pMarker, markerStep, roi, minLabel, maxLabel, norm, pBuffer);
-  *pNumber = static_cast<int32_t>(simd::enabled() ? vectorLabels_8u(job) : plainLabels_8u(job));
+  if constexpr (std::is_same_v<T, uint8_t>)
+    *pNumber = static_cast<int32_t>(simd::enabled() ? vectorLabels_8u(job) : plainLabels_8u(job));
+  else
+    *pNumber =
+        static_cast<int32_t>(simd::enabled() ? vectorLabels_16u(job) : plainLabels_16u(job));
   return StatusNoError;
+}
+
+}  // namespace
+
+StatusCode labelMarkers_8u_C1IR(uint8_t* pMarker, int32_t markerStep, ImageSize roi,
+                                int32_t minLabel, int32_t maxLabel, NormKind norm,
+                                int32_t* pNumber, uint8_t* pBuffer) {
+  return labelInPlace(pMarker, markerStep, roi, minLabel, maxLabel, norm, pNumber, pBuffer);
 }
 
 StatusCode labelMarkers_16u_C1IR(uint16_t* pMarker, int32_t markerStep, ImageSize roi,
                                  int32_t minLabel, int32_t maxLabel, NormKind norm,
                                  int32_t* pNumber, uint8_t* pBuffer) {
-  OXV_CHECK(check::notNull(pMarker, pBuffer, pNumber));
-  OXV_CHECK(check::size(roi.width, roi.height));
-  OXV_CHECK(check::stepCovers(markerStep, roi.width, 2));
-  OXV_CHECK(check::stepAligned(markerStep, 2));
-  OXV_CHECK(checkLabels(roi, minLabel, maxLabel, 65534, norm));
-  RowSpan plane;
-  OXV_CHECK(planeFits(pMarker, markerStep, roi, 2, &plane));
-  OXV_CHECK(bufferFits(pBuffer, roi));
-  const LabelJob job =
-      jobOf(pMarker, markerStep, pMarker, markerStep, roi, minLabel, maxLabel, norm, pBuffer);
-  *pNumber =
-      static_cast<int32_t>(simd::enabled() ? vectorLabels_16u(job) : plainLabels_16u(job));
-  return StatusNoError;
+  return labelInPlace(pMarker, markerStep, roi, minLabel, maxLabel, norm, pNumber, pBuffer);
 }
 
 StatusCode labelMarkers_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst,

@@ -24,8 +24,9 @@
 //   Labelling  oxviLabelMarkers_{8u,16u}_C1IR, _8u32s_C1R,
 //              oxviLabelMarkersGetBufferSize_{8u,8u32s,16u}_C1R
 //     exports  OXV_LABEL_INPLACE_EXPORT, OXV_LABEL_SIZE_EXPORT (labels_exports.cpp)
-//     checks   labels::labelMarkers_* -> checkLabels, planeFits, bufferFits,
-//              jobOf -> LabelJob (label_markers.cpp, labels.h)
+//     checks   labels::labelMarkers_* (the in-place forms: labelInPlace<T>) ->
+//              checkLabels, planeFits, bufferFits, jobOf -> LabelJob
+//              (label_markers.cpp, labels.h)
 //     engines  Labels<S, D> / LabelRuns<kConn, S, D> (label_markers-inl.h),
 //              included as plainLabels_* (label_markers.cpp) and
 //              vectorLabels_* (label_markers_simd.cpp) over OXV_LABEL_ENGINES

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edge/colour_gradient_kernels.h"
+#include "edge_calls.h"
 #include "frame/simd.h"
 #include "guarded.h"
 #include "mxcsr.h"
@@ -24,21 +25,13 @@ namespace {
 
 using oxvtest::GuardedPlane;
 
-StatusCode run(const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, ImageSize r, int32_t n) {
-  return oxviGradientColorToGray_8u_C3C1R(s, ss, d, ds, r, n);
-}
-StatusCode run(const uint16_t* s, int32_t ss, uint16_t* d, int32_t ds, ImageSize r, int32_t n) {
-  return oxviGradientColorToGray_16u_C3C1R(s, ss, d, ds, r, n);
-}
-StatusCode run(const float* s, int32_t ss, float* d, int32_t ds, ImageSize r, int32_t n) {
-  return oxviGradientColorToGray_32f_C3C1R(s, ss, d, ds, r, n);
-}
+using edgecall::colourGradient;
 
 template <typename T>
 T onePixel(T a, T b, T c, int32_t norm) {
   const T src[3] = {a, b, c};
   T dst[1] = {};
-  EXPECT_EQ(run(src, 3 * sizeof(T), dst, sizeof(T), {1, 1}, norm), StatusNoError);
+  EXPECT_EQ(colourGradient(src, 3 * sizeof(T), dst, sizeof(T), {1, 1}, norm), StatusNoError);
   return dst[0];
 }
 
@@ -83,7 +76,7 @@ TEST(ColourGradient, Exhaustive8uMean) {
     src.at(s, 0, 1) = static_cast<uint8_t>(a);
     src.at(s, 0, 2) = static_cast<uint8_t>(b);
   }
-  ASSERT_EQ(run(src.data(), src.step32(), dst.data(), dst.step32(), {w, 1}, NormKindL1),
+  ASSERT_EQ(colourGradient(src.data(), src.step32(), dst.data(), dst.step32(), {w, 1}, NormKindL1),
             StatusNoError);
   for (int s = 0; s < w; ++s) EXPECT_EQ(dst.at(s, 0), (s + 1) / 3) << s;
 }
@@ -97,8 +90,9 @@ TEST(ColourGradient, Exhaustive16uRootMeanSquareOfGray) {
   for (auto mode : oxvtest::kAllRoundingModes) {
     auto scope = oxvtest::ScopedMxcsr::rounding(mode);
     const uint32_t before = oxvtest::currentMxcsr();
-    ASSERT_EQ(run(src.data(), src.step32(), dst.data(), dst.step32(), {w, 1}, NormKindL2),
-              StatusNoError);
+    ASSERT_EQ(
+        colourGradient(src.data(), src.step32(), dst.data(), dst.step32(), {w, 1}, NormKindL2),
+        StatusNoError);
     EXPECT_EQ(oxvtest::currentMxcsr(), before);
     int bad = 0;
     for (int v = 0; v < w; ++v) bad += dst.at(v, 0) != v;
@@ -155,9 +149,14 @@ TEST(ColourGradient, RootIsCorrectlyRounded) {
       const float v = std::uniform_real_distribution<float>(-3e4f, 3e4f)(rng);
       return x % 2 == 0 && ch != 0 ? 0.0f : v;
     });
-    ASSERT_EQ(run(s16.data(), s16.step32(), d16.data(), d16.step32(), {w, 1}, NormKindL2), StatusNoError);
-    ASSERT_EQ(run(s8.data(), s8.step32(), d8.data(), d8.step32(), {w, 1}, NormKindL2), StatusNoError);
-    ASSERT_EQ(run(s32.data(), s32.step32(), d32.data(), d32.step32(), {w, 1}, NormKindL2), StatusNoError);
+    ASSERT_EQ(
+        colourGradient(s16.data(), s16.step32(), d16.data(), d16.step32(), {w, 1}, NormKindL2),
+        StatusNoError);
+    ASSERT_EQ(colourGradient(s8.data(), s8.step32(), d8.data(), d8.step32(), {w, 1}, NormKindL2),
+              StatusNoError);
+    ASSERT_EQ(
+        colourGradient(s32.data(), s32.step32(), d32.data(), d32.step32(), {w, 1}, NormKindL2),
+        StatusNoError);
     for (int x = 0; x < w; ++x) {
       double q16 = 0, q8 = 0;
       for (int ch = 0; ch < 3; ++ch) {
@@ -191,8 +190,9 @@ StatusCode runCheck(const CheckCase& c) {
   const int32_t ss = 3 * e * (c.width > 0 ? c.width : 0) + c.srcStepDelta;
   const int32_t ds = e * (c.width > 0 ? c.width : 0) + c.dstStepDelta;
   const std::vector<T> before = dst;
-  const StatusCode st = run(c.nullSrc ? nullptr : src.data(), ss, c.nullDst ? nullptr : dst.data(),
-                            ds, {c.width, c.height}, c.norm);
+  const StatusCode st =
+      colourGradient(c.nullSrc ? nullptr : src.data(), ss, c.nullDst ? nullptr : dst.data(), ds,
+                     {c.width, c.height}, c.norm);
   if (st != StatusNoError) EXPECT_TRUE(before == dst) << c.what << ": written on failure";
   return st;
 }
@@ -277,7 +277,7 @@ void checkWidths() {
         dst(w, h, 1, w * sizeof(T) + 2 * sizeof(T));
     src.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
     for (int norm = 0; norm < 3; ++norm) {
-      ASSERT_EQ(run(src.data(), src.step32(), dst.data(), dst.step32(), {w, h}, norm),
+      ASSERT_EQ(colourGradient(src.data(), src.step32(), dst.data(), dst.step32(), {w, h}, norm),
                 StatusNoError);
       EXPECT_TRUE(dst.canariesIntact()) << w;
       for (int y = 0; y < h; ++y)
@@ -305,7 +305,8 @@ template <typename T>
 std::vector<T> runKernels(bool vector, const GuardedPlane<T>& src, int w, int h, int norm) {
   oxv::simd::ScopedKernelChoice choice(vector);
   GuardedPlane<T> dst(w, h, 1);
-  EXPECT_EQ(run(src.data(), src.step32(), dst.data(), dst.step32(), {w, h}, norm), StatusNoError);
+  EXPECT_EQ(colourGradient(src.data(), src.step32(), dst.data(), dst.step32(), {w, h}, norm),
+            StatusNoError);
   return dst.pixels();
 }
 
@@ -394,8 +395,10 @@ void inPlaceMatchesSeparate() {
       src.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
       for (int norm = 0; norm < 3; ++norm) {
         std::memcpy(same.bytes(), src.bytes(), (h - 1) * step + 3 * w * sizeof(T));
-        ASSERT_EQ(run(src.data(), step, dst.data(), dst.step32(), {w, h}, norm), StatusNoError);
-        ASSERT_EQ(run(same.data(), step, same.data(), step, {w, h}, norm), StatusNoError);
+        ASSERT_EQ(colourGradient(src.data(), step, dst.data(), dst.step32(), {w, h}, norm),
+                  StatusNoError);
+        ASSERT_EQ(colourGradient(same.data(), step, same.data(), step, {w, h}, norm),
+                  StatusNoError);
         for (int y = 0; y < h; ++y)
           EXPECT_EQ(std::memcmp(same.row(y), dst.row(y), w * sizeof(T)), 0) << w << " " << norm;
       }

@@ -238,9 +238,7 @@ TEST(FloodFillChecks, RegionTooLarge) {
 TEST(FloodFillChecks, SeedHoldsNewValue) {
   for (const FillCase& f : allFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       const int w = 5, h = 3;
       std::vector<T> img(size_t(w) * h * CH, T(7));
       T nv[CH], diff[CH];

@@ -61,9 +61,7 @@ void runShape(const Shape& s) {
   SCOPED_TRACE(s.name);
   for (const FillCase& f : allFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       const std::vector<T> img = imageFromMask<T, CH>(s.mask, s.w, s.h, f.range);
       T lower[CH], upper[CH], outside[CH], inside[CH];
       for (int c = 0; c < CH; ++c) {
@@ -276,9 +274,7 @@ TEST(FloodFillRandom, MatchesReference) {
                                        {5, 17}, {33, 12}, {40, 25}, {64, 3}, {70, 1}};
   for (const FillCase& f : allFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (auto [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         const std::vector<T> img = randomImage<T, CH>(rng, w, h, f.range);
@@ -314,9 +310,7 @@ TEST(FloodFillRandom, BufferAtEveryAlignment) {
     for (int x = 0; x < w; ++x) mask[size_t(y) * w + x] = ((x + y) % 2 == 0 || y % 4 == 0) ? 0 : 1;
   for (const FillCase& f : allFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       const std::vector<T> img = imageFromMask<T, CH>(mask, w, h, f.range);
       T nv[CH], lower[CH], upper[CH];
       for (int c = 0; c < CH; ++c) {
@@ -350,9 +344,7 @@ TEST(FloodFillShapes, WideRegions) {
     for (const FillCase& f : allFills()) {
       if (f.elem != fftest::Elem::k8u && f.elem != fftest::Elem::k32f) continue;
       SCOPED_TRACE(f.name);
-      fftest::withTypes(f, [&](auto tag, auto ch) {
-        using T = decltype(tag);
-        constexpr int CH = decltype(ch)::value;
+      fftest::withTypes(f, [&]<typename T, int CH>() {
         const std::vector<T> img = imageFromMask<T, CH>(s.mask, s.w, s.h, f.range);
         T nv[CH], lower[CH], upper[CH];
         for (int c = 0; c < CH; ++c) {

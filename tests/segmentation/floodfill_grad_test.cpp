@@ -63,9 +63,7 @@ int setCount(const std::vector<T>& out, T nv) {
 TEST(FloodFillGradChecks, OrderAndNothingWritten) {
   for (const FillCase& f : gradFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       const int w = 5, h = 4;
       const int row = w * CH * int(sizeof(T));
       GuardedPlane<T> plane(w, h, CH, row + 2 * int(sizeof(T)));
@@ -155,8 +153,7 @@ TEST(FloodFillGradChecks, FloatDifferences) {
   for (const FillCase& f : gradFills()) {
     if (f.elem != fftest::Elem::k32f) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto, auto ch) {
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename, int CH>() {
       for (const Row& r : rows) {
         if (CH == 1 && r.channel != 0) continue;
         SCOPED_TRACE(testing::Message() << r.lower << " " << r.upper << " ch " << r.channel);
@@ -360,9 +357,7 @@ TEST(FloodFillGradValues, Shapes) {
   // clang-format on
   for (const FillCase& f : gradFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (const Shape& s : shapes) {
         SCOPED_TRACE(s.what);
         std::vector<T> img(size_t(s.w) * s.h * CH);
@@ -408,9 +403,7 @@ TEST(FloodFillGradValues, ThreeChannels) {
   for (const FillCase& f : gradFills()) {
     if (f.channels != 3) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       if constexpr (CH == 3) {
         for (int bad = 0; bad < 3; ++bad) {
           // Second pixel: +2 (upper 2 passes) in two channels, +3 in one.
@@ -482,8 +475,7 @@ TEST(FloodFillGradValues, FloatSpecials) {
   for (const FillCase& f : gradFills()) {
     if (f.elem != fftest::Elem::k32f) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto, auto ch) {
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename, int CH>() {
       for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> img(c.pixels.size() * CH);
@@ -577,8 +569,7 @@ TEST(FloodFillGradEdge, OneMagnitudeForm) {
   for (const FillCase& f : gradFills()) {
     if (f.elem != fftest::Elem::k32f) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto, auto ch) {
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename, int CH>() {
       for (const Pair& p : pairs) {
         SCOPED_TRACE(testing::Message() << p.r << " -> " << p.n << " (" << p.lower << ", "
                                         << p.upper << ")");
@@ -619,9 +610,7 @@ TEST(FloodFillGradEdge, SpanEnds) {
   const int w = 75;
   for (const FillCase& f : gradFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (int shorter = 0; shorter < 2; ++shorter)
       for (int l : {0, 1, 2, 5}) {
         for (int r = l + shorter; r < w; ++r) {
@@ -708,9 +697,7 @@ TEST(FloodFillGradStack, StressShapes) {
   };
   for (const FillCase& f : gradFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<int> v = c.make(c.w, c.h);
@@ -740,9 +727,7 @@ TEST(FloodFillGradRandom, AgainstReference) {
                                        {40, 30}, {70, 3}, {5, 64}, {130, 6}, {33, 33}};
   for (const FillCase& f : gradFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       int trial = 0;
       for (auto [w, h] : sizes) {
         for (int rep = 0; rep < 4; ++rep, ++trial) {

@@ -22,16 +22,6 @@ namespace {
 using fftest::allFills;
 using fftest::FillCase;
 
-template <typename T>
-constexpr int cvDepth() {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return CV_8U;
-  else if constexpr (std::is_same_v<T, int32_t>)
-    return CV_32S;
-  else
-    return CV_32F;
-}
-
 // cv::floodFill of a copy of img (w x h, CH channels) from the seed.
 struct PeerFill {
   cv::Mat image;
@@ -43,7 +33,7 @@ template <typename T, int CH>
 PeerFill peerFill(std::vector<T>& img, int w, int h, ImagePoint seed, const T* nv, const T* lower,
                   const T* upper, int flags) {
   PeerFill p;
-  p.image = cv::Mat(h, w, CV_MAKETYPE(cvDepth<T>(), CH), img.data()).clone();
+  p.image = cv::Mat(h, w, CV_MAKETYPE(cv::traits::Depth<T>::value, CH), img.data()).clone();
   cv::Scalar nvS, loS, upS;
   for (int c = 0; c < CH; ++c) {
     nvS[c] = double(nv[c]);
@@ -71,9 +61,7 @@ TEST(FloodFillPeer, OpenCV) {
   for (const FillCase& f : allFills()) {
     if (f.elem == fftest::Elem::k16u) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (auto [w, h] : {std::pair{64, 48}, {33, 71}, {200, 3}}) {
         for (int trial = 0; trial < 6; ++trial) {
           // Values 0 .. 3 per channel, mostly 0, as integers of any type.
@@ -118,9 +106,7 @@ TEST(FloodFillGradPeer, OpenCV) {
   for (const FillCase& f : fftest::gradFills()) {
     if (f.elem == fftest::Elem::k16u) continue;
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
       for (auto [w, h] : {std::pair{64, 48}, {33, 71}, {200, 3}, {1, 40}}) {
         for (int trial = 0; trial < 8; ++trial) {
           // A drifting field: neighbours mostly close, now and then a jump.

@@ -124,21 +124,22 @@ inline const std::vector<FillCase>& allFills() {
   return fills;
 }
 
-// Calls fn(T{}, std::integral_constant<int, CH>{}) for the element type and
-// channel count of a fill.
+// Calls fn.template operator()<T, CH>() (a lambda [&]<typename T, int CH>())
+// for the element type and channel count of a fill.
 template <class F>
 void withTypes(const FillCase& f, F&& fn) {
-  using C1 = std::integral_constant<int, 1>;
-  using C3 = std::integral_constant<int, 3>;
   switch (f.elem) {
     case Elem::k8u:
-      return f.channels == 1 ? fn(uint8_t{}, C1{}) : fn(uint8_t{}, C3{});
+      return f.channels == 1 ? fn.template operator()<uint8_t, 1>()
+                             : fn.template operator()<uint8_t, 3>();
     case Elem::k16u:
-      return f.channels == 1 ? fn(uint16_t{}, C1{}) : fn(uint16_t{}, C3{});
+      return f.channels == 1 ? fn.template operator()<uint16_t, 1>()
+                             : fn.template operator()<uint16_t, 3>();
     case Elem::k32s:
-      return fn(int32_t{}, C1{});
+      return fn.template operator()<int32_t, 1>();
     case Elem::k32f:
-      return f.channels == 1 ? fn(float{}, C1{}) : fn(float{}, C3{});
+      return f.channels == 1 ? fn.template operator()<float, 1>()
+                             : fn.template operator()<float, 3>();
   }
 }
 

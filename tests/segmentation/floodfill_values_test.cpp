@@ -285,9 +285,7 @@ TEST(FloodFillValues, RunsAroundVectorLengths) {
   std::mt19937 rng(4848);
   for (const FillCase& f : allFills()) {
     SCOPED_TRACE(f.name);
-    fftest::withTypes(f, [&](auto tag, auto ch) {
-      using T = decltype(tag);
-      constexpr int CH = decltype(ch)::value;
+    fftest::withTypes(f, [&]<typename T, int CH>() {
 #ifdef OXV_SANITIZE_BUILD
       const int widthStep = 3;
 #else

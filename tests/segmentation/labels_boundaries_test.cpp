@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/simd.h"
+#include "labels_calls.h"
 #include "labels_test_util.h"
 #include "segmentation/boundaries.h"
 
@@ -16,13 +17,7 @@ namespace {
 
 using lbtest::Plane;
 
-template <typename T>
-StatusCode bound(T* p, int32_t step, ImageSize roi, T b, NormKind norm) {
-  if constexpr (sizeof(T) == 1)
-    return oxviBoundSegments_8u_C1IR(p, step, roi, b, norm);
-  else
-    return oxviBoundSegments_16u_C1IR(p, step, roi, b, norm);
-}
+using labelcall::boundSegments;
 
 TEST(BoundSegments, ChecksInOrder) {
   struct Row {
@@ -55,19 +50,19 @@ TEST(BoundSegments, ChecksInOrder) {
     const std::vector<uint16_t> before = data;
     StatusCode s;
     if (c.is16u)
-      s = bound<uint16_t>(c.null ? nullptr : data.data(), c.step, c.roi, 99, c.norm);
+      s = boundSegments<uint16_t>(c.null ? nullptr : data.data(), c.step, c.roi, 99, c.norm);
     else
-      s = bound<uint8_t>(c.null ? nullptr : reinterpret_cast<uint8_t*>(data.data()), c.step, c.roi,
-                         99, c.norm);
+      s = boundSegments<uint8_t>(c.null ? nullptr : reinterpret_cast<uint8_t*>(data.data()), c.step,
+                                 c.roi, 99, c.norm);
     EXPECT_EQ(s, c.want);
     if (s != StatusNoError) EXPECT_EQ(data, before);
   }
   // A plane that would run past the end of the address space, after the
   // norm check.
   uint8_t* const top = reinterpret_cast<uint8_t*>(~uintptr_t{0} - 4095);
-  EXPECT_EQ(bound<uint8_t>(top, 100, {100, 50}, 9, 0), StatusSizeTooLarge);
-  EXPECT_EQ(bound<uint8_t>(top, 100, {100, 50}, 9, 2), StatusBadArgument);
-  EXPECT_EQ(bound<uint16_t>(reinterpret_cast<uint16_t*>(top), 200, {100, 50}, 9, 1),
+  EXPECT_EQ(boundSegments<uint8_t>(top, 100, {100, 50}, 9, 0), StatusSizeTooLarge);
+  EXPECT_EQ(boundSegments<uint8_t>(top, 100, {100, 50}, 9, 2), StatusBadArgument);
+  EXPECT_EQ(boundSegments<uint16_t>(reinterpret_cast<uint16_t*>(top), 200, {100, 50}, 9, 1),
             StatusSizeTooLarge);
 }
 
@@ -113,7 +108,7 @@ TEST(BoundSegments, WorkedExamples) {
       oxv::simd::ScopedKernelChoice choice(vector);
       Plane<uint8_t> p8(c.w, c.h, c.w + 1);
       p8.set(std::vector<uint8_t>(c.image.begin(), c.image.end()));
-      ASSERT_EQ(bound<uint8_t>(p8.data(), p8.step(), {c.w, c.h}, B, c.norm), StatusNoError);
+      ASSERT_EQ(boundSegments<uint8_t>(p8.data(), p8.step(), {c.w, c.h}, B, c.norm), StatusNoError);
       EXPECT_EQ(p8.get(), std::vector<uint8_t>(c.want.begin(), c.want.end()));
       EXPECT_TRUE(p8.canariesIntact());
       Plane<uint16_t> p16(c.w, c.h);
@@ -121,7 +116,7 @@ TEST(BoundSegments, WorkedExamples) {
       for (int v : c.image) img16.push_back(uint16_t(v == B ? 60000 : v * 1000));
       for (int v : c.want) want16.push_back(uint16_t(v == B ? 60000 : v * 1000));
       p16.set(img16);
-      ASSERT_EQ(bound<uint16_t>(p16.data(), p16.step(), {c.w, c.h}, 60000, c.norm),
+      ASSERT_EQ(boundSegments<uint16_t>(p16.data(), p16.step(), {c.w, c.h}, 60000, c.norm),
                 StatusNoError);
       EXPECT_EQ(p16.get(), want16);
     }
@@ -169,7 +164,7 @@ void randomAgainstReference() {
           oxv::simd::ScopedKernelChoice choice(vector);
           Plane<T> p(w, h, int64_t(w + kind) * int64_t(sizeof(T)));
           p.set(img);
-          ASSERT_EQ(bound<T>(p.data(), p.step(), {w, h}, b, norm), StatusNoError);
+          ASSERT_EQ(boundSegments<T>(p.data(), p.step(), {w, h}, b, norm), StatusNoError);
           ASSERT_EQ(p.get(), want);
           EXPECT_TRUE(p.canariesIntact());
         }

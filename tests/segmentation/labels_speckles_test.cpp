@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/simd.h"
+#include "labels_calls.h"
 #include "labels_test_util.h"
 #include "mxcsr.h"
 
@@ -66,18 +67,7 @@ TEST(MarkSpecklesSize, ValuesAndDataTypes) {
 
 // ---- every export behind one call ---------------------------------------------------------
 
-template <typename T>
-StatusCode markSpeckles(T* image, int32_t step, ImageSize roi, T sv, int32_t maxSize, T maxDiff,
-                        NormKind norm, uint8_t* buffer) {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return oxviMarkSpeckles_8u_C1IR(image, step, roi, sv, maxSize, maxDiff, norm, buffer);
-  else if constexpr (std::is_same_v<T, uint16_t>)
-    return oxviMarkSpeckles_16u_C1IR(image, step, roi, sv, maxSize, maxDiff, norm, buffer);
-  else if constexpr (std::is_same_v<T, int16_t>)
-    return oxviMarkSpeckles_16s_C1IR(image, step, roi, sv, maxSize, maxDiff, norm, buffer);
-  else
-    return oxviMarkSpeckles_32f_C1IR(image, step, roi, sv, maxSize, maxDiff, norm, buffer);
-}
+using labelcall::markSpeckles;
 
 // Marks in a plane behind a guard page (`pad` elements more per row) with a
 // buffer of exactly the reported size; returns the image after the call.

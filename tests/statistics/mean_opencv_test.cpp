@@ -18,8 +18,6 @@
 
 namespace {
 
-using sttest::cvDepth;
-
 using mstest::Form;
 using mstest::Planes;
 
@@ -52,7 +50,8 @@ void againstOpenCV() {
         Planes<T> p(s.w, s.h, ch, 4 * int64_t(sizeof(T)), 3);
         fillImage(p, rng);
         mstest::fillMask(p.mask, rng, 0.5);
-        const cv::Mat src(s.h, s.w, CV_MAKETYPE(cvDepth<T>(), ch), p.src.data(), size_t(p.src.step()));
+        const cv::Mat src(s.h, s.w, CV_MAKETYPE(cv::traits::Depth<T>::value, ch), p.src.data(),
+                          size_t(p.src.step()));
         const cv::Mat mask(s.h, s.w, CV_8U, p.mask.data(), size_t(p.mask.step()));
         const cv::Mat cvMask = mstest::masked(f) ? mask : cv::Mat();
         cv::Scalar cvMean, cvSd;

@@ -17,24 +17,17 @@
 #include "frame/simd.h"
 #include "guarded.h"
 #include "oxvcv.h"
+#include "statistics_calls.h"
 
 namespace mstest {
 
-enum class Form { C1R, C3CR, C1MR, C3CMR };
-
-inline bool masked(Form f) { return f == Form::C1MR || f == Form::C3CMR; }
-inline bool threeChannel(Form f) { return f == Form::C3CR || f == Form::C3CMR; }
-inline int channels(Form f) { return threeChannel(f) ? 3 : 1; }
-inline const char* name(Form f) {
-  switch (f) {
-    case Form::C1R: return "C1R";
-    case Form::C3CR: return "C3CR";
-    case Form::C1MR: return "C1MR";
-    default: return "C3CMR";
-  }
-}
-inline constexpr Form kAllForms[] = {Form::C1R, Form::C3CR, Form::C1MR, Form::C3CMR};
-inline constexpr Form kMaskedForms[] = {Form::C1MR, Form::C3CMR};
+using statcall::channels;
+using statcall::Form;
+using statcall::kAllForms;
+using statcall::kMaskedForms;
+using statcall::masked;
+using statcall::name;
+using statcall::threeChannel;
 
 // Plain kernels, and the vector kernels where the processor has them (for
 // oxv::simd::ScopedKernelChoice).
@@ -50,25 +43,8 @@ inline const char* typeName() {
 }
 
 // ---- calls -----------------------------------------------------------------------------------
-#define MSTEST_CALLS(tn, T)                                                                     \
-  inline StatusCode callMean(Form f, const T* s, int32_t ss, const uint8_t* m, int32_t ms,      \
-                             ImageSize roi, int32_t coi, double* out) {                         \
-    return f == Form::C1MR ? oxviMean_##tn##_C1MR(s, ss, m, ms, roi, out)                       \
-                           : oxviMean_##tn##_C3CMR(s, ss, m, ms, roi, coi, out);                \
-  }                                                                                             \
-  inline StatusCode callMeanStdDev(Form f, const T* s, int32_t ss, const uint8_t* m, int32_t ms, \
-                                   ImageSize roi, int32_t coi, double* mean, double* sd) {      \
-    switch (f) {                                                                                \
-      case Form::C1R: return oxviMean_StdDev_##tn##_C1R(s, ss, roi, mean, sd);                  \
-      case Form::C3CR: return oxviMean_StdDev_##tn##_C3CR(s, ss, roi, coi, mean, sd);           \
-      case Form::C1MR: return oxviMean_StdDev_##tn##_C1MR(s, ss, m, ms, roi, mean, sd);         \
-      default: return oxviMean_StdDev_##tn##_C3CMR(s, ss, m, ms, roi, coi, mean, sd);           \
-    }                                                                                           \
-  }
-MSTEST_CALLS(8u, uint8_t)
-MSTEST_CALLS(16u, uint16_t)
-MSTEST_CALLS(32f, float)
-#undef MSTEST_CALLS
+using statcall::callMean;
+using statcall::callMeanStdDev;
 
 // ---- planes ----------------------------------------------------------------------------------
 // A source plane (width x height pixels of 1 or 3 elements, step = row bytes

@@ -34,27 +34,11 @@ struct Outputs {
   ImagePoint* maxIndex = nullptr;
 };
 
-#define MMTEST_CALLS(tn, T)                                                                     \
-  inline StatusCode call(Form f, const T* s, int32_t ss, const uint8_t* m, int32_t ms,          \
-                         ImageSize roi, int32_t coi, const Outputs& o) {                        \
-    switch (f) {                                                                                \
-      case Form::C1R:                                                                           \
-        return oxviMinMaxIndx_##tn##_C1R(s, ss, roi, o.min, o.max, o.minIndex, o.maxIndex);     \
-      case Form::C3CR:                                                                          \
-        return oxviMinMaxIndx_##tn##_C3CR(s, ss, roi, coi, o.min, o.max, o.minIndex,            \
-                                          o.maxIndex);                                          \
-      case Form::C1MR:                                                                          \
-        return oxviMinMaxIndx_##tn##_C1MR(s, ss, m, ms, roi, o.min, o.max, o.minIndex,          \
-                                          o.maxIndex);                                          \
-      default:                                                                                  \
-        return oxviMinMaxIndx_##tn##_C3CMR(s, ss, m, ms, roi, coi, o.min, o.max, o.minIndex,    \
-                                           o.maxIndex);                                         \
-    }                                                                                           \
-  }
-MMTEST_CALLS(8u, uint8_t)
-MMTEST_CALLS(16u, uint16_t)
-MMTEST_CALLS(32f, float)
-#undef MMTEST_CALLS
+template <typename T>
+inline StatusCode call(Form f, const T* s, int32_t ss, const uint8_t* m, int32_t ms, ImageSize roi,
+                       int32_t coi, const Outputs& o) {
+  return statcall::callMinMax(f, s, ss, m, ms, roi, coi, o.min, o.max, o.minIndex, o.maxIndex);
+}
 
 // "MinMaxIndx_16u_C3CMR"
 template <typename T>

@@ -180,9 +180,9 @@ void runTable() {
           double out = kUntouched;
           const T* a = c.nullSrc1 ? nullptr : reinterpret_cast<const T*>(s1.data());
           const T* b = c.nullSrc2 ? nullptr : reinterpret_cast<const T*>(s2.data());
-          const StatusCode got = ntest::call(f, n, three, a, int32_t(st1), b, int32_t(st2),
-                                             c.nullMask ? nullptr : mask.data(), int32_t(ms),
-                                             {c.width, c.height}, c.coi, c.nullOut ? nullptr : &out);
+          const StatusCode got = ntest::callNorm(
+              f, n, three, a, int32_t(st1), b, int32_t(st2), c.nullMask ? nullptr : mask.data(),
+              int32_t(ms), {c.width, c.height}, c.coi, c.nullOut ? nullptr : &out);
           // A valid call over all-zero sources: NormRel meets 0 / 0.
           const StatusCode expect =
               want == 0 && f == Family::Rel ? StatusWarningDivideByZero : want;

@@ -20,7 +20,6 @@
 
 namespace {
 
-using sttest::cvDepth;
 using sttest::channelOf;
 
 using ntest::Family;

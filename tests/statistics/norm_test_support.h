@@ -18,14 +18,14 @@
 #include "guarded.h"
 #include "mean_test_support.h"
 #include "oxvcv.h"
+#include "statistics_calls.h"
 
 namespace ntest {
 
-enum class Family { Norm, Diff, Rel };
-enum class Norm { Inf, L1, L2 };
-
-inline constexpr Family kFamilies[] = {Family::Norm, Family::Diff, Family::Rel};
-inline constexpr Norm kNorms[] = {Norm::Inf, Norm::L1, Norm::L2};
+using statcall::Family;
+using statcall::kFamilies;
+using statcall::kNorms;
+using statcall::Norm;
 
 inline const char* name(Family f) {
   return f == Family::Norm ? "Norm" : f == Family::Diff ? "NormDiff" : "NormRel";
@@ -41,41 +41,7 @@ std::string exportName(Family f, Norm n, bool three) {
 }
 
 // ---- calls -----------------------------------------------------------------------------------
-// Norm ignores the second source; the C1MR forms ignore coi.
-#define NTEST_CALLS(n, tn, T)                                                                    \
-  inline StatusCode call##n(Family f, bool three, const T* s1, int32_t st1, const T* s2,       \
-                            int32_t st2, const uint8_t* m, int32_t ms, ImageSize roi, int32_t coi, \
-                            double* out) {                                                       \
-    switch (f) {                                                                                 \
-      case Family::Norm:                                                                         \
-        return three ? oxviNorm_##n##_##tn##_C3CMR(s1, st1, m, ms, roi, coi, out)                \
-                     : oxviNorm_##n##_##tn##_C1MR(s1, st1, m, ms, roi, out);                     \
-      case Family::Diff:                                                                         \
-        return three ? oxviNormDiff_##n##_##tn##_C3CMR(s1, st1, s2, st2, m, ms, roi, coi, out)   \
-                     : oxviNormDiff_##n##_##tn##_C1MR(s1, st1, s2, st2, m, ms, roi, out);        \
-      default:                                                                                   \
-        return three ? oxviNormRel_##n##_##tn##_C3CMR(s1, st1, s2, st2, m, ms, roi, coi, out)    \
-                     : oxviNormRel_##n##_##tn##_C1MR(s1, st1, s2, st2, m, ms, roi, out);         \
-    }                                                                                            \
-  }
-#define NTEST_TYPE_CALLS(tn, T)                                                                \
-  NTEST_CALLS(Inf, tn, T)                                                                      \
-  NTEST_CALLS(L1, tn, T)                                                                       \
-  NTEST_CALLS(L2, tn, T)                                                                       \
-  inline StatusCode call(Family f, Norm n, bool three, const T* s1, int32_t st1, const T* s2,  \
-                         int32_t st2, const uint8_t* m, int32_t ms, ImageSize roi, int32_t coi, \
-                         double* out) {                                                        \
-    switch (n) {                                                                               \
-      case Norm::Inf: return callInf(f, three, s1, st1, s2, st2, m, ms, roi, coi, out);        \
-      case Norm::L1: return callL1(f, three, s1, st1, s2, st2, m, ms, roi, coi, out);          \
-      default: return callL2(f, three, s1, st1, s2, st2, m, ms, roi, coi, out);                \
-    }                                                                                          \
-  }
-NTEST_TYPE_CALLS(8u, uint8_t)
-NTEST_TYPE_CALLS(16u, uint16_t)
-NTEST_TYPE_CALLS(32f, float)
-#undef NTEST_TYPE_CALLS
-#undef NTEST_CALLS
+using statcall::callNorm;
 
 // ---- planes ----------------------------------------------------------------------------------
 // Two source planes and a mask, each ending at a guard page; pads are bytes
@@ -94,8 +60,8 @@ struct Planes {
   bool three() const { return a.channels() == 3; }
 
   StatusCode run(Family f, Norm n, int coi, double* out) const {
-    return call(f, n, three(), a.data(), a.step32(), b.data(), b.step32(), mask.data(),
-                mask.step32(), roi(), coi, out);
+    return callNorm(f, n, three(), a.data(), a.step32(), b.data(), b.step32(), mask.data(),
+                    mask.step32(), roi(), coi, out);
   }
 
   oxvtest::GuardedPlane<T> a, b;

@@ -13,14 +13,10 @@
 namespace sttest {
 
 template <typename T>
-constexpr int cvDepth() {
-  return std::is_same_v<T, uint8_t> ? CV_8U : std::is_same_v<T, uint16_t> ? CV_16U : CV_32F;
-}
-
-template <typename T>
 cv::Mat channelOf(const oxvtest::GuardedPlane<T>& p, int coi) {
-  const cv::Mat m(int(p.height()), int(p.width()), CV_MAKETYPE(cvDepth<T>(), p.channels()),
-                  const_cast<T*>(p.data()), size_t(p.step()));
+  const cv::Mat m(int(p.height()), int(p.width()),
+                  CV_MAKETYPE(cv::traits::Depth<T>::value, p.channels()), const_cast<T*>(p.data()),
+                  size_t(p.step()));
   if (p.channels() == 1) return m;
   cv::Mat c;
   cv::extractChannel(m, c, coi - 1);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "flow_calls.h"
 #include "oxvcv.h"
 #include "tracking/optical_flow.h"
 
@@ -150,21 +151,6 @@ constexpr int32_t typeOf() {
   if constexpr (std::is_same_v<T, uint8_t>) return DataType8u;
   else if constexpr (std::is_same_v<T, uint16_t>) return DataType16u;
   else return DataType32f;
-}
-
-template <typename T>
-StatusCode trackPyr(const PyramidRecord* p1, const PyramidRecord* p2, const ImagePointF* prev,
-                    ImagePointF* next, int8_t* status, float* error, int32_t n, int32_t win,
-                    int32_t maxLev, int32_t maxIter, float threshold, OpticalFlowPyrLKState* st) {
-  if constexpr (std::is_same_v<T, uint8_t>)
-    return oxviOpticalFlowPyrLK_8u_C1R(p1, p2, prev, next, status, error, n, win, maxLev, maxIter,
-                                       threshold, st);
-  else if constexpr (std::is_same_v<T, uint16_t>)
-    return oxviOpticalFlowPyrLK_16u_C1R(p1, p2, prev, next, status, error, n, win, maxLev, maxIter,
-                                        threshold, st);
-  else
-    return oxviOpticalFlowPyrLK_32f_C1R(p1, p2, prev, next, status, error, n, win, maxLev, maxIter,
-                                        threshold, st);
 }
 
 // Window buffers and scratch planes for refining one point directly.

@@ -158,9 +158,10 @@ std::vector<ImagePointF> trackShift(int32_t maxLev, ImageSize stateRoi, int32_t 
   std::vector<ImagePointF> next = prev;
   std::vector<int8_t> status(prev.size(), -9);
   std::vector<float> error(prev.size(), -1.0f);
-  EXPECT_EQ(trackPyr<T>(p1.rec, p2.rec, prev.data(), next.data(), status.data(), error.data(),
-                        static_cast<int32_t>(prev.size()), 15, maxLev, 30, 0.01f, st.st),
-            StatusNoError);
+  EXPECT_EQ(
+      flowcall::track<T>(p1.rec, p2.rec, prev.data(), next.data(), status.data(), error.data(),
+                         static_cast<int32_t>(prev.size()), 15, maxLev, 30, 0.01f, st.st),
+      StatusNoError);
   for (size_t i = 0; i < prev.size(); ++i) {
     EXPECT_EQ(status[i], 0) << i;
     EXPECT_NEAR(next[i].x, prev[i].x + kShiftX, 0.05f) << "level " << maxLev << " point " << i;
@@ -219,8 +220,8 @@ void outcomesFor(ImageSize stateRoi) {
   std::vector<ImagePointF> next = {{40.3f, 30.7f}, {41.0f, 31.0f}, {50.0f, nan}, {5000.7f, -77.1f}};
   std::vector<int8_t> status(4, 55);
   std::vector<float> error(4, -1.0f);
-  ASSERT_EQ(trackPyr<T>(p1.rec, p2.rec, prev.data(), next.data(), status.data(), error.data(), 4, 9,
-                        3, 20, 0.01f, st.st),
+  ASSERT_EQ(flowcall::track<T>(p1.rec, p2.rec, prev.data(), next.data(), status.data(),
+                               error.data(), 4, 9, 3, 20, 0.01f, st.st),
             StatusNoError);
   const bool levelMajor = 2 > -1 && p1.rec->pRoi[2].width < stateRoi.width &&
                           p1.rec->pRoi[2].height < stateRoi.height;
@@ -258,8 +259,8 @@ void outcomesFor(ImageSize stateRoi) {
   std::vector<ImagePointF> one = {{40.3f, 30.7f}}, oneNext = one;
   int8_t s = 9;
   float e = -1;
-  ASSERT_EQ(trackPyr<T>(p1.rec, p2.rec, one.data(), oneNext.data(), &s, &e, 1, 9, 1, 20, 0.01f,
-                        st.st),
+  ASSERT_EQ(flowcall::track<T>(p1.rec, p2.rec, one.data(), oneNext.data(), &s, &e, 1, 9, 1, 20,
+                               0.01f, st.st),
             StatusNoError);
   EXPECT_EQ(s, 0);
   EXPECT_NEAR(oneNext[0].x, 40.3f + kShiftX, 0.1f);
@@ -330,8 +331,8 @@ void rowGapsFor() {
     out[k] = prev;
     err[k].assign(n, 0.0f);
     sts[k].assign(n, 0);
-    ASSERT_EQ(trackPyr<T>(p1.rec, p2.rec, prev.data(), out[k].data(), sts[k].data(), err[k].data(),
-                          n, 7, 2, 20, 0.01f, st.st),
+    ASSERT_EQ(flowcall::track<T>(p1.rec, p2.rec, prev.data(), out[k].data(), sts[k].data(),
+                                 err[k].data(), n, 7, 2, 20, 0.01f, st.st),
               StatusNoError);
   }
   for (int32_t i = 0; i < n; ++i) {
@@ -359,18 +360,13 @@ void guardedStateFor(ImageSize roi, int32_t win) {
   for (size_t align : {size_t{1}, size_t{16}}) {
     GuardedBuffer mem(static_cast<size_t>(size), align);
     OpticalFlowPyrLKState* st = nullptr;
-    if constexpr (std::is_same_v<T, uint8_t>)
-      ASSERT_EQ(oxviOpticalFlowPyrLKInit_8u_C1R(&st, roi, win, 0, mem.data()), StatusNoError);
-    else if constexpr (std::is_same_v<T, uint16_t>)
-      ASSERT_EQ(oxviOpticalFlowPyrLKInit_16u_C1R(&st, roi, win, 0, mem.data()), StatusNoError);
-    else
-      ASSERT_EQ(oxviOpticalFlowPyrLKInit_32f_C1R(&st, roi, win, 0, mem.data()), StatusNoError);
+    ASSERT_EQ(flowcall::init<T>(&st, roi, win, 0, mem.data()), StatusNoError);
     const std::vector<ImagePointF> prev = {{24.2f, 18.1f}, {1.0f, 1.0f}, {46.5f, 35.5f}};
     std::vector<ImagePointF> next = prev;
     std::vector<int8_t> status(3);
     std::vector<float> error(3);
-    ASSERT_EQ(trackPyr<T>(p1.rec, p2.rec, prev.data(), next.data(), status.data(), error.data(), 3,
-                          win, 3, 10, 0.01f, st),
+    ASSERT_EQ(flowcall::track<T>(p1.rec, p2.rec, prev.data(), next.data(), status.data(),
+                                 error.data(), 3, win, 3, 10, 0.01f, st),
               StatusNoError);
     if (win >= 4) EXPECT_EQ(status[0], 0);  // a window of one pixel is singular
   }

@@ -13,6 +13,7 @@
 #include "guarded.h"
 #include "mxcsr.h"
 #include "oxvcv.h"
+#include "undistort_calls.h"
 
 #ifdef OXV_HAVE_OPENCV
 #include <opencv2/calib3d.hpp>
@@ -39,17 +40,7 @@ TEST(Undistort, BufferSizes) {
   EXPECT_EQ(oxviUndistortGetSize({89478480, 1}, &size), StatusNoError);
 }
 
-template <typename T>
-StatusCode radial(int channels, const T* s, int32_t ss, T* d, int32_t ds, ImageSize r, float fx,
-                  float fy, float cx, float cy, float k1, float k2, uint8_t* b) {
-#define OXV_RADIAL(tn)                                                                          \
-  return channels == 1 ? oxviUndistortRadial_##tn##_C1R(s, ss, d, ds, r, fx, fy, cx, cy, k1, k2, b) \
-                       : oxviUndistortRadial_##tn##_C3R(s, ss, d, ds, r, fx, fy, cx, cy, k1, k2, b)
-  if constexpr (sizeof(T) == 1) OXV_RADIAL(8u);
-  else if constexpr (sizeof(T) == 2) OXV_RADIAL(16u);
-  else OXV_RADIAL(32f);
-#undef OXV_RADIAL
-}
+using undistortcall::radial;
 
 TEST(Undistort, ChecksInOrder) {
   std::vector<float> s(4096), d(4096);

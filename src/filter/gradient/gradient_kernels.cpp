@@ -31,13 +31,27 @@ void columnKernel(const float* const* rows, float* dst, int64_t len) {
   for (int64_t x = 0; x < len; ++x) dst[x] = columnValue<Id, ScalarOps>(rows, x);
 }
 
-template <int... I>
-constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
-  return GradientKernelTable{
-      {&rowKernel<I>...}, {&columnKernel<I>...}, {&rowKernel<I>...}, {&columnKernel<I>...}};
+template <int P>
+void columnPairKernel(const float* const* rows, float* a, float* b, int64_t len) {
+  constexpr int A = kColumnPairFormulas[P][0], B = kColumnPairFormulas[P][1];
+  for (int64_t x = 0; x < len; ++x) {
+    a[x] = columnValue<A, ScalarOps>(rows, x);
+    b[x] = columnValue<B, ScalarOps>(rows, x);
+  }
 }
 
-constexpr GradientKernelTable kTable = makeTable(std::make_integer_sequence<int, kFormulaCount>());
+template <int... I, int... P>
+constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>,
+                                        std::integer_sequence<int, P...>) {
+  return GradientKernelTable{{&rowKernel<I>...},
+                             {&columnKernel<I>...},
+                             {&rowKernel<I>...},
+                             {&columnKernel<I>...},
+                             {&columnPairKernel<P>...}};
+}
+
+constexpr GradientKernelTable kTable = makeTable(std::make_integer_sequence<int, kFormulaCount>(),
+                                                 std::make_integer_sequence<int, kColumnPairCount>());
 
 }  // namespace plain
 

@@ -64,10 +64,24 @@ constexpr int formulaRadius(int id) {
              : 1;
 }
 
+// Pairs of column formulas over the same window, one pass for both (the
+// gradient-vector stages' gx and gy column sums): each element gets the bits
+// of the two column kernels.
+enum ColumnPairId : int { kColumnsSobel3, kColumnsSobel5, kColumnsScharr, kColumnPairCount };
+
+inline constexpr int kColumnPairFormulas[kColumnPairCount][2] = {
+    {kPairSum121, kDiff3},           // Sobel 3x3: gx, gy
+    {kSmooth14641, kDiff5Doubled},   // Sobel 5x5
+    {kScharrSmooth, kDiff3},         // Scharr
+};
+
 // src at column 0 of a row; writes dst[0 .. len - 1].
 using RowKernel = void (*)(const float* src, float* dst, int64_t len);
 // rows[0 .. 2R] the window, top first; writes dst[0 .. len - 1].
 using ColumnKernel = void (*)(const float* const* rows, float* dst, int64_t len);
+// rows[0 .. 2R] the window; writes a[0 .. len - 1] by the first formula of
+// the pair and b[0 .. len - 1] by the second.
+using ColumnPairKernel = void (*)(const float* const* rows, float* a, float* b, int64_t len);
 
 struct GradientKernelTable {
   RowKernel row[kFormulaCount];
@@ -78,6 +92,7 @@ struct GradientKernelTable {
   // hwy::FlushStream.
   RowKernel rowStream[kFormulaCount];
   ColumnKernel columnStream[kFormulaCount];
+  ColumnPairKernel columnPair[kColumnPairCount];
 };
 
 // The plain kernels: the reference, and the kernels used below AVX2.

@@ -134,16 +134,49 @@ void columnKernel(const float* const* rows, float* dst, int64_t len) {
   vectorsOver<kStream>(dst, len, [rows](int64_t x) HWY_ATTR { return columnVector<Id>(rows, x); });
 }
 
-template <int... I>
-constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>) {
+// Both formulas of a pair from one load of each window row per vector.
+template <int P>
+void columnPairKernel(const float* const* rows, float* a, float* b, int64_t len) {
+  constexpr int A = kColumnPairFormulas[P][0], B = kColumnPairFormulas[P][1];
+  constexpr int R = Formula<A>::kRadius;
+  static_assert(Formula<B>::kRadius == R, "the formulas of a pair share their window");
+  const DF df;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(df));
+  if (len < N) {
+    for (int64_t x = 0; x < len; ++x) {
+      a[x] = columnValue<A, ScalarOps>(rows, x);
+      b[x] = columnValue<B, ScalarOps>(rows, x);
+    }
+    return;
+  }
+  const auto step = [&](int64_t x) HWY_ATTR {
+    VF v[2 * R + 1];
+    for (int j = 0; j <= 2 * R; ++j) v[j] = hn::LoadU(df, rows[j] + x);
+    const auto at = [&v](int k) HWY_ATTR { return v[k + Formula<A>::kRadius]; };
+    hn::StoreU(Formula<A>::template eval<VecOps>(at), df, a + x);
+    hn::StoreU(Formula<B>::template eval<VecOps>(at), df, b + x);
+  };
+  int64_t x = 0;
+  for (; x + 2 * N <= len; x += 2 * N) {
+    step(x);
+    step(x + N);
+  }
+  for (; x + N <= len; x += N) step(x);
+  if (x < len) step(len - N);
+}
+
+template <int... I, int... P>
+constexpr GradientKernelTable makeTable(std::integer_sequence<int, I...>,
+                                        std::integer_sequence<int, P...>) {
   return GradientKernelTable{{&rowKernel<I>...},
                              {&columnKernel<I>...},
                              {&rowKernel<I, true>...},
-                             {&columnKernel<I, true>...}};
+                             {&columnKernel<I, true>...},
+                             {&columnPairKernel<P>...}};
 }
 
-const GradientKernelTable kVectorTable =
-    makeTable(std::make_integer_sequence<int, kFormulaCount>());
+const GradientKernelTable kVectorTable = makeTable(
+    std::make_integer_sequence<int, kFormulaCount>(), std::make_integer_sequence<int, kColumnPairCount>());
 
 }  // namespace
 #endif  // OXV_SIMD_FMA_TARGET

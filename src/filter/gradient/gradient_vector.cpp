@@ -170,6 +170,13 @@ using ScharrStage = PairStage<kPairScharr>;
 using SobelStage3_32f = Stage<1, kPairSum121, kNegDiff3, kDiff3, kPairSum121>;
 using SobelStage5_32f = Stage<2, kSmooth14641, kNegDiff5Doubled, kDiff5Doubled, kSmooth14641>;
 
+// The pair kernel of column formulas gx, gy (gradient_kernels.h), or -1.
+constexpr int columnPairOf(int gx, int gy) {
+  for (int p = 0; p < kColumnPairCount; ++p)
+    if (kColumnPairFormulas[p][0] == gx && kColumnPairFormulas[p][1] == gy) return p;
+  return -1;
+}
+
 // The magnitude and the angle of n pixels of output row y from column x0
 // (16s: the exact L1 sum or the rounded root, the angle of the converted
 // derivatives; 32f: the same on floats).
@@ -236,11 +243,30 @@ void stageNarrow(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t
   }
 }
 
+// The left and right sides of a piece whose columns beyond them follow a
+// border rule rather than memory (32f stages): the column formulas of the
+// columns beyond come from those of the columns they copy (the same pixels,
+// so the same values), or from the constant, and the row formulas run over
+// the whole row in one pass.  The rows the piece reads are all available.
+struct SideFill {
+  bool left = false, right = false;
+  int kind = BorderReplicate;
+  float value = 0.0f;
+};
+
+// The column a column beyond the region copies (replicate or mirror).
+inline int64_t copiedColumn(int64_t c, int64_t w, int kind) {
+  if (c < 0) return kind == BorderMirror ? -c : 0;
+  return kind == BorderMirror ? 2 * (w - 1) - c : w - 1;
+}
+
 // One piece: the column formulas over column strips on the stack, then the
 // row formulas into the outputs (or the stack for gx and gy not wanted).
+// `fill` (32f, at least kNarrow columns): the columns beyond its sides by
+// their rule.
 template <class S, class T, class D>
 void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w, int64_t h,
-               int32_t normType) {
+               int32_t normType, const SideFill& fill = SideFill{}) {
   if (w < kNarrow) {
     stageNarrow<S>(src, srcStride, out, w, h, normType);
     return;
@@ -283,14 +309,45 @@ void stageRows(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w
   D va[kStageStrip + 2 * R], vb[kStageStrip + 2 * R];
   D tx[kStageStrip], ty[kStageStrip];
   const T* window[2 * R + 1];
+  // 32f: both column formulas in one pass where a pair kernel has them.
+  constexpr int kColumns = std::is_same_v<T, float> ? columnPairOf(S::kGxColumn, S::kGyColumn) : -1;
+  // The column formulas over the constant (a constant side).
+  D constX = 0, constY = 0;
+  if constexpr (std::is_same_v<T, float>) {
+    if (fill.kind == BorderConst) {
+      const auto v = [&fill](int) { return fill.value; };
+      constX = scalarformulas::Formula<S::kGxColumn>::template eval<GradientFloatOps>(v);
+      constY = scalarformulas::Formula<S::kGyColumn>::template eval<GradientFloatOps>(v);
+    }
+  }
   for (int64_t y = 0; y < h; ++y) {
     const T* next = ahead && y + 1 < h ? src + (y + 1 + R) * srcStride : nullptr;
     for (int64_t x0 = 0; x0 < w; x0 += kStageStrip) {
       const int64_t n = std::min(kStageStrip, w - x0);
       if (next != nullptr) requestAhead(next + x0 - R, (n + 2 * R) * int64_t{sizeof(T)});
-      for (int j = 0; j <= 2 * R; ++j) window[j] = src + (y - R + j) * srcStride + x0 - R;
-      k.column[S::kGxColumn](window, va, n + 2 * R);
-      k.column[S::kGyColumn](window, vb, n + 2 * R);
+      // Columns c0 .. c1 - 1 from memory; va[i] holds column x0 - R + i.
+      const int64_t c0 = fill.left ? std::max<int64_t>(x0 - R, 0) : x0 - R;
+      const int64_t c1 = fill.right ? std::min<int64_t>(x0 + n + R, w) : x0 + n + R;
+      for (int j = 0; j <= 2 * R; ++j) window[j] = src + (y - R + j) * srcStride + c0;
+      if constexpr (kColumns >= 0) {
+        k.columnPair[kColumns](window, va + (c0 - x0 + R), vb + (c0 - x0 + R), c1 - c0);
+      } else {
+        k.column[S::kGxColumn](window, va + (c0 - x0 + R), c1 - c0);
+        k.column[S::kGyColumn](window, vb + (c0 - x0 + R), c1 - c0);
+      }
+      const auto beyond = [&](int64_t c) {
+        const int64_t i = c - x0 + R;
+        if (fill.kind == BorderConst) {
+          va[i] = constX;
+          vb[i] = constY;
+        } else {
+          const int64_t m = copiedColumn(c, w, fill.kind) - x0 + R;
+          va[i] = va[m];
+          vb[i] = vb[m];
+        }
+      };
+      for (int64_t c = x0 - R; c < c0; ++c) beyond(c);
+      for (int64_t c = c1; c < x0 + n + R; ++c) beyond(c);
       D* gx = (out.mask & 1) ? out.gx + y * out.gxStride + x0 : tx;
       D* gy = (out.mask & 2) ? out.gy + y * out.gyStride + x0 : ty;
       gxRow(va + R, gx, n);
@@ -321,11 +378,14 @@ Outputs<D> outputsOf(int32_t mask, D* gx, int64_t gxStride, D* gy, int64_t gyStr
 // into `bordered`, then the interior straight from the source; regions with
 // a side below 4r bordered whole.  All four flags: the whole region from the
 // source.  `stage(src, stride, outputs, w, h, side)` computes one piece;
-// `side` marks the left and right strips.
-template <class T, class D, class StageFn>
+// `side` marks the left and right strips.  `wide(src, stride, outputs, w,
+// h, fill)`, where given, computes the rows between the top and bottom
+// strips whole, their sides by the rule (SideFill), in place of the left,
+// right and interior pieces, and returns false where it does not serve.
+template <class T, class D, class StageFn, class WideFn = std::nullptr_t>
 void gradientPipeline(const T* src, int64_t srcStride, const Outputs<D>& out, int64_t w,
                       int64_t h, int r, uint32_t borderType, T value, T* bordered,
-                      StageFn stage) {
+                      StageFn stage, WideFn wide = nullptr) {
   const uint32_t flags = borderType & BorderInMem;
   if (flags == BorderInMem) {
     stage(src, srcStride, out, w, h, false);
@@ -355,6 +415,11 @@ void gradientPipeline(const T* src, int64_t srcStride, const Outputs<D>& out, in
     bottom = r;
   }
   const int64_t rows = h - top - bottom;
+  if constexpr (!std::is_null_pointer_v<WideFn>) {
+    const SideFill fill{!(flags & BorderInMemLeft), !(flags & BorderInMemRight), kind,
+                        static_cast<float>(value)};
+    if (wide(src + top * srcStride, srcStride, out.at(0, top), w, rows, fill)) return;
+  }
   if (!(flags & BorderInMemLeft)) {
     stage(border({-r, top - r, 3 * r, rows + 2 * r}, 3 * r), 3 * r, out.at(0, top), r, rows,
           true);
@@ -484,6 +549,20 @@ StatusCode gradientVectorPipeline32f(const float* pSrc, int32_t srcStep, float* 
            static_cast<int32_t>(o.gyStride), o.mag, static_cast<int32_t>(o.magStride), o.angle,
            static_cast<int32_t>(o.angleStride),
            ImageSize{static_cast<int32_t>(w), static_cast<int32_t>(h)}, mask, normType, scratch);
+      },
+      [&](const float* s, int64_t stride, const Outputs<float>& o, int64_t w, int64_t h,
+          const SideFill& fill) {
+        // The library's own stages, on rows wide enough for their vectors.
+        if (w < kNarrow) return false;
+        if (rowStage == &gradientVectorScharrRows_32f)
+          stageRows<ScharrStage>(s, stride, o, w, h, normType, fill);
+        else if (rowStage != &gradientVectorSobelRows_32f)
+          return false;
+        else if (mask == MaskSize5x5)
+          stageRows<SobelStage5_32f>(s, stride, o, w, h, normType, fill);
+        else
+          stageRows<SobelStage3_32f>(s, stride, o, w, h, normType, fill);
+        return true;
       });
   return StatusNoError;
 }

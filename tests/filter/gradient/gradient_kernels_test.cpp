@@ -132,6 +132,55 @@ TEST(GradientKernels, ColumnKernelsMatchTheFormulasAndSkipTheCentreOfDifferences
       }
 }
 
+// The pair column kernels: both outputs bit for bit the formulas worked out
+// here (the gradient-vector column sums), rows and outputs of exactly len
+// floats ending at guard pages, every length from 0 to past several vectors.
+TEST(GradientKernels, ColumnPairKernelsMatchBothFormulas) {
+  using F = std::function<float(const float*)>;
+  const F pairSum = [](const float* v) { return (v[-1] + v[0]) + (v[0] + v[1]); };
+  const F diff3 = [](const float* v) { return v[1] - v[-1]; };
+  const F smooth = [](const float* v) {
+    return fma(4.0f, v[-1] + v[1], fma(6.0f, v[0], v[-2] + v[2]));
+  };
+  const F diff5Doubled = [](const float* v) {
+    const float t = v[1] - v[-1];
+    return (v[2] - v[-2]) + (t + t);
+  };
+  const F scharr = [](const float* v) { return fma(v[0], 10.0f, 3.0f * (v[-1] + v[1])); };
+  struct PairCase {
+    const char* name;
+    int id, radius;
+    F a, b;
+  };
+  const PairCase kPairs[] = {{"sobel3", kColumnsSobel3, 1, pairSum, diff3},
+                             {"sobel5", kColumnsSobel5, 2, smooth, diff5Doubled},
+                             {"scharr", kColumnsScharr, 1, scharr, diff3}};
+  std::mt19937 g(13);
+  for (const TableCase& t : tables())
+    for (const PairCase& f : kPairs)
+      for (int len = 0; len <= 70; len += (len < 40 ? 1 : 7)) {
+        const int r = f.radius;
+        std::vector<oxvtest::GuardedBuffer> rowBufs;
+        const float* rows[5] = {};
+        for (int j = 0; j <= 2 * r; ++j) {
+          rowBufs.emplace_back(size_t(len) * 4);
+          float* row = reinterpret_cast<float*>(rowBufs.back().data());
+          for (int x = 0; x < len; ++x) row[x] = randomValue(g);
+          rows[j] = row;
+        }
+        oxvtest::GuardedBuffer abuf(size_t(len) * 4), bbuf(size_t(len) * 4);
+        float* a = reinterpret_cast<float*>(abuf.data());
+        float* b = reinterpret_cast<float*>(bbuf.data());
+        t.table->columnPair[f.id](rows, a, b, len);
+        for (int x = 0; x < len; ++x) {
+          float v[5];
+          for (int j = 0; j <= 2 * r; ++j) v[j] = rows[j][x];
+          ASSERT_TRUE(sameBits(a[x], f.a(v + r))) << t.name << " " << f.name << " len " << len << " x " << x;
+          ASSERT_TRUE(sameBits(b[x], f.b(v + r))) << t.name << " " << f.name << " len " << len << " x " << x;
+        }
+      }
+}
+
 // The vector kernels against the plain ones on long random rows at every
 // source and destination offset within a vector, under every rounding mode.
 TEST(GradientKernels, VectorKernelsGiveThePlainBitsAtAnyOffset) {

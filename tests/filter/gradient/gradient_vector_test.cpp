@@ -304,6 +304,42 @@ TEST(GradientVector, StreamedAndRequestedRowsMatchTheReference) {
   }
 }
 
+// 32f rows between the top and bottom strips are made whole, the columns
+// beyond the left and right sides following the rule: every width from 1
+// to 40 and just past the column strips (the last strip one or two columns
+// wide, its window beyond the side), 1 to 13 rows, every kind with and
+// without flagged sides, plain and vector kernels, and under every cache
+// answer at the strip edges.
+TEST(GradientVector, WholeRowsWithRuledSidesMatchTheReference) {
+  const uint32_t kBorders[] = {0x01u, 0x03u, 0x06u, 0x43u, 0x86u, 0x31u, 0xC3u, 0xB6u};
+  int variant = 0;
+  for (int vector = 0; vector <= 1; ++vector) {
+    oxv::simd::ScopedKernelChoice choice(vector == 1);
+    for (const GvFilter& f : kFilters) {
+      if (f.is8u) continue;
+      for (int64_t w = 1; w <= 40; ++w)
+        for (int64_t h = 1; h <= 13; h += (w % 2 == 1 ? 1 : 4)) {
+          const uint32_t border = kBorders[size_t(variant) % std::size(kBorders)];
+          const Want& want = kWants[size_t(variant) % std::size(kWants)];
+          ++variant;
+          if (!checkCase<float, float>(f, w, h, border, want, variant)) return;
+        }
+    }
+  }
+  for (const oxvtest::FakeCache& scenario : oxvtest::kCacheScenarios) {
+    oxvtest::ScopedFakeCache cache(scenario);
+    for (const GvFilter& f : kFilters) {
+      if (f.is8u) continue;
+      for (int64_t w : {1023, 1024, 1025, 1026, 1027, 2049})
+        for (uint32_t border : {0x01u, 0x03u, 0x06u, 0x83u})
+          for (const Want& want : {kWants[1], kWants[0]}) {
+            ++variant;
+            if (!checkCase<float, float>(f, w, 11, border, want, variant)) return;
+          }
+    }
+  }
+}
+
 // ---- worked values -------------------------------------------------------------------------
 // s(x, y) = x under the mirror border: the 3x3 Sobel gx is -8 inside and 0 in
 // the first and last columns, the Scharr gx +32; gy 0; angles pi and 0.
