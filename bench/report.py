@@ -189,11 +189,17 @@ BOUNDS = OrderedDict([
         "not the kernel.",
     ]),
     ("separable", [
-        "16s one-channel rows of 3 taps are widened to f32 a chunk at a time and summed there; each row now "
-        "requests the next row's lines as it widens (as the 8u rows do): at 3840x2160 0.68-0.71x of "
-        "cv::sepFilter2D (0.93-1.01x before, alone on one core; AVX2-only build 0.74-0.78x). At 640x480 "
-        "the source stays in the cache and the rows stay at 0.87-0.89x: the widening and the float sums "
-        "take about 56% of the time, the column pass most of the rest.",
+        "16s one-channel rows of 3 taps and more whose sums fit int32 take the pairwise integer sums (3 "
+        "pair loads and 4 multiply-adds per 16 outputs at 3 taps, in place of widening the row to f32 and "
+        "summing it there); row ends and rows shorter than a block of kernels up to 7 taps are summed one "
+        "by one in int32 (a vector block over the end pixels just stored one by one waited on those stores: "
+        "the ends took 9% of 16s k5 at 640x480), and the integer drivers resolve the column weights once "
+        "per call, the row constants of the pair rows too. Interleaved with main's build alone on one core (medians of 4-6 rounds, the machine "
+        "loaded by other builds): k3 3840x2160 2.96 -> 2.23 ms, 1920x1080 761 -> 612 us (AVX2-only build "
+        "558 -> 499 us), k5 640x480 136 -> 123 us (0.92x -> 0.84x of cv::sepFilter2D), k7 640x480 173 -> "
+        "157 us (0.89x -> 0.80x). At 640x480 k3 stays at 0.83-0.87x: the pair sums take 41%, the column "
+        "pass 22%, and each row's ends (its extended end pixels and their outputs one by one) about a "
+        "fifth.",
         "The separable and Gaussian kernels run their AVX2 forms on AVX-512 processors: on this one their "
         "512-bit forms measured "
         "10-70% slower (forms chosen by lane count fall back to general ones, every unaligned 64-byte load "
@@ -517,7 +523,15 @@ BOUNDS = OrderedDict([
         "22 taps, four destination rows a step loading 47 source vectors for the four (11.8 loads and 14.8 "
         "folds per output vector, cv::dilate 22 loads and 21 folds); alone both sides take 75-110 µs "
         "(0.94-1.03x in three rounds of ten repetitions), the time per output the same at 640x480, "
-        "1920x1080 and 3840x2160 (0.23-0.34 ns), so the fold itself, not the border or the driver, sets it.",
+        "1920x1080 and 3840x2160 (0.23-0.34 ns), so the fold itself, not the border or the driver, sets it. "
+        "The left and right strips of the mask's reach (three columns at random7) were the exception: the "
+        "kernels took their rows in two narrow units each, a whole unit's cost apiece, about a quarter of "
+        "the call at 640x480 C1. Masks that are not rectangles now take side pieces of 32 bytes of row "
+        "(96 for three-byte pixels under 32-byte vectors; reaches of one pixel keep the narrow ones), built "
+        "and run in row blocks that the narrow strips' area holds. Instructions per call under the AVX2 "
+        "build (valgrind): random7 C1/C3/C4 -23/-7/-7%, disk7 C1 -24%, cross9 C1 -10%; interleaved alone "
+        "against main's binary, random7 C1 640x480 65-67 -> 52-53 µs (AVX2 build, 0.77-0.80x cv::dilate/"
+        "erode alone) and 58-61 -> 52 µs (AVX-512 build).",
         "32f full 3x3 on planes whose destination is streamed (3840x2160, and 1920x1080 with three "
         "channels): each four-row step tallies its four new source rows inside the fold and requests the "
         "lines of the rows the next step adds at each unit's elements, in units of at most 32 bytes; before, "
@@ -597,6 +611,21 @@ BOUNDS = OrderedDict([
         "to 3840x2160, 32f C1 at 1920x1080) run as before. Above the aim remain the 32f C1 5x5 hats at "
         "1920x1080 (0.84x) and 32f C4 3x3 there (0.82-0.87x): two flat passes, each 3.0-3.4 ms per "
         "3840x2160 32f C1 5x5 plane even on pieces the cache holds (see the morphology notes).",
+        "Composites now stream their destination from planes of a fifth of the largest cache on (source "
+        "and destination two fifths of it; before, the destination alone half of it), so the 8 MB planes "
+        "of 32f C1 and 8u C4 at 1920x1080 are written past the 32 MiB cache too: with cached stores each "
+        "destination line was read before it was written and the destination pushed out the source rows "
+        "the next strips read (strip heights of 8 to 160 rows, and the whole region, measured no better "
+        "than the 22 the cache query gives). Interleaved on one core with main's binary (medians of 5, "
+        "three to five rounds, a machine shared with builds and other bench runs, unchanged cases "
+        "spreading 20-30%): AVX-512 build tophat/blackhat_32f_C1_5x5 at 1920x1080 2.3-2.7 -> 2.1-2.4 ms "
+        "(0.80-0.83x -> 0.59-0.82x), the 32f C1 15x15 composites 4.0-4.5 -> 3.5-3.9 ms, the 8u C4 15x15 "
+        "ones 3.7-4.3 -> 3.3-3.4 ms; AVX2-only build against OpenCV's AVX2 paths tophat_32f_C1_5x5 0.97 -> "
+        "0.87x, blackhat 1.01 -> 0.90x, open 1.02 -> 0.91x, close 0.90 -> 0.84x, tophat_32f_C1_cross3 "
+        "1.09 -> 0.86x, blackhat_32f_C1_cross3 0.97 -> 0.76x. The cheap 32f C1 and 8u C4 masks (3x3, "
+        "cross3) moved within the spread either way; 8u C3 at 1920x1080 (6.2 MB, below a fifth) ran "
+        "12-25% slower streamed and keeps cached stores. The AVX2 32f C1 5x5 composites stay above the "
+        "aim: their two flat passes (the ordered 32f sweep, see the morphology notes).",
     ]),
     ("morph_composite_l", [
         "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
@@ -612,6 +641,17 @@ BOUNDS = OrderedDict([
         "L_blackhat_32f 10.8-12.2 -> 8.4-8.6 ms).",
     ]),
     ("pyramid", [
+        "32f one-channel 5-tap halving in the cache: the even-column row pass de-interleaves its samples "
+        "within 128-bit blocks only (every sample vector then holds the same order of outputs, each lane "
+        "the chain of its own column) and puts each result in order with one permute: 6 loads, 5 in-block "
+        "shuffles, 5 multiply-adds and 1 permute per 8 outputs, against 4 more lane-crossing permutes "
+        "before; and the row window moves its ring pointers without swapping neighbours (each swap read "
+        "back a pointer just stored: about 9% of the 640x480 case). Interleaved with main's build alone on one "
+        "core (the machine loaded by other builds): 640x480 96 -> 93 us in medians, 77.5 -> 72.8 us at "
+        "best (0.88x -> 0.78x of cv::pyrDown; AVX2-only build 0.95x -> 0.85x), 1920x1080 0.77x -> "
+        "0.60-0.70x. At 640x480 the row pass still takes 62% (its loads wait on the source lines: 1.2 MB "
+        "of source does not stay in the 1 MB second-level cache beside the rings and the destination), the "
+        "vertical pass 15%. Requesting the next row along the row pass measured no gain in the cache.",
         "32f one-channel halving with 7 taps and more: the source columns a run of 256 outputs reads are "
         "split once into even and odd columns (two de-interleaving loads per 8 outputs instead of one per "
         "tap), and the block form and the vertical chain run four vectors at a time; k7 and k13 now take "

@@ -9,12 +9,15 @@
 //   segments: GetSize -8, -8, -6, -5; Init -6, -5, -8; run -8, -6, -5 a
 //            threshold below 1 or a negative length or gap; step and
 //            maxLineCount unchecked (+33 when the list is full); -5 for a
-//            spec whose rho step leaves no bin for the region.
+//            spec whose rho step leaves no bin for the region; a record
+//            Init never wrote (zeroed or garbage) refused (-5, or -232 for
+//            steps whose spec no query sizes).
 //   peaks:   -8, -6 region, maxPeakCount or border below 1, -6 a border
 //            above half the width or height, -16 step / 4 below the width,
 //            -108 a step not whole elements, -5 a norm other than 0 and 1.
 #include <cmath>
 
+#include "common/fuzz_hostile.h"
 #include "common/fuzz_order.h"
 #include "common/fuzz_region_call.h"
 #include "oxvcv.h"
@@ -139,6 +142,12 @@ void fuzzSegments(FuzzInput& in) {
   FUZZ_CHECK(init == StatusNoError, "HoughProbLineInit refused (%d) what its query sized", init);
   FUZZ_CHECK(oxviHoughProbLineInit_8u32f_C1R(roi, delta, 0, nullptr) == StatusNullPointer,
              "HoughProbLineInit took a null spec");
+  // A record Init never wrote (zeroed, or garbage whose steps may ask for
+  // tables far past its end) is refused before its tables are walked.  The
+  // record carries no id: one whose first byte changed is a spec for another
+  // rho step, and is not drawn.
+  const Spoiling spoil = Spoiling::draw(in, specSize);
+  const bool spoiled = spoil.state != SpecState::FirstByte && spoil.apply(spec.data(), specSize);
   static const int32_t counts[] = {1, 2, 5, 20, 0, -1, INT32_MIN};
   const int32_t maxLines = in.pick(counts);
   const int32_t threshold = in.byte() < 220 ? static_cast<int32_t>(in.below(12)) : static_cast<int32_t>(in.u32());
@@ -155,7 +164,8 @@ void fuzzSegments(FuzzInput& in) {
           .check(c.src.null || nullLines || nullCount || c.nullBuffer || nullSpec, StatusNullPointer)
           .check(roi.width > kMaxSide || roi.height > kMaxSide, StatusSizeError)
           .check(threshold < 1 || length < 0 || gap < 0, StatusBadArgument)
-          .check(static_cast<float>(2 * (int64_t{roi.width} + roi.height) + 1) / delta.rho < 1.0f, StatusBadArgument)
+          .check(!spoiled && static_cast<float>(2 * (int64_t{roi.width} + roi.height) + 1) / delta.rho < 1.0f,
+                 StatusBadArgument)
           .status;
   const PlaneResult r = checkRegionCall(
       in, c, expect, [&](const uint8_t* s, int64_t ss, uint8_t*, int64_t, uint8_t* out, uint8_t* b) {
@@ -164,7 +174,10 @@ void fuzzSegments(FuzzInput& in) {
                                            nullCount ? nullptr : reinterpret_cast<int32_t*>(out), b,
                                            nullSpec ? nullptr : reinterpret_cast<const HoughProbLineSpec*>(spec.data()));
       });
-  if (r.ran && !(expect == StatusNoError && r.status == StatusWarningOutputFull))
+  if (r.ran && spoiled && expect == StatusNoError)
+    FUZZ_CHECK(r.status < 0, "HoughProbLine %dx%d ran (%d) on a spec Init never wrote", roi.width, roi.height,
+               r.status);
+  else if (r.ran && !(expect == StatusNoError && r.status == StatusWarningOutputFull))
     FUZZ_CHECK(r.status == expect, "HoughProbLine %dx%d step %lld threshold %d length %d gap %d max %d: %d, the order gives %d",
                roi.width, roi.height, (long long)c.src.step, threshold, length, gap, maxLines, r.status, expect);
 }

@@ -7,7 +7,8 @@
 //     source or each other (not drawn here: the planes are apart).
 //   rectangle deviations: -8; -6; -16 integral step below the entries the
 //     last pixel reaches, destination step, squared step; -108 the same
-//     three; -6 a rectangle at a negative offset or of a side below 1.
+//     three; -6 a rectangle at a negative offset or of a side below 1;
+//     -232 integral entries 64-bit offsets cannot reach.
 // The caller provides the output rows (h + 1 or h + 2) and the integral rows
 // the rectangles reach; the planes are made of exactly those.
 // Scale factors reach the ends of the int32 range: the scale is the power of
@@ -132,6 +133,10 @@ void fuzzRect(FuzzInput& in) {
   rect.y = rectValue(in, 0);
   rect.width = rectValue(in, 1);
   rect.height = rectValue(in, 1);
+  // Rows near 2^32 at the largest whole-element integral steps: offsets
+  // past 2^63 from a height of about 20 on.
+  const bool farRows = in.byte() >= 240;
+  if (farRows) rect.y = rect.height = INT32_MAX;
   const int64_t x = rect.x, y = rect.y, rw = rect.width, rh = rect.height;
   // The integral entries of a row the last pixel reaches, and the plane's
   // rows and columns (relative to the pointer) the call reads.
@@ -142,6 +147,7 @@ void fuzzRect(FuzzInput& in) {
   int32_t ss = 0, qs = 0, ds = 0;
   if (!step32(in, n * 4, 4, &ss) || !step32(in, n * e.sqrElem, e.sqrElem, &qs) || !step32(in, w * 4, 4, &ds))
     return;
+  if (farRows) ss = qs = 0x7FFFFFF8;
   const bool nullSrc = in.byte() < 8, nullSqr = in.byte() < 8, nullDst = in.byte() < 8;
   const uint8_t scaleDraw = in.byte();
   const int32_t scale = scaleDraw < 170   ? static_cast<int32_t>(in.below(40)) - 8
@@ -154,6 +160,31 @@ void fuzzRect(FuzzInput& in) {
   else if (ss < n * 4 || ds < w * 4 || qs < n * e.sqrElem) expect = StatusStepError;
   else if (ss % 4 || ds % 4 || qs % e.sqrElem) expect = StatusStepAlignmentError;
   else if (x < 0 || y < 0 || rw < 1 || rh < 1) expect = StatusSizeError;
+  // Entries 64-bit offsets from the integrals' pointers cannot reach (rows
+  // near 2^32 at steps near 2^31): -232 before any byte is touched, so the
+  // call runs on blocks of a few bytes.
+  if (expect == kSucceeds) {
+    const __int128 last = rows - 1;
+    const __int128 lo = e.tilted ? x - y - rh : x, hi = (e.tilted ? x - y + rw + w - 1 : n) + 1;
+    const auto beyond = [&](int64_t step, int64_t elem) {
+      const __int128 v[] = {last * step, lo * elem, hi * elem, last * step + hi * elem,
+                            last * step + (hi - lo) * elem};
+      for (const __int128 t : v)
+        if (t > INT64_MAX || t < INT64_MIN) return true;
+      return false;
+    };
+    if (beyond(ss, 4) || beyond(qs, e.sqrElem)) {
+      Block src(64), sqr(64), dst(64);
+      const ImageSize r{roi.width, roi.height};
+      const StatusCode st =
+          e.scaled ? reinterpret_cast<RectSfs>(e.fn)(src.data(), ss, sqr.data(), qs, dst.data(), ds, r, rect, scale)
+                   : reinterpret_cast<Rect>(e.fn)(src.data(), ss, sqr.data(), qs, dst.data(), ds, r, rect);
+      FUZZ_CHECK(st == StatusSizeTooLarge, "%s %lldx%lld rect {%d, %d, %d, %d} steps %d %d: %d, rows past 64-bit "
+                 "offsets give -232", e.name, (long long)w, (long long)h, rect.x, rect.y, rect.width, rect.height,
+                 ss, qs, st);
+      return;
+    }
+  }
   if (expect == kSucceeds && (w * h > (int64_t{1} << 14) || double(rows) * double(cols) > double(1 << 16))) return;
 
   const bool planesMeaningful = expect == kSucceeds || (rows > 0 && cols > 0);

@@ -34,6 +34,13 @@ bool countsOf(ImageSize roi, float dRho, float dTheta, Counts* c) {
   return true;
 }
 
+// The work buffer and spec bytes of a region and its counts, in 128 bits.
+__int128 bufferBytes(ImageSize roi, const Counts& c) {
+  const int64_t w = roi.width, h = roi.height;
+  return __int128{h} * ((w >> 3) + 1) + 4 * (__int128{w} * h + __int128{c.nRho} * c.nAng);
+}
+__int128 specBytes(const Counts& c) { return 8 * __int128{c.nAng} + 12; }
+
 struct SpecView {
   float dRho, dTheta;
   const uint8_t* tables;  // c_i, s_i pairs
@@ -49,7 +56,20 @@ struct SpecView {
   }
 };
 
-// Restores the caller's rounding field when it goes out of scope.
+// Whether the first table entry is the one Init writes for the stored rho
+// step: s_0 zero in every bit, c_0 within one unit in the last place of the
+// quotient 1 / deltaRho (any rounding of it).  Called once the counts hold
+// at least one rho bin, so that the quotient is a normal number.
+bool specPlausible(const SpecView& spec) {
+  const float c0 = spec.c(0), s0 = spec.s(0);
+  uint32_t sBits;
+  std::memcpy(&sBits, &s0, 4);
+  if (sBits != 0 || !(c0 > 0.0f) || !std::isfinite(c0)) return false;
+  const double quotient = 1.0 / static_cast<double>(spec.dRho);
+  const double ulp = static_cast<double>(std::nextafter(c0, INFINITY)) - static_cast<double>(c0);
+  return std::fabs(static_cast<double>(c0) - quotient) <= ulp;
+}
+
 // 32-bit words in the caller's work buffer, which may start at any address.
 template <typename T>
 struct Words {
@@ -62,6 +82,7 @@ struct Words {
   void set(int64_t i, T v) const { std::memcpy(base + 4 * i, &v, 4); }
 };
 
+// Restores the caller's rounding field when it goes out of scope.
 class RoundTowardZero {
  public:
   RoundTowardZero() : saved_(setRoundingMode(0x6000)) {}
@@ -88,9 +109,7 @@ OXV_API StatusCode oxviHoughProbLineGetSize_8u_C1R(ImageSize roiSize, PolarPoint
   if (!(delta.rho > 0.0f) || !(delta.theta > 0.0f)) return StatusBadArgument;
   Counts c{};
   if (!countsOf(roiSize, delta.rho, delta.theta, &c)) return StatusSizeTooLarge;
-  const int64_t w = roiSize.width, h = roiSize.height;
-  const __int128 buffer = __int128{h} * ((w >> 3) + 1) + 4 * (__int128{w} * h + __int128{c.nRho} * c.nAng);
-  const __int128 spec = 8 * __int128{c.nAng} + 12;
+  const __int128 buffer = bufferBytes(roiSize, c), spec = specBytes(c);
   if (buffer > INT32_MAX || spec > INT32_MAX) return StatusSizeTooLarge;
   *pBufferSize = static_cast<int32_t>(buffer);
   *pSpecSize = static_cast<int32_t>(spec);
@@ -104,6 +123,8 @@ OXV_API StatusCode oxviHoughProbLineInit_8u32f_C1R(ImageSize roiSize, PolarPoint
   OXV_CHECK(check::notNull(pSpec));
   Counts c{};
   if (!countsOf(roiSize, delta.rho, delta.theta, &c)) return StatusSizeTooLarge;
+  // A spec the size query cannot report is never written.
+  if (specBytes(c) > INT32_MAX) return StatusSizeTooLarge;
   auto* s = reinterpret_cast<uint8_t*>(pSpec);
   std::memcpy(s, &delta.rho, 4);
   std::memcpy(s + 4, &delta.theta, 4);
@@ -136,8 +157,17 @@ OXV_API StatusCode oxviHoughProbLine_8u32f_C1R(const uint8_t* pSrc, int32_t srcS
   std::memcpy(&spec.dTheta, sp + 4, 4);
   spec.tables = sp + 12;
   Counts c{};
-  // A spec whose rho step leaves no bin for this region cannot vote.
+  // Steps Init refuses (a record it never wrote), and a spec whose rho step
+  // leaves no bin for this region, which cannot vote.
+  if (!(spec.dRho > 0.0f) || !(spec.dTheta > 0.0f)) return StatusBadArgument;
   if (!countsOf(roiSize, spec.dRho, spec.dTheta, &c) || c.nRho < 1) return StatusBadArgument;
+  // Steps whose spec or buffer the size query refuses: no caller holds them.
+  if (specBytes(c) > INT32_MAX || bufferBytes(roiSize, c) > INT32_MAX) return StatusSizeTooLarge;
+  // Init writes c_0 = 1 / deltaRho (rounded to single precision under the
+  // caller's rounding) and s_0 = +0: a record without them (never
+  // initialised, or bytes of something else) is refused before its tables
+  // are walked.
+  if (!specPlausible(spec)) return StatusBadArgument;
   *pLineCount = 0;
   const RoundTowardZero rounding;
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "frame/check.h"
+#include "frame/extent.h"
 #include "integral/integral_planes.h"
 #include "integral/integral_core.h"
 
@@ -41,6 +42,12 @@ StatusCode rectStdDevChecks(const RectStdDevCall& c, int64_t srcElementBytes,
                                 : int64_t{r.y} + r.height + h;
   const int64_t firstCol = c.tilted ? int64_t{r.x} - r.y - r.height : int64_t{r.x};
   const int64_t lastCol = c.tilted ? int64_t{r.x} - r.y + r.width + w - 1 : n;
+  // Integral entries that 64-bit offsets from their pointers cannot reach
+  // belong to no plane (-232).
+  RowSpan span;
+  OXV_CHECK(check::planeSpan(c.src, c.srcStep, 0, rows - 1, 0, 4, -firstCol, lastCol + 1, &span));
+  OXV_CHECK(check::planeSpan(c.sqr, c.sqrStep, 0, rows - 1, 0, sqrElementBytes, -firstCol, lastCol + 1,
+                             &span));
   const auto* dst = static_cast<const uint8_t*>(c.dst);
   const auto readsOf = [&](const void* base, int64_t step, int64_t e) {
     const uint8_t* first = static_cast<const uint8_t*>(base) + firstCol * e;

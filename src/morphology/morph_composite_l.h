@@ -285,7 +285,8 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
                              dstStep, roi.width, H, pixel, pBuffer, imageEnd)) {
       uint8_t* const held = reinterpret_cast<uint8_t*>(mid);
       const int64_t total = plan.height;
-      const bool stream = last != CompositeLast::Neither && morphPlanePastCache(roi.width * pixel * H);
+      const bool stream =
+          last != CompositeLast::Neither && morphCompositePastCache(roi.width * pixel * H);
       // The walk holds at most a strip (ceil(H / n) rows) and twice the reach.
       const int64_t n = H / plan.stripRows;
       const int64_t longest = (H + n - 1) / n;

@@ -25,6 +25,22 @@ inline bool morphPlanePastCache(int64_t bytes) {
   return bytes >= kStreamPlaneBytes && exceedsCacheShare(bytes, 1);
 }
 
+// Whether a composite over planes of `bytes` bytes writes its destination
+// past the cache: planes of at least kStreamPlaneBytes whose source and
+// destination together fill two fifths of the largest cache.  A composite
+// reads its source twice (two passes, and the hats' difference) while it
+// writes the destination once and never reads it back; the cache, shared
+// with other cores, keeps the two planes between calls only while they take
+// well below half of it, and past that a cached store reads each destination
+// line in and pushes source rows out.  Measured at 1920x1080 beside a
+// 32 MiB cache: planes of a quarter of it (32f one-channel, 8u four-channel)
+// ran up to 10-20% faster streamed, planes below a fifth (8u three-channel)
+// slower.  A failed cache query keeps ordinary stores.
+inline bool morphCompositePastCache(int64_t bytes) {
+  if (bytes < kStreamPlaneBytes) return false;
+  return bytes > INT64_MAX / 5 || exceedsCacheShare(5 * bytes, 0);
+}
+
 // The hint on (when `on`) for the lifetime of the scope; the previous state
 // restored after it.
 class MorphStreamScope {

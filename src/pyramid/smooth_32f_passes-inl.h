@@ -20,6 +20,8 @@ struct ScalarOps {
     odd = p[1];
   }
   static void store(float v, float* p) { *p = v; }
+  // No block-ordered loads (evenOuterBlocks runs with vectors only).
+  static constexpr bool kBlockOrder = false;
 };
 
 // Where a run of lanes reads and writes: the full row (lane l is column
@@ -367,6 +369,37 @@ int64_t evenOuterSplit(const float* x, float* h, int64_t w, int64_t c0, int64_t 
   return 2 * j;
 }
 
+// The outer-first form of a 5-tap compact row over the full columns
+// c0 .. c1 - 1, two vectors a step, from samples de-interleaved within each
+// 128-bit block only (O::loadPairBlocks, O::loadEvenBlocks): every sample
+// vector holds its outputs in the same lane order, so each lane takes the
+// chain of its own column as in runColumns, and one O::fromBlocks per
+// vector puts the results in column order (no lane-crossing shuffle per
+// sample).  Runs where the vectors runColumns would run stay inside the row
+// (a vector at compact index j reads columns 2 j - 2 .. 2 j + 17); returns
+// the full column where it stopped (the caller runs the rest).
+template <class O>
+int64_t evenOuterBlocks(const float* x, float* h, int64_t w, int64_t c0, int64_t c1, const Taps32f& t) {
+  constexpr int64_t L = O::kLanes;
+  int64_t j = EvenColumns::firstIndex(c0);
+  const int64_t j1 = EvenColumns::firstIndex(c1);
+  if (j < 1) return c0;
+  const auto a = O::set(t.kt(0)), b = O::set(t.kt(1)), d = O::set(t.kt(2));
+  auto one = [&](int64_t q) {
+    typename O::V m2, m1, c, p1;
+    O::loadPairBlocks(x + 2 * q - 2, m2, m1);
+    O::loadPairBlocks(x + 2 * q, c, p1);
+    const auto p2 = O::loadEvenBlocks(x + 2 * q + 2);
+    return O::fromBlocks(forms::outerFirst<O>(m2, m1, c, p1, p2, a, b, d));
+  };
+  for (; j + 2 * L <= j1 && EvenColumns::lastRead(j, 2 * L, 2) <= w - 1; j += 2 * L) {
+    const auto u = one(j), v = one(j + L);
+    O::store(u, h + j);
+    O::store(v, h + j + L);
+  }
+  return 2 * j;
+}
+
 // kSplit: the outer-first span through evenOuterSplit (the form whose
 // chunks request `next`; in the cache the three-load form measured faster
 // at 640x480).
@@ -379,8 +412,11 @@ void horizontal5Row(const float* x, float* h, int64_t w, const Taps32f& t, const
     h[(w - 2) / Cols::kStride] = plain32f::end5ColumnBeforeLast(x + w - 4, t);
   if ((w - 1) % Cols::kStride == 0) h[(w - 1) / Cols::kStride] = plain32f::end5ColumnLast(x + w - 4, t);
   spans5Horizontal(w, [&](int64_t c0, int64_t c1, Form32f form) {
-    if constexpr (kSplit && Cols::kStride == 2 && O::kLanes > 1)
+    if constexpr (kSplit && Cols::kStride == 2 && O::kLanes > 1) {
       if (form == Form32f::kOuter) c0 = evenOuterSplit<O>(x, h, w, c0, c1, t, next);
+    } else if constexpr (Cols::kStride == 2 && O::kBlockOrder) {
+      if (form == Form32f::kOuter) c0 = evenOuterBlocks<O>(x, h, w, c0, c1, t);
+    }
     runColumns<O, Cols>(c0, c1, 2, w - 1, h, [=](auto ops, int64_t j) {
       using Q = decltype(ops);
       typename Q::V m2, m1, c, p1;

@@ -48,6 +48,22 @@ struct VecOps {
   static HWY_INLINE void loadPair(const float* p, V& even, V& odd) {
     hn::LoadInterleaved2(DF(), p, even, odd);
   }
+  // Block order: the even (odd) floats of p[0 .. 15] de-interleaved within
+  // each 128-bit block, lane l holding the even (odd) float of index
+  // kBlockLane[l] = 0, 1, 4, 5, 2, 3, 6, 7 (one in-block shuffle per
+  // vector); fromBlocks puts such a vector's lanes back in order.
+  static constexpr bool kBlockOrder = true;
+  static HWY_INLINE void loadPairBlocks(const float* p, V& even, V& odd) {
+    const __m256 lo = _mm256_loadu_ps(p), hi = _mm256_loadu_ps(p + 8);
+    even = V{_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))};
+    odd = V{_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))};
+  }
+  static HWY_INLINE V loadEvenBlocks(const float* p) {
+    return V{_mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), _MM_SHUFFLE(2, 0, 2, 0))};
+  }
+  static HWY_INLINE V fromBlocks(V v) {
+    return V{_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v.raw), _MM_SHUFFLE(3, 1, 2, 0)))};
+  }
   // Lanes 0 .. 3 of lo, 4 .. 7 of hi.
   static HWY_INLINE V lowerUpper(V lo, V hi) { return hn::ConcatUpperLower(DF(), hi, lo); }
 

@@ -85,11 +85,16 @@ void runRowWindow(const void* pSrc, int64_t srcStepBytes, int64_t height, int32_
     srcRows[entry] = rowAt(r);
     policy.enter(entry, srcRows[entry], sumRows[entry]);
   };
+  // Every row one place up, the first sum row to the end (its slot takes
+  // the entering row).  Each pointer is read before any store to its place
+  // (swapping neighbours in turn read back each pointer just stored).
   auto advance = [&] {
+    void* const first = sumRows[0];
     for (int32_t i = 0; i + 1 < k; ++i) {
       srcRows[i] = srcRows[i + 1];
-      std::swap(sumRows[i], sumRows[i + 1]);
+      sumRows[i] = sumRows[i + 1];
     }
+    sumRows[k - 1] = first;
   };
 
   for (int32_t i = 0; i < k; ++i) {

@@ -162,6 +162,78 @@ TEST(HoughSegments, ChecksInOrder) {
             StatusBadArgument);
 }
 
+// Records Init never wrote are refused before their tables are walked: a
+// record holding only steps whose tables would run far past it (-5 when
+// its first table entry is not Init's, -232 when no query sizes such a
+// spec), a zeroed one, and Init's own with its first entry changed.  Specs
+// Init wrote under any rounding mode run under any other.
+TEST(HoughSegments, RefusesRecordsInitNeverWrote) {
+  std::vector<uint8_t> img(100, 0);
+  img[55] = 1;
+  std::vector<uint8_t> mem(1 << 20);  // the query's bytes for every step below
+  ImagePoint pts[8];
+  int32_t n = 5;
+  const auto run = [&](const uint8_t* spec) {
+    n = 5;
+    return oxviHoughProbLine_8u32f_C1R(img.data(), 10, {10, 10}, 1, 0, 0, pts, 4, &n, mem.data(),
+                                       reinterpret_cast<const HoughProbLineSpec*>(spec));
+  };
+  struct Case {
+    float rho, theta;
+    StatusCode want;
+  };
+  const Case cases[] = {
+      {1.0f, 1e-6f, StatusBadArgument},   // 3141593 angles, 25 MB of tables
+      {1.0f, 1e-9f, StatusSizeTooLarge},  // tables past 2^31 bytes
+      {0.0f, 0.0f, StatusBadArgument},    // zeroed
+      {1.0f, -1e-20f, StatusBadArgument}, // steps Init refuses
+      {-1e-20f, 0.1f, StatusBadArgument},
+      {NAN, 0.1f, StatusBadArgument},
+  };
+  for (const Case& c : cases) {
+    GuardedBuffer rec(20);
+    std::memset(rec.data(), 0, 20);
+    std::memcpy(rec.data(), &c.rho, 4);
+    std::memcpy(rec.data() + 4, &c.theta, 4);
+    if (c.rho != 0.0f) std::memset(rec.data() + 12, 0xA5, 8);
+    EXPECT_EQ(run(rec.data()), c.want) << c.theta;
+    EXPECT_EQ(n, 5);
+  }
+  // Init refuses what its query cannot size, writing nothing.
+  std::vector<uint8_t> small(64, 0xEE);
+  EXPECT_EQ(oxviHoughProbLineInit_8u32f_C1R({10, 10}, {1.0f, 1e-9f}, 0,
+                                            reinterpret_cast<HoughProbLineSpec*>(small.data())),
+            StatusSizeTooLarge);
+  EXPECT_EQ(std::count(small.begin(), small.end(), 0xEE), 64);
+  // Init's specs under every rounding mode, runs under every other; then
+  // the first entry changed.
+  for (const float rho : {1.0f, 3.0f, 0.7f, 0.1f, 13.0f}) {
+    for (const auto initMode : oxvtest::kAllRoundingModes) {
+      std::vector<uint8_t> spec(8 * 400 + 12);
+      {
+        const auto scoped = oxvtest::ScopedMxcsr::rounding(initMode);
+        ASSERT_EQ(oxviHoughProbLineInit_8u32f_C1R({10, 10}, {rho, kDegree}, 0,
+                                                  reinterpret_cast<HoughProbLineSpec*>(spec.data())),
+                  StatusNoError);
+      }
+      for (const auto runMode : oxvtest::kAllRoundingModes) {
+        const auto scoped = oxvtest::ScopedMxcsr::rounding(runMode);
+        EXPECT_EQ(run(spec.data()), StatusNoError) << rho << " " << initMode << " " << runMode;
+      }
+      std::vector<uint8_t> changed = spec;
+      float c0;
+      std::memcpy(&c0, changed.data() + 12, 4);
+      c0 = std::nextafter(std::nextafter(c0, 0.0f), 0.0f);
+      std::memcpy(changed.data() + 12, &c0, 4);
+      EXPECT_EQ(run(changed.data()), StatusBadArgument) << rho;
+      changed = spec;
+      const float minusZero = -0.0f;
+      std::memcpy(changed.data() + 16, &minusZero, 4);
+      EXPECT_EQ(run(changed.data()), StatusBadArgument) << rho;
+    }
+  }
+}
+
 TEST(HoughSegments, EmptyAndSinglePixels) {
   std::vector<uint8_t> img(30 * 20, 0);
   Result r = segments(img, 30, 20, 1, 0, 0, 10);

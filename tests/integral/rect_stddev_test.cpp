@@ -238,6 +238,12 @@ TEST(RectStdDev, NaNAndNegativeVariance) {
   EXPECT_EQ(d[0], 0.0f);
 }
 
+// An address 2^40 bytes above p, for calls that must refuse before reading.
+template <typename T>
+const T* far(const void* p) {
+  return reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(p) + (uintptr_t{1} << 40));
+}
+
 TEST(RectStdDev, ChecksInOrder) {
   std::vector<double> mem(4096);
   auto* f = reinterpret_cast<float*>(mem.data());
@@ -277,6 +283,17 @@ TEST(RectStdDev, ChecksInOrder) {
        StatusStepError},
       {"destination over the integral",
        oxviRectStdDev_32f_C1R(f, 44, q, 88, f + 20, 44, roi, r), StatusInPlaceNotSupported},
+      // Rows y + height + H = 2^32 + 2^30 - 2 at a step near 2^31: offsets
+      // past 2^63, so no plane holds them.  The integrals lie 2^40 bytes
+      // above the destination (the call touches no byte of either).
+      {"upright rows past 64-bit offsets",
+       oxviRectStdDev_32f_C1R(far<float>(out.data()), 2147483640, far<double>(out.data()), 2147483640,
+                              out.data(), 4, {1, 1 << 30}, {0, INT32_MAX, 1, INT32_MAX}),
+       StatusSizeTooLarge},
+      {"upright 32s rows past 64-bit offsets",
+       oxviRectStdDev_32s_C1RSfs(far<int32_t>(outI.data()), 2147483640, far<int32_t>(outI.data()),
+                                 2147483640, outI.data(), 4, {1, 1 << 30}, {0, INT32_MAX, 1, INT32_MAX}, 0),
+       StatusSizeTooLarge},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }

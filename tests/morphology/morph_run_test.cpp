@@ -8,8 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "morph_support.h"
+#include "morphology/morph_driver.h"
 #include "morphology/morph_engine.h"
 #include "morphology/morph_member.h"
 #include "oxvcv.h"
@@ -417,6 +419,247 @@ TEST(MorphDriverPieces, StripsAndCentre) {
       EXPECT_EQ(pieces[i].width, c.pieces[i].width);
       EXPECT_EQ(pieces[i].height, c.pieces[i].height);
     }
+  }
+}
+
+// Masks that are not full rectangles take side pieces of 32 bytes of row
+// where the region allows, built and run in blocks of rows that the largest
+// narrow strip's area holds.
+TEST(MorphDriverPieces, WideSidePiecesInBlocks) {
+  struct Case {
+    const char* name;
+    ImageSize roi;
+    uint32_t border;
+    std::vector<Piece> pieces;
+  };
+  const int S = 100;
+  // 5x5 random mask, 8u C1: the top strip holds 6 x 84 pixels, a side strip of
+  // 32 + 4 columns 14 rows, so blocks of 8 rows.
+  const std::vector<Case> cases = {
+      {"80x13 replicate: top, bottom, two blocks a side, centre", {80, 13}, 1,
+       {{-1, 84, 0, 80, 2},
+        {-1, 84, 11 * S, 80, 2},
+        {-1, 36, 2 * S, 32, 8},
+        {-1, 36, 10 * S, 32, 1},
+        {-1, 36, 2 * S + 48, 32, 8},
+        {-1, 36, 10 * S + 48, 32, 1},
+        {2 * S + 32, S, 2 * S + 32, 16, 9}}},
+      // Top and bottom in memory: the side strip's own area (6 x 17 pixels)
+      // holds no block of four rows of the wide form.
+      {"top and bottom in memory: narrow sides", {80, 13}, 0x31,
+       {{-1, 6, 0, 2, 13}, {-1, 6, 78, 2, 13}, {2, S, 2, 76, 13}}},
+      {"left in memory: a wide right side only", {80, 13}, 0x41,
+       {{-1, 84, 0, 80, 2},
+        {-1, 84, 11 * S, 80, 2},
+        {-1, 36, 2 * S + 48, 32, 8},
+        {-1, 36, 10 * S + 48, 32, 1},
+        {2 * S, S, 2 * S, 48, 9}}},
+      {"68 wide: no room for two wide sides and the mask", {68, 13}, 1,
+       {{-1, 72, 0, 68, 2},
+        {-1, 72, 11 * S, 68, 2},
+        {-1, 6, 2 * S, 2, 9},
+        {-1, 6, 2 * S + 66, 2, 9},
+        {2 * S + 2, S, 2 * S + 2, 64, 9}}},
+  };
+  const Mask m = randomMask(5, 5, 3, 0.6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C1R, c.roi, m);
+    ASSERT_EQ(oxv::morph::specFlags(spec.spec()) & oxv::morph::MorphMaskFull, 0u);
+    oxv::morph::MorphEntryTable table{};
+    for (auto& e : table.entries) e = recordingEntry;
+    const Window<uint8_t> src(c.roi.width, c.roi.height, 1, 2, S - c.roi.width - 2, 2, 2);
+    ASSERT_EQ(src.step(), S);
+    std::vector<uint8_t> dst(static_cast<size_t>(S) * c.roi.height);
+    GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+    std::vector<Piece> pieces;
+    gPieces = &pieces;
+    gRegion = src.region();
+    gRegionBytes = int64_t{S} * c.roi.height;
+    gDst = dst.data();
+    const uint8_t value = 0;
+    ASSERT_EQ((oxv::morph::morphBorderMember<uint8_t, 1, oxv::morph::MorphOpErode>(
+                  src.region(), S, dst.data(), S, c.roi, c.border, &value, spec.spec(), buffer.data(), table)),
+              StatusNoError);
+    ASSERT_EQ(pieces.size(), c.pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(pieces[i].srcOffset, c.pieces[i].srcOffset);
+      EXPECT_EQ(pieces[i].srcStep, c.pieces[i].srcStep);
+      EXPECT_EQ(pieces[i].dstOffset, c.pieces[i].dstOffset);
+      EXPECT_EQ(pieces[i].width, c.pieces[i].width);
+      EXPECT_EQ(pieces[i].height, c.pieces[i].height);
+    }
+  }
+}
+
+// The side-piece rule itself, worked by hand: widths and rows per block.
+TEST(MorphDriverPieces, SidePieceRule) {
+  using oxv::morph::morphSidePieces;
+  struct Case {
+    const char* name;
+    int64_t W, h, mW, mH;
+    bool top, bottom, left, right;
+    uint32_t flags;
+    int64_t bpp, vectorBytes;
+    int64_t left1, right1, rows;
+  };
+  const Case cases[] = {
+      // area 6 x 84 = 504 pixels, strip 36 wide: 14 - 4 = 10 rows, 8 a block.
+      {"C1 5x5", 80, 9, 5, 5, true, true, true, true, 0, 1, 64, 32, 32, 8},
+      {"C1 5x5, plain kernels", 80, 9, 5, 5, true, true, true, true, 0, 1, 0, 32, 32, 8},
+      {"C1 full rectangle keeps the reach", 80, 9, 5, 5, true, true, true, true, 0x2, 1, 32, 2, 2, 9},
+      {"C3 under 64-byte vectors keeps the reach", 80, 9, 5, 5, true, true, true, true, 0, 3, 64, 2, 2, 9},
+      {"C3 under the plain kernels keeps the reach", 80, 9, 5, 5, true, true, true, true, 0, 3, 0, 2, 2, 9},
+      // 32 + 32 + 5 <= 80; area 6 x 84 = 504, strip 36 wide: 8 a block.
+      {"C3 under 32-byte vectors", 80, 9, 5, 5, true, true, true, true, 0, 3, 32, 32, 32, 8},
+      {"C3 too narrow", 68, 9, 5, 5, true, true, true, true, 0, 3, 32, 2, 2, 9},
+      {"32f C3 keeps the reach", 80, 9, 5, 5, true, true, true, true, 0, 12, 32, 2, 2, 9},
+      // 8 + 8 + 5 <= 30; area 6 x 34 = 204, strip 12 wide: 17 - 4 = 13, 12 a block, 9 rows in one.
+      {"C4 5x5", 30, 9, 5, 5, true, true, true, true, 0, 4, 64, 8, 8, 9},
+      {"C4 too narrow for both sides and the mask", 20, 9, 5, 5, true, true, true, true, 0, 4, 64, 2, 2, 9},
+      // Only the sides: area 6 x (40 + 4) = 264, strip 12 wide: 22 - 4 = 18, 16 a block.
+      {"C4 sides only", 30, 40, 5, 5, false, false, true, true, 0, 4, 32, 8, 8, 16},
+      // A reach as wide as the wide piece keeps the narrow form.
+      {"C4 17 wide", 60, 30, 17, 3, true, true, true, true, 0, 4, 32, 8, 8, 30},
+      // area 12 x 68 = 816, strip 24 wide: 34 - 8 = 26, 24 a block.
+      {"16u 9x9", 60, 30, 9, 9, true, true, true, true, 0, 2, 64, 16, 16, 24},
+      {"no side built", 80, 9, 5, 5, true, true, false, false, 0, 1, 64, 2, 2, 9},
+      {"a reach of one pixel keeps the narrow form", 80, 9, 3, 3, true, true, true, true, 0, 1, 64, 1, 1, 9},
+      // area 3 x 84 = 252, strip 36 wide: 7 - 2 = 5, 4 a block.
+      {"5 wide, 3 high", 80, 9, 5, 3, true, true, true, true, 0, 1, 32, 32, 32, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p =
+        morphSidePieces(c.W, c.h, c.mW, c.mH, c.top, c.bottom, c.left, c.right, c.flags, c.bpp, c.vectorBytes);
+    EXPECT_EQ(p.left, c.left1);
+    EXPECT_EQ(p.right, c.right1);
+    EXPECT_EQ(p.blockRows, c.rows);
+  }
+}
+
+// Whole calls of the members with masks that are not rectangles (anchors
+// off centre among them) against the plain reference: widths 1 .. 40 and odd
+// widths to 99 (the wide side pieces and their row blocks), 1 .. 13 rows,
+// every border kind with sides in memory, work buffers of exactly the
+// reported size and planes at guard pages, under every cache answer; in
+// place is refused and leaves the plane as it was.
+template <typename T, int CH>
+void sidePiecesSweep(bool vector) {
+  oxv::simd::ScopedKernelChoice choice(vector);
+  using M = Members<T, CH>;
+  const std::vector<Mask> masks = {
+      randomMask(7, 7, 41, 0.5), randomMask(6, 4, 42, 0.6), randomMask(4, 6, 43, 0.6),
+      maskFrom("cross9", {"000010000", "000010000", "000010000", "000010000", "111111111", "000010000",
+                          "000010000", "000010000", "000010000"}),
+      randomMask(5, 5, 44, 0.5), disk7(), cross3()};
+  const uint32_t borders[] = {0x01, 0x03, 0x06, 0x05, 0x11, 0x23, 0x46, 0x81, 0x33, 0xC3, 0x56, 0xA1};
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int w = 41; w <= 99; w += 2) widths.push_back(w);
+  uint32_t seed = 100 + CH * sizeof(T);
+  for (const int W : widths)
+    for (int H = 1; H <= 13; ++H)
+      for (const Op op : {kDilate, kErode}) {
+        ++seed;
+        const Mask& m = masks[seed % masks.size()];
+        const uint32_t border = borders[(seed / 3) % std::size(borders)];
+        const uint32_t flags = border & 0xF0;
+        const int kind = static_cast<int>(border & 0xF);
+        const auto& cache = oxvtest::kCacheScenarios[seed % std::size(oxvtest::kCacheScenarios)];
+        oxvtest::ScopedFakeCache scoped(cache);
+        SCOPED_TRACE(testing::Message() << opName(op) << " C" << CH << " " << m.name << " roi " << W << "x"
+                                        << H << " border 0x" << std::hex << border);
+        const ImageSize roi{W, H};
+        const BuiltSpec spec = buildSpec(M::getSize(), roi, m);
+        const int64_t extraStep = ((seed % 3) * CH) * sizeof(T);
+        const Window<T> src = windowFor<T>(W, H, CH, m, flags, seed, extraStep);
+        GuardedPlane<T> dst(W, H, CH, (W * CH + seed % 5) * sizeof(T));
+        GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+        T value[4] = {static_cast<T>(seed * 37), static_cast<T>(seed * 91), static_cast<T>(seed * 13),
+                      static_cast<T>(seed * 7)};
+        ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
+                         spec.spec(), buffer.data()),
+                  StatusNoError);
+        T refValue[4];
+        for (int c = 0; c < 4; ++c)
+          refValue[c] = kind == BorderDefault ? (op == kDilate ? std::numeric_limits<T>::lowest()
+                                                               : std::numeric_limits<T>::max())
+                                              : value[c];
+        const int refKind = kind == BorderDefault ? BorderConst : kind;
+        ASSERT_EQ(dst.pixels(), reference(src, m, op, refKind, flags, refValue));
+        ASSERT_TRUE(dst.canariesIntact());
+        if (seed % 7 == 0) {
+          GuardedPlane<T> same(W, H, CH);
+          std::mt19937 rng(seed);
+          same.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
+          const std::vector<T> before = same.pixels();
+          EXPECT_EQ(M::run(op, same.data(), same.step32(), same.data(), same.step32(), roi, border & 0xF,
+                           value, spec.spec(), buffer.data()),
+                    StatusInPlaceNotSupported);
+          EXPECT_EQ(same.pixels(), before);
+        }
+      }
+}
+
+class MorphSidePieces : public testing::TestWithParam<bool> {};
+TEST_P(MorphSidePieces, U8C1) { sidePiecesSweep<uint8_t, 1>(GetParam()); }
+TEST_P(MorphSidePieces, U8C3) { sidePiecesSweep<uint8_t, 3>(GetParam()); }
+TEST_P(MorphSidePieces, U8C4) { sidePiecesSweep<uint8_t, 4>(GetParam()); }
+TEST_P(MorphSidePieces, U16C1) { sidePiecesSweep<uint16_t, 1>(GetParam()); }
+TEST_P(MorphSidePieces, F32C1) { sidePiecesSweep<float, 1>(GetParam()); }
+TEST_P(MorphSidePieces, F32C4) { sidePiecesSweep<float, 4>(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Kernels, MorphSidePieces, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "vector" : "plain"; });
+
+// 32f with NaNs and zeros of both signs, where the order of the folds could
+// show: the strips and wide side pieces give the bytes of one call on a
+// whole copy of the region with every side in memory (built here by the
+// reference's border model).
+TEST(MorphSidePiecesFloat, BytesEqualOneCallOnTheWholeCopy) {
+  const Mask masks[] = {randomMask(5, 5, 51, 0.5), cross3(), randomMask(7, 7, 52, 0.5), randomMask(6, 4, 53, 0.6)};
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const Mask& m : masks)
+      for (const int W : {21, 40, 61, 99})
+        for (const uint32_t border : {0x01u, 0x03u, 0x46u})
+          for (const Op op : {kDilate, kErode}) {
+            SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << m.name << " W " << W
+                                            << " border 0x" << std::hex << border << " " << opName(op));
+            const ImageSize roi{W, 13};
+            const uint32_t flags = border & 0xF0;
+            const int kind = static_cast<int>(border & 0xF);
+            const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_32f_C1R, roi, m);
+            Window<float> src = windowFor<float>(W, roi.height, 1, m, flags, W + border);
+            std::mt19937 rng(W * 7 + border);
+            const float specials[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 1.0f};
+            src.fillAll([&](int64_t x, int64_t y, int) {
+              const uint32_t r = rng();
+              return r % 4 == 0 ? specials[(r >> 2) % 4] : src.at(x, y, 0);
+            });
+            const float value = 7.0f;
+            GuardedPlane<float> viaStrips(W, roi.height, 1);
+            GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+            ASSERT_EQ((Members<float, 1>::run(op, src.region(), src.step(), viaStrips.data(), viaStrips.step32(),
+                                              roi, border, &value, spec.spec(), buffer.data())),
+                      StatusNoError);
+            const int64_t ax = m.reachX(), ay = m.reachY();
+            Window<float> whole(W, roi.height, 1, ax, ax, ay, ay);
+            whole.fillAll([&](int64_t x, int64_t y, int) {
+              int64_t sx = 0, sy = 0;
+              const int64_t lo = (flags & 0x40) ? ax : 0, hi = (flags & 0x80) ? ax : 0;
+              const int64_t to = (flags & 0x10) ? ay : 0, bo = (flags & 0x20) ? ay : 0;
+              const bool ok = mapAxis(x, W, lo, hi, kind, &sx) & mapAxis(y, roi.height, to, bo, kind, &sy);
+              return ok ? src.at(sx, sy, 0) : value;
+            });
+            GuardedPlane<float> viaWhole(W, roi.height, 1);
+            ASSERT_EQ((Members<float, 1>::run(op, whole.region(), whole.step(), viaWhole.data(), viaWhole.step32(),
+                                              roi, BorderInMem, nullptr, spec.spec(), buffer.data())),
+                      StatusNoError);
+            const std::vector<float> a = viaStrips.pixels(), b = viaWhole.pixels();
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+          }
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_core.h"
@@ -95,11 +97,39 @@ TEST(LayerDown32f, MatchesTheModel) {
         }
 }
 
+// Halving of im (the spec s laid for it, rate 2) under every cache answer
+// (failing, zero, tiny, huge), plain and vector kernels, for each pair of
+// source and destination steps in bytes (0: the row's bytes; the last
+// source row ends at a guard page): the model's bytes, the destination's
+// canaries intact.
+void expectHalvingUnderEveryCache(bool sizesL, const Image<float>& im, const LaidSpec& s,
+                                  const std::vector<std::pair<int64_t, int64_t>>& steps, const std::string& what) {
+  const int64_t w = im.w, h = im.h;
+  const ImageSize d = downOf(w, h, 2.0f);
+  const Image<float> want = model32f(im, s, 2.0f, d.width, d.height, sizesL);
+  for (const oxvtest::FakeCache& cache : oxvtest::kCacheScenarios) {
+    oxvtest::ScopedFakeCache scoped(cache);
+    for (bool vector : {false, true}) {
+      oxv::simd::ScopedKernelChoice choice(vector);
+      for (const auto& [srcStep, dstStep] : steps) {
+        auto sp = toPlane(im, srcStep);
+        oxvtest::GuardedPlane<float> dst(d.width, d.height, 1, dstStep);
+        ASSERT_EQ(run(sizesL, sp.data(), sp.step(), w, h, dst.data(), dst.step(), d.width, d.height, s.spec),
+                  StatusNoError);
+        EXPECT_TRUE(sameBits(dst.pixels(), want.v))
+            << what << " L " << sizesL << " cache " << cache.status << "/" << cache.sizeBytes << " vector "
+            << vector << " steps " << srcStep << "/" << dstStep;
+        EXPECT_TRUE(dst.canariesIntact());
+      }
+    }
+  }
+}
+
 // Halving where the source and destination outgrow half the reported cache
 // writes the destination past the cache: the same bytes as the model under
-// every cache answer (failing, zero, tiny, huge), on odd sizes whose last
-// row and column end the halving, destination rows starting at every
-// alignment (steps of odd float counts) and rows shorter than one line.
+// every cache answer, on odd sizes whose last row and column end the
+// halving, destination rows starting at every alignment (steps of odd float
+// counts) and rows shorter than one line.
 TEST(LayerDown32f, HalvingPastTheCacheMatchesTheModel) {
   const int64_t sizes[][2] = {{9, 6}, {23, 21}, {37, 9}, {61, 40}, {130, 11}, {333, 17}, {1100, 9}, {1301, 14}};
   uint32_t seed = 300;
@@ -111,26 +141,34 @@ TEST(LayerDown32f, HalvingPastTheCacheMatchesTheModel) {
         LaidSpec s = laySpec(sizesL ? k32fC1L : k32fC1, w, h, 2.0f, kernelOf(k), 8);
         ASSERT_EQ(s.status, StatusNoError);
         const Image<float> im = randomImage<float>(w, h, 1, seed++, -300.0, 300.0);
-        const ImageSize d = downOf(w, h, 2.0f);
-        const Image<float> want = model32f(im, s, 2.0f, d.width, d.height, sizesL);
-        for (const oxvtest::FakeCache& cache : oxvtest::kCacheScenarios) {
-          oxvtest::ScopedFakeCache scoped(cache);
-          for (bool vector : {false, true}) {
-            oxv::simd::ScopedKernelChoice choice(vector);
-            for (int64_t pad : {int64_t{0}, int64_t{4}, int64_t{28}}) {
-              auto sp = toPlane(im);
-              oxvtest::GuardedPlane<float> dst(d.width, d.height, 1, pad > 0 ? d.width * 4 + pad : 0);
-              ASSERT_EQ(run(sizesL, sp.data(), sp.step(), w, h, dst.data(), dst.step(), d.width, d.height,
-                            s.spec),
-                        StatusNoError);
-              EXPECT_TRUE(sameBits(dst.pixels(), want.v))
-                  << w << "x" << h << " k " << k << " L " << sizesL << " cache " << cache.status << "/"
-                  << cache.sizeBytes << " vector " << vector << " pad " << pad;
-              EXPECT_TRUE(dst.canariesIntact());
-            }
-          }
-        }
+        const int64_t dw = downOf(w, h, 2.0f).width;
+        expectHalvingUnderEveryCache(sizesL, im, s, {{0, 0}, {0, dw * 4 + 4}, {0, dw * 4 + 28}},
+                                     std::to_string(w) + "x" + std::to_string(h) + " k " + std::to_string(k));
       }
+}
+
+// Halving with 5 taps across the widths where the row pass's vector steps
+// begin, end and leave tails (each width from 18 to 49 and around the
+// multiples of 16 and 64 columns), source and destination rows starting at
+// every float alignment (steps one float longer than the row, and seven),
+// under every cache answer (the source past half the cache takes the form
+// that requests rows ahead): the model's bytes.
+TEST(LayerDown32f, Halving5TapsEveryWidthAndAlignment) {
+  std::vector<int64_t> widths;
+  for (int64_t w = 18; w <= 49; ++w) widths.push_back(w);
+  for (int64_t w : {63, 64, 65, 66, 127, 130, 131, 257}) widths.push_back(w);
+  uint32_t seed = 700;
+  for (int64_t w : widths)
+    for (bool sizesL : {false, true}) {
+      const int64_t h = 19;
+      LaidSpec s = laySpec(sizesL ? k32fC1L : k32fC1, w, h, 2.0f, kernelOf(5), 8);
+      ASSERT_EQ(s.status, StatusNoError);
+      const Image<float> im = randomImage<float>(w, h, 1, seed++, -300.0, 300.0);
+      const int64_t dw = downOf(w, h, 2.0f).width;
+      std::vector<std::pair<int64_t, int64_t>> steps;
+      for (int64_t pad : {0, 1, 7}) steps.emplace_back((w + pad) * 4, (dw + pad) * 4);
+      expectHalvingUnderEveryCache(sizesL, im, s, steps, std::to_string(w) + "x" + std::to_string(h));
+    }
 }
 
 TEST(LayerDown32f, MatchesTheModelUnderEveryRoundingMode) {

@@ -13,17 +13,19 @@
 
 namespace oxv::separable {
 
-// Kernels of fewer than four taps keep the stream kernels: the row scratch
-// (rowScratchBytes) has no room for their padded row-end blocks of up to
-// 32 outputs, and they gain nothing measurable.
+// Kernels of up to 7 taps sum their row ends and short rows one by one
+// (no padded blocks), so from 3 taps on the row scratch (rowScratchBytes)
+// holds what they use; kernels of 1 and 2 taps keep the stream kernels.
+// One-channel rows take this form before the widened one.
 inline bool pairRows16sApply(const RowConstants& rc, int32_t kw) {
-  return rc.sumFitsInt32 && kw >= 4;
+  return rc.sumFitsInt32 && kw >= 3;
 }
 
 // Filters rowCount rows of w pixels (srcStep bytes apart) into ringRows with
 // the side borders of borderType; rc holds the per-call constants (rc.coef,
 // rc.reciprocal).  pairs has room for kw / 2 + 2 int32 values, pixels for
-// max(2 kw - 2, kw + 31) pixels.  Each row requests the lines of the next
+// max(2 kw - 2, kw + 31) pixels (kernels of up to 7 taps: max(2 kw - 2,
+// kw + 15)).  Each row requests the lines of the next
 // (after the last, `ahead`; nullptr: none) as it goes.  Call only when
 // simd::enabled() and pairRows16sApply().
 void pairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,

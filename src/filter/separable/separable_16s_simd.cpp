@@ -115,6 +115,18 @@ void ExtendedPixels(const int16_t* row, int64_t w, int64_t from, int64_t to, Sid
   extendRow<int16_t, 1>(row, w, inTo, to, reach, borderType, borderValue, out + (inTo - from));
 }
 
+// Outputs from their extended pixels in the scratch (the row ends, and
+// rows too short for a block): for kernels of up to kPlainEndTaps taps one
+// by one in the plain kernel's int32 sums (the same exact sums; a vector
+// block there loads the pixels just stored one by one, and waits for them;
+// and it reads no pixel past the n + kw - 1 given), else as PairEnd.
+inline constexpr int32_t kPlainEndTaps = 7;
+void EndSums(int16_t* buf, int64_t n, const int32_t* pairs, int32_t kw, const RowConstants& rc,
+             hn::Vec<DF> r, float* out) {
+  if (kw <= kPlainEndTaps) return exactStreamPlain(buf, n, 1, rc, kw, out);
+  PairEnd(buf, n, pairs, kw, r, out);
+}
+
 void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
                  int64_t rowCount, int32_t kw, int32_t borderType, int16_t borderValue,
                  const RowConstants& rc, int32_t* pairs, int16_t* buf, const int16_t* ahead) {
@@ -129,23 +141,23 @@ void PairRows16s(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t
     float* out = ringRows[row];
     if (w < kw) {
       ExtendedPixels(src, w, -a, w + right, reach, borderType, &borderValue, buf);
-      PairEnd(buf, w, pairs, kw, r, out);
+      EndSums(buf, w, pairs, kw, rc, r, out);
       continue;
     }
     if (a > 0) {
       ExtendedPixels(src, w, -a, kw - 1, reach, borderType, &borderValue, buf);
-      PairEnd(buf, a, pairs, kw, r, out);
+      EndSums(buf, a, pairs, kw, rc, r, out);
     }
     const int64_t n = w - kw + 1;
     if (n >= B) {
       PairStream(src, n, pairs, kw, r, out + a, next);
     } else {
       std::memcpy(buf, src, static_cast<size_t>(w) * 2);
-      PairEnd(buf, n, pairs, kw, r, out + a);
+      EndSums(buf, n, pairs, kw, rc, r, out + a);
     }
     if (right > 0) {
       ExtendedPixels(src, w, w - kw + 1, w + right, reach, borderType, &borderValue, buf);
-      PairEnd(buf, right, pairs, kw, r, out + (w - right));
+      EndSums(buf, right, pairs, kw, rc, r, out + (w - right));
     }
   }
 }

@@ -171,11 +171,41 @@ StatusCode integerDriver(const Src* pSrc, int64_t srcStep, Dst* pDst, int64_t ds
                               pixelValues<Src, CH>(borderValue), spec.divisor, ring.scratch,
                               vector, ahead);
   };
+  // On the vector kernels the column weights are resolved once per call
+  // (the column pass's own weights and window, so the same values).
+  const bool heldColumn = vector && width * CH >= kVectorMinElements && kh <= ColumnWindow::kMaxTaps;
+  ColumnWindow held;
+  if (heldColumn) {
+    columnWeights(spec.pColumnKernel16s, kh, spec.divisor, ringBound, held);
+    held.stream = stream;
+  }
   auto columnPass = [&](int64_t dstRow, int32_t ringStart) {
+    if (heldColumn) {
+      columnRows(ring.rows, ringStart, held);
+      if constexpr (sizeof(Dst) == 1)
+        columnVector8u(held, width * CH, rowAt(pDst, dstStep, dstRow));
+      else
+        columnVector16s(held, width * CH, rowAt(pDst, dstStep, dstRow));
+      return;
+    }
     separableColumnPass<Dst>(ring.rows, rowAt(pDst, dstStep, dstRow), ImageSizeL{width * CH, kh},
                              spec.pColumnKernel16s, kh, spec.divisor, ringStart, vector, ringBound,
                              stream);
   };
+  // One-channel 16s rows in pairwise integer sums: the row constants are
+  // resolved once per call.
+  if constexpr (std::is_same_v<Src, int16_t> && CH == 1) {
+    const PreparedPairRows16s pairRows(spec.pRowKernel16s, kw, spec.divisor, ring.scratch, vector);
+    if (pairRows.applies()) {
+      auto preparedRows = [&](int64_t firstRow, int32_t firstSlot, int64_t count) {
+        const int64_t after = firstRow + count;
+        const Src* ahead = after >= 0 && after < height ? rowAt(pSrc, srcStep, after) : nullptr;
+        pairRows.run(rowAt(pSrc, srcStep, firstRow), srcStep, ring.rows + firstSlot, width, count, borderType,
+                     *pixelValues<Src, CH>(borderValue), ahead);
+      };
+      return walkRing(ring, height, borderType, preparedRows, columnPass, constantRow);
+    }
+  }
   return walkRing(ring, height, borderType, rowPass, columnPass, constantRow);
 }
 

@@ -170,7 +170,8 @@ StatusCode rowKernel(const Src* pSrc, int64_t srcStep, float** ringRows,
   const RowScratch<Src, CH> s = prepareRow<Src, CH>(pKernel, kw, divisor, kernel, pScratch);
   const SideReach reach = sideReach(kw);
   const int64_t a = reach.left, r = reach.right;
-  if (vector && widenedRowsApply<Src, CH>(s.rc, kw)) {
+  const bool pairs16s = std::is_same_v<Src, int16_t> && CH == 1 && vector && pairRows16sApply(s.rc, kw);
+  if (vector && !pairs16s && widenedRowsApply<Src, CH>(s.rc, kw)) {
     for (int64_t row = 0; row < rowCount; ++row)
       widenedRow<Src, CH>(rowAt(pSrc, srcStep, row), w, kw, borderType, borderValues, s,
                           ringRows[row], row + 1 < rowCount ? rowAt(pSrc, srcStep, row + 1) : ahead);
@@ -287,6 +288,25 @@ StatusCode columnPass(float* const* ringRows, Dst* pDst, ImageSizeL size, const 
 }
 
 }  // namespace
+
+PreparedPairRows16s::PreparedPairRows16s(const int16_t* pKernel, int32_t kernelWidth, int32_t divisor,
+                                         uint8_t* pScratch, bool vector)
+    : kw_(kernelWidth) {
+  const RowScratch<int16_t, 1> s =
+      prepareRow<int16_t, 1>(pKernel, kernelWidth, divisor, rowKernelFor(kernelWidth), pScratch);
+  rc_ = s.rc;
+  // As in rowKernel: the pairs in place of the scaled and f32 coefficients.
+  pairs_ = reinterpret_cast<int32_t*>(const_cast<float*>(s.rc.scaled));
+  pixels_ = s.edge;
+  applies_ = vector && pairRows16sApply(s.rc, kernelWidth);
+}
+
+void PreparedPairRows16s::run(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w,
+                              int64_t rowCount, int32_t borderType, int16_t borderValue,
+                              const int16_t* ahead) const {
+  if (rowCount < 1) return;
+  pairRows16s(pSrc, srcStep, ringRows, w, rowCount, kw_, borderType, borderValue, rc_, pairs_, pixels_, ahead);
+}
 
 WidenedRows8u::WidenedRows8u(int64_t width, const int16_t* pKernel, int32_t kernelWidth,
                              int32_t borderType, uint8_t borderValue, int32_t divisor,

@@ -319,6 +319,29 @@ class WidenedRows8u {
   int64_t sideIndex_[kMaxSide] = {};
 };
 
+// ---- one-channel 16s pair rows, prepared once per call ------------------------------
+// The row pass of separableRowPass_16s_C1 where it takes the pairwise integer
+// sums (pairRows16sApply, separable_16s.h), with its row constants written
+// into the scratch area once per call instead of once per row.
+class PreparedPairRows16s {
+ public:
+  PreparedPairRows16s(const int16_t* pKernel, int32_t kernelWidth, int32_t divisor, uint8_t* pScratch,
+                      bool vector);
+  // False where the row pass takes another form (or the plain kernels).
+  bool applies() const { return applies_; }
+  // rowCount rows of w pixels from pSrc (srcStep bytes apart) into ringRows,
+  // the row pass's values; `ahead` as in separableRowPass.
+  void run(const int16_t* pSrc, int64_t srcStep, float** ringRows, int64_t w, int64_t rowCount,
+           int32_t borderType, int16_t borderValue, const int16_t* ahead) const;
+
+ private:
+  RowConstants rc_;
+  int32_t kw_ = 0;
+  int32_t* pairs_ = nullptr;
+  int16_t* pixels_ = nullptr;
+  bool applies_ = false;
+};
+
 // Elements from which a vector kernel is worth calling.
 inline constexpr int64_t kVectorMinElements = 16;
 

@@ -143,7 +143,7 @@ TEST(CompositeStrips, SameBytesAsWholeRegion) {
 // image area too short for a second strip: the difference in the
 // destination), odd widths, every composite, one to four channels.
 template <typename T, int CH>
-void pastCacheSweep() {
+void pastCacheSweep(int32_t cacheBytes = 1 << 20) {
   struct Case {
     Mask mask;
     int width;
@@ -184,7 +184,7 @@ void pastCacheSweep() {
             << what;
       }
       {
-        const oxvtest::ScopedFakeCache cache = oxvtest::ScopedFakeCache::ofSize(1 << 20);
+        const oxvtest::ScopedFakeCache cache = oxvtest::ScopedFakeCache::ofSize(cacheBytes);
         ASSERT_EQ((stripCallOf<T, CH>(k, src.region(), src.step(), strips.data(),
                                       strips.step32(), roi, BorderReplicate, value, adv->get(),
                                       adv->buffer.data(), rows)),
@@ -212,6 +212,43 @@ void pastCacheSweep() {
 
 TEST(CompositeStrips, PlanesPastTheCache) {
   eachType([]<typename T, int CH>() { pastCacheSweep<T, CH>(); });
+}
+
+// A composite streams its destination from planes of a fifth of the cache
+// on (source and destination two fifths of it), never below 4 MiB nor on a
+// failed query; the sizes beyond 64-bit products stream.
+TEST(CompositeStrips, DestinationPastTheCacheFromAFifth) {
+  struct Case {
+    oxvtest::FakeCache cache;
+    int64_t bytes;
+    bool streams;
+  };
+  const int32_t mib32 = 32 << 20;
+  const Case cases[] = {
+      {{0, mib32}, int64_t{1920} * 1080 * 4, true},   // 32f one channel, 8u four
+      {{0, mib32}, int64_t{1920} * 1080 * 3, false},  // 8u three channels
+      {{0, mib32}, (int64_t{mib32} + 4) / 5, true},   // the first size that reaches a fifth
+      {{0, mib32}, int64_t{mib32} / 5, false},
+      {{0, 4096}, (int64_t{4} << 20) - 1, false},     // below the floor
+      {{0, 4096}, int64_t{4} << 20, true},
+      {{-1, 0}, int64_t{1} << 40, false},             // no answer
+      {{0, 0x7FFFFFFF}, int64_t{1} << 28, false},
+      {{0, 0x7FFFFFFF}, INT64_MAX / 5 + 1, true},
+      {{0, 0x7FFFFFFF}, INT64_MAX, true},
+  };
+  for (const Case& c : cases) {
+    const oxvtest::ScopedFakeCache cache(c.cache);
+    EXPECT_EQ(om::morphCompositePastCache(c.bytes), c.streams)
+        << "cache " << c.cache.sizeBytes << " status " << c.cache.status << " bytes " << c.bytes;
+  }
+}
+
+// Planes of a quarter of the reported cache (streamed by the composites,
+// not by a flat pass) give the bytes of the whole-region call.
+TEST(CompositeStrips, PlanesOfAQuarterOfTheCache) {
+  pastCacheSweep<float, 1>(16 << 20);
+  if (::testing::Test::HasFatalFailure()) return;
+  pastCacheSweep<uint8_t, 4>(16 << 20);
 }
 
 // Opening and closing with a destination in the source plane (the region
