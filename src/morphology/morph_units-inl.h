@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "frame/cache.h"
+#include "frame/request_ahead.h"
 #include "frame/stream_destination.h"
 #include "morphology/morph_stream.h"
 
@@ -229,16 +230,13 @@ HWY_INLINE void PrefetchAhead(D d, const T* ahead, int64_t step, int64_t rows, i
 }
 
 // Requests the lines of elements [from, to) of `rows` rows from `first`,
-// step elements apart, ahead of their turn (a hint: reads nothing and
-// changes no value; every line holds elements of the span).
+// step elements apart, ahead of their turn (requestAhead per row: a hint
+// that reads nothing and changes no value; every line holds elements of the
+// span).
 template <typename T>
 HWY_INLINE void HintRowSpans(const T* first, int64_t step, int64_t rows, int64_t from, int64_t to) {
-  for (int64_t r = 0; r < rows; ++r) {
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(first + r * step + from);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(first + r * step + to);
-    for (uintptr_t a = begin & ~uintptr_t{63}; a < end; a += 64)
-      hwy::Prefetch(reinterpret_cast<const uint8_t*>(a));
-  }
+  for (int64_t r = 0; r < rows; ++r)
+    requestAhead(first + r * step + from, (to - from) * int64_t{sizeof(T)});
 }
 
 // f(std::true_type{}) when `ahead`, else f(std::false_type{}): the loops
