@@ -355,6 +355,35 @@ void recordingEntry(const void* pSrc, int32_t srcStep, void* pDst, int32_t, Imag
                       roi.width, roi.height});
 }
 
+// Runs the 8u C1 erosion driver over a source of row step S with every
+// member entry recording its call, and compares the pieces it was handed.
+void expectPieces(const BuiltSpec& spec, const Window<uint8_t>& src, int S, ImageSize roi, uint32_t border,
+                  const std::vector<Piece>& expected) {
+  oxv::morph::MorphEntryTable table{};
+  for (auto& e : table.entries) e = recordingEntry;
+  ASSERT_EQ(src.step(), S);
+  std::vector<uint8_t> dst(static_cast<size_t>(S) * roi.height);
+  GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+  std::vector<Piece> pieces;
+  gPieces = &pieces;
+  gRegion = src.region();
+  gRegionBytes = int64_t{S} * roi.height;
+  gDst = dst.data();
+  const uint8_t value = 0;
+  ASSERT_EQ((oxv::morph::morphBorderMember<uint8_t, 1, oxv::morph::MorphOpErode>(
+                src.region(), S, dst.data(), S, roi, border, &value, spec.spec(), buffer.data(), table)),
+            StatusNoError);
+  ASSERT_EQ(pieces.size(), expected.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pieces[i].srcOffset, expected[i].srcOffset);
+    EXPECT_EQ(pieces[i].srcStep, expected[i].srcStep);
+    EXPECT_EQ(pieces[i].dstOffset, expected[i].dstOffset);
+    EXPECT_EQ(pieces[i].width, expected[i].width);
+    EXPECT_EQ(pieces[i].height, expected[i].height);
+  }
+}
+
 TEST(MorphDriverPieces, StripsAndCentre) {
   struct Case {
     const char* name;
@@ -394,31 +423,9 @@ TEST(MorphDriverPieces, StripsAndCentre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C1R, c.roi, c.mask);
-    oxv::morph::MorphEntryTable table{};
-    for (auto& e : table.entries) e = recordingEntry;
     const Window<uint8_t> src(c.roi.width, c.roi.height, 1, 2 * c.mask.reachX(), S - c.roi.width - 2 * c.mask.reachX(),
                               c.mask.reachY(), c.mask.reachY());
-    ASSERT_EQ(src.step(), S);
-    std::vector<uint8_t> dst(static_cast<size_t>(S) * c.roi.height);
-    GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
-    std::vector<Piece> pieces;
-    gPieces = &pieces;
-    gRegion = src.region();
-    gRegionBytes = int64_t{S} * c.roi.height;
-    gDst = dst.data();
-    const uint8_t value = 0;
-    ASSERT_EQ((oxv::morph::morphBorderMember<uint8_t, 1, oxv::morph::MorphOpErode>(
-                  src.region(), S, dst.data(), S, c.roi, c.border, &value, spec.spec(), buffer.data(), table)),
-              StatusNoError);
-    ASSERT_EQ(pieces.size(), c.pieces.size());
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(pieces[i].srcOffset, c.pieces[i].srcOffset);
-      EXPECT_EQ(pieces[i].srcStep, c.pieces[i].srcStep);
-      EXPECT_EQ(pieces[i].dstOffset, c.pieces[i].dstOffset);
-      EXPECT_EQ(pieces[i].width, c.pieces[i].width);
-      EXPECT_EQ(pieces[i].height, c.pieces[i].height);
-    }
+    expectPieces(spec, src, S, c.roi, c.border, c.pieces);
   }
 }
 
@@ -466,30 +473,8 @@ TEST(MorphDriverPieces, WideSidePiecesInBlocks) {
     SCOPED_TRACE(c.name);
     const BuiltSpec spec = buildSpec(oxviMorphologyBorderGetSize_8u_C1R, c.roi, m);
     ASSERT_EQ(oxv::morph::specFlags(spec.spec()) & oxv::morph::MorphMaskFull, 0u);
-    oxv::morph::MorphEntryTable table{};
-    for (auto& e : table.entries) e = recordingEntry;
     const Window<uint8_t> src(c.roi.width, c.roi.height, 1, 2, S - c.roi.width - 2, 2, 2);
-    ASSERT_EQ(src.step(), S);
-    std::vector<uint8_t> dst(static_cast<size_t>(S) * c.roi.height);
-    GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
-    std::vector<Piece> pieces;
-    gPieces = &pieces;
-    gRegion = src.region();
-    gRegionBytes = int64_t{S} * c.roi.height;
-    gDst = dst.data();
-    const uint8_t value = 0;
-    ASSERT_EQ((oxv::morph::morphBorderMember<uint8_t, 1, oxv::morph::MorphOpErode>(
-                  src.region(), S, dst.data(), S, c.roi, c.border, &value, spec.spec(), buffer.data(), table)),
-              StatusNoError);
-    ASSERT_EQ(pieces.size(), c.pieces.size());
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(pieces[i].srcOffset, c.pieces[i].srcOffset);
-      EXPECT_EQ(pieces[i].srcStep, c.pieces[i].srcStep);
-      EXPECT_EQ(pieces[i].dstOffset, c.pieces[i].dstOffset);
-      EXPECT_EQ(pieces[i].width, c.pieces[i].width);
-      EXPECT_EQ(pieces[i].height, c.pieces[i].height);
-    }
+    expectPieces(spec, src, S, c.roi, c.border, c.pieces);
   }
 }
 
