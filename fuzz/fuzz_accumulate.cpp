@@ -5,8 +5,9 @@
 //     step, -16 accumulator step, -108 accumulator step; 8u and 32f: -16
 //     source steps, mask step, accumulator step, then -108 (32f) source
 //     steps and the accumulator step.
-//   AbsDiff, AbsDiffC: -8; -6; -16 source steps and destination step; -108
-//     the same; the destination may be a source itself.
+//   AbsDiff, AbsDiffC: -8; -6 (AbsDiff_8u_C3R also a width of more than
+//     (2^31 - 1) / 3); -16 source steps and destination step; -108 the same;
+//     the destination may be a source itself.
 //   UpdateMotionHistory: -8; -6; -16 silhouette and history steps; -108 the
 //     same; -11 a duration below zero (-0.0 and NaN pass).
 //   FGMM: GetBufferSize -8, -6, -5 components outside 1 .. 255, -232; Init
@@ -165,7 +166,9 @@ void fuzzAbsDiff(FuzzInput& in) {
   const float fvalue = specialFloat(in);
   StatusCode expect = StatusNoError;
   if (n1 || n2 || nd) expect = StatusNullPointer;
-  else if (w < 1 || h < 1) expect = StatusSizeError;
+  // The three-channel form runs as one channel three times as wide: a width
+  // whose three channels pass 2^31 - 1 is a size error.
+  else if (w < 1 || h < 1 || w * e.channels > INT32_MAX) expect = StatusSizeError;
   else if (s1 < row || (!e.constant && s2 < row) || ds < row) expect = StatusStepError;
   else if (s1 % e.elem || (!e.constant && s2 % e.elem) || ds % e.elem) expect = StatusStepAlignmentError;
   if (expect == StatusNoError && w * h > (int64_t{1} << 16)) return;
