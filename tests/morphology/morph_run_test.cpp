@@ -53,6 +53,30 @@ std::vector<ImageSize> sweepRegions(const Mask& m) {
 constexpr uint32_t kSweepFlags[] = {0x00, 0x10, 0x40, 0x30, 0xC0, 0x50, 0xA0, 0x70, 0xF0};
 constexpr int kSweepKinds[] = {BorderReplicate, BorderMirror, BorderDefault, BorderConst};
 
+// One call of a member with the border values a seed gives, against the
+// plain reference (the default border is the constant that leaves the
+// extremum unchanged), and the destination's canaries.
+template <typename T, int CH>
+void runAgainstReference(Op op, const Window<T>& src, GuardedPlane<T>& dst, ImageSize roi, uint32_t border,
+                         const Mask& m, const BuiltSpec& spec, GuardedBuffer& buffer, uint32_t seed) {
+  using M = Members<T, CH>;
+  const int kind = static_cast<int>(border & 0xF);
+  const uint32_t flags = border & 0xF0;
+  T value[4] = {static_cast<T>(seed * 37), static_cast<T>(seed * 91), static_cast<T>(seed * 13),
+                static_cast<T>(seed * 7)};
+  ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border, value, spec.spec(),
+                   buffer.data()),
+            StatusNoError);
+  T refValue[4];
+  for (int c = 0; c < 4; ++c)
+    refValue[c] = kind == BorderDefault
+                      ? (op == kDilate ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max())
+                      : value[c];
+  const int refKind = kind == BorderDefault ? BorderConst : kind;
+  ASSERT_EQ(dst.pixels(), reference(src, m, op, refKind, flags, refValue));
+  ASSERT_TRUE(dst.canariesIntact());
+}
+
 template <typename T, int CH>
 void sweepMember(Op op, bool vector) {
   oxv::simd::ScopedKernelChoice choice(vector);
@@ -72,19 +96,8 @@ void sweepMember(Op op, bool vector) {
           const Window<T> src = windowFor<T>(roi.width, roi.height, CH, m, flags, seed, extraStep);
           GuardedPlane<T> dst(roi.width, roi.height, CH, (roi.width * CH + (seed % 4)) * sizeof(T));
           GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
-          T value[4] = {static_cast<T>(seed * 37), static_cast<T>(seed * 91), static_cast<T>(seed * 13),
-                        static_cast<T>(seed * 7)};
-          ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border,
-                           value, spec.spec(), buffer.data()),
-                    StatusNoError);
-          T refValue[4];
-          for (int c = 0; c < 4; ++c)
-            refValue[c] = kind == BorderDefault ? (op == kDilate ? std::numeric_limits<T>::lowest()
-                                                                 : std::numeric_limits<T>::max())
-                                                : value[c];
-          const int refKind = kind == BorderDefault ? BorderConst : kind;
-          ASSERT_EQ(dst.pixels(), reference(src, m, op, refKind, flags, refValue));
-          ASSERT_TRUE(dst.canariesIntact());
+          ASSERT_NO_FATAL_FAILURE(
+              (runAgainstReference<T, CH>(op, src, dst, roi, border, m, spec, buffer, seed)));
         }
       }
       // Exactly BorderInMem, no kind.
@@ -551,7 +564,6 @@ void sidePiecesSweep(bool vector) {
         const Mask& m = masks[seed % masks.size()];
         const uint32_t border = borders[(seed / 3) % std::size(borders)];
         const uint32_t flags = border & 0xF0;
-        const int kind = static_cast<int>(border & 0xF);
         const auto& cache = oxvtest::kCacheScenarios[seed % std::size(oxvtest::kCacheScenarios)];
         oxvtest::ScopedFakeCache scoped(cache);
         SCOPED_TRACE(testing::Message() << opName(op) << " C" << CH << " " << m.name << " roi " << W << "x"
@@ -562,24 +574,14 @@ void sidePiecesSweep(bool vector) {
         const Window<T> src = windowFor<T>(W, H, CH, m, flags, seed, extraStep);
         GuardedPlane<T> dst(W, H, CH, (W * CH + seed % 5) * sizeof(T));
         GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
-        T value[4] = {static_cast<T>(seed * 37), static_cast<T>(seed * 91), static_cast<T>(seed * 13),
-                      static_cast<T>(seed * 7)};
-        ASSERT_EQ(M::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
-                         spec.spec(), buffer.data()),
-                  StatusNoError);
-        T refValue[4];
-        for (int c = 0; c < 4; ++c)
-          refValue[c] = kind == BorderDefault ? (op == kDilate ? std::numeric_limits<T>::lowest()
-                                                               : std::numeric_limits<T>::max())
-                                              : value[c];
-        const int refKind = kind == BorderDefault ? BorderConst : kind;
-        ASSERT_EQ(dst.pixels(), reference(src, m, op, refKind, flags, refValue));
-        ASSERT_TRUE(dst.canariesIntact());
+        ASSERT_NO_FATAL_FAILURE(
+            (runAgainstReference<T, CH>(op, src, dst, roi, border, m, spec, buffer, seed)));
         if (seed % 7 == 0) {
           GuardedPlane<T> same(W, H, CH);
           std::mt19937 rng(seed);
           same.fill([&](int64_t, int64_t, int) { return randomValue<T>(rng); });
           const std::vector<T> before = same.pixels();
+          const T value[4] = {};
           EXPECT_EQ(M::run(op, same.data(), same.step32(), same.data(), same.step32(), roi, border & 0xF,
                            value, spec.spec(), buffer.data()),
                     StatusInPlaceNotSupported);

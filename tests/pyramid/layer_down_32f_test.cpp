@@ -97,7 +97,7 @@ TEST(LayerDown32f, MatchesTheModel) {
         }
 }
 
-// Halving of im (the spec s laid for it, rate 2) under every cache answer
+// Halving of im (the layer-down state s laid out for it, rate 2) under every cache answer
 // (failing, zero, tiny, huge), plain and vector kernels, for each pair of
 // source and destination steps in bytes (0: the row's bytes; the last
 // source row ends at a guard page): the model's bytes, the destination's
