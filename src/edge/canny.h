@@ -175,16 +175,11 @@ void cannyBorderStage3x3(const CannyWindowRow* rows, int64_t width, int32_t filt
 void cannyBorderStage5x5(const CannyWindowRow* rows, int64_t width, int32_t norm,
                          uint32_t borderType, int32_t borderValue, float lowThreshold,
                          float* pMag, uint8_t* pCode);
-void cannyFusedRowL1_3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType,
-                         uint32_t borderType, int32_t borderValue, float lowThreshold,
-                         float* pMag, uint8_t* pCode);
-void cannyFusedRowL2_3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType,
-                         uint32_t borderType, int32_t borderValue, float lowThreshold,
-                         float* pMag, uint8_t* pCode);
-void cannyFusedRowL1_5x5(const CannyWindowRow* rows, int64_t width, uint32_t borderType,
-                         int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode);
-void cannyFusedRowL2_5x5(const CannyWindowRow* rows, int64_t width, uint32_t borderType,
-                         int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode);
+void cannyFusedRow3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType, int32_t norm,
+                      uint32_t borderType, int32_t borderValue, float lowThreshold, float* pMag,
+                      uint8_t* pCode);
+void cannyFusedRow5x5(const CannyWindowRow* rows, int64_t width, int32_t norm, uint32_t borderType,
+                      int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode);
 
 // Suppression of one fused-path row: rows[0..2] the magnitudes above, at and
 // below it (column 0; readable from -1 to width), pMapRow its codes; seeds

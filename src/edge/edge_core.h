@@ -30,7 +30,7 @@
 //                                            fusedPipeline<R, Pair> on
 //                                            cannyRingPipeline; regions of 1-3
 //                                            rows: cannyBorderGeneric_8u
-//   kernels row stages cannyFusedRowL{1,2}_{3x3,5x5} (canny_border.cpp) choose
+//   kernels row stages cannyFusedRow{3x3,5x5} (canny_border.cpp) choose
 //                      CannyFusedVectors::row* (canny_simd.cpp:
 //                      FusedRow<R, Side, Middle, L2>) or plain::stage3x3/5x5
 //                      (canny_kernels.h)
