@@ -296,6 +296,14 @@ BOUNDS = OrderedDict([
         "0.65-1.12x for 32s, 0.91-1.36x for 32f; medians of eight runs 0.96x and 1.03x). AVX2-only build "
         "against cv without AVX-512: 640x480 0.79-0.81x (32s) and 0.74-0.75x (32f), 1920x1080 "
         "0.71-0.73x and 0.68-0.69x.",
+        "The four planes of the tilted case (upright sums and squares, tilted sums and squares: 200 MB "
+        "written at 3840x2160) computed row by row into a cached ring of two or three rows and each "
+        "row then copied out with non-temporal stores took 0.99-1.03x the time of ordinary stores at "
+        "3840x2160 (the library's row kernels, 5 interleaved rounds on one core), so they keep "
+        "ordinary stores; at 1920x1080 the same took 0.82-0.98x, but there each plane (8-17 MB) is "
+        "held by the cache and the case already runs at 0.64-0.79x cv::integral. The same case's time "
+        "at 3840x2160 moved from 12.3 to 18.4 ms between runs of one binary with the other cores' "
+        "traffic.",
     ]),
     ("border", [
         "At 640x480 the one-pass copies run at the speed of their rows: 484 destination rows of 644 "
@@ -370,7 +378,10 @@ BOUNDS = OrderedDict([
         "accumulator lines they write are the ones they have just read. At 1920x1080 (25 MB of planes in "
         "the 32 MiB L3 the other cores share) absdiff_32f took 722-754 us against 649-775 us and a memcpy "
         "577-660 us in one process, and the benchmark's own runs alone gave absdiff_32f 0.80-0.99x, "
-        "product_32f 0.91-1.60x, square_32f 0.93-1.27x over five runs of the same binaries. A loop of "
+        "product_32f 0.91-1.60x, square_32f 0.93-1.27x over five runs of the same binaries. At 640x480 "
+        "the benchmark's runs alone gave product_32f 0.99-1.12x (median 1.03x of ten runs) and "
+        "square_32f 0.92-1.04x in the AVX-512 build, 0.96-1.02x and 0.96-1.03x in the AVX2-only one, "
+        "where the one-process rounds above put both libraries within 1% of each other. A loop of "
         "256-bit vectors, of four 512-bit vectors a step, or over the whole plane as one row measured "
         "within 5% of the kernel's loop either way (a scratch loop on the same core; faster at one size, "
         "slower at the other), so the loops stay.",
@@ -469,7 +480,9 @@ BOUNDS = OrderedDict([
         "AVX-512 and AVX2-only builds): the 32f 5x5 cases (sobelx, sobelnegx and sobely, replicated and in "
         "memory; gradient vectors) at 0.38-0.94x at every size, save single runs of 1.01-1.02x "
         "(sobelnegx replicated at 3840x2160 in the AVX-512 build, at 1920x1080 in the AVX2 one) whose "
-        "other runs gave 0.85-0.92x and 0.75x. Run back to back, sobelx and sobelnegx take the same time "
+        "other runs gave 0.85-0.92x and 0.57-0.72x; gradvec_sobel_32f_k5_inmem at 1920x1080, 1.12x in "
+        "one whole run of the families, measured 0.59-0.64x (AVX-512) and 0.54-0.82x (AVX2) in four "
+        "others. Run back to back, sobelx and sobelnegx take the same time "
         "(replicated 1920x1080: 662-898 against 674-848 us): the spread between runs is the other cores' "
         "traffic, not the kernels.",
     ]),
