@@ -278,7 +278,16 @@ BOUNDS = OrderedDict([
         "in-block steps, two steps across blocks, the widening of two halves and one carry "
         "broadcast per 32 pixels), as cv::integral is. The AVX2 form takes 16 pixels a step (the plain sums' "
         "prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 1.45x the "
-        "time of the AVX-512 form at 640x480 and 1920x1080 on this processor.",
+        "time of the AVX-512 form at 640x480 and 1920x1080 on this processor. The first two prefix "
+        "steps within each block (pixel pairs, then pairs of pairs) are bit shifts of whole 64-bit "
+        "lanes, each holding 4 pixels in 16-bit lanes (the sums are at most 4 x 255 and never carry "
+        "into the next lane), and the total of a block's first 4 pixels goes onto its last 4 by one "
+        "byte shuffle: two shuffles fewer per vector, which leaves the shuffle ports to the steps "
+        "across blocks and the widening. In the first-level cache (2000x4, 8 interleaved rounds, "
+        "times in core cycles) 0.290 against 0.305 cycles per pixel (32s) and 0.336 against 0.361 "
+        "(32f) in the AVX-512 form, the AVX2 form unchanged (0.465 against 0.465, 32f 0.536 against "
+        "0.534); at 640x480, where the output no longer fits the second-level cache, 0.95x cv::integral "
+        "before and after (medians of 20 rounds in one process).",
         "Streaming the upright planes past the cache (the row above kept in a cached row buffer, "
         "each row then copied with non-temporal stores) measured no faster at 3840x2160 (33 MB "
         "output; sum_8u32s 1.9-2.8 against 1.9-2.5 ms in interleaved runs, one round 2.8 against "
