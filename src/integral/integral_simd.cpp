@@ -75,14 +75,14 @@ alignas(64) constexpr int32_t kLastOf8[16] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7
 alignas(64) constexpr uint16_t kBlockBack1Of32[32] = {0,  0,  0,  0,  0,  0,  0,  0,  7,  7,  7,
                                                       7,  7,  7,  7,  7,  15, 15, 15, 15, 15, 15,
                                                       15, 15, 23, 23, 23, 23, 23, 23, 23, 23};
+alignas(64) constexpr uint16_t kBlockBack2Of32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 0, 7, 7, 7, 7, 7, 7,
+                                                      7, 7, 15, 15, 15, 15, 15, 15, 15, 15};
 // Byte indices within a 128-bit block: the bytes of 16-bit lane 3 in lanes
 // 4 to 7, zero (index with the top bit set) in lanes 0 to 3.
 alignas(16) constexpr uint8_t kGroupTotalBytes[16] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
                                                       0x80, 0x80, 6,    7,    6,    7,
                                                       6,    7,    6,    7};
-alignas(64) constexpr uint16_t kBlockBack2Of32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                      0, 0, 0, 0, 0, 7, 7, 7, 7, 7, 7,
-                                                      7, 7, 15, 15, 15, 15, 15, 15, 15, 15};
 
 template <class D>
 struct RowScan {
@@ -144,8 +144,8 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
       const hn::Repartition<uint64_t, decltype(d16)> d64;
       const hn::Repartition<uint8_t, decltype(d16)> d8;
       auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<decltype(d8)>(), src + x));
-      // Within each 64-bit lane (4 pixels) every 16-bit lane takes the sum
-      // of the lanes below it, by bit shifts of the whole lane rather than
+      // Within each 64-bit lane (4 pixels) every 16-bit lane becomes its sum
+      // with the lanes below it, by bit shifts of the whole lane rather than
       // lane shuffles (the sums are at most 4 x 255 and never carry into the
       // next 16 bits); then the total of each block's first 4 pixels goes
       // onto its last 4.
