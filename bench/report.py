@@ -394,7 +394,8 @@ BOUNDS = OrderedDict([
         "widened to float 64 elements at a time, their pair sums added in float (exact below 2^24; one "
         "conversion per 8 outputs in place of R + 1, but 2R + 1 unaligned loads from the widened block): 4-18% "
         "slower at 3, 5 and 7 taps; the 16-byte window kernel for 3-tap rows: 5-15% slower, one and three "
-        "channels; hot loops aligned to 64 bytes: within 2%. AVX2-only build against OpenCV's AVX2 paths, "
+        "channels; for three-channel 5-tap windows one 32-byte load and a lane-crossing permute in place of "
+        "the two 16-byte loads: the row interior 15-25% slower; hot loops aligned to 64 bytes: within 2%. AVX2-only build against OpenCV's AVX2 paths, "
         "alone: C3 k5 1920x1080 0.90x (0.78-1.01), 640x480 0.87x, the other 8u 3-7 tap cases 0.62-0.87x.",
     ]),
     ("pipeline", [
