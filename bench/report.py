@@ -427,6 +427,23 @@ BOUNDS = OrderedDict([
         "3840x2160 0.89x; the AVX-512 build 0.88-0.91x. Per element the time does not fall when the "
         "five-row ring fits the first-level cache (160-640 pixels wide: 0.44-0.56 ns per element, "
         "narrower rows slower by their row ends), so the ring's loads and stores are not what bounds it.",
+        "3, 5 and 7 taps, 8u, re-measured alone on one core beside builds and five other benchmark cores (medians "
+        "of 5 repetitions, 3 runs; and a harness calling the filter and cv::GaussianBlur alternately in one "
+        "process, medians of 9-800 calls): C3 k7 7680x4320 0.77x (0.72-0.83), and 0.78x (0.72-0.83) with the "
+        "library of three merges before interleaved: the 1.00x of a loaded run was load, not a change; the "
+        "harness gives 0.75-0.84x. One- and three-channel 3, 5 and 7 taps at 3840x2160 and 7680x4320: "
+        "0.78-0.92x. The time per element hardly changes with size (C1 k5: 0.39-0.45 ns from 640x480 to "
+        "7680x4320), so the passes, not memory, bound these cases: with rows in the first-level cache the C3 k5 "
+        "row interior takes 1.65 ns and the two-row column pass 1.4-1.7 ns per 8 outputs, together 386 us of "
+        "the 400-410 us of 640x480. Writing 8u destinations past the cache (aligned 32-byte non-temporal stores, "
+        "planes of half the cache and more) changed 7680x4320 C1 k3/k5, C3 k3/k7 and 3840x2160 C3 k5 by -2% to "
+        "+3% (alternating call by call), so 8u keeps ordinary stores. Tried with the same bits and dropped: rows "
+        "widened to float 64 elements at a time, their pair sums added in float (exact below 2^24; one "
+        "conversion per 8 outputs in place of R + 1, but 2R + 1 unaligned loads from the widened block): 4-18% "
+        "slower at 3, 5 and 7 taps; the 16-byte window kernel for 3-tap rows: 5-15% slower, one and three "
+        "channels; for three-channel 5-tap windows one 32-byte load and a lane-crossing permute in place of "
+        "the two 16-byte loads: the row interior 15-25% slower; hot loops aligned to 64 bytes: within 2%. AVX2-only build against OpenCV's AVX2 paths, "
+        "alone: C3 k5 1920x1080 0.90x (0.78-1.01), 640x480 0.87x, the other 8u 3-7 tap cases 0.62-0.87x.",
     ]),
     ("pipeline", [
         "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
