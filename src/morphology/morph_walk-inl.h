@@ -330,16 +330,14 @@ struct AnyRows {
 // Returns the number of destination rows written: H, or fewer where
 // admit(firstRow, count) refused source rows firstRow .. firstRow + count - 1
 // (window rows, counted from top) before they were read: the rows before
-// them are done.  The integer types admit every row; 32f asks `admit` for
-// every row but those of the four-row steps with direct row passes, which
-// tally their new rows as they fold them (below).  With `fetchAhead`,
+// them are done.  The integer types admit every row.  With `fetchAhead`,
 // each chunk of a four-row step requests the same elements of the source
 // rows the next step adds (RowsAhead of morph_units-inl.h), so that rows
 // from memory arrive while the current ones are folded.
 template <bool kMax, typename T, class Admit = AnyRows>
 int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
                  int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring, int64_t pitch,
-                 const Admit& admit = Admit(), bool fetchAhead = false) {
+                 const Admit& admit = Admit(), bool fetchAhead = false, bool tallied = false) {
   alignas(64) T scratch[kScratch<T>];
   alignas(64) T rowA[kChunk<T> + kPad<T>];
   alignas(64) T rowB[kChunk<T> + kPad<T>];
@@ -382,16 +380,14 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
       std::memcpy(shared, rowA, static_cast<size_t>(len) * sizeof(T));
     }
   };
-  // 32f: the four-row steps of direct row passes tally their new rows as
-  // they fold them instead of asking `admit` first; a step whose rows were
-  // not all clean returns its first row as the first not written (its
-  // destination rows are written again by the caller's ordered walk).  Row
-  // passes computed per chunk keep `admit`: measured faster there, where its
-  // sequential read of the four new rows brings them in before the chunks
-  // take them.
-  constexpr bool kT = std::is_same_v<T, float>;
-  const bool tallyQuad = kT && direct;
-  auto quadRange = [&](int64_t x0, int64_t len, const QuadRows<T>& rows) OXV_MORPH_LAMBDA_INLINE {
+  // 32f with `tallied`: the four-row steps of direct row passes tally their
+  // new rows as they fold them instead of asking `admit` first; a step whose
+  // rows were not all clean returns its first row as the first not written
+  // (its destination rows are written again by the caller's ordered walk).
+  bool tallyQuad = false;
+  if constexpr (std::is_same_v<T, float>) tallyQuad = tallied && direct;
+  auto quadRange = [&](auto tally, int64_t x0, int64_t len, const QuadRows<T>& rows) OXV_MORPH_LAMBDA_INLINE {
+    constexpr bool kT = decltype(tally)::value;
     if (!direct) return QuadRange<kMax, -1, T>(x0, len, rows, shared, rowA, rowB, rowB1, rowB2, c, mW);
     // Tallied steps of three and five taps with their channel count fixed.
     auto fixed = [&](auto taps) OXV_MORPH_LAMBDA_INLINE {
@@ -439,9 +435,15 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
         RowChunk<kMax, T>(rows.srcA + 3 * srcStep + x0, c, mW, rowB2, len, scratch);
       }
       foldShared(runs, rows.srcA, x0, len);
-      clean = quadRange(x0, len, rows) && clean;
+      if constexpr (std::is_same_v<T, float>) {
+        if (tallyQuad) {
+          clean = quadRange(std::true_type{}, x0, len, rows) && clean;
+          continue;
+        }
+      }
+      quadRange(std::false_type{}, x0, len, rows);
     }
-    if constexpr (kT) {
+    if constexpr (std::is_same_v<T, float>) {
       // The elements the row passes read past those the units' first loads cover.
       if (tallyQuad && !(clean && CleanRows(rows.srcA + n, srcStep, (mW - 1) * c, 4))) {
         if (stream) hwy::FlushStream();

@@ -51,7 +51,7 @@ HWY_INLINE void RingWalk32f(const float* top, int64_t srcStep, float* dst, int64
       return CleanRows(t + firstRow * srcStep, srcStep, readLen, count);
     };
     y += RingWalk<kMax, float>(t, srcStep, dst + y * dstStep, dstStep, len, height - y, maskW,
-                               maskH, channels, ring, pitch, clean, ahead);
+                               maskH, channels, ring, pitch, clean, ahead, true);
     if (y >= height) break;
     const int64_t rows = std::min(block, height - y);
     RingWalkFloat<kMax>(top + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, rows, maskW,
