@@ -641,7 +641,10 @@ BOUNDS = OrderedDict([
         "37.4-38.9 ms, C1 15x15 3840x2160 9.5 -> 9.6-10.6 ms, 640x480 unchanged; the sequential read brings "
         "the rows in before the chunks take them. Alone (medians of 3x5, one core, machine shared with "
         "builds) main's binary runs these 32f walk cases at 0.65-0.80x OpenCV (C1 15x15), 0.67-0.95x (C3 "
-        "15x15, 1920x1080 and 3840x2160 the highest) and 0.55-0.95x (C1 and C3 5x5, C1 640x480 the highest).",
+        "15x15, 1920x1080 and 3840x2160 the highest) and 0.55-0.95x (C1 and C3 5x5, C1 640x480 the highest). The one miss of the pinned 32f family run, erode_32f_C3_5x5 at 640x480 "
+        "(1.12x, spread 16%), measured 0.72x alone right after, main's binary and this one alike (the same "
+        "code; these planes leave the L2, and single runs fall into a slow mode of about 1.3x the time now "
+        "and then, for both binaries).",
     ]),
     ("morphcomposite", [
         "Planes that a quarter of the largest cache does not hold run in horizontal strips (source, "
