@@ -8,8 +8,8 @@
 //     // passes exactly as the one-pixel extension would test it, marking
 //     // them; returns the next column to test and sets *stopped when that
 //     // column has failed (then it is neither marked nor to be tested).
-//     template <int kConn, typename T>
-//     static int64_t run(const GradTest<T, 1>&, uint8_t* ms, const T* cur, const T* ref,
+//     template <int kConn, typename T, int CH>
+//     static int64_t run(const GradTest<T, CH>&, uint8_t* ms, const T* cur, const T* ref,
 //                        int64_t j, int64_t l, int64_t r, int64_t w, bool* stopped);
 //   };
 //
@@ -64,7 +64,7 @@ struct GradRuns {
       ++j;
       if constexpr (Group::kEnabled) {
         bool stopped = false;
-        j = Group::template run<kConn, T>(test, ms, cur, ref, j, l, r, w, &stopped);
+        j = Group::template run<kConn, T, CH>(test, ms, cur, ref, j, l, r, w, &stopped);
         if (stopped) return j - 1;
       }
     }
