@@ -84,6 +84,58 @@ struct VectorGroup {
     return all || none;
   }
 
+  static constexpr bool kWindow = true;
+
+  // The bits of a mask's lanes.
+  template <class D>
+  static HWY_INLINE uint64_t bitsOf(D d, hn::Mask<D> m) {
+    uint64_t bits = 0;
+    hn::StoreMaskBits(d, m, reinterpret_cast<uint8_t*>(&bits));
+    return bits;
+  }
+
+  // One-channel scans of at most 16 columns (one vector of at most 16
+  // lanes), every step tested lane for lane as the one-pixel scan tests it.
+  template <int kConn, typename T, int CH>
+  static HWY_INLINE bool window(const GradTest<T, CH>& t, const uint8_t* ms, const T* cur,
+                                const T* ref, int64_t l, int64_t r, int64_t w, ScanWindow* win) {
+    if constexpr (CH != 1) {
+      return false;
+    } else {
+      const hn::CappedTag<T, 16> d;
+      const hn::Rebind<uint8_t, decltype(d)> d8;
+      const int64_t n = static_cast<int64_t>(hn::Lanes(d));
+      const int64_t a = kConn == 8 ? l - 1 : l, b = kConn == 8 ? r + 1 : r;
+      // Loads from column ws - 1 to ws + n stay in the row.
+      const int64_t ws = a < w - 1 - n ? a : w - 1 - n;
+      if (ws < 1 || b > ws + n - 1) return false;
+      hn::Vec<decltype(d)> lo, hi;
+      if constexpr (std::is_floating_point_v<T>) {
+        lo = hn::Set(d, t.offset[0]);
+        hi = hn::Set(d, t.half[0]);
+      } else {
+        lo = hn::Set(d, t.lower[0]);
+        hi = hn::Set(d, t.upper[0]);
+      }
+      const auto c = hn::LoadU(d, cur + ws);
+      const uint64_t fromLeft = bitsOf(d, passes(d, lo, hi, hn::LoadU(d, cur + ws - 1), c));
+      const uint64_t fromRight = bitsOf(d, passes(d, lo, hi, hn::LoadU(d, cur + ws + 1), c));
+      const uint64_t span = ((uint64_t{2} << (r - l)) - 1) << (l - ws);
+      uint64_t reached = bitsOf(d, passes(d, lo, hi, hn::LoadU(d, ref + ws), c)) & span;
+      if constexpr (kConn == 8) {
+        reached |= bitsOf(d, passes(d, lo, hi, hn::LoadU(d, ref + ws - 1), c)) & (span << 1);
+        reached |= bitsOf(d, passes(d, lo, hi, hn::LoadU(d, ref + ws + 1), c)) & (span >> 1);
+      }
+      const uint64_t open = bitsOf(d8, hn::Eq(hn::LoadU(d8, ms + ws), hn::Zero(d8)));
+      win->start = ws;
+      win->lanes = n;
+      win->seeds = open & reached;
+      win->right = open & (reached | fromLeft);
+      win->left = open & fromRight;
+      return true;
+    }
+  }
+
   template <int kConn, typename T, int CH>
   static HWY_INLINE int64_t run(const GradTest<T, CH>& t, uint8_t* ms, const T* cur, const T* ref,
                                 int64_t j, int64_t l, int64_t r, int64_t w, bool* stopped) {
