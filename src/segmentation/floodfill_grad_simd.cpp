@@ -147,9 +147,8 @@ struct VectorGroup {
   }
 
   template <int kConn, typename T>
-  static HWY_INLINE int64_t runC1(const GradTest<T, 1>& t, uint8_t* ms, const T* cur,
-                                  const T* ref, int64_t j, int64_t l, int64_t r, int64_t w,
-                                  bool* stopped) {
+  static HWY_INLINE int64_t runC1(const GradTest<T, 1>& t, uint8_t* ms, const T* cur, const T* ref,
+                                  int64_t j, int64_t l, int64_t r, int64_t w, bool* stopped) {
     const hn::ScalableTag<T> d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d));
     static_assert(hn::MaxLanes(hn::ScalableTag<T>()) % 8 == 0, "whole mask words");
@@ -198,9 +197,8 @@ struct VectorGroup {
   }
 
   template <int kConn, typename T>
-  static HWY_INLINE int64_t runC3(const GradTest<T, 3>& t, uint8_t* ms, const T* cur,
-                                  const T* ref, int64_t j, int64_t l, int64_t r, int64_t w,
-                                  bool* stopped) {
+  static HWY_INLINE int64_t runC3(const GradTest<T, 3>& t, uint8_t* ms, const T* cur, const T* ref,
+                                  int64_t j, int64_t l, int64_t r, int64_t w, bool* stopped) {
     using D = hn::CappedTag<T, 32 / sizeof(T)>;
     const D d;
     const int64_t n = static_cast<int64_t>(hn::Lanes(d)), p = n / 3;
