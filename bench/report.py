@@ -683,6 +683,25 @@ BOUNDS = OrderedDict([
         "the horizontal pass's time sits in the loads of the split, waiting for source lines although the "
         "next row is requested group by group as the split reads (without the requests 12 ms); requesting "
         "further ahead, or into the second-level cache only, measured the same.",
+        "32f three-channel halving with 3 taps and with 7 and more: the even pixels only, as with 5 taps "
+        "(the row split into even and odd pixels piece by piece, each compact float by the rule of its float "
+        "in the full row, the vertical pass over compact rows straight to the destination); before, every "
+        "row was filtered whole, the even output rows formed whole and their even pixels picked. "
+        "Interleaved with main's build alone on one core (medians of 5, two rounds, the machine shared with "
+        "other benchmarks and builds): AVX-512 build, k3 640x480 256-319 -> 165-211 us (cv::sepFilter2D "
+        "360-463 us), 1920x1080 2.9-3.5 -> 2.0-2.7 ms, 3840x2160 12.3-13.5 -> 8.3-9.8 ms (cv 18-21 ms); k7 "
+        "640x480 633-791 -> 494-504 us, 1920x1080 5.5-6.9 -> 3.4-3.5 ms, 3840x2160 20.2-25.8 -> "
+        "13.8-18.2 ms (cv 27.5-36.5 ms); AVX2-only build against OpenCV's AVX2 paths (fastest of 7), k3 "
+        "3840x2160 11.9-12.3 -> 6.7-6.9 ms (cv 14.9-18.9 ms; 1.25x in the loaded whole run before), k3 "
+        "640x480 287-310 -> 162 us, k7 3840x2160 19.6-20.1 -> 11.6-14.6 ms, k7 640x480 685-736 -> "
+        "363-502 us. At 3840x2160 the 3- and 5-tap halvings now take about the same time (6.6-6.9 and "
+        "7.5-7.9 ms at best): the source read bounds both.",
+        "16u three-channel 5-tap halving at 640x480 (1.8 MB of source, past the second-level cache): the "
+        "horizontal pass takes 58% (5 widening loads and 3 multiplies per 8 outputs from the split row), "
+        "the vertical one 29%. Widening the split row once to 32-bit lanes (plain loads in the sums, twice "
+        "the split's stores) measured no gain (fastest of 7: 288-339 against 317-369 us), so it stays as "
+        "it was. Alone on one core the case measured 233-373 us in rounds minutes apart (cv::pyrDown "
+        "292-305 us), the machine shared with six benchmark processes: 0.80-1.19x with the same binary.",
     ]),
     ("floodfill", [
         "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "
