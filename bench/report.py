@@ -717,13 +717,21 @@ BOUNDS = OrderedDict([
         "0.72-0.90×); the AVX2-only build, whose vectors were already 32 bytes, is unchanged within the "
         "spread. In the results run above two 3840x2160 mazes read 1.08× (8u) and 1.15× (32s); "
         "re-measured interleaved minutes later they ran at 0.74× and 0.84×.",
-        "The 8-connected gradient fills on noise are bound the same way: in the 32f fill at 3840x2160, 13% of "
-        "the samples sit on the first load of a candidate pixel of the row beyond a span and 6% on its mask "
-        "byte, lines the walk has not read yet. Alone on one core they run at 0.70-0.85× of cv::floodFill "
-        "(AVX2 and AVX-512); only with six bench groups loading the memory system at once did they reach "
-        "1.10×. Requesting the row beyond each pushed span (its pixels and mask bytes at both ends) gave no "
-        "steady gain (0.70-1.30× of the time without in one interleaved run, 1.07-1.34× in the next), and "
-        "32-byte vectors in the gradient run extension lost 11-27% on the smooth 32f fills; neither was kept.",
+        "The gradient fills on noise now test a short scan at once: where the columns of the scan fit in one "
+        "vector of at most 16 pixels inside the row, every step into them (from the popped span, from the left "
+        "and from the right neighbour) and their mask bytes give bit masks, and the runs are walked by their "
+        "bits, the one-pixel extensions taking over only where a run leaves the vector. The three-channel "
+        "integer fills extend runs a 32-byte vector of whole pixels at a time, as the one-channel fills did. "
+        "Interleaved A/B alone on one core against main's build, ratio to cv::floodFill in the same process: "
+        "grad8_8u_C1_noise 0.87-1.03x before, 0.59-0.69x after (AVX2-only build 0.89-0.91x, 0.60-0.61x); "
+        "grad8_32f_C1_noise 0.81-0.89x, 0.57-0.72x (AVX2 0.84-0.92x, 0.58-0.66x); grad4_8u_C3_smooth "
+        "0.68-0.83x, 0.25-0.33x (AVX2 0.63-0.71x, 0.24-0.27x); the smooth one-channel fills, whose scans "
+        "are whole rows, unchanged within the spread.",
+        "The same bit walk in the plain and range fills (one vector of at most 16 pixels around a scan of at "
+        "most 16 columns) took the one-channel noise cases to 0.74-0.99 of their time, but the 32-bit mazes "
+        "to 0.94-1.41, most above 1.1 (their scans are mostly one column whose single pixel decides; with one-column scans "
+        "left to the pixel searches the mazes were 0.80-1.03 of their time and their ratio to cv::floodFill "
+        "no better, within a spread of 17-31 ms between rounds of one case); it was not kept.",
         "The plain 4-connected 32s maze at 3840x2160 re-measured alone on one core, interleaved with the "
         "same build's cv::floodFill: 0.82-0.85x (AVX-512 build) and 0.84-0.88x (AVX2-only build) in medians "
         "of rounds, single rounds 0.74-1.21x while other groups loaded the memory system. At 1920x1080, where "
