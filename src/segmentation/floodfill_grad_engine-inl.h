@@ -1,6 +1,6 @@
 // The gradient fill's engine (see floodfill_grad.h), written once over a
 // `Group` class that may take a run's rightward extension several pixels at
-// a time:
+// a time and test the columns of a short scan at once:
 //
 //   struct Group {
 //     static constexpr bool kEnabled;
@@ -11,22 +11,19 @@
 //     template <int kConn, typename T, int CH>
 //     static int64_t run(const GradTest<T, CH>&, uint8_t* ms, const T* cur, const T* ref,
 //                        int64_t j, int64_t l, int64_t r, int64_t w, bool* stopped);
-//   };
-//
-// Included inside a namespace of its own, once per instruction set (no
-// include guard), after segmentation/floodfill_grad.h.
-
-//
-// and may test the candidates of a short scan at once:
-//
 //     static constexpr bool kWindow;
 //     // Where the columns l - 1 .. r + 1 (4 neighbours: l .. r) fit in a
 //     // window of at most 64 columns inside the row, one column clear of
 //     // both ends: true and *win, the bits of the window's columns that
-//     // start a run, extend one rightwards and extend one leftwards.
+//     // start a run, extend one rightwards and extend one leftwards, each
+//     // tested as the one-pixel scan tests it.
 //     template <int kConn, typename T, int CH>
 //     static bool window(const GradTest<T, CH>&, const uint8_t* ms, const T* cur, const T* ref,
 //                        int64_t l, int64_t r, int64_t w, ScanWindow* win);
+//   };
+//
+// Included inside a namespace of its own, once per instruction set (no
+// include guard), after segmentation/floodfill_grad.h.
 
 // The columns start .. start + lanes - 1 of a scan; bit i is column start + i.
 struct ScanWindow {
