@@ -731,7 +731,10 @@ BOUNDS = OrderedDict([
         "most 16 columns) took the one-channel noise cases to 0.74-0.99 of their time, but the 32-bit mazes "
         "to 0.94-1.41, most above 1.1 (their scans are mostly one column whose single pixel decides; with one-column scans "
         "left to the pixel searches the mazes were 0.80-1.03 of their time and their ratio to cv::floodFill "
-        "no better, within a spread of 17-31 ms between rounds of one case); it was not kept.",
+        "no better, within a spread of 17-31 ms between rounds of one case); it was not kept. In the results run "
+        "above (the plain and range fills' code as before) plain4_32s_C1_maze at 3840x2160 read 1.19x and "
+        "range4_8u_C1_maze at 1920x1080 1.01x; re-measured alone minutes later, three runs of five "
+        "repetitions, they ran at 0.79-0.85x and 0.65-1.00x.",
         "The plain 4-connected 32s maze at 3840x2160 re-measured alone on one core, interleaved with the "
         "same build's cv::floodFill: 0.82-0.85x (AVX-512 build) and 0.84-0.88x (AVX2-only build) in medians "
         "of rounds, single rounds 0.74-1.21x while other groups loaded the memory system. At 1920x1080, where "
