@@ -278,13 +278,41 @@ BOUNDS = OrderedDict([
         "in-block steps, two steps across blocks, the widening of two halves and one carry "
         "broadcast per 32 pixels), as cv::integral is. The AVX2 form takes 16 pixels a step (the plain sums' "
         "prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 1.45x the "
-        "time of the AVX-512 form at 640x480 and 1920x1080 on this processor.",
+        "time of the AVX-512 form at 640x480 and 1920x1080 on this processor. The first two prefix "
+        "steps within each block (pixel pairs, then pairs of pairs) are bit shifts of whole 64-bit "
+        "lanes, each holding 4 pixels in 16-bit lanes (the sums are at most 4 x 255 and never carry "
+        "into the next lane), and the total of a block's first 4 pixels goes onto its last 4 by one "
+        "byte shuffle: two shuffles fewer per vector, which leaves the shuffle ports to the steps "
+        "across blocks and the widening. In the first-level cache (2000x4, 8 interleaved rounds, "
+        "times in core cycles) 0.290 against 0.305 cycles per pixel (32s) and 0.336 against 0.361 "
+        "(32f) in the AVX-512 form, the AVX2 form unchanged (0.465 against 0.465, 32f 0.536 against "
+        "0.534); at 640x480, where the output no longer fits the second-level cache, 0.95x cv::integral "
+        "before and after (medians of 20 rounds in one process).",
         "Streaming the upright planes past the cache (the row above kept in a cached row buffer, "
         "each row then copied with non-temporal stores) measured no faster at 3840x2160 (33 MB "
         "output; sum_8u32s 1.9-2.8 against 1.9-2.5 ms in interleaved runs, one round 2.8 against "
         "1.9 ms), although a bare 33 MB write streams in 0.65-0.7x the time of cached stores: the "
         "kernel's own work (about 0.13 ns per pixel in the first-level cache, 1.1 ms at 4K) overlaps "
         "the cached write-back, so ordinary stores stay.",
+        "Re-measured alone on one core, the library's call, cv::integral and a memcpy of the bytes read "
+        "and written (source and output) interleaved in one process (5 rounds, medians): 640x480 "
+        "sum_8u32s 42.6-43.8 against 44.9-45.6 us (0.94-0.96x), sum_8u32f 47.3-48.4 against 51.7-52.9 us "
+        "(0.91-0.92x), the memcpy 15.7-16.0 us: bound by the row scan's vector operations (2.7x the "
+        "copy), not by its bytes. 1920x1080: 238-267 against 245-270 us (32s, 0.94-1.08x), 265-307 "
+        "against 302-349 us (32f, 0.81-0.95x), the memcpy 130-166 us. 3840x2160 (a 33 MB output, above "
+        "the 32 MiB cache): 1.9-4.3 ms against 1.9-3.0 ms for cv and 1.3-3.4 ms for the memcpy in the "
+        "same rounds, all three moving with the other cores' traffic (the benchmark's own runs alone: "
+        "0.65-1.12x for 32s, 0.91-1.36x for 32f; medians of eight runs 0.96x and 1.03x). AVX2-only build "
+        "against cv without AVX-512: 640x480 0.79-0.81x (32s) and 0.74-0.75x (32f), 1920x1080 "
+        "0.71-0.73x and 0.68-0.69x.",
+        "The four planes of the tilted case (upright sums and squares, tilted sums and squares: 200 MB "
+        "written at 3840x2160) computed row by row into a cached ring of two or three rows and each "
+        "row then copied out with non-temporal stores took 0.99-1.03x the time of ordinary stores at "
+        "3840x2160 (the library's row kernels, 5 interleaved rounds on one core), so they keep "
+        "ordinary stores; at 1920x1080 the same took 0.82-0.98x, but there each plane (8-17 MB) is "
+        "held by the cache and the case already runs at 0.64-0.79x cv::integral. The same case's time "
+        "at 3840x2160 moved from 12.3 to 18.4 ms between runs of one binary with the other cores' "
+        "traffic.",
     ]),
     ("border", [
         "At 640x480 the one-pass copies run at the speed of their rows: 484 destination rows of 644 "
@@ -347,6 +375,25 @@ BOUNDS = OrderedDict([
         "runs at 0.73-0.86x cv's masked add from 640x480 to 3840x2160, and the same loop that also loads "
         "the mask (unused) is 20-25% slower, though the mask is 8% of the bytes; prefetching the mask "
         "128 to 1024 bytes ahead, a row ahead, or copying its row first measured no gain.",
+        "Re-measured alone on one core, the library's call, cv's and a memcpy of the same bytes "
+        "interleaved in one process (5 rounds, medians of 100-1000 calls): at 640x480 absdiff_32f "
+        "52.5-55.5 us against 51.8-52.7 us for cv and 51.8-52.9 us for a memcpy of its three planes' "
+        "bytes (1.8 MB read, 1.8 MB written); product_32f 53.4-54.6 against 53.1-54.1 us (a memcpy of its "
+        "four planes' bytes 69-70 us); square_32f 34.4-35.1 against 34.3-34.8 us. AVX2-only build against "
+        "cv without AVX-512: absdiff_32f 52.8-58.1 against 53.8-58.7 us (memcpy 52.5-57.0), product_32f "
+        "53.6-58.1 against 54.5-58.7, square_32f 34.9-36.5 against 35.3-38.2. The absolute difference "
+        "writes a plane it does not read, so every output line is first fetched, as a memcpy's are: it "
+        "runs at the memcpy of its bytes. The in-place forms run below a memcpy of theirs, since the "
+        "accumulator lines they write are the ones they have just read. At 1920x1080 (25 MB of planes in "
+        "the 32 MiB L3 the other cores share) absdiff_32f took 722-754 us against 649-775 us and a memcpy "
+        "577-660 us in one process, and the benchmark's own runs alone gave absdiff_32f 0.80-0.99x, "
+        "product_32f 0.91-1.60x, square_32f 0.93-1.27x over five runs of the same binaries. At 640x480 "
+        "the benchmark's runs alone gave product_32f 0.99-1.12x (median 1.03x of ten runs) and "
+        "square_32f 0.92-1.04x in the AVX-512 build, 0.96-1.02x and 0.96-1.03x in the AVX2-only one, "
+        "where the one-process rounds above put both libraries within 1% of each other. A loop of "
+        "256-bit vectors, of four 512-bit vectors a step, or over the whole plane as one row measured "
+        "within 5% of the kernel's loop either way (a scratch loop on the same core; faster at one size, "
+        "slower at the other), so the loops stay.",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
@@ -380,6 +427,23 @@ BOUNDS = OrderedDict([
         "3840x2160 0.89x; the AVX-512 build 0.88-0.91x. Per element the time does not fall when the "
         "five-row ring fits the first-level cache (160-640 pixels wide: 0.44-0.56 ns per element, "
         "narrower rows slower by their row ends), so the ring's loads and stores are not what bounds it.",
+        "3, 5 and 7 taps, 8u, re-measured alone on one core beside builds and five other benchmark cores (medians "
+        "of 5 repetitions, 3 runs; and a harness calling the filter and cv::GaussianBlur alternately in one "
+        "process, medians of 9-800 calls): C3 k7 7680x4320 0.77x (0.72-0.83), and 0.78x (0.72-0.83) with the "
+        "library of three merges before interleaved: the 1.00x of a loaded run was load, not a change; the "
+        "harness gives 0.75-0.84x. One- and three-channel 3, 5 and 7 taps at 3840x2160 and 7680x4320: "
+        "0.78-0.92x. The time per element hardly changes with size (C1 k5: 0.39-0.45 ns from 640x480 to "
+        "7680x4320), so the passes, not memory, bound these cases: with rows in the first-level cache the C3 k5 "
+        "row interior takes 1.65 ns and the two-row column pass 1.4-1.7 ns per 8 outputs, together 386 us of "
+        "the 400-410 us of 640x480. Writing 8u destinations past the cache (aligned 32-byte non-temporal stores, "
+        "planes of half the cache and more) changed 7680x4320 C1 k3/k5, C3 k3/k7 and 3840x2160 C3 k5 by -2% to "
+        "+3% (alternating call by call), so 8u keeps ordinary stores. Tried with the same bits and dropped: rows "
+        "widened to float 64 elements at a time, their pair sums added in float (exact below 2^24; one "
+        "conversion per 8 outputs in place of R + 1, but 2R + 1 unaligned loads from the widened block): 4-18% "
+        "slower at 3, 5 and 7 taps; the 16-byte window kernel for 3-tap rows: 5-15% slower, one and three "
+        "channels; for three-channel 5-tap windows one 32-byte load and a lane-crossing permute in place of "
+        "the two 16-byte loads: the row interior 15-25% slower; hot loops aligned to 64 bytes: within 2%. AVX2-only build against OpenCV's AVX2 paths, "
+        "alone: C3 k5 1920x1080 0.90x (0.78-1.01), 640x480 0.87x, the other 8u 3-7 tap cases 0.62-0.87x.",
     ]),
     ("pipeline", [
         "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
@@ -438,6 +502,15 @@ BOUNDS = OrderedDict([
         "9.0 to 6.3 ms); 640x480 replicated 0.67-0.86× the old time and in memory 0.82-0.85× (AVX2 "
         "0.61-0.78× and 0.78-0.89×). 1920x1080 stays memory-bound (source, gx and gy 25 MB, under the "
         "cache size, so the outputs take ordinary stores) and within the rounds' spread (±25%).",
+        "Re-measured alone on one core, ours and OpenCV's in one process (2-4 runs of 5 repetitions each, "
+        "AVX-512 and AVX2-only builds): the 32f 5x5 cases (sobelx, sobelnegx and sobely, replicated and in "
+        "memory; gradient vectors) at 0.38-0.94x at every size, save single runs of 1.01-1.02x "
+        "(sobelnegx replicated at 3840x2160 in the AVX-512 build, at 1920x1080 in the AVX2 one) whose "
+        "other runs gave 0.85-0.92x and 0.57-0.72x; gradvec_sobel_32f_k5_inmem at 1920x1080, 1.12x in "
+        "one whole run of the families, measured 0.59-0.64x (AVX-512) and 0.54-0.82x (AVX2) in four "
+        "others. Run back to back, sobelx and sobelnegx take the same time "
+        "(replicated 1920x1080: 662-898 against 674-848 us): the spread between runs is the other cores' "
+        "traffic, not the kernels.",
     ]),
     ("fixed", [
         "The 32f 3x3 Laplacian's block read straight from the source writes its rows past the cache where "
@@ -717,13 +790,24 @@ BOUNDS = OrderedDict([
         "0.72-0.90×); the AVX2-only build, whose vectors were already 32 bytes, is unchanged within the "
         "spread. In the results run above two 3840x2160 mazes read 1.08× (8u) and 1.15× (32s); "
         "re-measured interleaved minutes later they ran at 0.74× and 0.84×.",
-        "The 8-connected gradient fills on noise are bound the same way: in the 32f fill at 3840x2160, 13% of "
-        "the samples sit on the first load of a candidate pixel of the row beyond a span and 6% on its mask "
-        "byte, lines the walk has not read yet. Alone on one core they run at 0.70-0.85× of cv::floodFill "
-        "(AVX2 and AVX-512); only with six bench groups loading the memory system at once did they reach "
-        "1.10×. Requesting the row beyond each pushed span (its pixels and mask bytes at both ends) gave no "
-        "steady gain (0.70-1.30× of the time without in one interleaved run, 1.07-1.34× in the next), and "
-        "32-byte vectors in the gradient run extension lost 11-27% on the smooth 32f fills; neither was kept.",
+        "The gradient fills on noise now test a short scan at once: where the columns of the scan fit in one "
+        "vector of at most 16 pixels inside the row, every step into them (from the popped span, from the left "
+        "and from the right neighbour) and their mask bytes give bit masks, and the runs are walked by their "
+        "bits, the one-pixel extensions taking over only where a run leaves the vector. The three-channel "
+        "integer fills extend runs a 32-byte vector of whole pixels at a time, as the one-channel fills did. "
+        "Interleaved A/B alone on one core against main's build, ratio to cv::floodFill in the same process: "
+        "grad8_8u_C1_noise 0.87-1.03x before, 0.59-0.69x after (AVX2-only build 0.89-0.91x, 0.60-0.61x); "
+        "grad8_32f_C1_noise 0.81-0.89x, 0.57-0.72x (AVX2 0.84-0.92x, 0.58-0.66x); grad4_8u_C3_smooth "
+        "0.68-0.83x, 0.25-0.33x (AVX2 0.63-0.71x, 0.24-0.27x); the smooth one-channel fills, whose scans "
+        "are whole rows, unchanged within the spread.",
+        "The same bit walk in the plain and range fills (one vector of at most 16 pixels around a scan of at "
+        "most 16 columns) took the one-channel noise cases to 0.74-0.99 of their time, but the 32-bit mazes "
+        "to 0.94-1.41, most above 1.1 (their scans are mostly one column whose single pixel decides; with one-column scans "
+        "left to the pixel searches the mazes were 0.80-1.03 of their time and their ratio to cv::floodFill "
+        "no better, within a spread of 17-31 ms between rounds of one case); it was not kept. In the results run "
+        "above (the plain and range fills' code as before) plain4_32s_C1_maze at 3840x2160 read 1.19x and "
+        "range4_8u_C1_maze at 1920x1080 1.01x; re-measured alone minutes later, three runs of five "
+        "repetitions, they ran at 0.79-0.85x and 0.65-1.00x.",
         "The plain 4-connected 32s maze at 3840x2160 re-measured alone on one core, interleaved with the "
         "same build's cv::floodFill: 0.82-0.85x (AVX-512 build) and 0.84-0.88x (AVX2-only build) in medians "
         "of rounds, single rounds 0.74-1.21x while other groups loaded the memory system. At 1920x1080, where "
