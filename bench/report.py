@@ -632,7 +632,19 @@ BOUNDS = OrderedDict([
         "4.3-4.7 ms at 1920x1080 (1.08-1.14x) and 18.3-18.7 ms at 3840x2160 (0.91-1.03x), the AVX2 build "
         "2.7 and 10.5 ms (0.67-0.70x); interleaved rounds gave 3.6-4.0 ms at 1920x1080 for main's binary "
         "and this one alike. The walk's loads are those of the 3x3 above (each 64-byte load of a window "
-        "row meets two lines); units of 32 bytes in the walk would be the next step.",
+        "row meets two lines); units of 32 bytes in the walk would be the next step. "
+        "The walk's four-row steps with row passes of 9 taps and more (15x15) keep the check of their four "
+        "new rows as one sequential read before the chunks row-pass them: a tally inside the row passes (the "
+        "first load of each run of four taps), as the steps of direct row passes do, measured slower "
+        "wherever the planes leave the L2, interleaved alone on one core against main's binary (medians of "
+        "three rounds of five): 32f C3 15x15 1920x1080 6.9-7.2 -> 8.7-9.2 ms, 3840x2160 32.0-32.8 -> "
+        "37.4-38.9 ms, C1 15x15 3840x2160 9.5 -> 9.6-10.6 ms, 640x480 unchanged; the sequential read brings "
+        "the rows in before the chunks take them. Alone (medians of 3x5, one core, machine shared with "
+        "builds) main's binary runs these 32f walk cases at 0.65-0.80x OpenCV (C1 15x15), 0.67-0.95x (C3 "
+        "15x15, 1920x1080 and 3840x2160 the highest) and 0.55-0.95x (C1 and C3 5x5, C1 640x480 the highest). The one miss of the pinned 32f family run, erode_32f_C3_5x5 at 640x480 "
+        "(1.12x, spread 16%), measured 0.72x alone right after, main's binary and this one alike (the same "
+        "code; these planes leave the L2, and single runs fall into a slow mode of about 1.3x the time now "
+        "and then, for both binaries).",
     ]),
     ("morphcomposite", [
         "Planes that a quarter of the largest cache does not hold run in horizontal strips (source, "
