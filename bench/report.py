@@ -632,7 +632,19 @@ BOUNDS = OrderedDict([
         "4.3-4.7 ms at 1920x1080 (1.08-1.14x) and 18.3-18.7 ms at 3840x2160 (0.91-1.03x), the AVX2 build "
         "2.7 and 10.5 ms (0.67-0.70x); interleaved rounds gave 3.6-4.0 ms at 1920x1080 for main's binary "
         "and this one alike. The walk's loads are those of the 3x3 above (each 64-byte load of a window "
-        "row meets two lines); units of 32 bytes in the walk would be the next step.",
+        "row meets two lines); units of 32 bytes in the walk would be the next step. "
+        "The walk's four-row steps with row passes of 9 taps and more (15x15) keep the check of their four "
+        "new rows as one sequential read before the chunks row-pass them: a tally inside the row passes (the "
+        "first load of each run of four taps), as the steps of direct row passes do, measured slower "
+        "wherever the planes leave the L2, interleaved alone on one core against main's binary (medians of "
+        "three rounds of five): 32f C3 15x15 1920x1080 6.9-7.2 -> 8.7-9.2 ms, 3840x2160 32.0-32.8 -> "
+        "37.4-38.9 ms, C1 15x15 3840x2160 9.5 -> 9.6-10.6 ms, 640x480 unchanged; the sequential read brings "
+        "the rows in before the chunks take them. Alone (medians of 3x5, one core, machine shared with "
+        "builds) main's binary runs these 32f walk cases at 0.65-0.80x OpenCV (C1 15x15), 0.67-0.95x (C3 "
+        "15x15, 1920x1080 and 3840x2160 the highest) and 0.55-0.95x (C1 and C3 5x5, C1 640x480 the highest). The one miss of the pinned 32f family run, erode_32f_C3_5x5 at 640x480 "
+        "(1.12x, spread 16%), measured 0.72x alone right after, main's binary and this one alike (the same "
+        "code; these planes leave the L2, and single runs fall into a slow mode of about 1.3x the time now "
+        "and then, for both binaries).",
     ]),
     ("morphcomposite", [
         "Planes that a quarter of the largest cache does not hold run in horizontal strips (source, "
@@ -790,13 +802,24 @@ BOUNDS = OrderedDict([
         "0.72-0.90×); the AVX2-only build, whose vectors were already 32 bytes, is unchanged within the "
         "spread. In the results run above two 3840x2160 mazes read 1.08× (8u) and 1.15× (32s); "
         "re-measured interleaved minutes later they ran at 0.74× and 0.84×.",
-        "The 8-connected gradient fills on noise are bound the same way: in the 32f fill at 3840x2160, 13% of "
-        "the samples sit on the first load of a candidate pixel of the row beyond a span and 6% on its mask "
-        "byte, lines the walk has not read yet. Alone on one core they run at 0.70-0.85× of cv::floodFill "
-        "(AVX2 and AVX-512); only with six bench groups loading the memory system at once did they reach "
-        "1.10×. Requesting the row beyond each pushed span (its pixels and mask bytes at both ends) gave no "
-        "steady gain (0.70-1.30× of the time without in one interleaved run, 1.07-1.34× in the next), and "
-        "32-byte vectors in the gradient run extension lost 11-27% on the smooth 32f fills; neither was kept.",
+        "The gradient fills on noise now test a short scan at once: where the columns of the scan fit in one "
+        "vector of at most 16 pixels inside the row, every step into them (from the popped span, from the left "
+        "and from the right neighbour) and their mask bytes give bit masks, and the runs are walked by their "
+        "bits, the one-pixel extensions taking over only where a run leaves the vector. The three-channel "
+        "integer fills extend runs a 32-byte vector of whole pixels at a time, as the one-channel fills did. "
+        "Interleaved A/B alone on one core against main's build, ratio to cv::floodFill in the same process: "
+        "grad8_8u_C1_noise 0.87-1.03x before, 0.59-0.69x after (AVX2-only build 0.89-0.91x, 0.60-0.61x); "
+        "grad8_32f_C1_noise 0.81-0.89x, 0.57-0.72x (AVX2 0.84-0.92x, 0.58-0.66x); grad4_8u_C3_smooth "
+        "0.68-0.83x, 0.25-0.33x (AVX2 0.63-0.71x, 0.24-0.27x); the smooth one-channel fills, whose scans "
+        "are whole rows, unchanged within the spread.",
+        "The same bit walk in the plain and range fills (one vector of at most 16 pixels around a scan of at "
+        "most 16 columns) took the one-channel noise cases to 0.74-0.99 of their time, but the 32-bit mazes "
+        "to 0.94-1.41, most above 1.1 (their scans are mostly one column whose single pixel decides; with one-column scans "
+        "left to the pixel searches the mazes were 0.80-1.03 of their time and their ratio to cv::floodFill "
+        "no better, within a spread of 17-31 ms between rounds of one case); it was not kept. In the results run "
+        "above (the plain and range fills' code as before) plain4_32s_C1_maze at 3840x2160 read 1.19x and "
+        "range4_8u_C1_maze at 1920x1080 1.01x; re-measured alone minutes later, three runs of five "
+        "repetitions, they ran at 0.79-0.85x and 0.65-1.00x.",
         "The plain 4-connected 32s maze at 3840x2160 re-measured alone on one core, interleaved with the "
         "same build's cv::floodFill: 0.82-0.85x (AVX-512 build) and 0.84-0.88x (AVX2-only build) in medians "
         "of rounds, single rounds 0.74-1.21x while other groups loaded the memory system. At 1920x1080, where "

@@ -427,6 +427,77 @@ TEST(MorphOrder32f, SpecialValueAtEveryStepPosition) {
             }
 }
 
+// Row passes of 9 taps and more over rows of at least 24 elements are
+// computed in chunks of 512 bytes of row (runs of four taps from the source,
+// doubled), and the four-row steps of the walk examine the source elements
+// those row passes read as they compute them (the first load of each run of
+// four; the last three pixels' elements of each row read apart; a short last
+// chunk, folded tap by tap, whole).  One special element per call at the
+// first or the last element a row's windows read (the margins of in-memory
+// borders included) or at a random one, on rows of one chunk, of a chunk and
+// a short rest and of several chunks, at every offset within a step, under
+// every cache answer (streamed destinations, rows hinted ahead or not).
+TEST(MorphOrder32f, SpecialValueInChunkedRowPasses) {
+  const float specials[] = {fromBits(0x7FC00033u), fromBits(0xFFC00007u), kInf, -kInf, -0.0f};
+  const std::vector<Mask> masks = {rectMask(9, 9),  rectMask(15, 15), rectMask(11, 5), rectMask(9, 13),
+                                   rectMask(13, 4), rectMask(10, 9),  rectMask(15, 6)};
+  const uint32_t borders[] = {0xF0, 0x01, 0x51, 0xA3};
+  struct Widths {
+    int ch;
+    std::vector<int> widths;
+  };
+  // Row lengths (width x channels) of 24 to 300 elements: 128 elements a
+  // chunk, a rest under 24 elements folded tap by tap.
+  const Widths classes[] = {{1, {24, 37, 140, 150, 300}}, {3, {9, 47, 50, 100}}, {4, {6, 35, 37, 75}}};
+  uint32_t seed = 3300;
+  for (const Widths& wc : classes)
+    for (const int W : wc.widths)
+      for (const Mask& m : masks)
+        for (const int H : {4, 6, 9, 13})
+          for (int k = 0; k < 3; ++k) {
+            ++seed;
+            const int ch = wc.ch;
+            const Op op = seed % 2 ? kDilate : kErode;
+            const ImageSize roi{W, H};
+            const uint32_t border = borders[(seed / 2) % 4];
+            const oxvtest::FakeCache cache = oxvtest::kCacheScenarios[(seed / 8) % 4];
+            oxvtest::ScopedFakeCache scoped(cache);
+            const uint32_t flags = border == BorderInMem ? 0xF0 : border & 0xF0;
+            std::mt19937 rng(seed);
+            Window<float> src = windowFor<float>(W, H, ch, m, flags, seed, 4 * (seed % 3));
+            src.fillAll([&](int64_t, int64_t, int) { return static_cast<float>(static_cast<int>(rng() % 9) - 4); });
+            const int64_t x0 = -src.left(), x1 = W + src.right() - 1;
+            const int64_t x = k == 0 ? x0 : k == 1 ? x1 : x0 + static_cast<int64_t>(rng() % (x1 - x0 + 1));
+            const int64_t y = -src.top() + static_cast<int64_t>(rng() % (src.top() + H + src.bottom()));
+            const int c = k == 0 ? 0 : k == 1 ? ch - 1 : static_cast<int>(rng() % ch);
+            src.at(x, y, c) = specials[seed % 5];
+            SCOPED_TRACE(testing::Message() << opName(op) << " C" << ch << " " << m.name << " roi " << W << "x" << H
+                                            << " border 0x" << std::hex << border << std::dec << " special at " << x
+                                            << "," << y << "," << c << " cache " << cache.status << "/"
+                                            << cache.sizeBytes << " seed " << seed);
+            const BuiltSpec spec = buildSpec(
+                ch == 1 ? Members<float, 1>::getSize() : ch == 3 ? Members<float, 3>::getSize() : Members<float, 4>::getSize(),
+                roi, m);
+            GuardedPlane<float> dst(W, H, ch, (W * ch + seed % 3) * 4);
+            GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+            const float value[4] = {0.5f, -1.5f, 2.5f, -3.5f};
+            const StatusCode st =
+                ch == 1   ? Members<float, 1>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                   border, value, spec.spec(), buffer.data())
+                : ch == 3 ? Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                   border, value, spec.spec(), buffer.data())
+                          : Members<float, 4>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
+                                                   border, value, spec.spec(), buffer.data());
+            ASSERT_EQ(st, StatusNoError);
+            const int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
+            float refValue[4];
+            for (int i = 0; i < 4; ++i) refValue[i] = kind == BorderDefault ? startValue(op) : value[i];
+            ASSERT_EQ(bits(dst.pixels()),
+                      bits(orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue)));
+            ASSERT_TRUE(dst.canariesIntact());
+          }
+}
+
 // ---- 16-bit signedness ------------------------------------------------------------------
 // The same bits as 16s and 16u: -1 and 1 against 65535 and 1.
 TEST(MorphSignedness, SixteenBit) {
