@@ -139,9 +139,11 @@ struct ResampleRowPasses {
 
 namespace plain {
 
+// Outputs j0 .. DW - 1 of a row (the vector passes end their rows here).
 template <class Work, int32_t Ch>
-void rowPassT(const Work* in, Work* out, int64_t W, int64_t DW, float rate) {
-  for (int64_t j = 0; j < DW; ++j) {
+__attribute__((always_inline)) inline void rowPassFrom(const Work* in, Work* out, int64_t W,
+                                                       int64_t j0, int64_t DW, float rate) {
+  for (int64_t j = j0; j < DW; ++j) {
     const SamplePosition s = samplePosition(j, rate, W);
     const Work* p0 = in + s.base * Ch;
     for (int32_t c = 0; c < Ch; ++c)
@@ -149,6 +151,11 @@ void rowPassT(const Work* in, Work* out, int64_t W, int64_t DW, float rate) {
                                                                     c, ResamplePass::kRow)
                                       : p0[c];
   }
+}
+
+template <class Work, int32_t Ch>
+void rowPassT(const Work* in, Work* out, int64_t W, int64_t DW, float rate) {
+  rowPassFrom<Work, Ch>(in, out, W, 0, DW, rate);
 }
 
 template <class Work>
@@ -180,11 +187,18 @@ void columnPass(const Work* r0, const Work* r1, Dst* out, int64_t N, int32_t ch,
     columnPassT<Work, Dst, 3>(r0, r1, out, N, f, omf, interp, fracBits);
 }
 
+// Outputs j0 .. DW - 1 (the vector passes end their rows here).
 template <class Work, class Dst>
-void decimateRow(const Work* in, Dst* out, int64_t DW, int32_t ch, int32_t fracBits) {
-  for (int64_t j = 0; j < DW; ++j)
+__attribute__((always_inline)) inline void decimateFrom(const Work* in, Dst* out, int64_t j0,
+                                                        int64_t DW, int32_t ch, int32_t fracBits) {
+  for (int64_t j = j0; j < DW; ++j)
     for (int32_t c = 0; c < ch; ++c)
       out[j * ch + c] = convertToDestination<Dst>(in[2 * j * ch + c], fracBits);
+}
+
+template <class Work, class Dst>
+void decimateRow(const Work* in, Dst* out, int64_t DW, int32_t ch, int32_t fracBits) {
+  decimateFrom(in, out, 0, DW, ch, fracBits);
 }
 
 template <class Work, class Dst>

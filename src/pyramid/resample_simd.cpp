@@ -273,14 +273,7 @@ void rowPassT(const Work* in, Work* out, int64_t W, int64_t DW, float rate) {
     }
   }
   // The rest by the plain rule.
-  for (; j < DW; ++j) {
-    const SamplePosition s = samplePosition(j, rate, W);
-    const Work* p0 = in + s.base * Ch;
-    for (int32_t c = 0; c < Ch; ++c)
-      out[j * Ch + c] = s.interpolate ? interpolateSample<Work, Ch>(p0[c], p0[Ch + c], s.f, s.omf,
-                                                                    c, ResamplePass::kRow)
-                                      : p0[c];
-  }
+  plain::rowPassFrom<Work, Ch>(in, out, W, j, DW, rate);
 }
 
 template <class Work>
@@ -324,9 +317,7 @@ void decimateRow(const Work* in, Dst* out, int64_t DW, int32_t ch, int32_t fracB
         }
     }
   }
-  for (; j < DW; ++j)
-    for (int32_t c = 0; c < ch; ++c)
-      out[j * ch + c] = convertToDestination<Dst>(in[2 * j * ch + c], fracBits);
+  plain::decimateFrom(in, out, j, DW, ch, fracBits);
 }
 
 template <class Work, class Dst>

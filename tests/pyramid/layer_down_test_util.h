@@ -11,28 +11,6 @@
 
 namespace pyrtest {
 
-enum Form { k8uC1, k8uC3, k16uC1, k16uC3, k32fC1, k32fC3, k32fC1L };
-
-struct FormInfo {
-  const char* name;
-  int32_t dataType;
-  int32_t channels;
-  bool sizesL;
-  int32_t elementBytes;
-  int32_t tapBytes;
-};
-
-inline constexpr FormInfo kForms[] = {
-    {"8u_C1R", DataType8u, 1, false, 1, 2},      {"8u_C3R", DataType8u, 3, false, 1, 2},
-    {"16u_C1R", DataType16u, 1, false, 2, 2},    {"16u_C3R", DataType16u, 3, false, 2, 2},
-    {"32f_C1R", DataType32f, 1, false, 4, 4},    {"32f_C3R", DataType32f, 3, false, 4, 4},
-    {"32f_C1R_L", DataType32f, 1, true, 4, 4},
-};
-inline constexpr Form kAllForms[] = {k8uC1, k8uC3, k16uC1, k16uC3, k32fC1, k32fC3, k32fC1L};
-
-inline const FormInfo& info(Form f) { return kForms[f]; }
-inline bool integerTaps(Form f) { return info(f).dataType != DataType32f; }
-
 // The size query; *spec and *work keep their values where it writes nothing.
 inline StatusCode querySizes(Form f, int64_t W, int64_t H, float rate, int32_t k, int64_t* spec,
                              int64_t* work, bool nullSpec = false, bool nullWork = false) {
@@ -137,11 +115,7 @@ inline SpecFields readSpec(Form f, const uint8_t* b) {
 
 // The kernel copy as doubles.
 inline std::vector<double> kernelCopy(Form f, const SpecFields& s) {
-  std::vector<double> out;
-  const void* p = reinterpret_cast<const void*>(s.kernelCopy);
-  for (int32_t i = 0; i < s.kernelSize; ++i)
-    out.push_back(integerTaps(f) ? double(loadAt<int16_t>(p, 2 * i)) : double(loadAt<float>(p, 4 * i)));
-  return out;
+  return storedTapsAt(f, s.kernelCopy, s.kernelSize);
 }
 
 // The context's fields (the context is 32-byte aligned inside its spec).

@@ -319,7 +319,7 @@ TEST(LayerUpSpec, RecordAndAlignment) {
         ASSERT_EQ(g.spec, g.bytes());
         const UpRecord r = readRecord(f, g.spec);
         const uintptr_t base = reinterpret_cast<uintptr_t>(g.bytes());
-        const uintptr_t tapsAt = (base + info(f).recordBytes + 31) / 32 * 32;
+        const uintptr_t tapsAt = (base + recordBytes(f) + 31) / 32 * 32;
         EXPECT_EQ(r.pTaps, tapsAt);
         EXPECT_EQ(r.pWorkArea, (tapsAt + uintptr_t(k) * info(f).tapBytes + 31) / 32 * 32);
         EXPECT_LE(r.pWorkArea, base + static_cast<uintptr_t>(g.size));
@@ -333,7 +333,7 @@ TEST(LayerUpSpec, RecordAndAlignment) {
         EXPECT_EQ(r.channels, info(f).channels);
         // Init writes the record and the taps, nothing else.
         const uint8_t* m = g.bytes();
-        for (uintptr_t a = base + info(f).recordBytes; a < tapsAt; ++a)
+        for (uintptr_t a = base + recordBytes(f); a < tapsAt; ++a)
           ASSERT_EQ(m[a - base], 0xA5) << info(f).name << " slack " << slack;
         for (uintptr_t a = tapsAt + uintptr_t(k) * info(f).tapBytes; a < base + g.size; ++a)
           ASSERT_EQ(m[a - base], 0xA5) << info(f).name << " slack " << slack;

@@ -11,31 +11,21 @@
 #include "guarded.h"
 #include "oxvcv.h"
 #include "pyramid/pyramid_up.h"
+#include "pyramid_test_util.h"
 
 namespace uptest {
 
-enum UpForm { u8C1, u8C3, u16C1, u16C3, f32C1, f32C3, f32C1L };
-
-struct UpFormInfo {
-  const char* name;
-  int32_t dataType;
-  int32_t channels;
-  bool sizesL;
-  int32_t elementBytes;
-  int32_t tapBytes;
-  int32_t recordBytes;
-};
-
-inline constexpr UpFormInfo kUpForms[] = {
-    {"8u_C1R", DataType8u, 1, false, 1, 2, 48},    {"8u_C3R", DataType8u, 3, false, 1, 2, 48},
-    {"16u_C1R", DataType16u, 1, false, 2, 2, 48},  {"16u_C3R", DataType16u, 3, false, 2, 2, 48},
-    {"32f_C1R", DataType32f, 1, false, 4, 4, 48},  {"32f_C3R", DataType32f, 3, false, 4, 4, 48},
-    {"32f_C1R_L", DataType32f, 1, true, 4, 4, 56},
-};
-inline constexpr UpForm kAllUpForms[] = {u8C1, u8C3, u16C1, u16C3, f32C1, f32C3, f32C1L};
-
-inline const UpFormInfo& info(UpForm f) { return kUpForms[f]; }
-inline bool integerTaps(UpForm f) { return info(f).dataType != DataType32f; }
+// The members as the layer-down tests name them; the record ends 48 bytes in
+// (56 for the _L member).
+using UpForm = pyrtest::Form;
+inline constexpr UpForm u8C1 = pyrtest::k8uC1, u8C3 = pyrtest::k8uC3, u16C1 = pyrtest::k16uC1,
+                        u16C3 = pyrtest::k16uC3, f32C1 = pyrtest::k32fC1, f32C3 = pyrtest::k32fC3,
+                        f32C1L = pyrtest::k32fC1L;
+inline constexpr const auto& kAllUpForms = pyrtest::kAllForms;
+using pyrtest::info;
+using pyrtest::integerTaps;
+using pyrtest::loadAt;
+inline int32_t recordBytes(UpForm f) { return info(f).sizesL ? 56 : 48; }
 inline int64_t pixelBytes(UpForm f) { return int64_t{info(f).elementBytes} * info(f).channels; }
 
 // ---- the exports ----------------------------------------------------------------------------
@@ -185,12 +175,6 @@ struct UpRecord {
   uint8_t binomialRate2;
   int32_t channels;
 };
-template <typename T>
-T loadAt(const void* base, size_t offset) {
-  T v;
-  std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
-  return v;
-}
 inline UpRecord readRecord(UpForm f, const void* spec) {
   UpRecord r;
   r.pTaps = loadAt<uintptr_t>(spec, 0);
@@ -217,11 +201,7 @@ inline UpRecord readRecord(UpForm f, const void* spec) {
 // The stored taps as doubles.
 inline std::vector<double> storedTaps(UpForm f, const void* spec) {
   const UpRecord r = readRecord(f, spec);
-  std::vector<double> t(static_cast<size_t>(r.kernelSize));
-  const void* p = reinterpret_cast<const void*>(r.pTaps);
-  for (int32_t i = 0; i < r.kernelSize; ++i)
-    t[i] = integerTaps(f) ? double(loadAt<int16_t>(p, 2 * i)) : double(loadAt<float>(p, 4 * i));
-  return t;
+  return pyrtest::storedTapsAt(f, r.pTaps, r.kernelSize);
 }
 
 // ---- models ---------------------------------------------------------------------------------

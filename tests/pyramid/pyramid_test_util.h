@@ -97,4 +97,37 @@ T loadAt(const void* base, size_t offset) {
 
 inline uintptr_t addressOf(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// The seven members of the layer-down and layer-up families.
+enum Form { k8uC1, k8uC3, k16uC1, k16uC3, k32fC1, k32fC3, k32fC1L };
+
+struct FormInfo {
+  const char* name;
+  int32_t dataType;
+  int32_t channels;
+  bool sizesL;
+  int32_t elementBytes;
+  int32_t tapBytes;
+};
+
+inline constexpr FormInfo kForms[] = {
+    {"8u_C1R", DataType8u, 1, false, 1, 2},      {"8u_C3R", DataType8u, 3, false, 1, 2},
+    {"16u_C1R", DataType16u, 1, false, 2, 2},    {"16u_C3R", DataType16u, 3, false, 2, 2},
+    {"32f_C1R", DataType32f, 1, false, 4, 4},    {"32f_C3R", DataType32f, 3, false, 4, 4},
+    {"32f_C1R_L", DataType32f, 1, true, 4, 4},
+};
+inline constexpr Form kAllForms[] = {k8uC1, k8uC3, k16uC1, k16uC3, k32fC1, k32fC3, k32fC1L};
+
+inline const FormInfo& info(Form f) { return kForms[f]; }
+inline bool integerTaps(Form f) { return info(f).dataType != DataType32f; }
+
+// The k taps a spec stores at `at` (int16_t for the integer members, float
+// for 32f), as doubles.
+inline std::vector<double> storedTapsAt(Form f, uintptr_t at, int32_t k) {
+  std::vector<double> t;
+  const void* p = reinterpret_cast<const void*>(at);
+  for (int32_t i = 0; i < k; ++i)
+    t.push_back(integerTaps(f) ? double(loadAt<int16_t>(p, 2 * i)) : double(loadAt<float>(p, 4 * i)));
+  return t;
+}
+
 }  // namespace pyrtest

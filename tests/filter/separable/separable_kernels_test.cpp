@@ -601,6 +601,32 @@ void comparePasses(std::mt19937& rng) {
     }
 }
 
+// The vector column passes (told `bound` on the ring values) against the
+// plain ones: a ring of kh rows of n values drawn by value(), taps drawn in
+// -3 .. 5, a random first slot, divisor d.
+template <class Value>
+void compareColumnPasses(std::mt19937& rng, int32_t kh, int64_t n, int32_t d, Value value,
+                         float bound = kUnknownRingBound) {
+  std::vector<std::vector<float>> ring(static_cast<size_t>(kh), std::vector<float>(n));
+  std::vector<float*> rows;
+  for (auto& r : ring) {
+    for (auto& v : r) v = value();
+    rows.push_back(r.data());
+  }
+  std::vector<int16_t> k(static_cast<size_t>(kh));
+  for (auto& c : k) c = static_cast<int16_t>(int32_t(rng() % 9) - 3);
+  const int32_t start = static_cast<int32_t>(rng() % kh);
+  const ImageSizeL size{n, kh};
+  std::vector<int16_t> f16(n), p16(n);
+  std::vector<uint8_t> f8(n), p8(n);
+  separableColumnPass_16s(rows.data(), f16.data(), size, k.data(), kh, d, start, true, bound);
+  separableColumnPass_16s(rows.data(), p16.data(), size, k.data(), kh, d, start, false);
+  separableColumnPass_8u(rows.data(), f8.data(), size, k.data(), kh, d, start, true, bound);
+  separableColumnPass_8u(rows.data(), p8.data(), size, k.data(), kh, d, start, false);
+  ASSERT_EQ(f16, p16) << "kh " << kh << " n " << n << " bound " << bound;
+  ASSERT_EQ(f8, p8) << "kh " << kh << " n " << n << " bound " << bound;
+}
+
 TEST(SeparableVectorKernels, PassesMatchPlainPath) {
   if (!oxv::simd::enabled()) GTEST_SKIP() << "no vector target on this machine";
   std::mt19937 rng(31);
@@ -613,26 +639,8 @@ TEST(SeparableVectorKernels, PassesMatchPlainPath) {
   // Column passes.
   std::uniform_real_distribution<float> u(-500.0f, 800.0f);
   for (int32_t kh : {1, 2, 3, 5, 8})
-    for (int64_t n = 1; n <= 120; n += (n < 70 ? 1 : 13)) {
-      std::vector<std::vector<float>> ring(static_cast<size_t>(kh), std::vector<float>(n));
-      std::vector<float*> rows;
-      for (auto& r : ring) {
-        for (auto& v : r) v = u(rng);
-        rows.push_back(r.data());
-      }
-      std::vector<int16_t> k(static_cast<size_t>(kh));
-      for (auto& c : k) c = static_cast<int16_t>(int32_t(rng() % 9) - 3);
-      const int32_t start = static_cast<int32_t>(rng() % kh);
-      const ImageSizeL size{n, kh};
-      std::vector<int16_t> f16(n), p16(n);
-      std::vector<uint8_t> f8(n), p8(n);
-      separableColumnPass_16s(rows.data(), f16.data(), size, k.data(), kh, 5, start, true);
-      separableColumnPass_16s(rows.data(), p16.data(), size, k.data(), kh, 5, start, false);
-      separableColumnPass_8u(rows.data(), f8.data(), size, k.data(), kh, 5, start, true);
-      separableColumnPass_8u(rows.data(), p8.data(), size, k.data(), kh, 5, start, false);
-      ASSERT_EQ(f16, p16) << "kh " << kh << " n " << n;
-      ASSERT_EQ(f8, p8) << "kh " << kh << " n " << n;
-    }
+    for (int64_t n = 1; n <= 120; n += (n < 70 ? 1 : 13))
+      ASSERT_NO_FATAL_FAILURE(compareColumnPasses(rng, kh, n, 5, [&] { return u(rng); }));
 }
 
 // Long rows (several chunks of the widened row), coefficients of one sign
@@ -696,24 +704,9 @@ TEST(SeparableVectorKernels, ColumnWithRingBound) {
       for (float bound : {300.0f, 70000.0f, 3.0e6f})
         for (int64_t n : {int64_t(31), int64_t(64), int64_t(200)}) {
           std::uniform_real_distribution<float> u(-bound, bound);
-          std::vector<std::vector<float>> ring(static_cast<size_t>(kh), std::vector<float>(n));
-          std::vector<float*> rows;
-          for (auto& r : ring) {
-            for (auto& v : r) v = (rng() % 5 == 0) ? std::nearbyint(u(rng)) + 0.5f : u(rng);
-            rows.push_back(r.data());
-          }
-          std::vector<int16_t> k(static_cast<size_t>(kh));
-          for (auto& c : k) c = static_cast<int16_t>(int32_t(rng() % 9) - 3);
-          const int32_t start = static_cast<int32_t>(rng() % kh);
-          const ImageSizeL size{n, kh};
-          std::vector<int16_t> f16(n), p16(n);
-          std::vector<uint8_t> f8(n), p8(n);
-          separableColumnPass_16s(rows.data(), f16.data(), size, k.data(), kh, 2, start, true, bound);
-          separableColumnPass_16s(rows.data(), p16.data(), size, k.data(), kh, 2, start, false);
-          separableColumnPass_8u(rows.data(), f8.data(), size, k.data(), kh, 2, start, true, bound);
-          separableColumnPass_8u(rows.data(), p8.data(), size, k.data(), kh, 2, start, false);
-          ASSERT_EQ(f16, p16) << "kh " << kh << " n " << n << " bound " << bound;
-          ASSERT_EQ(f8, p8) << "kh " << kh << " n " << n << " bound " << bound;
+          ASSERT_NO_FATAL_FAILURE(compareColumnPasses(
+              rng, kh, n, 2,
+              [&] { return (rng() % 5 == 0) ? std::nearbyint(u(rng)) + 0.5f : u(rng); }, bound));
         }
   }
 }
