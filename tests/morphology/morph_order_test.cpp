@@ -367,6 +367,33 @@ TEST(MorphOrder32f, SpecialRowsInPlanesPastTheCache) {
       }
 }
 
+// Runs the 32f member of ch channels on src (a spec and a work buffer of
+// exactly their reported sizes, a destination behind guards whose row step
+// depends on seed) and expects the bits of the plain reference.
+void expectOrderReference(Op op, Window<float>& src, int ch, ImageSize roi, const Mask& m, uint32_t border,
+                          uint32_t flags, const float value[4], uint32_t seed) {
+  const int W = roi.width, H = roi.height;
+  const BuiltSpec spec = buildSpec(
+      ch == 1 ? Members<float, 1>::getSize() : ch == 3 ? Members<float, 3>::getSize() : Members<float, 4>::getSize(),
+      roi, m);
+  GuardedPlane<float> dst(W, H, ch, (W * ch + seed % 3) * 4);
+  GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
+  const StatusCode st =
+      ch == 1   ? Members<float, 1>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
+                                         spec.spec(), buffer.data())
+      : ch == 3 ? Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
+                                         spec.spec(), buffer.data())
+                : Members<float, 4>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi, border, value,
+                                         spec.spec(), buffer.data());
+  ASSERT_EQ(st, StatusNoError);
+  const int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
+  float refValue[4];
+  for (int c = 0; c < 4; ++c) refValue[c] = kind == BorderDefault ? startValue(op) : value[c];
+  ASSERT_EQ(bits(dst.pixels()),
+            bits(orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue)));
+  ASSERT_TRUE(dst.canariesIntact());
+}
+
 // The separable walk folds four destination rows per step in the grouping of
 // ordinary values and examines the new rows of a step as it folds them (the
 // first tap of each unit over the row, the last (mask width - 1) x channels
@@ -404,26 +431,8 @@ TEST(MorphOrder32f, SpecialValueAtEveryStepPosition) {
               const int64_t x = k == 0 ? W - 1 : k == 1 ? 0 : W / 2;
               const int64_t y = static_cast<int64_t>((seed / 3) % static_cast<uint32_t>(H));
               src.at(x, y, static_cast<int>(rng() % ch)) = specials[seed % 5];
-              const BuiltSpec spec = buildSpec(
-                  ch == 1 ? Members<float, 1>::getSize() : ch == 3 ? Members<float, 3>::getSize() : Members<float, 4>::getSize(),
-                  roi, m);
-              GuardedPlane<float> dst(W, H, ch, (W * ch + seed % 3) * 4);
-              GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
               const float value[4] = {1.5f, -2.5f, 0.5f, 3.5f};
-              const StatusCode st =
-                  ch == 1   ? Members<float, 1>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
-                                                     border, value, spec.spec(), buffer.data())
-                  : ch == 3 ? Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
-                                                     border, value, spec.spec(), buffer.data())
-                            : Members<float, 4>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
-                                                     border, value, spec.spec(), buffer.data());
-              ASSERT_EQ(st, StatusNoError);
-              const int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
-              float refValue[4];
-              for (int c = 0; c < 4; ++c) refValue[c] = kind == BorderDefault ? startValue(op) : value[c];
-              ASSERT_EQ(bits(dst.pixels()),
-                        bits(orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue)));
-              ASSERT_TRUE(dst.canariesIntact());
+              ASSERT_NO_FATAL_FAILURE(expectOrderReference(op, src, ch, roi, m, border, flags, value, seed));
             }
 }
 
@@ -475,26 +484,8 @@ TEST(MorphOrder32f, SpecialValueInChunkedRowPasses) {
                                             << " border 0x" << std::hex << border << std::dec << " special at " << x
                                             << "," << y << "," << c << " cache " << cache.status << "/"
                                             << cache.sizeBytes << " seed " << seed);
-            const BuiltSpec spec = buildSpec(
-                ch == 1 ? Members<float, 1>::getSize() : ch == 3 ? Members<float, 3>::getSize() : Members<float, 4>::getSize(),
-                roi, m);
-            GuardedPlane<float> dst(W, H, ch, (W * ch + seed % 3) * 4);
-            GuardedBuffer buffer(static_cast<size_t>(spec.sizes.buffer));
             const float value[4] = {0.5f, -1.5f, 2.5f, -3.5f};
-            const StatusCode st =
-                ch == 1   ? Members<float, 1>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
-                                                   border, value, spec.spec(), buffer.data())
-                : ch == 3 ? Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
-                                                   border, value, spec.spec(), buffer.data())
-                          : Members<float, 4>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
-                                                   border, value, spec.spec(), buffer.data());
-            ASSERT_EQ(st, StatusNoError);
-            const int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
-            float refValue[4];
-            for (int i = 0; i < 4; ++i) refValue[i] = kind == BorderDefault ? startValue(op) : value[i];
-            ASSERT_EQ(bits(dst.pixels()),
-                      bits(orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue)));
-            ASSERT_TRUE(dst.canariesIntact());
+            ASSERT_NO_FATAL_FAILURE(expectOrderReference(op, src, ch, roi, m, border, flags, value, seed));
           }
 }
 
