@@ -278,13 +278,41 @@ BOUNDS = OrderedDict([
         "in-block steps, two steps across blocks, the widening of two halves and one carry "
         "broadcast per 32 pixels), as cv::integral is. The AVX2 form takes 16 pixels a step (the plain sums' "
         "prefixes of 8 pixels in 16-bit lanes, one load and one widening for all 16): 1.45x the "
-        "time of the AVX-512 form at 640x480 and 1920x1080 on this processor.",
+        "time of the AVX-512 form at 640x480 and 1920x1080 on this processor. The first two prefix "
+        "steps within each block (pixel pairs, then pairs of pairs) are bit shifts of whole 64-bit "
+        "lanes, each holding 4 pixels in 16-bit lanes (the sums are at most 4 x 255 and never carry "
+        "into the next lane), and the total of a block's first 4 pixels goes onto its last 4 by one "
+        "byte shuffle: two shuffles fewer per vector, which leaves the shuffle ports to the steps "
+        "across blocks and the widening. In the first-level cache (2000x4, 8 interleaved rounds, "
+        "times in core cycles) 0.290 against 0.305 cycles per pixel (32s) and 0.336 against 0.361 "
+        "(32f) in the AVX-512 form, the AVX2 form unchanged (0.465 against 0.465, 32f 0.536 against "
+        "0.534); at 640x480, where the output no longer fits the second-level cache, 0.95x cv::integral "
+        "before and after (medians of 20 rounds in one process).",
         "Streaming the upright planes past the cache (the row above kept in a cached row buffer, "
         "each row then copied with non-temporal stores) measured no faster at 3840x2160 (33 MB "
         "output; sum_8u32s 1.9-2.8 against 1.9-2.5 ms in interleaved runs, one round 2.8 against "
         "1.9 ms), although a bare 33 MB write streams in 0.65-0.7x the time of cached stores: the "
         "kernel's own work (about 0.13 ns per pixel in the first-level cache, 1.1 ms at 4K) overlaps "
         "the cached write-back, so ordinary stores stay.",
+        "Re-measured alone on one core, the library's call, cv::integral and a memcpy of the bytes read "
+        "and written (source and output) interleaved in one process (5 rounds, medians): 640x480 "
+        "sum_8u32s 42.6-43.8 against 44.9-45.6 us (0.94-0.96x), sum_8u32f 47.3-48.4 against 51.7-52.9 us "
+        "(0.91-0.92x), the memcpy 15.7-16.0 us: bound by the row scan's vector operations (2.7x the "
+        "copy), not by its bytes. 1920x1080: 238-267 against 245-270 us (32s, 0.94-1.08x), 265-307 "
+        "against 302-349 us (32f, 0.81-0.95x), the memcpy 130-166 us. 3840x2160 (a 33 MB output, above "
+        "the 32 MiB cache): 1.9-4.3 ms against 1.9-3.0 ms for cv and 1.3-3.4 ms for the memcpy in the "
+        "same rounds, all three moving with the other cores' traffic (the benchmark's own runs alone: "
+        "0.65-1.12x for 32s, 0.91-1.36x for 32f; medians of eight runs 0.96x and 1.03x). AVX2-only build "
+        "against cv without AVX-512: 640x480 0.79-0.81x (32s) and 0.74-0.75x (32f), 1920x1080 "
+        "0.71-0.73x and 0.68-0.69x.",
+        "The four planes of the tilted case (upright sums and squares, tilted sums and squares: 200 MB "
+        "written at 3840x2160) computed row by row into a cached ring of two or three rows and each "
+        "row then copied out with non-temporal stores took 0.99-1.03x the time of ordinary stores at "
+        "3840x2160 (the library's row kernels, 5 interleaved rounds on one core), so they keep "
+        "ordinary stores; at 1920x1080 the same took 0.82-0.98x, but there each plane (8-17 MB) is "
+        "held by the cache and the case already runs at 0.64-0.79x cv::integral. The same case's time "
+        "at 3840x2160 moved from 12.3 to 18.4 ms between runs of one binary with the other cores' "
+        "traffic.",
     ]),
     ("border", [
         "At 640x480 the one-pass copies run at the speed of their rows: 484 destination rows of 644 "
@@ -347,6 +375,25 @@ BOUNDS = OrderedDict([
         "runs at 0.73-0.86x cv's masked add from 640x480 to 3840x2160, and the same loop that also loads "
         "the mask (unused) is 20-25% slower, though the mask is 8% of the bytes; prefetching the mask "
         "128 to 1024 bytes ahead, a row ahead, or copying its row first measured no gain.",
+        "Re-measured alone on one core, the library's call, cv's and a memcpy of the same bytes "
+        "interleaved in one process (5 rounds, medians of 100-1000 calls): at 640x480 absdiff_32f "
+        "52.5-55.5 us against 51.8-52.7 us for cv and 51.8-52.9 us for a memcpy of its three planes' "
+        "bytes (1.8 MB read, 1.8 MB written); product_32f 53.4-54.6 against 53.1-54.1 us (a memcpy of its "
+        "four planes' bytes 69-70 us); square_32f 34.4-35.1 against 34.3-34.8 us. AVX2-only build against "
+        "cv without AVX-512: absdiff_32f 52.8-58.1 against 53.8-58.7 us (memcpy 52.5-57.0), product_32f "
+        "53.6-58.1 against 54.5-58.7, square_32f 34.9-36.5 against 35.3-38.2. The absolute difference "
+        "writes a plane it does not read, so every output line is first fetched, as a memcpy's are: it "
+        "runs at the memcpy of its bytes. The in-place forms run below a memcpy of theirs, since the "
+        "accumulator lines they write are the ones they have just read. At 1920x1080 (25 MB of planes in "
+        "the 32 MiB L3 the other cores share) absdiff_32f took 722-754 us against 649-775 us and a memcpy "
+        "577-660 us in one process, and the benchmark's own runs alone gave absdiff_32f 0.80-0.99x, "
+        "product_32f 0.91-1.60x, square_32f 0.93-1.27x over five runs of the same binaries. At 640x480 "
+        "the benchmark's runs alone gave product_32f 0.99-1.12x (median 1.03x of ten runs) and "
+        "square_32f 0.92-1.04x in the AVX-512 build, 0.96-1.02x and 0.96-1.03x in the AVX2-only one, "
+        "where the one-process rounds above put both libraries within 1% of each other. A loop of "
+        "256-bit vectors, of four 512-bit vectors a step, or over the whole plane as one row measured "
+        "within 5% of the kernel's loop either way (a scratch loop on the same core; faster at one size, "
+        "slower at the other), so the loops stay.",
     ]),
     ("gaussian", [
         "AVX2 forms on AVX-512 processors too (see the separable notes).",
@@ -438,6 +485,15 @@ BOUNDS = OrderedDict([
         "9.0 to 6.3 ms); 640x480 replicated 0.67-0.86× the old time and in memory 0.82-0.85× (AVX2 "
         "0.61-0.78× and 0.78-0.89×). 1920x1080 stays memory-bound (source, gx and gy 25 MB, under the "
         "cache size, so the outputs take ordinary stores) and within the rounds' spread (±25%).",
+        "Re-measured alone on one core, ours and OpenCV's in one process (2-4 runs of 5 repetitions each, "
+        "AVX-512 and AVX2-only builds): the 32f 5x5 cases (sobelx, sobelnegx and sobely, replicated and in "
+        "memory; gradient vectors) at 0.38-0.94x at every size, save single runs of 1.01-1.02x "
+        "(sobelnegx replicated at 3840x2160 in the AVX-512 build, at 1920x1080 in the AVX2 one) whose "
+        "other runs gave 0.85-0.92x and 0.57-0.72x; gradvec_sobel_32f_k5_inmem at 1920x1080, 1.12x in "
+        "one whole run of the families, measured 0.59-0.64x (AVX-512) and 0.54-0.82x (AVX2) in four "
+        "others. Run back to back, sobelx and sobelnegx take the same time "
+        "(replicated 1920x1080: 662-898 against 674-848 us): the spread between runs is the other cores' "
+        "traffic, not the kernels.",
     ]),
     ("fixed", [
         "The 32f 3x3 Laplacian's block read straight from the source writes its rows past the cache where "
@@ -683,6 +739,25 @@ BOUNDS = OrderedDict([
         "the horizontal pass's time sits in the loads of the split, waiting for source lines although the "
         "next row is requested group by group as the split reads (without the requests 12 ms); requesting "
         "further ahead, or into the second-level cache only, measured the same.",
+        "32f three-channel halving with 3 taps and with 7 and more: the even pixels only, as with 5 taps "
+        "(the row split into even and odd pixels piece by piece, each compact float by the rule of its float "
+        "in the full row, the vertical pass over compact rows straight to the destination); before, every "
+        "row was filtered whole, the even output rows formed whole and their even pixels picked. "
+        "Interleaved with main's build alone on one core (medians of 5, two rounds, the machine shared with "
+        "other benchmarks and builds): AVX-512 build, k3 640x480 256-319 -> 165-211 us (cv::sepFilter2D "
+        "360-463 us), 1920x1080 2.9-3.5 -> 2.0-2.7 ms, 3840x2160 12.3-13.5 -> 8.3-9.8 ms (cv 18-21 ms); k7 "
+        "640x480 633-791 -> 494-504 us, 1920x1080 5.5-6.9 -> 3.4-3.5 ms, 3840x2160 20.2-25.8 -> "
+        "13.8-18.2 ms (cv 27.5-36.5 ms); AVX2-only build against OpenCV's AVX2 paths (fastest of 7), k3 "
+        "3840x2160 11.9-12.3 -> 6.7-6.9 ms (cv 14.9-18.9 ms; 1.25x in the loaded whole run before), k3 "
+        "640x480 287-310 -> 162 us, k7 3840x2160 19.6-20.1 -> 11.6-14.6 ms, k7 640x480 685-736 -> "
+        "363-502 us. At 3840x2160 the 3- and 5-tap halvings now take about the same time (6.6-6.9 and "
+        "7.5-7.9 ms at best): the source read bounds both.",
+        "16u three-channel 5-tap halving at 640x480 (1.8 MB of source, past the second-level cache): the "
+        "horizontal pass takes 58% (5 widening loads and 3 multiplies per 8 outputs from the split row), "
+        "the vertical one 29%. Widening the split row once to 32-bit lanes (plain loads in the sums, twice "
+        "the split's stores) measured no gain (fastest of 7: 288-339 against 317-369 us), so it stays as "
+        "it was. Alone on one core the case measured 233-373 us in rounds minutes apart (cv::pyrDown "
+        "292-305 us), the machine shared with six benchmark processes: 0.80-1.19x with the same binary.",
     ]),
     ("floodfill", [
         "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "

@@ -241,16 +241,18 @@ inline MirrorStart mirrorStart(int64_t border, int64_t n) {
   return {pos, backward};
 }
 
-// Left border of `left` pixels from source row `s` of n pixels: alternating
+// A border of `count` pixels from source row `s` of n pixels: alternating
 // forward runs (pos .. n-1, then 0 .. n-1) and backward runs (pos .. 1, then
-// n-2 .. 1), starting as `start` says.
+// n-2 .. 1), starting as `start` says; the last run stops at the border's
+// end.  The left border starts at mirrorStart(left, n); the right one with
+// a backward run from n-2 (empty for n <= 2): rightMirrorStart(n).
 template <int64_t P>
-inline void mirrorLeft(uint8_t* d, const uint8_t* s, int64_t n, int64_t left, MirrorStart start) {
+inline void mirrorRun(uint8_t* d, const uint8_t* s, int64_t n, int64_t count, MirrorStart start) {
   int64_t c = 0;
   int64_t pos = start.pos;
   bool backward = start.backward;
-  while (c < left) {
-    const int64_t room = left - c;
+  while (c < count) {
+    const int64_t room = count - c;
     if (backward) {
       const int64_t cnt = pos < room ? pos : room;
       borderk::copyReversed<P>(d + c * P, s + pos * P, cnt);
@@ -271,28 +273,7 @@ inline void mirrorLeft(uint8_t* d, const uint8_t* s, int64_t n, int64_t left, Mi
   }
 }
 
-// Right border of `right` pixels: a backward run from n-2 (empty for n <= 2),
-// a forward run from 0, and so on; the last run stops at the border's end.
-template <int64_t P>
-inline void mirrorRight(uint8_t* d, const uint8_t* s, int64_t n, int64_t right) {
-  int64_t c = 0;
-  const int64_t back = n >= 2 ? n - 2 : 0;
-  bool backward = true;
-  while (c < right) {
-    const int64_t room = right - c;
-    if (backward) {
-      const int64_t cnt = back < room ? back : room;
-      borderk::copyReversed<P>(d + c * P, s + back * P, cnt);
-      c += cnt;
-      backward = false;
-    } else {
-      const int64_t cnt = n < room ? n : room;
-      borderk::copyBytes(d + c * P, s, cnt * P);
-      c += cnt;
-      backward = true;
-    }
-  }
-}
+inline MirrorStart rightMirrorStart(int64_t n) { return {n >= 2 ? n - 2 : 0, true}; }
 
 // Copy form (kInPlace false): `src` is the source region; every destination
 // pixel is written.  In place: `src` is the region inside `dst` (srcStep the
@@ -316,8 +297,9 @@ void mirrorBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSt
     if (oneRowPass(src, srcStep, dst, dstStep, g, P, borderk::kBorderRowsMirror)) return;
   }
   const MirrorStart colStart = mirrorStart(g.left, n);
+  const MirrorStart rightStart = rightMirrorStart(n);
   auto buildRow = [&](uint8_t* row, const uint8_t* s, bool middle) {
-    if (g.left > 0) mirrorLeft<P>(row, s, n, g.left, colStart);
+    if (g.left > 0) mirrorRun<P>(row, s, n, g.left, colStart);
     if (middle) {
       if constexpr (kInPlace) {
         ordinaryCopy(s, row + leftBytes, srcBytes);
@@ -325,7 +307,7 @@ void mirrorBody(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstSt
         mirrorRowCopy<kLong>(s, row + leftBytes, srcBytes);
       }
     }
-    if (g.right > 0) mirrorRight<P>(row + leftBytes + srcBytes, s, n, g.right);
+    if (g.right > 0) mirrorRun<P>(row + leftBytes + srcBytes, s, n, g.right, rightStart);
   };
 
   if (g.top < m && g.bottom < m) {

@@ -17,14 +17,17 @@
 //              table kMetricRows -> metrics32f, checkSizeAndNorm)
 //
 //   Exact Euclidean  oxviTrueDistanceTransform[GetBufferSize]_8u32f_C1R  (edt.cpp)
-//     checks   edtRun, edtBufferSize (layout edtBufferBytes, edt.h)
+//     checks   edtRun: checkPlanes8u32f, bufferSize, checkApart; the size
+//              query reportBufferSize (transform_checks.cpp; layout
+//              edtBufferBytes, edt.h)
 //     body     edtTransform: column pass in groups of kEdtGroup columns,
 //              edtTables + edtRow (lower envelope), sqrtRowWithStatus_32f
 //     kernels  edtColumnsPlain (edt.cpp), edtColumnGroupKernel ->
 //              ColumnGroup (edt_simd.cpp)
 //
 //   Fast marching  oxviFastMarching[GetBufferSize]_8u32f_C1R  (marching.cpp)
-//     checks   marchingRun, marchingBufferSize
+//     checks   marchingRun: the same checks as edtRun and the radius's;
+//              reportBufferSize with marchingBufferBytes
 //     body     fastMarchingSolve<Mode> (MarchUnlimited / MarchLimited,
 //              marching.h) -> fastMarchingInitRow, fastMarchingFirstPass
 //              and the sweeps, candidate rules improveOne / improveTwo

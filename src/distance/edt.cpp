@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "distance/transform_checks.h"
 #include "frame/check.h"
-#include "frame/extent.h"
-#include "frame/overlap.h"
 #include "frame/simd.h"
 #include "frame/vector_math.h"
 
@@ -186,30 +185,13 @@ void edtTransform(const EdtPlane& p, uint8_t* buffer) {
 
 namespace {
 
-StatusCode edtBufferSize(ImageSize roi, int64_t* bytes) {
-  OXV_CHECK(check::size(roi.width, roi.height));
-  *bytes = edtBufferBytes(roi.width, roi.height);
-  return check::fitsInt32(*bytes);
-}
-
 StatusCode edtRun(const uint8_t* pSrc, int32_t srcStep, float* pDst, int32_t dstStep,
                   ImageSize roi, uint8_t* pBuffer) {
-  OXV_CHECK(check::notNull(pSrc, pDst, pBuffer));
-  const int64_t w = roi.width, h = roi.height;
-  OXV_CHECK(check::size(w, h));
-  OXV_CHECK(check::stepCovers(srcStep, w, 1));
-  OXV_CHECK(check::stepCovers(dstStep, w, 4));
-  OXV_CHECK(check::stepAligned(dstStep, 4));
+  OXV_CHECK(checkPlanes8u32f(pSrc, srcStep, pDst, dstStep, roi, pBuffer));
   int64_t bytes = 0;
-  OXV_CHECK(edtBufferSize(roi, &bytes));
-  RowSpan read, written, scratch;
-  OXV_CHECK(check::planeSpan(pSrc, srcStep, 0, h - 1, w, 1, 0, 0, &read));
-  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, h - 1, w, 4, 0, 0, &written));
-  OXV_CHECK(check::planeSpan(pBuffer, bytes, 0, 0, bytes, 1, 0, 0, &scratch));
-  if (rowSpansOverlap(read, written) || rowSpansOverlap(scratch, read) ||
-      rowSpansOverlap(scratch, written))
-    return StatusInPlaceNotSupported;
-  edtTransform(EdtPlane{pSrc, srcStep, pDst, dstStep, w, h}, pBuffer);
+  OXV_CHECK(bufferSize(roi, edtBufferBytes, &bytes));
+  OXV_CHECK(checkApart(pSrc, srcStep, pDst, dstStep, roi, pBuffer, bytes));
+  edtTransform(EdtPlane{pSrc, srcStep, pDst, dstStep, roi.width, roi.height}, pBuffer);
   return StatusNoError;
 }
 
@@ -220,11 +202,7 @@ extern "C" {
 
 OXV_API StatusCode oxviTrueDistanceTransformGetBufferSize_8u32f_C1R(ImageSize roiSize,
                                                                    int32_t* pBufferSize) {
-  OXV_CHECK(oxv::check::notNull(pBufferSize));
-  int64_t bytes = 0;
-  OXV_CHECK(oxv::distance::edtBufferSize(roiSize, &bytes));
-  *pBufferSize = static_cast<int32_t>(bytes);
-  return StatusNoError;
+  return oxv::distance::reportBufferSize(roiSize, oxv::distance::edtBufferBytes, pBufferSize);
 }
 
 OXV_API StatusCode oxviTrueDistanceTransform_8u32f_C1R(const uint8_t* pSrc, int32_t srcStep,

@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "distance/transform_checks.h"
 #include "frame/check.h"
-#include "frame/extent.h"
-#include "frame/overlap.h"
 #include "frame/vector.h"
 #include "oxvcv.h"
 
@@ -341,30 +340,14 @@ int64_t marchingBufferBytes(int64_t w, int64_t h) { return (markStepOf(w) + 5) *
 
 namespace {
 
-StatusCode marchingBufferSize(ImageSize roi, int64_t* bytes) {
-  OXV_CHECK(check::size(roi.width, roi.height));
-  *bytes = marchingBufferBytes(roi.width, roi.height);
-  return check::fitsInt32(*bytes);
-}
-
 StatusCode marchingRun(const uint8_t* pMask, int32_t maskStep, float* pDst, int32_t dstStep,
                        ImageSize roi, float radius, uint8_t* pBuffer) {
-  OXV_CHECK(check::notNull(pMask, pDst, pBuffer));
-  const int64_t w = roi.width, h = roi.height;
-  OXV_CHECK(check::size(w, h));
-  OXV_CHECK(check::stepCovers(maskStep, w, 1));
-  OXV_CHECK(check::stepCovers(dstStep, w, 4));
-  OXV_CHECK(check::stepAligned(dstStep, 4));
+  OXV_CHECK(checkPlanes8u32f(pMask, maskStep, pDst, dstStep, roi, pBuffer));
   if (!(radius >= 0.0f)) return StatusBadArgument;  // NaN too
   int64_t bytes = 0;
-  OXV_CHECK(marchingBufferSize(roi, &bytes));
-  RowSpan read, written, scratch;
-  OXV_CHECK(check::planeSpan(pMask, maskStep, 0, h - 1, w, 1, 0, 0, &read));
-  OXV_CHECK(check::planeSpan(pDst, dstStep, 0, h - 1, w, 4, 0, 0, &written));
-  OXV_CHECK(check::planeSpan(pBuffer, bytes, 0, 0, bytes, 1, 0, 0, &scratch));
-  if (rowSpansOverlap(read, written) || rowSpansOverlap(scratch, read) ||
-      rowSpansOverlap(scratch, written))
-    return StatusInPlaceNotSupported;
+  OXV_CHECK(bufferSize(roi, marchingBufferBytes, &bytes));
+  OXV_CHECK(checkApart(pMask, maskStep, pDst, dstStep, roi, pBuffer, bytes));
+  const int64_t w = roi.width, h = roi.height;
   const int64_t markStep = markStepOf(w);
   const uintptr_t at = reinterpret_cast<uintptr_t>(pBuffer);
   uint8_t* const plane = pBuffer + (kMarkAlign - static_cast<int64_t>(at % kMarkAlign)) % kMarkAlign;
@@ -384,11 +367,8 @@ extern "C" {
 
 OXV_API StatusCode oxviFastMarchingGetBufferSize_8u32f_C1R(ImageSize roiSize,
                                                           int32_t* pBufferSize) {
-  OXV_CHECK(oxv::check::notNull(pBufferSize));
-  int64_t bytes = 0;
-  OXV_CHECK(oxv::distance::marchingBufferSize(roiSize, &bytes));
-  *pBufferSize = static_cast<int32_t>(bytes);
-  return StatusNoError;
+  return oxv::distance::reportBufferSize(roiSize, oxv::distance::marchingBufferBytes,
+                                        pBufferSize);
 }
 
 OXV_API StatusCode oxviFastMarching_8u32f_C1R(const uint8_t* pMask, int32_t maskStep, float* pDst,

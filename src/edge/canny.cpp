@@ -159,6 +159,8 @@ void cannyDriver(const D* pDx, int64_t dxStep, const D* pDy, int64_t dyStep, uin
   cannyHysteresis<Pair>(map, pitch, stack, count, pDst, dstStep, w, h);
 }
 
+}  // namespace
+
 template <class D>
 StatusCode cannyCore(const D* pDx, int64_t dxStep, const D* pDy, int64_t dyStep, uint8_t* pDst,
                      int64_t dstStep, const ImageSizeL* roiSize, float low, float high,
@@ -230,23 +232,12 @@ StatusCode cannyCore(const D* pDx, int64_t dxStep, const D* pDy, int64_t dyStep,
   return StatusNoError;
 }
 
-}  // namespace
-
-StatusCode canny16s8uCore(const int16_t* pSrcDx, int64_t srcDxStep, const int16_t* pSrcDy,
-                          int64_t srcDyStep, uint8_t* pDst, int64_t dstStep,
-                          const ImageSizeL* roiSize, float lowThreshold, float highThreshold,
-                          int32_t norm, uint8_t* pBuffer, bool wide) {
-  return cannyCore<int16_t>(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep, roiSize,
-                            lowThreshold, highThreshold, norm, pBuffer, wide);
-}
-
-StatusCode canny32f8uCore(const float* pSrcDx, int64_t srcDxStep, const float* pSrcDy,
-                          int64_t srcDyStep, uint8_t* pDst, int64_t dstStep,
-                          const ImageSizeL* roiSize, float lowThreshold, float highThreshold,
-                          int32_t norm, uint8_t* pBuffer, bool wide) {
-  return cannyCore<float>(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep, roiSize,
-                          lowThreshold, highThreshold, norm, pBuffer, wide);
-}
+template StatusCode cannyCore<int16_t>(const int16_t*, int64_t, const int16_t*, int64_t,
+                                       uint8_t*, int64_t, const ImageSizeL*, float, float,
+                                       int32_t, uint8_t*, bool);
+template StatusCode cannyCore<float>(const float*, int64_t, const float*, int64_t, uint8_t*,
+                                     int64_t, const ImageSizeL*, float, float, int32_t,
+                                     uint8_t*, bool);
 
 }  // namespace oxv::edge
 
@@ -279,17 +270,17 @@ extern "C" OXV_API StatusCode oxviCannyGetSize_L(ImageSizeL roiSize, int64_t* pB
       int32_t dstStep, ImageSize roiSize, float lowThreshold, float highThreshold,            \
       uint8_t* pBuffer) {                                                                     \
     const ImageSizeL size{roiSize.width, roiSize.height};                                     \
-    return oxv::edge::canny##tn##8uCore(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep,  \
-                                        &size, lowThreshold, highThreshold, NormTypeL1,       \
-                                        pBuffer, false);                                      \
+    return oxv::edge::cannyCore<T>(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep,       \
+                                   &size, lowThreshold, highThreshold, NormTypeL1, pBuffer,   \
+                                   false);                                                    \
   }                                                                                           \
   extern "C" OXV_API StatusCode oxviCanny_##tn##8u_C1R_L(                                     \
       const T* pSrcDx, int64_t srcDxStep, const T* pSrcDy, int64_t srcDyStep, uint8_t* pDst,  \
       int64_t dstStep, ImageSizeL roiSize, float lowThreshold, float highThreshold,           \
       NormType norm, uint8_t* pBuffer) {                                                      \
     const ImageSizeL size = roiSize;                                                          \
-    return oxv::edge::canny##tn##8uCoreL(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep, \
-                                         &size, lowThreshold, highThreshold, norm, pBuffer);  \
+    return oxv::edge::cannyCore<T>(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep,       \
+                                   &size, lowThreshold, highThreshold, norm, pBuffer, true);  \
   }
 
 OXV_CANNY_VARIANTS(OXV_CANNY_EXPORTS)

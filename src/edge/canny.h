@@ -53,28 +53,11 @@ Checked cannyBorderBufferBytes(int64_t w, int64_t h, int32_t mask);
 // 32f magnitude's strict low test; the 32-bit forms take the L1 norm, pass a
 // 32f magnitude equal to the low threshold and refuse regions whose buffer
 // exceeds 2^31 - 1 bytes.
-StatusCode canny16s8uCore(const int16_t* pSrcDx, int64_t srcDxStep, const int16_t* pSrcDy,
-                          int64_t srcDyStep, uint8_t* pDst, int64_t dstStep,
-                          const ImageSizeL* roiSize, float lowThreshold, float highThreshold,
-                          int32_t norm, uint8_t* pBuffer, bool wide);
-StatusCode canny32f8uCore(const float* pSrcDx, int64_t srcDxStep, const float* pSrcDy,
-                          int64_t srcDyStep, uint8_t* pDst, int64_t dstStep,
-                          const ImageSizeL* roiSize, float lowThreshold, float highThreshold,
-                          int32_t norm, uint8_t* pBuffer, bool wide);
-inline StatusCode canny16s8uCoreL(const int16_t* pSrcDx, int64_t srcDxStep, const int16_t* pSrcDy,
-                                  int64_t srcDyStep, uint8_t* pDst, int64_t dstStep,
-                                  const ImageSizeL* roiSize, float lowThreshold,
-                                  float highThreshold, int32_t norm, uint8_t* pBuffer) {
-  return canny16s8uCore(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep, roiSize,
-                        lowThreshold, highThreshold, norm, pBuffer, true);
-}
-inline StatusCode canny32f8uCoreL(const float* pSrcDx, int64_t srcDxStep, const float* pSrcDy,
-                                  int64_t srcDyStep, uint8_t* pDst, int64_t dstStep,
-                                  const ImageSizeL* roiSize, float lowThreshold,
-                                  float highThreshold, int32_t norm, uint8_t* pBuffer) {
-  return canny32f8uCore(pSrcDx, srcDxStep, pSrcDy, srcDyStep, pDst, dstStep, roiSize,
-                        lowThreshold, highThreshold, norm, pBuffer, true);
-}
+// D is int16_t or float (instantiated in canny.cpp).
+template <class D>
+StatusCode cannyCore(const D* pSrcDx, int64_t srcDxStep, const D* pSrcDy, int64_t srcDyStep,
+                     uint8_t* pDst, int64_t dstStep, const ImageSizeL* roiSize, float lowThreshold,
+                     float highThreshold, int32_t norm, uint8_t* pBuffer, bool wide);
 
 // ---- magnitude rows (count >= 1 columns; vector where it runs) -----------------------
 // 32-bit forms: L1; 16s m > low, 32f m >= low.  _L forms: the norm's
@@ -192,16 +175,11 @@ void cannyBorderStage3x3(const CannyWindowRow* rows, int64_t width, int32_t filt
 void cannyBorderStage5x5(const CannyWindowRow* rows, int64_t width, int32_t norm,
                          uint32_t borderType, int32_t borderValue, float lowThreshold,
                          float* pMag, uint8_t* pCode);
-void cannyFusedRowL1_3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType,
-                         uint32_t borderType, int32_t borderValue, float lowThreshold,
-                         float* pMag, uint8_t* pCode);
-void cannyFusedRowL2_3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType,
-                         uint32_t borderType, int32_t borderValue, float lowThreshold,
-                         float* pMag, uint8_t* pCode);
-void cannyFusedRowL1_5x5(const CannyWindowRow* rows, int64_t width, uint32_t borderType,
-                         int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode);
-void cannyFusedRowL2_5x5(const CannyWindowRow* rows, int64_t width, uint32_t borderType,
-                         int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode);
+void cannyFusedRow3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType, int32_t norm,
+                      uint32_t borderType, int32_t borderValue, float lowThreshold, float* pMag,
+                      uint8_t* pCode);
+void cannyFusedRow5x5(const CannyWindowRow* rows, int64_t width, int32_t norm, uint32_t borderType,
+                      int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode);
 
 // Suppression of one fused-path row: rows[0..2] the magnitudes above, at and
 // below it (column 0; readable from -1 to width), pMapRow its codes; seeds

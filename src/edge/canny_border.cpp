@@ -120,38 +120,20 @@ CannyFusedRowFn vectorRow(int kind, bool l2, int64_t width) {
 
 }  // namespace
 
-void cannyFusedRowL1_3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType,
-                         uint32_t borderType, int32_t borderValue, float lowThreshold,
-                         float* pMag, uint8_t* pCode) {
-  if (CannyFusedRowFn f = vectorRow(filterType == 2 ? 0 : 1, false, width))
+void cannyFusedRow3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType, int32_t norm,
+                      uint32_t borderType, int32_t borderValue, float lowThreshold, float* pMag,
+                      uint8_t* pCode) {
+  if (CannyFusedRowFn f = vectorRow(filterType == 2 ? 0 : 1, norm != NormTypeL1, width))
     return f(rows, width, borderType, borderValue, lowThreshold, pMag, pCode);
-  cannyBorderStage3x3(rows, width, filterType, NormTypeL1, borderType, borderValue, lowThreshold,
-                      pMag, pCode);
-}
-
-void cannyFusedRowL2_3x3(const CannyWindowRow* rows, int64_t width, int32_t filterType,
-                         uint32_t borderType, int32_t borderValue, float lowThreshold,
-                         float* pMag, uint8_t* pCode) {
-  if (CannyFusedRowFn f = vectorRow(filterType == 2 ? 0 : 1, true, width))
-    return f(rows, width, borderType, borderValue, lowThreshold, pMag, pCode);
-  cannyBorderStage3x3(rows, width, filterType, NormTypeL2, borderType, borderValue, lowThreshold,
-                      pMag, pCode);
-}
-
-void cannyFusedRowL1_5x5(const CannyWindowRow* rows, int64_t width, uint32_t borderType,
-                         int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode) {
-  if (CannyFusedRowFn f = vectorRow(2, false, width))
-    return f(rows, width, borderType, borderValue, lowThreshold, pMag, pCode);
-  cannyBorderStage5x5(rows, width, NormTypeL1, borderType, borderValue, lowThreshold, pMag,
+  cannyBorderStage3x3(rows, width, filterType, norm, borderType, borderValue, lowThreshold, pMag,
                       pCode);
 }
 
-void cannyFusedRowL2_5x5(const CannyWindowRow* rows, int64_t width, uint32_t borderType,
-                         int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode) {
-  if (CannyFusedRowFn f = vectorRow(2, true, width))
+void cannyFusedRow5x5(const CannyWindowRow* rows, int64_t width, int32_t norm, uint32_t borderType,
+                      int32_t borderValue, float lowThreshold, float* pMag, uint8_t* pCode) {
+  if (CannyFusedRowFn f = vectorRow(2, norm != NormTypeL1, width))
     return f(rows, width, borderType, borderValue, lowThreshold, pMag, pCode);
-  cannyBorderStage5x5(rows, width, NormTypeL2, borderType, borderValue, lowThreshold, pMag,
-                      pCode);
+  cannyBorderStage5x5(rows, width, norm, borderType, borderValue, lowThreshold, pMag, pCode);
 }
 
 template <class Pair>
@@ -211,12 +193,11 @@ void fusedPipeline(const CannyBorderArgs& a, float* pRing, uint8_t* pMap, Pair* 
         cannyWindowRows(a.pSrc, a.srcStep, h, y, R, a.borderType, constBlock, rows);
         uint8_t* code = pMap + (y + 1) * pitch + 1;
         if constexpr (R == 1) {
-          (a.norm == NormTypeL1 ? cannyFusedRowL1_3x3 : cannyFusedRowL2_3x3)(
-              rows, w, a.filterType, a.borderType, a.borderValue, a.lowThreshold, slotRow(slot),
-              code);
+          cannyFusedRow3x3(rows, w, a.filterType, a.norm, a.borderType, a.borderValue,
+                           a.lowThreshold, slotRow(slot), code);
         } else {
-          (a.norm == NormTypeL1 ? cannyFusedRowL1_5x5 : cannyFusedRowL2_5x5)(
-              rows, w, a.borderType, a.borderValue, a.lowThreshold, slotRow(slot), code);
+          cannyFusedRow5x5(rows, w, a.norm, a.borderType, a.borderValue, a.lowThreshold,
+                           slotRow(slot), code);
         }
       },
       [&](int64_t y, int64_t above, int64_t mid, int64_t below) {

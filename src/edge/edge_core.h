@@ -8,8 +8,8 @@
 //                                                row of OXV_CANNY_VARIANTS per type
 //           oxviCannyGetSize[_L]                canny.cpp (cannyBufferBytes,
 //                                                cannyGetSizeL)
-//   core    canny16s8uCore, canny32f8uCore      canny.h/canny.cpp: cannyCore<D>, the
-//           (the _L forms through ...CoreL)     checks in 64 bits (`wide` for _L),
+//   core    cannyCore<D>                        canny.h/canny.cpp: the checks in 64
+//                                                bits (`wide` for _L),
 //                                                buffer carve, seed-pair width
 //   driver  cannyDriver<D, Pair, MagnitudeRow>  canny.cpp: cannyRingPipeline (canny.h)
 //                                                over four magnitude rows, then
@@ -30,7 +30,7 @@
 //                                            fusedPipeline<R, Pair> on
 //                                            cannyRingPipeline; regions of 1-3
 //                                            rows: cannyBorderGeneric_8u
-//   kernels row stages cannyFusedRowL{1,2}_{3x3,5x5} (canny_border.cpp) choose
+//   kernels row stages cannyFusedRow{3x3,5x5} (canny_border.cpp) choose
 //                      CannyFusedVectors::row* (canny_simd.cpp:
 //                      FusedRow<R, Side, Middle, L2>) or plain::stage3x3/5x5
 //                      (canny_kernels.h)

@@ -100,24 +100,32 @@ VectorRows chosenRows() {
 }
 }  // namespace
 
-void eigenCovariance_32f(const float* dx, const float* dy, float* xx, float* yy, float* xy,
-                         int32_t planeStepElements, ImageSize roiSize) {
-  const CovarianceRow32f vec = chosenRows().covariance32f;
-  const CovarianceRow32f row = vec != nullptr ? vec : &plain::covarianceRow_32f;
+namespace {
+// The covariance rows of a region: the vector row where one serves, else the
+// plain one.
+template <class D, class Row>
+void covarianceRows(const D* dx, const D* dy, float* xx, float* yy, float* xy,
+                    int32_t planeStepElements, ImageSize roiSize, Row VectorRows::*vector,
+                    Row plainRow) {
+  const Row vec = chosenRows().*vector;
+  const Row row = vec != nullptr ? vec : plainRow;
   const int64_t step = planeStepElements;
   for (int64_t y = 0; y < roiSize.height; ++y)
     row(dx + y * step, dy + y * step, xx + y * step, yy + y * step, xy + y * step,
         roiSize.width);
 }
+}  // namespace
+
+void eigenCovariance_32f(const float* dx, const float* dy, float* xx, float* yy, float* xy,
+                         int32_t planeStepElements, ImageSize roiSize) {
+  covarianceRows(dx, dy, xx, yy, xy, planeStepElements, roiSize, &VectorRows::covariance32f,
+                 &plain::covarianceRow_32f);
+}
 
 void eigenCovariance_8u32f(const int16_t* dx, const int16_t* dy, float* xx, float* yy,
                            float* xy, int32_t planeStepElements, ImageSize roiSize) {
-  const CovarianceRow8u32f vec = chosenRows().covariance8u32f;
-  const CovarianceRow8u32f row = vec != nullptr ? vec : &plain::covarianceRow_8u32f;
-  const int64_t step = planeStepElements;
-  for (int64_t y = 0; y < roiSize.height; ++y)
-    row(dx + y * step, dy + y * step, xx + y * step, yy + y * step, xy + y * step,
-        roiSize.width);
+  covarianceRows(dx, dy, xx, yy, xy, planeStepElements, roiSize, &VectorRows::covariance8u32f,
+                 &plain::covarianceRow_8u32f);
 }
 
 void eigenValsVecsKernel(const float* a, const float* c, const float* b, int32_t planeStepBytes,

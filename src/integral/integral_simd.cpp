@@ -78,6 +78,11 @@ alignas(64) constexpr uint16_t kBlockBack1Of32[32] = {0,  0,  0,  0,  0,  0,  0,
 alignas(64) constexpr uint16_t kBlockBack2Of32[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                       0, 0, 0, 0, 0, 7, 7, 7, 7, 7, 7,
                                                       7, 7, 15, 15, 15, 15, 15, 15, 15, 15};
+// Byte indices within a 128-bit block: the bytes of 16-bit lane 3 in lanes
+// 4 to 7, zero (index with the top bit set) in lanes 0 to 3.
+alignas(16) constexpr uint8_t kGroupTotalBytes[16] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                                      0x80, 0x80, 6,    7,    6,    7,
+                                                      6,    7,    6,    7};
 
 template <class D>
 struct RowScan {
@@ -136,10 +141,20 @@ void SumRowExact(const uint8_t* src, const Out* above, Out* out, int64_t n) {
     // The 2N pixels from x in 16-bit lanes, each summed with those before it
     // in its block of 8.
     const auto blockPrefixes16 = [&](auto d16) {
-      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<hn::Repartition<uint8_t, DU>>(), src + x));
-      v = hn::Add(v, hn::ShiftLeftLanes<1>(d16, v));
-      v = hn::Add(v, hn::ShiftLeftLanes<2>(d16, v));
-      return hn::Add(v, hn::ShiftLeftLanes<4>(d16, v));
+      const hn::Repartition<uint64_t, decltype(d16)> d64;
+      const hn::Repartition<uint8_t, decltype(d16)> d8;
+      auto v = hn::PromoteTo(d16, hn::LoadU(hn::Half<decltype(d8)>(), src + x));
+      // Within each 64-bit lane (4 pixels) every 16-bit lane becomes its sum
+      // with the lanes below it, by bit shifts of the whole lane rather than
+      // lane shuffles (the sums are at most 4 x 255 and never carry into the
+      // next 16 bits); then the total of each block's first 4 pixels goes
+      // onto its last 4.
+      auto q = hn::BitCast(d64, v);
+      q = hn::Add(q, hn::ShiftLeft<16>(q));
+      q = hn::Add(q, hn::ShiftLeft<32>(q));
+      v = hn::BitCast(d16, q);
+      return hn::Add(v, hn::BitCast(d16, hn::TableLookupBytesOr0(
+                                             v, hn::LoadDup128(d8, kGroupTotalBytes))));
     };
 #endif
 #if HWY_TARGET <= HWY_AVX3

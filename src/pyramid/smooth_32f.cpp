@@ -49,7 +49,8 @@ struct Smooth32fPolicy {
   Context* slice;
   uintptr_t out;       // the first output row, as an integer
   int64_t outStepBytes;
-  float* scratch;      // three-channel halving: one full output row
+  float* scratch;      // three-channel halving: a source row split into its
+                       // even and odd pixels
   SourceRows rows;
   bool aheadRows;      // one channel: fetch each next source row ahead
   float* streamRow;    // halving past the cache: the output row formed
@@ -70,8 +71,8 @@ struct Smooth32fPolicy {
       right = r;
     }
     const float* next = static_cast<const float*>(rows.next(x));
-    if (kEven && passesC3 != nullptr && cls == 1) {
-      passesC3->horizontalEven5(x, next, scratch, static_cast<float*>(sumRow), w, taps);
+    if (kEven && passesC3 != nullptr) {
+      passesC3->horizontalEven[cls](x, left, right, next, scratch, static_cast<float*>(sumRow), w, taps);
       return;
     }
     // The other passes: the next row into the cache ahead of its turn
@@ -103,14 +104,9 @@ struct Smooth32fPolicy {
     } else {
       // Past the cache the row is formed in streamRow, then streamed.
       float* const to = streamRow != nullptr ? streamRow : o;
-      if (passesC3 != nullptr && cls == 1) {
+      if (passesC3 != nullptr) {
         // Compact filtered rows: the even pixels only.
-        passesC3->verticalEven5(f, to, 3 * w, taps);
-      } else if (passesC3 != nullptr) {
-        // Full filtered rows: the whole output row, then its even pixels.
-        passes.vertical[cls](f, scratch, 3 * w, taps);
-        for (int64_t i = 0; 2 * i < w; ++i)
-          for (int64_t ch = 0; ch < 3; ++ch) to[3 * i + ch] = scratch[6 * i + ch];
+        passesC3->verticalEven[cls](f, to, 3 * w, taps);
       } else {
         passes.verticalEven[cls](f, to, w, taps);
       }

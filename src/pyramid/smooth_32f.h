@@ -38,11 +38,11 @@
 //   one-column form (groups of three) after it; vertically a plain chain.
 //
 // Halving (rate 2, destination ceil(w / 2) x ceil(h / 2)): the same
-// evaluations at the even columns of every row and the even output rows
-// only, in compact rows (compact index i is column 2i), written straight to
-// the destination: the bytes of smoothing followed by decimation.  Three
-// channels: full filtered rows, the vertical pass at the even rows, the even
-// pixels of it.
+// evaluations at the even columns (three channels: the floats of the even
+// pixels) of every row and the even output rows only, in compact rows
+// (compact index i is column 2i; three channels: compact float 3i + ch is
+// float 6i + ch), written straight to the destination: the bytes of
+// smoothing followed by decimation.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -169,13 +169,15 @@ struct Smooth32fRowPasses {
 // vertical passes are the one-channel ones over 3w floats.
 struct Smooth32fC3RowPasses {
   Smooth32fRowPasses::Horizontal horizontal[3];
-  // Halving with 5 taps: the even pixels of a filtered row in a compact row
-  // (`split` holds 3 W floats of work; `next` the row entering after x, or
-  // null, a cache hint only), and the vertical pass over compact rows
-  // straight to the destination row (w = 3 W).
-  void (*horizontalEven5)(const float* x, const float* next, float* split, float* h, int64_t w,
-                          const Taps32f& t);
-  Smooth32fRowPasses::Vertical verticalEven5;
+  // Halving (3, 5, any): the even pixels of a filtered row in a compact row
+  // (`split` holds 3 W floats of work; left, right: the edge rows of the
+  // any-size class; `next` the row entering after x, or null, a cache hint
+  // only), and the vertical pass over compact rows straight to the
+  // destination row (w = 3 W).
+  using HorizontalEven = void (*)(const float* x, const float* left, const float* right, const float* next,
+                                  float* split, float* h, int64_t w, const Taps32f& t);
+  HorizontalEven horizontalEven[3];
+  Smooth32fRowPasses::Vertical verticalEven[3];
 };
 
 inline int32_t smooth32fClass(int32_t k) { return k == 3 ? 0 : k == 5 ? 1 : 2; }
@@ -217,10 +219,8 @@ bool pyramidDownHalve_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,
                               int32_t halvingMode);
-// Three channels, 5 taps: compact rows of the even pixels, the work area
-// holding a source row split into its even and odd pixels; other lengths:
-// the full filtered rows, the vertical pass at the even rows into the work
-// area (one row), then its even pixels.
+// Three channels: compact rows of the even pixels, the work area holding a
+// source row split into its even and odd pixels.
 bool pyramidDownHalve_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,

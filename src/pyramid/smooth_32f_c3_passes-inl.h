@@ -113,47 +113,38 @@ void horizontal5Row(const float* x, const float*, const float*, float* h, int64_
     });
 }
 
-// Halving, 5 taps: the floats of the even pixels only, in a compact row
-// (compact float 3i + ch is float 6i + ch), each by the rule of its float in
-// the full row.  The interior rule reads its samples from the row split into
-// its even and odd pixels (split: 3 ceil(W / 2) floats of the even pixels,
-// then those of the odd ones).  next: the source row that enters after this
-// one, or null; only a cache hint, never read.
+// Halving: the floats of the even pixels only, in a compact row (compact
+// float 3i + ch is float 6i + ch), each by the rule of its float in the full
+// row.  The interior rules read their samples from the row split into its
+// even and odd pixels (split: 3 ceil(W / 2) floats of the even pixels, then
+// those of the odd ones): the sample d pixels from even pixel 2i is even
+// pixel i + d / 2 (d even) or odd pixel i + (d - 1) / 2 (d odd), at compact
+// offset evenOffset(d) of e or o.
+inline int64_t evenOffset(int32_t d) { return 3 * int64_t{(d % 2 != 0 ? d - 1 : d) / 2}; }
 template <class O>
-void horizontal5Even(const float* x, const float* next, float* split, float* h, int64_t W, const Taps32f& t) {
-  const int64_t n = 3 * W, m1 = 3 * ((W + 1) / 2);
-  const float c = t.h(0), s1 = t.h(1), s2 = t.h(2);
-  const bool narrow = n < 20;
-  auto full = [](int64_t m) { return 6 * (m / 3) + m % 3; };
-  if (narrow) {
-    for (int64_t m = 0; m < m1; ++m) h[m] = rule5(x, full(m), n, true, c, s1, s2);
-    return;
-  }
-  float* const e = split;
-  float* const o = split + m1;
-  const int64_t mA = 3, mB = C3EvenPixels::firstIndex(n - 8);
-  for (int64_t m = 0; m < mA; ++m) h[m] = rule5(x, full(m), n, false, c, s1, s2);
-  for (int64_t m = mB; m < m1; ++m) h[m] = rule5(x, full(m), n, false, c, s1, s2);
-  auto interior = [&](int64_t from, int64_t to) {
-    runColumns<O, FullColumns>(from, to, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
-      using Q = decltype(ops);
-      return interior5<Q>(Q::load(e + m - 3), Q::load(o + m - 3), Q::load(e + m), Q::load(o + m),
-                          Q::load(e + m + 3), Q::set(c), Q::set(s1), Q::set(s2));
-    });
-  };
-  int64_t p = 0, m = mA;
+typename O::V evenSample(const float* e, const float* o, int64_t m, int32_t d) {
+  return O::load((d % 2 != 0 ? o : e) + m + evenOffset(d));
+}
+
+// Splits the row (W pixels) into e and o and runs interior(from, to) over
+// compact floats m .. mB - 1, whose samples reach `reach` floats past their
+// own in e and o.  With vectors a piece of the row is split, then the
+// outputs whose samples it completes (the split pixels below p give e and o
+// below 3 p / 2), so that both stay in the first-level cache; `next` (the
+// row entering after x, or null) is requested from the cache meanwhile.
+template <class O, class Interior>
+void splitAndRun(const float* x, const float* next, int64_t W, float* e, float* o, int64_t m, int64_t mB,
+                 int64_t reach, Interior&& interior) {
+  int64_t p = 0;
   if constexpr (O::kLanes > 1) {
-    // A piece of the row split, then the outputs whose samples it
-    // completes (the split pixels below p give e and o below 3 p / 2; the
-    // vectors from m read up to e[m + 10]), so that both stay in the
-    // first-level cache.
     constexpr int64_t kPiece = 256;  // pixels
     const int64_t groups = W >= 17 ? ((W - 17) / 16 + 1) * 16 : 0;
     while (p < groups) {
       const int64_t p1 = p + kPiece < groups ? p + kPiece : groups;
       O::splitGroups(x, next, p, p1, e, o);
       p = p1;
-      const int64_t ready = 3 * (p / 2) - 3 - m;
+      // Two vectors from m read up to float m + 15 + reach.
+      const int64_t ready = 3 * (p / 2) - reach - m;
       const int64_t to = ready >= 16 ? m + ready / 16 * 16 : m;
       if (to > m) {
         interior(m, to < mB ? to : mB);
@@ -163,6 +154,75 @@ void horizontal5Even(const float* x, const float* next, float* split, float* h, 
   }
   splitPixelsPlain(x, p, W, e, o);
   interior(m, mB);
+}
+
+inline int64_t fullFloat(int64_t m) { return 6 * (m / 3) + m % 3; }
+
+// 3 taps: the rule of float j of the full row (horizontal3Row).
+inline float rule3(const float* x, int64_t j, int64_t n, float c, float s) {
+  using S = ScalarOps;
+  const float a = j < 3 ? x[j + 3] : x[j - 3];
+  const float d = j >= n - 3 ? x[j - 3] : x[j + 3];
+  if (n <= 24 || j >= n - 3) return forms::f1<S>(a, x[j], d, c, s);
+  if (j < 4) return forms::f2<S>(a, x[j], d, c, s);
+  if (j < 12 * ((n - 10) / 12) + 4) return forms::p2<S>(a, x[j], d, s, c, s);
+  return forms::f1<S>(a, x[j], d, c, s);
+}
+
+template <class O>
+void horizontal3Even(const float* x, const float*, const float*, const float* next, float* split, float* h,
+                     int64_t W, const Taps32f& t) {
+  const int64_t n = 3 * W, m1 = 3 * ((W + 1) / 2);
+  const float c = t.h(0), s = t.h(1);
+  if (W <= 8) {
+    for (int64_t m = 0; m < m1; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
+    return;
+  }
+  float* const e = split;
+  float* const o = split + m1;
+  // Pixel 0 and the last pixel by their end rules; P2 from float 4 to
+  // 12 N + 4, F1 from there.
+  const int64_t mA = 3, mP = C3EvenPixels::firstIndex(12 * ((n - 10) / 12) + 4),
+                mB = C3EvenPixels::firstIndex(n - 3);
+  for (int64_t m = 0; m < mA; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
+  for (int64_t m = mB; m < m1; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
+  splitAndRun<O>(x, next, W, e, o, mA, mB, 0, [&](int64_t from, int64_t to) {
+    auto run = [&](int64_t j0, int64_t j1, bool p2) {
+      if (j0 >= j1) return;
+      runColumns<O, FullColumns>(j0, j1, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
+        using Q = decltype(ops);
+        const auto a = Q::load(o + m - 3), b = Q::load(e + m), d = Q::load(o + m);
+        const auto C = Q::set(c), Sd = Q::set(s);
+        return p2 ? forms::p2<Q>(a, b, d, Sd, C, Sd) : forms::f1<Q>(a, b, d, C, Sd);
+      });
+    };
+    run(from, to < mP ? to : mP, true);
+    run(from > mP ? from : mP, to, false);
+  });
+}
+
+template <class O>
+void horizontal5Even(const float* x, const float*, const float*, const float* next, float* split, float* h,
+                     int64_t W, const Taps32f& t) {
+  const int64_t n = 3 * W, m1 = 3 * ((W + 1) / 2);
+  const float c = t.h(0), s1 = t.h(1), s2 = t.h(2);
+  const bool narrow = n < 20;
+  if (narrow) {
+    for (int64_t m = 0; m < m1; ++m) h[m] = rule5(x, fullFloat(m), n, true, c, s1, s2);
+    return;
+  }
+  float* const e = split;
+  float* const o = split + m1;
+  const int64_t mA = 3, mB = C3EvenPixels::firstIndex(n - 8);
+  for (int64_t m = 0; m < mA; ++m) h[m] = rule5(x, fullFloat(m), n, false, c, s1, s2);
+  for (int64_t m = mB; m < m1; ++m) h[m] = rule5(x, fullFloat(m), n, false, c, s1, s2);
+  splitAndRun<O>(x, next, W, e, o, mA, mB, 3, [&](int64_t from, int64_t to) {
+    runColumns<O, FullColumns>(from, to, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
+      using Q = decltype(ops);
+      return interior5<Q>(Q::load(e + m - 3), Q::load(o + m - 3), Q::load(e + m), Q::load(o + m),
+                          Q::load(e + m + 3), Q::set(c), Q::set(s1), Q::set(s2));
+    });
+  });
 }
 
 // Any size.  Edge rows of 3r pixels: left pixel i is pixel i - r, right
@@ -238,11 +298,54 @@ void horizontalAnyRow(const float* x, const float* left, const float* right, flo
   for (int64_t j = single; j < 3 * (W - r); ++j) h[j] = singleFloat(x, j, t);
 }
 
+// Halving, any size: the rules of horizontalAnyRow at the even pixels, the
+// four-float scheme from the split row.
+template <class O>
+void horizontalAnyEven(const float* x, const float* left, const float* right, const float* next, float* split,
+                       float* h, int64_t W, const Taps32f& t) {
+  const int32_t r = t.r, k = t.k;
+  const int64_t m1 = 3 * ((W + 1) / 2);
+  // The float rule outside the four-float scheme.
+  const int64_t last = 3 * (W - r - 1);  // its last float (W >= k + r)
+  const bool four = W >= k + r;
+  auto rule = [&](int64_t j) {
+    if (j < 3 * int64_t{r}) return endScheme(left, j + 3 * r, 7, t);
+    if (j >= 3 * (W - r)) return endScheme(right, j - 3 * (W - 2 * r), 6, t);
+    return singleFloat(x, j, t);
+  };
+  const int64_t mA = C3EvenPixels::firstIndex(3 * int64_t{r});
+  const int64_t mB = four ? C3EvenPixels::firstIndex(last + 1) : mA;
+  for (int64_t m = 0; m < mA; ++m) h[m] = rule(fullFloat(m));
+  for (int64_t m = mB; m < m1; ++m) h[m] = rule(fullFloat(m));
+  if (!four) return;
+  float* const e = split;
+  float* const o = split + m1;
+  splitAndRun<O>(x, next, W, e, o, mA, mB, evenOffset(r), [&](int64_t from, int64_t to) {
+    runColumns<O, FullColumns>(from, to, 0, INT64_MAX, h, [&](auto ops, int64_t m) {
+      using Q = decltype(ops);
+      auto P = [&](int32_t q) {
+        return Q::mul(Q::set(t.h(q)), Q::add(evenSample<Q>(e, o, m, -q), evenSample<Q>(e, o, m, q)));
+      };
+      auto acc = Q::fma(Q::set(t.h(0)), Q::load(e + m),
+                        Q::fma(Q::set(t.h(2)), Q::add(evenSample<Q>(e, o, m, -2), evenSample<Q>(e, o, m, 2)), P(1)));
+      for (int32_t q = r; q >= 3; --q) acc = Q::add(acc, P(q));
+      return acc;
+    });
+  });
+}
+
+// The vertical chain is the same at every float: the compact row as a row.
+template <class O>
+void verticalAnyEven(const float* const* f, float* o, int64_t n, const Taps32f& t) {
+  verticalAnyRow<O, FullColumns>(f, o, C3EvenPixels::firstIndex(n), t);
+}
+
 }  // namespace c3
 
 template <class O>
 constexpr Smooth32fC3RowPasses rowPasses32fC3() {
   return Smooth32fC3RowPasses{{&c3::horizontal3Row<O>, &c3::horizontal5Row<O>, &c3::horizontalAnyRow<O>},
-                              &c3::horizontal5Even<O>,
-                              &vertical5Row<O, c3::C3EvenPixels>};
+                              {&c3::horizontal3Even<O>, &c3::horizontal5Even<O>, &c3::horizontalAnyEven<O>},
+                              {&vertical3Row<O, c3::C3EvenPixels>, &vertical5Row<O, c3::C3EvenPixels>,
+                               &c3::verticalAnyEven<O>}};
 }

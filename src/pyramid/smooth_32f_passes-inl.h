@@ -520,7 +520,7 @@ void vertical3Row(const float* const* f, float* o, int64_t w, const Taps32f& t) 
                                   : forms::p2<Q>(a, b, d, Q::set(t0), Q::set(t1), Q::set(t2));
     });
   };
-  if constexpr (Cols::kStride == 2 && O::kLanes == 8) {
+  if constexpr (std::is_same_v<Cols, EvenColumns> && O::kLanes == 8) {
     // Compact rows: each 16-column block of the mixed range is one vector,
     // P1 in its lower half, P2 in its upper half.
     const int64_t B = w / 16, B8 = 8 * (B / 8);

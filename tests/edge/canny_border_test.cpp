@@ -583,11 +583,11 @@ TEST(CannyBorderKernels, RowStagesAgainstPlainStages) {
             {
               oxv::simd::ScopedKernelChoice choice(true);
               if (kind < 2)
-                (l2 ? cannyFusedRowL2_3x3 : cannyFusedRowL1_3x3)(window.data(), w, filterType, bt, 99,
-                                                                 low, mv, codeV.data());
+                cannyFusedRow3x3(window.data(), w, filterType, l2 ? NormTypeL2 : NormTypeL1, bt, 99,
+                                 low, mv, codeV.data());
               else
-                (l2 ? cannyFusedRowL2_5x5 : cannyFusedRowL1_5x5)(window.data(), w, bt, 99, low, mv,
-                                                                 codeV.data());
+                cannyFusedRow5x5(window.data(), w, l2 ? NormTypeL2 : NormTypeL1, bt, 99, low, mv,
+                                 codeV.data());
             }
             if (kind < 2)
               cannyBorderStage3x3(window.data(), w, filterType, l2 ? 4 : 2, bt, 99, low,

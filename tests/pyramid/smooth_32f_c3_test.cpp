@@ -245,9 +245,13 @@ TEST(LayerDown32fC3, MatchesTheModel) {
 // alignment (steps of odd float counts), rows shorter than one line, and
 // in place (which keeps the two stages).
 TEST(LayerDown32fC3, HalvingUnderEveryCacheAnswerMatchesTheModel) {
+  // Also: 3 taps on rows of at most 8 pixels (one rule everywhere) and on
+  // either side of where the P2 floats end; any size where the four-float
+  // interior begins (W = k + k / 2: 10 and 19 pixels).
   const int64_t sizes[][2] = {{9, 6},    {16, 7},   {17, 9},   {23, 21},  {33, 14},  {49, 15},
                               {61, 40},  {130, 11}, {272, 7},  {273, 9},  {274, 8},  {290, 6},
-                              {333, 17}, {529, 7},  {530, 6},  {1100, 9}};
+                              {333, 17}, {529, 7},  {530, 6},  {1100, 9}, {5, 6},    {8, 9},
+                              {10, 8},   {11, 9},   {19, 15},  {20, 14},  {25, 7},   {29, 8}};
   uint32_t seed = 400;
   for (int32_t k : {3, 5, 7, 13})
     for (const auto& sz : sizes) {
