@@ -66,7 +66,7 @@ void clearMask(uint8_t* mask, int64_t w, int64_t h) {
 
 template <int kConn, typename T, int CH>
 FillOutcome runGradFill(const GradJob<T, CH>& job) {
-  if constexpr (CH == 1) {
+  if constexpr (CH == 1 || !std::is_floating_point_v<T>) {
     if (simd::enabled()) return vectorGradFill(job, kConn);
   }
   return plainGradFill<kConn>(job);

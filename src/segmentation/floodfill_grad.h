@@ -95,14 +95,16 @@ struct GradJob {
 template <int kConn, typename T, int CH>
 FillOutcome plainGradFill(const GradJob<T, CH>& job);
 
-// The vector engine of the one-channel fills (conn 4 or 8): the same pixels,
-// count and box as plainGradFill.
+// The vector engine of the one-channel fills and the three-channel integer
+// fills (conn 4 or 8): the same pixels, count and box as plainGradFill.
 #define OXV_FLOODFILL_GRAD_VECTOR_TYPES(X) \
-  X(8u, uint8_t)                           \
-  X(16u, uint16_t)                         \
-  X(32f, float)
-#define OXV_FLOODFILL_GRAD_DECLARE_VECTOR(tn, T) \
-  FillOutcome vectorGradFill(const GradJob<T, 1>& job, int conn);
+  X(8u, uint8_t, 1)                        \
+  X(16u, uint16_t, 1)                      \
+  X(32f, float, 1)                         \
+  X(8uC3, uint8_t, 3)                      \
+  X(16uC3, uint16_t, 3)
+#define OXV_FLOODFILL_GRAD_DECLARE_VECTOR(tn, T, CH) \
+  FillOutcome vectorGradFill(const GradJob<T, CH>& job, int conn);
 OXV_FLOODFILL_GRAD_VECTOR_TYPES(OXV_FLOODFILL_GRAD_DECLARE_VECTOR)
 #undef OXV_FLOODFILL_GRAD_DECLARE_VECTOR
 

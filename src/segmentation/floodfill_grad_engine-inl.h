@@ -1,6 +1,6 @@
 // The gradient fill's engine (see floodfill_grad.h), written once over a
 // `Group` class that may take a run's rightward extension several pixels at
-// a time:
+// a time and test the columns of a short scan at once:
 //
 //   struct Group {
 //     static constexpr bool kEnabled;
@@ -8,17 +8,35 @@
 //     // passes exactly as the one-pixel extension would test it, marking
 //     // them; returns the next column to test and sets *stopped when that
 //     // column has failed (then it is neither marked nor to be tested).
-//     template <int kConn, typename T>
-//     static int64_t run(const GradTest<T, 1>&, uint8_t* ms, const T* cur, const T* ref,
+//     template <int kConn, typename T, int CH>
+//     static int64_t run(const GradTest<T, CH>&, uint8_t* ms, const T* cur, const T* ref,
 //                        int64_t j, int64_t l, int64_t r, int64_t w, bool* stopped);
+//     static constexpr bool kWindow;
+//     // Where the columns l - 1 .. r + 1 (4 neighbours: l .. r) fit in a
+//     // window of at most 64 columns inside the row, one column clear of
+//     // both ends: true and *win, the bits of the window's columns that
+//     // start a run, extend one rightwards and extend one leftwards, each
+//     // tested as the one-pixel scan tests it.
+//     template <int kConn, typename T, int CH>
+//     static bool window(const GradTest<T, CH>&, const uint8_t* ms, const T* cur, const T* ref,
+//                        int64_t l, int64_t r, int64_t w, ScanWindow* win);
 //   };
 //
 // Included inside a namespace of its own, once per instruction set (no
 // include guard), after segmentation/floodfill_grad.h.
 
+// The columns start .. start + lanes - 1 of a scan; bit i is column start + i.
+struct ScanWindow {
+  int64_t start, lanes;
+  uint64_t seeds;  // unmarked, reached from the popped span
+  uint64_t right;  // unmarked, reached from the span or from the column to the left
+  uint64_t left;   // unmarked, reached from the column to the right
+};
+
 // No groups: one pixel at a time.
 struct NoGroup {
   static constexpr bool kEnabled = false;
+  static constexpr bool kWindow = false;
 };
 
 // The extensions of a run found in a scan of row `cur` (mask row `ms`) from
@@ -64,7 +82,7 @@ struct GradRuns {
       ++j;
       if constexpr (Group::kEnabled) {
         bool stopped = false;
-        j = Group::template run<kConn, T>(test, ms, cur, ref, j, l, r, w, &stopped);
+        j = Group::template run<kConn, T, CH>(test, ms, cur, ref, j, l, r, w, &stopped);
         if (stopped) return j - 1;
       }
     }
@@ -138,6 +156,44 @@ FillOutcome gradRegion(const GradJob<T, CH>& job) {
   GradSpan* top = job.stack + 1;
   int64_t count = 0, minX = job.stack[0].l, maxX = job.stack[0].r, minY = sy, maxY = sy;
 
+  // The runs of a scan whose columns fit in a window: each run's columns in
+  // the window follow from its bits, the columns beyond it from the
+  // one-pixel extensions; the same runs, pushed in the same order, as the
+  // one-column scan below.
+  auto scanWindow = [&](const ScanWindow& win, int64_t s, const T* cur, const T* ref,
+                        const GradSpan& e, int32_t dir) __attribute__((always_inline)) {
+    uint8_t* ms = maskRow(s);
+    const int64_t ws = win.start, last = ws + win.lanes - 1;
+    const uint64_t lanes = win.lanes == 64 ? ~uint64_t{0} : (uint64_t{1} << win.lanes) - 1;
+    uint64_t seeds = win.seeds, left = win.left, marked = 0;
+    while (seeds != 0) {
+      const int i = __builtin_ctzll(seeds);
+      const uint64_t through = (uint64_t{2} << i) - 1;  // bits 0 .. i
+      // Leftwards to the nearest column below i that stops it.
+      const uint64_t stopsLeft = ~left & (through >> 1);
+      const int64_t a = stopsLeft != 0 ? ws + 64 - __builtin_clzll(stopsLeft)
+                                       : runs.extendLeft(runs.test, ms, cur, ws);
+      // Rightwards to the nearest column above i that stops it.
+      const uint64_t stopsRight = ~win.right & ~through & lanes;
+      const int64_t b = stopsRight != 0 ? ws + __builtin_ctzll(stopsRight) - 1
+                                        : runs.extendRight(ms, cur, ref, last, e.l, e.r, w);
+      *top++ = GradSpan{static_cast<int32_t>(s), static_cast<int32_t>(a), static_cast<int32_t>(b),
+                        dir};
+      const int64_t lo = a > ws ? a - ws : 0;
+      if (b >= last) {
+        marked |= lanes & ~((uint64_t{1} << lo) - 1);
+        break;
+      }
+      const uint64_t upTo = (uint64_t{2} << (b - ws)) - 1;  // bits 0 .. b - ws
+      marked |= upTo & ~((uint64_t{1} << lo) - 1);
+      // Column b + 1 stops the run: the next one starts beyond it, and its
+      // leftward extension stops at b.
+      seeds &= ~((upTo << 1) | 1);
+      left &= ~upTo;
+    }
+    for (; marked != 0; marked &= marked - 1) ms[ws + __builtin_ctzll(marked)] = 1;
+  };
+
   // Runs of row s reached from the popped span e (of row `ref`), pushed with
   // direction dir.
   auto scan = [&](int64_t s, const T* ref, const GradSpan& e, int32_t dir)
@@ -145,6 +201,13 @@ FillOutcome gradRegion(const GradJob<T, CH>& job) {
     uint8_t* ms = maskRow(s);
     const T* cur = rowAt(job.image, job.step, s);
     const int64_t l = e.l, r = e.r;
+    if constexpr (Group::kWindow) {
+      ScanWindow win;
+      if (Group::template window<kConn, T, CH>(runs.test, ms, cur, ref, l, r, w, &win)) {
+        scanWindow(win, s, cur, ref, e, dir);
+        return;
+      }
+    }
     // Columns -1 and w lie in the frame.
     const int64_t b = kConn == 8 ? r + 1 : r;
     int64_t x = kConn == 8 ? l - 1 : l;

@@ -301,6 +301,36 @@ TEST(FloodFillRandom, MatchesReference) {
   }
 }
 
+// Every width 1 .. 70: scans of a few columns meet both row ends at every
+// position, whatever the vector length.
+TEST(FloodFillRandom, EveryWidth) {
+  std::mt19937 rng(4911);
+  for (const FillCase& f : allFills()) {
+    SCOPED_TRACE(f.name);
+    fftest::withTypes(f, [&]<typename T, int CH>() {
+      for (int w = 1; w <= 70; ++w) {
+        const int h = 3 + w % 4;
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const std::vector<T> img = randomImage<T, CH>(rng, w, h, f.range);
+        const int corner = w % 5;
+        const ImagePoint seed = corner == 0   ? ImagePoint{0, 0}
+                                : corner == 1 ? ImagePoint{w - 1, h - 1}
+                                : corner == 2 ? ImagePoint{w - 1, 0}
+                                              : ImagePoint{int(rng() % w), int(rng() % h)};
+        T nv[CH], lower[CH], upper[CH];
+        for (int c = 0; c < CH; ++c) {
+          nv[c] = T(w % 2 ? 11 : 3);
+          lower[c] = T(rng() % 3);
+          upper[c] = T(rng() % 3);
+        }
+        fftest::checkBothEngines<T, CH>(f, img, w, h, seed, nv, lower, upper,
+                                        int(w % 3) * f.elementBytes);
+        if (HasFailure()) return;
+      }
+    });
+  }
+}
+
 // A work buffer of exactly the reported size at every start alignment, on
 // fills that stack many spans.
 TEST(FloodFillRandom, BufferAtEveryAlignment) {

@@ -599,6 +599,47 @@ TEST(FloodFillGradEdge, OneMagnitudeForm) {
   }
 }
 
+// Three integer channels at the tolerance edge: row 1 holds a pixel value
+// up to column k - 1 and, from k on, the same value stepped in one channel
+// by exactly upper or -lower (joins) or one beyond (refused); the seed row
+// holds that value only at column 0 (far values elsewhere), so the step at
+// column k is met only by the rightward extension of row 1's run, as one
+// pixel or inside a vector of whole pixels, at every k and width.
+TEST(FloodFillGradEdge, ThreeChannelSteps) {
+  for (const FillCase& f : gradFills()) {
+    if (f.channels != 3 || f.elem == fftest::Elem::k32f) continue;
+    SCOPED_TRACE(f.name);
+    fftest::withTypes(f, [&]<typename T, int CH>() {
+      if constexpr (CH == 3) {
+        const T lo[CH] = {T(2), T(3), T(1)}, up[CH] = {T(3), T(1), T(2)};
+        const T base[CH] = {T(40), T(50), T(60)}, nv[CH] = {T(9), T(8), T(7)};
+        for (int channel = 0; channel < CH; ++channel)
+          for (int delta :
+               {int(up[channel]), int(up[channel]) + 1, -int(lo[channel]), -int(lo[channel]) - 1}) {
+            const bool joins = delta == int(up[channel]) || delta == -int(lo[channel]);
+            for (int w : {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                          17, 18, 19, 20, 21, 22, 23, 24, 31, 32, 33, 40, 47, 64, 70})
+              for (int k = 1; k < w; ++k) {
+                SCOPED_TRACE(testing::Message() << "channel " << channel << " delta " << delta
+                                                << " w " << w << " k " << k);
+                std::vector<T> img(size_t(2) * w * CH);
+                for (int x = 0; x < w; ++x)
+                  for (int c = 0; c < CH; ++c) {
+                    img[size_t(x) * CH + c] = x == 0 ? base[c] : T(200);
+                    img[(size_t(w) + x) * CH + c] =
+                        T(base[c] + (x >= k && c == channel ? delta : 0));
+                  }
+                const auto res = run<T, CH>(f, img, w, 2, {0, 0}, nv, lo, up);
+                ASSERT_EQ(res.record.area, 1.0 + (joins ? w : k));
+                if (w % 8 == 7 && k % 5 == 1) checkGrad<T, CH>(f, img, w, 2, {0, 0}, nv, lo, up);
+                if (HasFailure()) return;
+              }
+          }
+      }
+    });
+  }
+}
+
 // A popped span [l, r] of row 0 over 0s, 5s around it in both rows, lower
 // = upper = 1: the region is columns l .. r of both rows (or l .. r - 1 of
 // row 1 when row 1 holds 5 at column r, reachable only from the 5 at column
@@ -774,6 +815,61 @@ TEST(FloodFillGradRandom, AgainstReference) {
           checkGrad<T, CH>(f, img, w, h, seed, nv, lo, up, pad, trial % 8);
           if (HasFailure()) return;
         }
+      }
+    });
+  }
+}
+
+// Noise (values 0 .. 15, some 32f values NaN or infinite) with tolerances
+// of 0 .. 4: regions of short runs, many scans of a few columns whose runs
+// meet marked columns and each other, near both row ends and far from them;
+// every width 1 .. 70 at a few heights and some larger planes, seeds on
+// corners, edges and inside, steps wider than rows.
+TEST(FloodFillGradRandom, NoiseScans) {
+  std::mt19937 rng(7081);
+  std::vector<std::pair<int, int>> sizes;
+  for (int w = 1; w <= 70; ++w) sizes.push_back({w, 2 + w % 5});
+  for (auto wh : {std::pair{97, 40}, std::pair{64, 64}, std::pair{33, 90}}) sizes.push_back(wh);
+  for (const FillCase& f : gradFills()) {
+    SCOPED_TRACE(f.name);
+    fftest::withTypes(f, [&]<typename T, int CH>() {
+      int trial = 0;
+      for (auto [w, h] : sizes) {
+        ++trial;
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        std::vector<T> img(size_t(w) * h * CH);
+        for (T& v : img) {
+          if constexpr (std::is_floating_point_v<T>) {
+            const unsigned u = rng() % 64;
+            v = u == 0   ? std::numeric_limits<float>::quiet_NaN()
+                : u == 1 ? std::numeric_limits<float>::infinity()
+                         : float(rng() % 16) * 0.5f;
+          } else {
+            v = T(rng() % 16);
+          }
+        }
+        const int corner = trial % 7;
+        const ImagePoint seed = corner == 0   ? ImagePoint{0, 0}
+                                : corner == 1 ? ImagePoint{w - 1, h - 1}
+                                : corner == 2 ? ImagePoint{0, h - 1}
+                                : corner == 3 ? ImagePoint{w - 1, 0}
+                                : corner == 4 ? ImagePoint{int(rng() % w), 0}
+                                              : ImagePoint{int(rng() % w), int(rng() % h)};
+        T nv[CH], lo[CH], up[CH];
+        for (int c = 0; c < CH; ++c) {
+          const int tol = CH == 3 ? 4 + int(rng() % 3) : int(rng() % 5);
+          if constexpr (std::is_floating_point_v<T>) {
+            lo[c] = float(tol) * 0.5f;
+            up[c] = float(rng() % 5) * 0.5f;
+          } else {
+            lo[c] = T(tol);
+            up[c] = T(rng() % 5);
+          }
+          nv[c] = T(20 + c);
+        }
+        const int pad = (trial % 3) * CH * int(sizeof(T));
+        checkGrad<T, CH>(f, img, w, h, seed, nv, lo, up, pad, trial % 8);
+        if (HasFailure()) return;
       }
     });
   }

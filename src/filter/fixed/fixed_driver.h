@@ -11,6 +11,7 @@
 //                                   uint8_t*, int32_t fitsInCache);
 //     static RowKernel row(uint32_t kind);   static ColumnKernel column(uint32_t kind);
 //     static constexpr int kCacheShift;      static constexpr bool kCacheInclusive;
+//     static constexpr int64_t kCacheWeight;  // pixel count multiplier of the cache test
 //     static int64_t stride(int64_t width, uint32_t rowKind);   // work-row elements
 //     static int32_t srcStepArg(int32_t bytes), dstStepArg(int32_t bytes);
 //     static int32_t rowScratch(ImageSize, int32_t k), columnScratch(ImageSize, int32_t k);
@@ -92,7 +93,7 @@ void fixedSeparableDriver(const typename S::Src* pSrc, int32_t srcStep, typename
   const int64_t w = roiSize.width, h = roiSize.height;
   const int64_t kh = kernelHeight, ay = kh / 2, ax = kernelWidth / 2;
   const int64_t ringRows = kh + 15;
-  const int32_t fits = fitsInCache(w, h, S::kCacheShift, S::kCacheInclusive);
+  const int32_t fits = fitsInCache(w * S::kCacheWeight, h, S::kCacheShift, S::kCacheInclusive);
   const int64_t rowScratch = S::rowScratch(roiSize, static_cast<int32_t>(kernelWidth));
   const int64_t columnScratch = S::columnScratch(roiSize, static_cast<int32_t>(kh));
   uint8_t* const pColumnScratch = pBuffer + rowScratch;
@@ -195,7 +196,7 @@ void sobelCross3x3Driver(const typename S::Src* pSrc, int32_t srcStep, typename 
                          uint32_t borderType, typename S::Value borderValue, uint8_t* pBuffer) {
   using Work = typename S::Work;
   const int64_t w = roiSize.width, h = roiSize.height;
-  const int32_t fits = fitsInCache(w, h, S::kCacheShift, S::kCacheInclusive);
+  const int32_t fits = fitsInCache(w * S::kCacheWeight, h, S::kCacheShift, S::kCacheInclusive);
   const int64_t rowScratch = S::rowScratch(roiSize, 3);
   const int64_t columnScratch = S::columnScratch(roiSize, 3);
   uint8_t* const pColumnScratch = pBuffer + rowScratch;

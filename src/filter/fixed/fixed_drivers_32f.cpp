@@ -18,6 +18,7 @@ struct Driver32f {
 
   static constexpr int kCacheShift = 3;
   static constexpr bool kCacheInclusive = false;
+  static constexpr int64_t kCacheWeight = 1;
   static constexpr uint32_t kColumnBox3Kind = kColumnBox3;
   static constexpr uint32_t kColumnBox5Kind = kColumnBox5;
   // Every region takes the 3x3 Sobel cross driver.

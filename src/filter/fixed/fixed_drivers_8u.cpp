@@ -44,11 +44,14 @@ struct Driver8uBase {
 };
 
 // 16s destinations (Laplacian, Sobel cross): destination step in elements;
-// non-temporal stores from one half of the largest cache (w x h below it).
+// non-temporal stores once the source and destination bytes (3 w h) reach
+// one half of the largest cache: the work rows and whatever else runs share
+// the rest, so a destination that large does not stay in the cache.
 struct Driver8u16s : Driver8uBase<int16_t> {
   using ColumnKernel = FixedColumnKernel_16s;
   static constexpr int kCacheShift = 1;
   static constexpr bool kCacheInclusive = false;
+  static constexpr int64_t kCacheWeight = 3;
   static constexpr int64_t kSobelCross3x3MaxPixels = kSobelCross3x3MaxPixels8u;
   static ColumnKernel column(uint32_t kind) { return fixedColumnKernels_16s[kind]; }
   static int32_t dstStepArg(int32_t bytes) { return bytes / 2; }
@@ -68,6 +71,7 @@ struct Driver8u : Driver8uBase<uint8_t> {
   using ColumnKernel = LowpassColumnKernel_8u;
   static constexpr int kCacheShift = 1;
   static constexpr bool kCacheInclusive = true;
+  static constexpr int64_t kCacheWeight = 1;
   // Column kinds 0 (box 3) and 1 (box 5) of lowpassColumnKernels_8u.
   static constexpr uint32_t kColumnBox3Kind = 0;
   static constexpr uint32_t kColumnBox5Kind = 1;
