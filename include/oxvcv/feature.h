@@ -261,7 +261,15 @@ OXV_API StatusCode oxviHoughLine_Region_8u32f_C1R(const uint8_t* pSrc, int32_t s
  * of at least lineLength in x or y are reported by their end points (two
  * ImagePoints each, maxLineCount segments at most: StatusWarningOutputFull
  * when more are found).  This spec (oxviHoughProbLineInit_8u32f_C1R) holds
- * the step's angle tables. */
+ * the step's angle tables.  Run checks, in order: -8 a null pSrc, pLine,
+ * pLineCount, pBuffer or pSpec; -6 a width or height below 1 or above 65536;
+ * -5 threshold below 1, lineLength or lineGap below 0.  A spec record Init
+ * never wrote is refused before its tables are walked: steps not above zero,
+ * NaN or so small that their bins cannot be counted (10^15 or more), or a
+ * rho step that leaves no bin for this region (-5); steps whose spec or work
+ * buffer the size query cannot report (-232); a first table entry other than
+ * the one Init writes for the stored rho step (-5).  The work buffer holds
+ * what the size query reports for this region and the record's steps. */
 typedef struct HoughProbLineSpec HoughProbLineSpec;
 
 OXV_API StatusCode oxviHoughProbLineGetSize_8u_C1R(ImageSize roiSize, PolarPoint delta,

@@ -165,8 +165,9 @@ TEST(HoughSegments, ChecksInOrder) {
 // Records Init never wrote are refused before their tables are walked: a
 // record holding only steps whose tables would run far past it (-5 when
 // its first table entry is not Init's, -232 when no query sizes such a
-// spec), a zeroed one, and Init's own with its first entry changed.  Specs
-// Init wrote under any rounding mode run under any other.
+// spec, -5 when its bins cannot even be counted), a zeroed one, and Init's
+// own with its first entry changed.  Specs Init wrote under any rounding
+// mode run under any other.
 TEST(HoughSegments, RefusesRecordsInitNeverWrote) {
   std::vector<uint8_t> img(100, 0);
   img[55] = 1;
@@ -185,6 +186,8 @@ TEST(HoughSegments, RefusesRecordsInitNeverWrote) {
   const Case cases[] = {
       {1.0f, 1e-6f, StatusBadArgument},   // 3141593 angles, 25 MB of tables
       {1.0f, 1e-9f, StatusSizeTooLarge},  // tables past 2^31 bytes
+      {1.0f, 1e-30f, StatusBadArgument},  // angles that cannot be counted
+      {1e-30f, 0.1f, StatusBadArgument},  // rho bins that cannot be counted
       {0.0f, 0.0f, StatusBadArgument},    // zeroed
       {1.0f, -1e-20f, StatusBadArgument}, // steps Init refuses
       {-1e-20f, 0.1f, StatusBadArgument},
@@ -320,6 +323,44 @@ TEST(HoughSegments, WorkBufferAtAnyAddress) {
       vertical |= joins(seg, {85, 10}, {85, 70}, 0);
     }
     EXPECT_TRUE(horizontal && vertical) << shift;
+  }
+}
+
+// The spec holds the steps' tables and no region: one Init wrote for a
+// smaller image is the bytes of one for the run's, and runs the larger image
+// with a work buffer of exactly what the query reports for the run's region
+// and those steps.
+TEST(HoughSegments, SpecFromASmallerImage) {
+  const int w = 100, h = 81;
+  std::vector<uint8_t> img(static_cast<size_t>(w) * h, 0);
+  drawLine(img, w, 10, 20, 70, 20);
+  drawLine(img, w, 85, 10, 85, 70);
+  int32_t specSize = 0, bufSize = 0, smallSpec = 0, smallBuf = 0;
+  ASSERT_EQ(oxviHoughProbLineGetSize_8u_C1R({w, h}, kStep, &specSize, &bufSize), StatusNoError);
+  ASSERT_EQ(oxviHoughProbLineGetSize_8u_C1R({10, 10}, kStep, &smallSpec, &smallBuf), StatusNoError);
+  ASSERT_EQ(smallSpec, specSize);
+  ASSERT_LT(smallBuf, bufSize);
+  GuardedBuffer own(static_cast<size_t>(specSize)), small(static_cast<size_t>(smallSpec));
+  ASSERT_EQ(oxviHoughProbLineInit_8u32f_C1R({w, h}, kStep, 0, reinterpret_cast<HoughProbLineSpec*>(own.data())),
+            StatusNoError);
+  ASSERT_EQ(oxviHoughProbLineInit_8u32f_C1R({10, 10}, kStep, 0,
+                                            reinterpret_cast<HoughProbLineSpec*>(small.data())),
+            StatusNoError);
+  EXPECT_EQ(std::memcmp(own.data(), small.data(), static_cast<size_t>(specSize)), 0);
+  const Result expected = segments(img, w, h, 10, 30, 2, 10);
+  ASSERT_EQ(expected.status, StatusNoError);
+  GuardedBuffer buf(static_cast<size_t>(bufSize));
+  std::vector<ImagePoint> pts(20);
+  int32_t n = -1;
+  ASSERT_EQ(oxviHoughProbLine_8u32f_C1R(img.data(), w, {w, h}, 10, 30, 2, pts.data(), 10, &n, buf.data(),
+                                        reinterpret_cast<const HoughProbLineSpec*>(small.data())),
+            StatusNoError);
+  ASSERT_EQ(static_cast<size_t>(n), expected.segments.size());
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(pts[2 * k].x, expected.segments[k].a.x);
+    EXPECT_EQ(pts[2 * k].y, expected.segments[k].a.y);
+    EXPECT_EQ(pts[2 * k + 1].x, expected.segments[k].b.x);
+    EXPECT_EQ(pts[2 * k + 1].y, expected.segments[k].b.y);
   }
 }
 
