@@ -18,19 +18,20 @@
 namespace oxvbench {
 namespace {
 
-using Entry32f = StatusCode (*)(const float*, int32_t, float*, int32_t, ImageSize, int32_t,
-                                uint32_t, float, uint8_t*);
-
-struct Derivative32f {
+// A derivative filter from Src to Dst and OpenCV's call for it.
+template <class Src, class Dst>
+struct Derivative {
+  using Entry = StatusCode (*)(const Src*, int32_t, Dst*, int32_t, ImageSize, int32_t, uint32_t,
+                               Src, uint8_t*);
   const char* name;
-  Entry32f entry;
+  Entry entry;
   int mask;  // 33 or 55
   int dx, dy;
   double cvScale;
   bool scharr;
 };
 
-const Derivative32f kDerivatives32f[] = {
+const Derivative<float, float> kDerivatives32f[] = {
     {"sobelx_32f_k3", &oxv::gradient::sobelXBorder_32f_C1R, 33, 1, 0, 1.0, false},
     {"sobely_32f_k3", &oxv::gradient::sobelYBorder_32f_C1R, 33, 0, 1, 1.0, false},
     {"sobelnegx_32f_k3", &oxv::gradient::sobelNegXBorder_32f_C1R, 33, 1, 0, -1.0, false},
@@ -41,71 +42,7 @@ const Derivative32f kDerivatives32f[] = {
     {"scharry_32f", &oxv::gradient::scharrYBorder_32f_C1R, 33, 0, 1, 1.0, true},
 };
 
-constexpr int kMargin = 2;
-
-void registerDerivatives32f() {
-  for (Resolution r : kResolutions)
-    for (const Derivative32f& d : kDerivatives32f)
-      for (bool inMemory : {false, true}) {
-        const std::string name = std::string(d.name) + (inMemory ? "_inmem" : "_replicate");
-        const uint32_t border = inMemory ? BorderInMem : BorderReplicate;
-        const int64_t pixels = int64_t(r.width) * r.height;
-        // The source: the region itself, or the region inside a larger image.
-        auto source = [=]() -> cv::Mat {
-          if (!inMemory) return sourceImage<float>(r.width, r.height, 1);
-          const cv::Mat& big = sourceImage<float>(r.width + 2 * kMargin, r.height + 2 * kMargin, 1);
-          return big(cv::Rect(kMargin, kMargin, r.width, r.height));
-        };
-        auto runCv = [=](const cv::Mat& src, cv::Mat& dst) {
-          if (d.scharr)
-            cv::Scharr(src, dst, CV_32F, d.dx, d.dy, d.cvScale, 0.0, cv::BORDER_REPLICATE);
-          else
-            cv::Sobel(src, dst, CV_32F, d.dx, d.dy, d.mask == 55 ? 5 : 3, d.cvScale, 0.0,
-                      cv::BORDER_REPLICATE);
-        };
-        const std::string key = name + "/" + resolutionName(r);
-        registerPair(
-            "gradient", name, r,
-            [=](benchmark::State& state) {
-              const cv::Mat src = source();
-              cv::Mat dst = makeDestination(r.width, r.height, CV_32F);
-              const ImageSize roi{r.width, r.height};
-              int32_t bufferSize = 0;
-              if (failed(state,
-                         (d.scharr ? oxv::gradient::scharrBorderGetBufferSize
-                                   : oxv::gradient::derivBorderGetBufferSize)(
-                             roi, d.mask, DataType32f, DataType32f, 1, &bufferSize),
-                         "buffer size"))
-                return;
-              std::vector<uint8_t> buffer(static_cast<size_t>(bufferSize));
-              auto run = [&] {
-                return d.entry(src.ptr<float>(), stepOf(src), dst.ptr<float>(), stepOf(dst), roi,
-                               d.mask, border, 0.0f, buffer.data());
-              };
-              timeChecked(state, d.name, run, key, runCv, src, dst, pixels);
-            },
-            [=](benchmark::State& state) {
-              const cv::Mat src = source();
-              cv::Mat dst = makeDestination(r.width, r.height, CV_32F);
-              timeCv(state, runCv, src, dst, pixels);
-            });
-      }
-}
-
-// ---- 8u-to-16s derivatives ---------------------------------------------------------------
-using Entry8u = StatusCode (*)(const uint8_t*, int32_t, int16_t*, int32_t, ImageSize, int32_t,
-                               uint32_t, uint8_t, uint8_t*);
-
-struct Derivative8u {
-  const char* name;
-  Entry8u entry;
-  int mask;
-  int dx, dy;
-  double cvScale;
-  bool scharr;
-};
-
-const Derivative8u kDerivatives8u[] = {
+const Derivative<uint8_t, int16_t> kDerivatives8u[] = {
     {"sobelx_8u16s_k3", &oxv::gradient::sobelXBorder_8u16s_C1R, 33, 1, 0, 1.0, false},
     {"sobely_8u16s_k3", &oxv::gradient::sobelYBorder_8u16s_C1R, 33, 0, 1, 1.0, false},
     {"sobelnegx_8u16s_k3", &oxv::gradient::sobelNegXBorder_8u16s_C1R, 33, 1, 0, -1.0, false},
@@ -115,6 +52,8 @@ const Derivative8u kDerivatives8u[] = {
     {"scharry_8u16s", &oxv::gradient::scharrYBorder_8u16s_C1R, 33, 0, 1, 1.0, true},
 };
 
+constexpr int kMargin = 2;
+
 // The region itself, or the region inside an image kMargin larger on every side.
 template <class T>
 cv::Mat benchSource(Resolution r, bool inMemory, int margin = kMargin) {
@@ -123,37 +62,46 @@ cv::Mat benchSource(Resolution r, bool inMemory, int margin = kMargin) {
   return big(cv::Rect(margin, margin, r.width, r.height));
 }
 
-void registerDerivatives8u() {
+template <class Src, class Dst, size_t N>
+void registerDerivatives(const Derivative<Src, Dst> (&table)[N]) {
+  constexpr int depth = Elem<Dst>::depth;
   for (Resolution r : kResolutions)
-    for (const Derivative8u& d : kDerivatives8u)
+    for (const Derivative<Src, Dst>& d : table)
       for (bool inMemory : {false, true}) {
         const std::string name = std::string(d.name) + (inMemory ? "_inmem" : "_replicate");
         const uint32_t border = inMemory ? BorderInMem : BorderReplicate;
         const int64_t pixels = int64_t(r.width) * r.height;
         auto runCv = [=](const cv::Mat& src, cv::Mat& dst) {
           if (d.scharr)
-            cv::Scharr(src, dst, CV_16S, d.dx, d.dy, d.cvScale, 0.0, cv::BORDER_REPLICATE);
+            cv::Scharr(src, dst, depth, d.dx, d.dy, d.cvScale, 0.0, cv::BORDER_REPLICATE);
           else
-            cv::Sobel(src, dst, CV_16S, d.dx, d.dy, d.mask == 55 ? 5 : 3, d.cvScale, 0.0,
+            cv::Sobel(src, dst, depth, d.dx, d.dy, d.mask == 55 ? 5 : 3, d.cvScale, 0.0,
                       cv::BORDER_REPLICATE);
         };
         const std::string key = name + "/" + resolutionName(r);
         registerPair(
             "gradient", name, r,
             [=](benchmark::State& state) {
-              const cv::Mat src = benchSource<uint8_t>(r, inMemory);
-              cv::Mat dst = makeDestination(r.width, r.height, CV_16S);
+              const cv::Mat src = benchSource<Src>(r, inMemory);
+              cv::Mat dst = makeDestination(r.width, r.height, depth);
               const ImageSize roi{r.width, r.height};
-              std::vector<uint8_t> buffer(32);
+              int32_t bufferSize = 0;
+              if (failed(state,
+                         (d.scharr ? oxv::gradient::scharrBorderGetBufferSize
+                                   : oxv::gradient::derivBorderGetBufferSize)(
+                             roi, d.mask, Elem<Src>::dataType, Elem<Dst>::dataType, 1, &bufferSize),
+                         "buffer size"))
+                return;
+              std::vector<uint8_t> buffer(static_cast<size_t>(bufferSize));
               auto run = [&] {
-                return d.entry(src.ptr<uint8_t>(), stepOf(src), dst.ptr<int16_t>(), stepOf(dst),
-                               roi, d.mask, border, 0, buffer.data());
+                return d.entry(src.ptr<Src>(), stepOf(src), dst.ptr<Dst>(), stepOf(dst), roi,
+                               d.mask, border, Src{0}, buffer.data());
               };
               timeChecked(state, d.name, run, key, runCv, src, dst, pixels);
             },
             [=](benchmark::State& state) {
-              const cv::Mat src = benchSource<uint8_t>(r, inMemory);
-              cv::Mat dst = makeDestination(r.width, r.height, CV_16S);
+              const cv::Mat src = benchSource<Src>(r, inMemory);
+              cv::Mat dst = makeDestination(r.width, r.height, depth);
               timeCv(state, runCv, src, dst, pixels);
             });
       }
@@ -296,8 +244,8 @@ void registerBoxFilters() {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  registerDerivatives32f();
-  registerDerivatives8u();
+  registerDerivatives(kDerivatives32f);
+  registerDerivatives(kDerivatives8u);
   registerGradientVectors();
   registerBoxFilters();
   return true;

@@ -26,32 +26,19 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // ---- Inf and L1 ----
 
-void Inf8u(const void* s, void* d, int64_t n) {
-  const auto* src = static_cast<const uint8_t*>(s);
-  auto* dst = static_cast<uint8_t*>(d);
-  const hn::ScalableTag<uint8_t> du8;
-  const int64_t N = static_cast<int64_t>(hn::Lanes(du8));
+template <typename T>
+void InfRow(const void* s, void* d, int64_t n) {
+  const auto* src = static_cast<const T*>(s);
+  auto* dst = static_cast<T*>(d);
+  const hn::ScalableTag<T> dt;
+  const int64_t N = static_cast<int64_t>(hn::Lanes(dt));
   int64_t x = 0;
   for (; x + N <= n; x += N) {
-    hn::Vec<decltype(du8)> a, b, c;
-    hn::LoadInterleaved3(du8, src + 3 * x, a, b, c);
-    hn::StoreU(hn::Max(hn::Max(a, b), c), du8, dst + x);
+    hn::Vec<decltype(dt)> a, b, c;
+    hn::LoadInterleaved3(dt, src + 3 * x, a, b, c);
+    hn::StoreU(hn::Max(hn::Max(a, b), c), dt, dst + x);
   }
-  plain::reduceRow<uint8_t, kColourInf>(src + 3 * x, dst + x, n - x);
-}
-
-void Inf16u(const void* s, void* d, int64_t n) {
-  const auto* src = static_cast<const uint16_t*>(s);
-  auto* dst = static_cast<uint16_t*>(d);
-  const hn::ScalableTag<uint16_t> du16;
-  const int64_t N = static_cast<int64_t>(hn::Lanes(du16));
-  int64_t x = 0;
-  for (; x + N <= n; x += N) {
-    hn::Vec<decltype(du16)> a, b, c;
-    hn::LoadInterleaved3(du16, src + 3 * x, a, b, c);
-    hn::StoreU(hn::Max(hn::Max(a, b), c), du16, dst + x);
-  }
-  plain::reduceRow<uint16_t, kColourInf>(src + 3 * x, dst + x, n - x);
+  plain::reduceRow<T, kColourInf>(src + 3 * x, dst + x, n - x);
 }
 
 template <class D>
@@ -252,7 +239,7 @@ void RootMeanSquares32f(const void* s, float* out, int64_t n) {
 ReduceRowFn ReduceRowVector(int32_t typeIndex, int32_t norm) {
 #if OXV_SIMD_FMA_TARGET
   static constexpr ReduceRowFn kTable[3][2] = {
-      {Inf8u, L1_8u}, {Inf16u, L1_16u}, {Reduce32f<kColourInf>, Reduce32f<kColourL1>}};
+      {InfRow<uint8_t>, L1_8u}, {InfRow<uint16_t>, L1_16u}, {Reduce32f<kColourInf>, Reduce32f<kColourL1>}};
   if (typeIndex < 0 || typeIndex > 2 || norm < 0 || norm > 1) return nullptr;
   return kTable[typeIndex][norm];
 #else

@@ -24,12 +24,14 @@
 
 #include "frame/simd.h"
 #include "guarded.h"
+#include "morph_support.h"
 #include "oxvcv.h"
 
 namespace {
 
 using oxvtest::GuardedBuffer;
 using oxvtest::GuardedPlane;
+using mtest::bitsOf;
 
 enum Op { kDilate, kErode };
 
@@ -106,26 +108,38 @@ std::vector<T> reference(const GuardedPlane<T>& src, const GrayMask<T>& m, Op op
   return out;
 }
 
+// ---- worked values -------------------------------------------------------------------------
 template <typename T>
-std::vector<uint32_t> bitsOf(const std::vector<T>& v) {
-  std::vector<uint32_t> out;
-  for (T x : v) {
-    uint32_t b = 0;
-    std::memcpy(&b, &x, sizeof(T));
-    out.push_back(b);
+struct WorkedCase {
+  const char* name;
+  GrayMask<T> mask;
+  std::vector<T> row;  // a one-row image
+  std::vector<T> dilated, eroded;
+};
+
+// Each case's row dilated and eroded, with a replicated border, on the
+// vector and the plain kernels, to the bit.
+template <typename T, size_t N>
+void checkWorked(const WorkedCase<T> (&cases)[N]) {
+  for (const bool vector : {true, false}) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    for (const WorkedCase<T>& c : cases) {
+      SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << c.name);
+      const ImageSize roi{static_cast<int>(c.row.size()), 1};
+      const int32_t step = roi.width * int32_t{sizeof(T)};
+      auto spec = makeSpec(c.mask, roi);
+      for (const Op op : {kDilate, kErode}) {
+        std::vector<T> out(c.row.size(), static_cast<T>(std::is_same_v<T, uint8_t> ? 0xEE : 99));
+        ASSERT_EQ(runGray<T>(op, c.row.data(), step, out.data(), step, roi, BorderReplicate, spec->spec()),
+                  StatusNoError);
+        EXPECT_EQ(bitsOf(out), bitsOf(op == kDilate ? c.dilated : c.eroded)) << (op == kDilate ? "dilation" : "erosion");
+      }
+    }
   }
-  return out;
 }
 
-// ---- worked values -------------------------------------------------------------------------
 TEST(MorphGray, WorkedValues8u) {
-  struct Case {
-    const char* name;
-    GrayMask<uint8_t> mask;
-    std::vector<uint8_t> row;  // a one-row image
-    std::vector<uint8_t> dilated, eroded;
-  };
-  const Case cases[] = {
+  const WorkedCase<uint8_t> cases[] = {
       {"1x1 value 0 copies", {1, 1, {0, 0}, {0}}, {0, 7, 250, 255}, {0, 7, 250, 255}, {0, 7, 250, 255}},
       {"1x1 value 10 adds, saturating", {1, 1, {0, 0}, {10}}, {250, 100, 0}, {255, 110, 10}, {255, 110, 10}},
       {"1x1 value -20: erosion adds it too", {1, 1, {0, 0}, {-20}}, {100, 10, 255}, {80, 0, 235}, {80, 0, 235}},
@@ -141,53 +155,19 @@ TEST(MorphGray, WorkedValues8u) {
       {"value -2^31", {1, 1, {0, 0}, {-2147483647 - 1}}, {0, 255}, {0, 0}, {0, 0}},
       {"values of both extremes", {2, 1, {0, 0}, {2147483647, -2147483647 - 1}}, {3, 4}, {255, 255}, {0, 0}},
   };
-  for (const bool vector : {true, false}) {
-    oxv::simd::ScopedKernelChoice choice(vector);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << c.name);
-      const ImageSize roi{static_cast<int>(c.row.size()), 1};
-      auto spec = makeSpec(c.mask, roi);
-      for (const Op op : {kDilate, kErode}) {
-        std::vector<uint8_t> out(c.row.size(), 0xEE);
-        ASSERT_EQ(runGray<uint8_t>(op, c.row.data(), roi.width, out.data(), roi.width, roi, BorderReplicate,
-                                   spec->spec()),
-                  StatusNoError);
-        EXPECT_EQ(out, op == kDilate ? c.dilated : c.eroded) << (op == kDilate ? "dilation" : "erosion");
-      }
-    }
-  }
+  checkWorked(cases);
 }
 
 TEST(MorphGray, WorkedValues32f) {
   const float kInf = std::numeric_limits<float>::infinity();
-  struct Case {
-    const char* name;
-    GrayMask<float> mask;
-    std::vector<float> row;
-    std::vector<float> dilated, eroded;
-  };
-  const Case cases[] = {
+  const WorkedCase<float> cases[] = {
       {"1x1 value 0 copies", {1, 1, {0, 0}, {0}}, {-3.5f, 0, 1e30f}, {-3.5f, 0, 1e30f}, {-3.5f, 0, 1e30f}},
       {"1x1 value 0.25 adds, unclamped", {1, 1, {0, 0}, {0.25f}}, {300, -1}, {300.25f, -0.75f}, {300.25f, -0.75f}},
       {"3x1 (1, 0, -1) anchor 1", {3, 1, {1, 0}, {1, 0, -1}}, {2, 8, 4}, {7, 8, 9}, {2, 3, 3}},
       {"-inf sums: the start values", {1, 1, {0, 0}, {-kInf}}, {5}, {-FLT_MAX}, {-kInf}},
       {"+inf sums: erosion's start value", {1, 1, {0, 0}, {kInf}}, {5}, {kInf}, {FLT_MAX}},
   };
-  for (const bool vector : {true, false}) {
-    oxv::simd::ScopedKernelChoice choice(vector);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << c.name);
-      const ImageSize roi{static_cast<int>(c.row.size()), 1};
-      auto spec = makeSpec(c.mask, roi);
-      for (const Op op : {kDilate, kErode}) {
-        std::vector<float> out(c.row.size(), 99);
-        ASSERT_EQ(runGray<float>(op, c.row.data(), roi.width * 4, out.data(), roi.width * 4, roi, BorderReplicate,
-                                 spec->spec()),
-                  StatusNoError);
-        EXPECT_EQ(bitsOf(out), bitsOf(op == kDilate ? c.dilated : c.eroded)) << (op == kDilate ? "dilation" : "erosion");
-      }
-    }
-  }
+  checkWorked(cases);
 }
 
 // ---- checks ---------------------------------------------------------------------------------

@@ -53,29 +53,6 @@ T passFold(Op op, int64_t count, const Tap& tap) {
   return v;
 }
 
-template <typename T>
-uint32_t bitsOf(T v) {
-  if constexpr (sizeof(T) == 4) {
-    uint32_t b;
-    std::memcpy(&b, &v, 4);
-    return b;
-  } else {
-    return static_cast<uint32_t>(static_cast<std::make_unsigned_t<T>>(v));
-  }
-}
-template <typename T>
-std::vector<uint32_t> bitsOf(const std::vector<T>& v) {
-  std::vector<uint32_t> out;
-  for (T x : v) out.push_back(bitsOf(x));
-  return out;
-}
-
-float floatOf(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
 // Values that tell the orders apart: for 32f NaNs with distinct payloads,
 // zeros of both signs, infinities, the finite extremes and small repeated
 // integers; for the 16-bit types the whole range.

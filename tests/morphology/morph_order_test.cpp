@@ -25,21 +25,6 @@ namespace {
 
 using namespace mtest;
 
-uint32_t bits(float v) {
-  uint32_t b;
-  std::memcpy(&b, &v, 4);
-  return b;
-}
-std::vector<uint32_t> bits(const std::vector<float>& v) {
-  std::vector<uint32_t> out;
-  for (float x : v) out.push_back(bits(x));
-  return out;
-}
-float fromBits(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, 4);
-  return f;
-}
 const float kInf = std::numeric_limits<float>::infinity();
 
 float step(Op op, float a, float b) { return op == kDilate ? (a > b ? a : b) : (a < b ? a : b); }
@@ -122,8 +107,8 @@ std::vector<float> orderReference(const Window<float>& src, const Mask& m, Op op
 
 float specialValue(std::mt19937& rng) {
   switch (rng() % 12) {
-    case 0: return fromBits(0x7FC00000u | (rng() & 0xFFFF));
-    case 1: return fromBits(0xFFC00000u | (rng() & 0xFFFF));
+    case 0: return floatOf(0x7FC00000u | (rng() & 0xFFFF));
+    case 1: return floatOf(0xFFC00000u | (rng() & 0xFFFF));
     case 2: return 0.0f;
     case 3: return -0.0f;
     case 4: return kInf;
@@ -168,7 +153,7 @@ void orderSweep(Op op) {
           for (int c = 0; c < 4; ++c) refValue[c] = kind == BorderDefault ? startValue(op) : value[c];
           const auto expected =
               orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue);
-          ASSERT_EQ(bits(dst.pixels()), bits(expected));
+          ASSERT_EQ(bitsOf(dst.pixels()), bitsOf(expected));
           ASSERT_TRUE(dst.canariesIntact());
         }
     }
@@ -188,7 +173,7 @@ TEST(MorphOrder32f, ErodeC4) { orderSweep<4>(kErode); }
 // several offsets: the pixel under the window's centre always gets the same
 // bits, the worked value of the case.
 TEST(MorphOrder32f, OneWindowAnywhere) {
-  const float N = fromBits(0x7FC00042u);
+  const float N = floatOf(0x7FC00042u);
   struct Case {
     const char* name;
     Mask mask;
@@ -241,7 +226,7 @@ TEST(MorphOrder32f, OneWindowAnywhere) {
                       src.region(), src.step(), dst.data() + dstOffset, W * 4, roi, BorderReplicate, 0,
                       spec.spec(), buffer.data());
               ASSERT_EQ(st, StatusNoError);
-              ASSERT_EQ(bits(dst[dstOffset + wy * W + wx]), bits(c.expected));
+              ASSERT_EQ(bitsOf(dst[dstOffset + wy * W + wx]), bitsOf(c.expected));
             }
         }
     }
@@ -261,7 +246,7 @@ TEST(MorphOrder32f, SpecialRowsInTallImages) {
     float special;
     std::vector<int> rows;  // rows holding one special element each
   };
-  const float N = fromBits(0x7FC00017u);
+  const float N = floatOf(0x7FC00017u);
   const std::vector<Case> cases = {
       {"-0 among +0", 0.0f, -0.0f, {0, 130, 131, 299}},
       {"+0 among -0", -0.0f, 0.0f, {64, 200}},
@@ -303,7 +288,7 @@ TEST(MorphOrder32f, SpecialRowsInTallImages) {
                         : Members<float, 3>::run(op, src.region(), src.step(), dst.data(), dst.step32(), roi,
                                                  BorderReplicate, value, spec.spec(), buffer.data());
             ASSERT_EQ(st, StatusNoError);
-            ASSERT_EQ(bits(dst.pixels()), bits(orderReference(src, m, op, BorderReplicate, 0, value)));
+            ASSERT_EQ(bitsOf(dst.pixels()), bitsOf(orderReference(src, m, op, BorderReplicate, 0, value)));
             ASSERT_TRUE(dst.canariesIntact());
           }
   }
@@ -322,7 +307,7 @@ TEST(MorphOrder32f, SpecialRowsInPlanesPastTheCache) {
   int32_t cache = 0;
   if (oxvGetMaxCacheSizeB(&cache) != 0 || cache <= 0) cache = 32 << 20;
   const int64_t planeBytes = std::min<int64_t>(std::max<int64_t>(cache / 2 + (1 << 20), 4 << 20), 80 << 20);
-  const float N = fromBits(0x7FC00029u);
+  const float N = floatOf(0x7FC00029u);
   struct Special {
     float background, special;
   };
@@ -361,7 +346,7 @@ TEST(MorphOrder32f, SpecialRowsInPlanesPastTheCache) {
                                                BorderReplicate, value, spec.spec(), buffer.data());
           ASSERT_EQ(st, StatusNoError);
           ASSERT_TRUE(dst.canariesIntact());
-          results.push_back(bits(dst.pixels()));
+          results.push_back(bitsOf(dst.pixels()));
         }
         ASSERT_EQ(results[0], results[1]);
       }
@@ -389,8 +374,8 @@ void expectOrderReference(Op op, Window<float>& src, int ch, ImageSize roi, cons
   const int kind = border == BorderInMem ? BorderReplicate : static_cast<int>(border & 0xF);
   float refValue[4];
   for (int c = 0; c < 4; ++c) refValue[c] = kind == BorderDefault ? startValue(op) : value[c];
-  ASSERT_EQ(bits(dst.pixels()),
-            bits(orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue)));
+  ASSERT_EQ(bitsOf(dst.pixels()),
+            bitsOf(orderReference(src, m, op, kind == BorderDefault ? BorderConst : kind, flags, refValue)));
   ASSERT_TRUE(dst.canariesIntact());
 }
 
@@ -404,7 +389,7 @@ void expectOrderReference(Op op, Window<float>& src, int ch, ImageSize roi, cons
 // planes of every width class and height, in-memory and built borders, under
 // every cache answer (rows hinted ahead or not).
 TEST(MorphOrder32f, SpecialValueAtEveryStepPosition) {
-  const float specials[] = {fromBits(0x7FC00031u), fromBits(0xFFC00005u), kInf, -kInf, -0.0f};
+  const float specials[] = {floatOf(0x7FC00031u), floatOf(0xFFC00005u), kInf, -kInf, -0.0f};
   const std::vector<Mask> masks = {rectMask(5, 5), rectMask(3, 5), rectMask(5, 4), rectMask(1, 6),
                                    rectMask(7, 9), rectMask(6, 5), rectMask(5, 13), rectMask(15, 15)};
   const uint32_t borders[] = {0x01, 0xF0, 0x06, 0x51, 0xA3};
@@ -447,7 +432,7 @@ TEST(MorphOrder32f, SpecialValueAtEveryStepPosition) {
 // a short rest and of several chunks, at every offset within a step, under
 // every cache answer (streamed destinations, rows hinted ahead or not).
 TEST(MorphOrder32f, SpecialValueInChunkedRowPasses) {
-  const float specials[] = {fromBits(0x7FC00033u), fromBits(0xFFC00007u), kInf, -kInf, -0.0f};
+  const float specials[] = {floatOf(0x7FC00033u), floatOf(0xFFC00007u), kInf, -kInf, -0.0f};
   const std::vector<Mask> masks = {rectMask(9, 9),  rectMask(15, 15), rectMask(11, 5), rectMask(9, 13),
                                    rectMask(13, 4), rectMask(10, 9),  rectMask(15, 6)};
   const uint32_t borders[] = {0xF0, 0x01, 0x51, 0xA3};

@@ -42,6 +42,30 @@ using oxvtest::GuardedPlane;
 enum Op { kDilate = 0, kErode = 1 };
 inline const char* opName(Op op) { return op == kDilate ? "dilate" : "erode"; }
 
+// The bits of a value (floats as stored, integers zero-extended) and of each
+// element of a vector: comparisons that tell NaN payloads and zero signs apart.
+template <typename T>
+uint32_t bitsOf(T v) {
+  if constexpr (sizeof(T) == 4) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+  } else {
+    return static_cast<uint32_t>(static_cast<std::make_unsigned_t<T>>(v));
+  }
+}
+template <typename T>
+std::vector<uint32_t> bitsOf(const std::vector<T>& v) {
+  std::vector<uint32_t> out;
+  for (T x : v) out.push_back(bitsOf(x));
+  return out;
+}
+inline float floatOf(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
 // ---- masks -----------------------------------------------------------------------
 struct Mask {
   std::string name;

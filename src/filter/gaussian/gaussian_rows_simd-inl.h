@@ -158,6 +158,18 @@ HWY_INLINE VF laneTreeOfFirst(const VF* v) {
   return Count >= 2 ? hn::Add(z[0], z[1]) : z[0];
 }
 
+// The sixteen lane sums of the first 16 G pair taps (1 .. 16 G): lane l
+// takes taps l + 1, l + 17, ... in that order; the first product of each is
+// fused with +0 unless Skip (zeroLanesVanish).
+template <int G, bool Skip, class Pair>
+HWY_INLINE void laneGroups(const VF* hk, const Pair& pair, VF (&a)[16]) {
+  const DF df;
+  for (int l = 0; l < 16; ++l)
+    a[l] = Skip ? hn::Mul(hk[1 + l], pair(1 + l)) : hn::MulAdd(hk[1 + l], pair(1 + l), hn::Zero(df));
+  for (int g = 1; g < G; ++g)
+    for (int l = 0; l < 16; ++l) a[l] = hn::MulAdd(hk[16 * g + 1 + l], pair(16 * g + 1 + l), a[l]);
+}
+
 // One output vector of the one-channel any-size kernel, group rule.
 template <typename T, int R, bool Skip>
 HWY_INLINE VF rowAnyC1Vec(const T* x, int64_t e, const VF* hk) {
@@ -171,10 +183,7 @@ HWY_INLINE VF rowAnyC1Vec(const T* x, int64_t e, const VF* hk) {
     VF s;
     if constexpr (G >= 1) {
       VF a[16];
-      for (int l = 0; l < 16; ++l)
-        a[l] = Skip ? hn::Mul(hk[1 + l], pair(1 + l)) : hn::MulAdd(hk[1 + l], pair(1 + l), hn::Zero(df));
-      for (int g = 1; g < G; ++g)
-        for (int l = 0; l < 16; ++l) a[l] = hn::MulAdd(hk[16 * g + 1 + l], pair(16 * g + 1 + l), a[l]);
+      laneGroups<G, Skip>(hk, pair, a);
       s = laneTree(a);
     }
     if constexpr (m >= 7) {
@@ -218,10 +227,7 @@ HWY_INLINE VF rowAnyC1TailVec(const T* x, int64_t e, const VF* hk) {
     constexpr int m = M - 16 * G;
     VF a[16];
     if constexpr (G >= 1) {
-      for (int l = 0; l < 16; ++l)
-        a[l] = Skip ? hn::Mul(hk[1 + l], pair(1 + l)) : hn::MulAdd(hk[1 + l], pair(1 + l), hn::Zero(df));
-      for (int g = 1; g < G; ++g)
-        for (int l = 0; l < 16; ++l) a[l] = hn::MulAdd(hk[16 * g + 1 + l], pair(16 * g + 1 + l), a[l]);
+      laneGroups<G, Skip>(hk, pair, a);
       for (int l = 0; l < m; ++l) a[l] = hn::MulAdd(hk[16 * G + 1 + l], pair(16 * G + 1 + l), a[l]);
       y = hn::Add(laneTree(a), y);
     } else {

@@ -10,6 +10,7 @@
 #include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "filter/separable/separable_kernels.h"
@@ -27,6 +28,28 @@ HWY_INLINE hn::Vec<DI> LoadWide(const Src* p) {
   return hn::PromoteTo(di, hn::LoadU(ds, p));
 }
 
+// U vectors of the fused chain s = c_0 * p_0, then s = fma(c_k, p_k, s),
+// from rows of Src (widened to f32); coefficient k comes from coef(k).
+template <int U, typename Src, class Coef>
+HWY_INLINE void FusedSums(const Src* p, int64_t stride, int32_t kw, const Coef& coef,
+                          hn::Vec<DF> (&s)[U]) {
+  const DF df;
+  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
+  auto load = [&](const Src* q) HWY_ATTR {
+    if constexpr (std::is_same_v<Src, float>)
+      return hn::LoadU(df, q);
+    else
+      return hn::ConvertTo(df, LoadWide(q));
+  };
+  const auto c0 = coef(0);
+  for (int u = 0; u < U; ++u) s[u] = hn::Mul(c0, load(p + u * L));
+  for (int32_t k = 1; k < kw; ++k) {
+    const auto c = coef(k);
+    const Src* q = p + k * stride;
+    for (int u = 0; u < U; ++u) s[u] = hn::MulAdd(c, load(q + u * L), s[u]);
+  }
+}
+
 // Four vectors per step keep four independent chains in flight.
 // out[e] = f32(sum_k c_k * p[e + k*stride]) * r.  When every partial sum is
 // an integer of at most 2^24 the sum is formed in f32 by fused multiply-adds
@@ -38,36 +61,21 @@ void ExactStream(const Src* HWY_RESTRICT p, int64_t n, int64_t stride, const Row
   const DI di;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
   const auto r = hn::Set(df, rc.reciprocal);
-  auto loadF = [&](const Src* q) { return hn::ConvertTo(df, LoadWide(q)); };
   // f32 of an integer sum of 0 is +0; the float chain may end on -0.
   const auto zero = hn::Zero(df);
   auto scale = [&](hn::Vec<DF> sum) { return hn::Mul(hn::IfThenElseZero(hn::Ne(sum, zero), sum), r); };
   int64_t e = 0;
   if (rc.sumExactInFloat) {
+    const HeldWeights<0> coef(rc.coefFloat);
     for (; e + 4 * L <= n; e += 4 * L) {
-      const auto c0 = hn::Set(df, rc.coefFloat[0]);
-      auto s0 = hn::Mul(c0, loadF(p + e));
-      auto s1 = hn::Mul(c0, loadF(p + e + L));
-      auto s2 = hn::Mul(c0, loadF(p + e + 2 * L));
-      auto s3 = hn::Mul(c0, loadF(p + e + 3 * L));
-      for (int32_t k = 1; k < kw; ++k) {
-        const auto c = hn::Set(df, rc.coefFloat[k]);
-        const Src* q = p + e + k * stride;
-        s0 = hn::MulAdd(c, loadF(q), s0);
-        s1 = hn::MulAdd(c, loadF(q + L), s1);
-        s2 = hn::MulAdd(c, loadF(q + 2 * L), s2);
-        s3 = hn::MulAdd(c, loadF(q + 3 * L), s3);
-      }
-      hn::StoreU(scale(s0), df, out + e);
-      hn::StoreU(scale(s1), df, out + e + L);
-      hn::StoreU(scale(s2), df, out + e + 2 * L);
-      hn::StoreU(scale(s3), df, out + e + 3 * L);
+      hn::Vec<DF> s[4];
+      FusedSums<4>(p + e, stride, kw, coef, s);
+      for (int u = 0; u < 4; ++u) hn::StoreU(scale(s[u]), df, out + e + u * L);
     }
     for (; e + L <= n; e += L) {
-      auto s0 = hn::Mul(hn::Set(df, rc.coefFloat[0]), loadF(p + e));
-      for (int32_t k = 1; k < kw; ++k)
-        s0 = hn::MulAdd(hn::Set(df, rc.coefFloat[k]), loadF(p + e + k * stride), s0);
-      hn::StoreU(scale(s0), df, out + e);
+      hn::Vec<DF> s[1];
+      FusedSums<1>(p + e, stride, kw, coef, s);
+      hn::StoreU(scale(s[0]), df, out + e);
     }
   } else {
     for (; e + 2 * L <= n; e += 2 * L) {
@@ -99,56 +107,22 @@ void BlockStream(const Src* HWY_RESTRICT p, int64_t n, int64_t stride, const Row
                  int32_t kw, float* HWY_RESTRICT out) {
   const DF df;
   const int64_t L = static_cast<int64_t>(hn::Lanes(df));
-  auto load = [&](const Src* q) { return hn::ConvertTo(df, LoadWide(q)); };
+  const HeldWeights<0> coef(rc.scaled);
   int64_t e = 0;
   for (; e + 4 * L <= n; e += 4 * L) {
-    const auto c0 = hn::Set(df, rc.scaled[0]);
-    auto t0 = hn::Mul(c0, load(p + e));
-    auto t1 = hn::Mul(c0, load(p + e + L));
-    auto t2 = hn::Mul(c0, load(p + e + 2 * L));
-    auto t3 = hn::Mul(c0, load(p + e + 3 * L));
-    for (int32_t k = 1; k < kw; ++k) {
-      const auto c = hn::Set(df, rc.scaled[k]);
-      const Src* q = p + e + k * stride;
-      t0 = hn::MulAdd(c, load(q), t0);
-      t1 = hn::MulAdd(c, load(q + L), t1);
-      t2 = hn::MulAdd(c, load(q + 2 * L), t2);
-      t3 = hn::MulAdd(c, load(q + 3 * L), t3);
-    }
-    hn::StoreU(t0, df, out + e);
-    hn::StoreU(t1, df, out + e + L);
-    hn::StoreU(t2, df, out + e + 2 * L);
-    hn::StoreU(t3, df, out + e + 3 * L);
+    hn::Vec<DF> t[4];
+    FusedSums<4>(p + e, stride, kw, coef, t);
+    for (int u = 0; u < 4; ++u) hn::StoreU(t[u], df, out + e + u * L);
   }
   for (; e + L <= n; e += L) {
-    auto t0 = hn::Mul(hn::Set(df, rc.scaled[0]), load(p + e));
-    for (int32_t k = 1; k < kw; ++k)
-      t0 = hn::MulAdd(hn::Set(df, rc.scaled[k]), load(p + e + k * stride), t0);
-    hn::StoreU(t0, df, out + e);
+    hn::Vec<DF> t[1];
+    FusedSums<1>(p + e, stride, kw, coef, t);
+    hn::StoreU(t[0], df, out + e);
   }
   blockStreamPlain(p + e, n - e, stride, rc, kw, out + e);
 }
 
-// The exact form from rows already widened to f32 (every partial sum an
-// integer of at most 2^24, so the fused chain is exact): the float branch of
-// ExactStream with U chains per step; eight hide the multiply-add latency.
-// Coefficient k comes from coef(k): a broadcast per step, or a vector held
-// for the whole range (kernels of 3, 5 and 7 taps).
-template <int U, class Coef>
-HWY_INLINE void ExactSumsFloat(const float* p, int64_t stride, int32_t kw, const Coef& coef,
-                               hn::Vec<DF> (&s)[U]) {
-  const DF df;
-  const int64_t L = static_cast<int64_t>(hn::Lanes(df));
-  const auto c0 = coef(0);
-  for (int u = 0; u < U; ++u) s[u] = hn::Mul(c0, hn::LoadU(df, p + u * L));
-  for (int32_t k = 1; k < kw; ++k) {
-    const auto c = coef(k);
-    const float* q = p + k * stride;
-    for (int u = 0; u < U; ++u) s[u] = hn::MulAdd(c, hn::LoadU(df, q + u * L), s[u]);
-  }
-}
-
-// The same sums for a symmetric kernel (c_k == c_{kw-1-k}): the two pixels
+// FusedSums of float rows for a symmetric kernel (c_k == c_{kw-1-k}): the two pixels
 // of each pair of equal coefficients are added first.  Every step is an
 // integer of at most 2^24 in magnitude, so the sum is the same exact value.
 template <int U, class Coef>
@@ -176,6 +150,11 @@ HWY_INLINE void ExactSumsFloatSymmetric(const float* p, int64_t stride, int32_t 
   }
 }
 
+// The exact form from rows already widened to f32 (every partial sum an
+// integer of at most 2^24, so the fused chain is exact): the float branch of
+// ExactStream with eight chains per step, which hide the multiply-add latency.
+// Coefficient k comes from coef(k): a broadcast per step, or a vector held
+// for the whole range (kernels of 3, 5 and 7 taps).
 template <int kTaps>
 void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride,
                           const RowConstants& rc, int32_t kw, float* HWY_RESTRICT out) {
@@ -200,12 +179,12 @@ void ExactStreamFloatTaps(const float* HWY_RESTRICT p, int64_t n, int64_t stride
   }
   for (; e + 8 * L <= n; e += 8 * L) {
     hn::Vec<DF> s[8];
-    ExactSumsFloat<8>(p + e, stride, taps, coef, s);
+    FusedSums<8>(p + e, stride, taps, coef, s);
     for (int u = 0; u < 8; ++u) hn::StoreU(scale(s[u]), df, out + e + u * L);
   }
   for (; e + L <= n; e += L) {
     hn::Vec<DF> s[1];
-    ExactSumsFloat<1>(p + e, stride, taps, coef, s);
+    FusedSums<1>(p + e, stride, taps, coef, s);
     hn::StoreU(scale(s[0]), df, out + e);
   }
   for (; e < n; ++e) {

@@ -22,14 +22,6 @@ struct Size {
   int64_t w, h;
 };
 
-std::vector<uint32_t> borders() {
-  std::vector<uint32_t> out{0xF0};
-  for (uint32_t kind : {BorderReplicate, BorderMirror, BorderConst})
-    for (uint32_t flags : {0x00, 0x10, 0x20, 0x40, 0x80, 0x30, 0xC0, 0x50, 0xA0, 0x70, 0xD0, 0xF0})
-      out.push_back(kind | flags);
-  return out;
-}
-
 constexpr uint8_t kValue = 201;
 
 // One case out of place, against the reference; false after a failure.
@@ -72,7 +64,7 @@ void runTable(const std::vector<int64_t>& ws3, const std::vector<int64_t>& ws5,
 // h 5 for 5x5), plus a width with several vectors and an odd tail.
 TEST(DerivFilters8u, MatchTheReferenceOnEveryPathAndBorder) {
   runTable({1, 2, 16, 17, 18, 45}, {1, 2, 4, 20, 21, 22, 45}, {1, 2, 3, 6}, {1, 2, 4, 5, 6, 9},
-           borders());
+           gradtest::derivBorders());
 }
 
 // Rows wider than one column strip of the engine (1024 columns), and tall

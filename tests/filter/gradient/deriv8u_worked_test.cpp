@@ -17,12 +17,7 @@ using namespace oxv::gradient;
 using gradtest8u::Filter;
 using gradtest8u::Image;
 
-const Filter& filterNamed(const char* name) {
-  static const std::vector<Filter> all = gradtest8u::allFilters();
-  for (const Filter& f : all)
-    if (std::strcmp(f.name, name) == 0) return f;
-  throw std::runtime_error(name);
-}
+const Filter& filterNamed(const char* name) { return gradtest::filterNamed<gradtest8u::allFilters>(name); }
 
 struct Result {
   int64_t w, h;
@@ -297,8 +292,7 @@ TEST(DerivChecks8u, EntriesTestInOrder) {
   std::vector<uint8_t> buffer(32);
   for (const EntryCase& c : kEntryCases)
     for (const Filter& f : gradtest8u::allFilters()) {
-      const bool scharr = f.wx == gradtest8u::kScharr || f.wy == gradtest8u::kScharr;
-      if (f.mask == MaskSize5x5) continue;  // the case's mask decides
+            if (f.mask == MaskSize5x5) continue;  // the case's mask decides
       // Destination rows inside its own buffer whatever the step's sign.
       int16_t* d = dst.data() + 32 * 20;
       const StatusCode got =
@@ -306,7 +300,7 @@ TEST(DerivChecks8u, EntriesTestInOrder) {
                   c.nullDst ? nullptr : d,
                   c.dstStep, ImageSize{c.width, c.height}, c.mask, c.border, 0,
                   c.nullBuffer ? nullptr : buffer.data());
-      EXPECT_EQ(got, scharr ? c.scharr : c.sobel) << f.name << ": " << c.what;
+      EXPECT_EQ(got, f.scharr() ? c.scharr : c.sobel) << f.name << ": " << c.what;
     }
 }
 

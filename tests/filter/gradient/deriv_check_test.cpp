@@ -82,7 +82,6 @@ const EntryCase kEntryCases[] = {
 TEST(DerivChecks, EntriesReturnTheFirstFailingCheckInOrder) {
   for (const Filter& f : gradtest::allFilters()) {
     if (f.mask == MaskSize5x5) continue;  // the same entries as the 3x3 ones
-    const bool scharr = f.wx == gradtest::kScharr || f.wy == gradtest::kScharr;
     for (const EntryCase& c : kEntryCases) {
       Scratch m;
       // Negative steps walk upwards from a region at the bottom of the scratch.
@@ -92,7 +91,7 @@ TEST(DerivChecks, EntriesReturnTheFirstFailingCheckInOrder) {
       const StatusCode st = f.entry(c.nullSrc ? nullptr : s, c.srcStep, c.nullDst ? nullptr : d,
                                     c.dstStep, ImageSize{c.width, c.height}, c.mask, c.border, 0.5f,
                                     c.nullBuffer ? nullptr : m.buffer.data());
-      EXPECT_EQ(st, scharr ? c.scharr : c.sobel) << f.name << ": " << c.what;
+      EXPECT_EQ(st, f.scharr() ? c.scharr : c.sobel) << f.name << ": " << c.what;
       if (st != StatusNoError) EXPECT_TRUE(m.dst == before) << f.name << ": " << c.what << " wrote";
     }
   }

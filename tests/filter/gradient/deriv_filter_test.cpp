@@ -37,14 +37,6 @@ std::vector<Size> sizesFor(const Filter& f) {
   return out;
 }
 
-std::vector<uint32_t> borders() {
-  std::vector<uint32_t> out{0xF0};
-  for (uint32_t kind : {BorderReplicate, BorderMirror, BorderConst})
-    for (uint32_t flags : {0x00, 0x10, 0x20, 0x40, 0x80, 0x30, 0xC0, 0x50, 0xA0, 0x70, 0xD0, 0xF0})
-      out.push_back(kind | flags);
-  return out;
-}
-
 constexpr float kValue = 3.25f;
 
 // Runs one case out of place and checks it against the reference; returns
@@ -88,7 +80,7 @@ TEST(DerivFilters32f, MatchTheReferenceOnEveryRouteAndBorderAndRunInPlace) {
   int variant = 0;
   for (const Filter& f : gradtest::allFilters())
     for (Size s : sizesFor(f))
-      for (uint32_t border : borders()) {
+      for (uint32_t border : gradtest::derivBorders()) {
         ++variant;
         const auto separate = checkAgainstReference(f, s, border, variant);
         const auto inPlace = runInPlace(f, s, border, variant);

@@ -33,13 +33,11 @@ cv::Mat texture(int w, int h) {
 
 void peer(const Filter& f, const cv::Mat& roi, cv::Mat& out, int cvBorder) {
   const int k = f.radius() == 2 ? 5 : 3;
-  const bool scharr = f.wx == gradtest::kScharr || f.wy == gradtest::kScharr;
-  const bool y = f.wy == gradtest::kDiff3 || f.wy == gradtest::kDiff5;
-  const double scale = f.wx == gradtest::kNegDiff3 || f.wx == gradtest::kNegDiff5 ? -1.0 : 1.0;
-  if (scharr)
-    cv::Scharr(roi, out, CV_32F, y ? 0 : 1, y ? 1 : 0, scale, 0.0, cvBorder);
+  const bool y = f.alongY();
+  if (f.scharr())
+    cv::Scharr(roi, out, CV_32F, y ? 0 : 1, y ? 1 : 0, f.sign(), 0.0, cvBorder);
   else
-    cv::Sobel(roi, out, CV_32F, y ? 0 : 1, y ? 1 : 0, k, scale, 0.0, cvBorder);
+    cv::Sobel(roi, out, CV_32F, y ? 0 : 1, y ? 1 : 0, k, f.sign(), 0.0, cvBorder);
 }
 
 TEST(DerivPeer, AgreesWithOpenCvSobelAndScharr) {

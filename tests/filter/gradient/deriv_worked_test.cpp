@@ -21,12 +21,7 @@ using gradtest::sameBits;
 using gradtest::SourceImage;
 using std::fma;
 
-const Filter& filterNamed(const char* name) {
-  static const std::vector<Filter> all = gradtest::allFilters();
-  for (const Filter& f : all)
-    if (std::strcmp(f.name, name) == 0) return f;
-  throw std::runtime_error(name);
-}
+const Filter& filterNamed(const char* name) { return gradtest::filterNamed<gradtest::allFilters>(name); }
 
 // Runs a filter on an image filled by fn; returns the w x h result.
 struct Result {

@@ -58,17 +58,14 @@ TEST(Gradient8uPeer, DerivativesEqualOpenCv) {
     for (auto s : shapes)
       for (const Kind& k : kKinds) {
         const cv::Mat src = texture8u(s[0], s[1]);
-        const bool scharr = f.wx == gradtest8u::kScharr || f.wy == gradtest8u::kScharr;
-        const bool y = f.wy == gradtest8u::kDiff3 || f.wy == gradtest8u::kDiff5;
-        const double scale =
-            f.wx == gradtest8u::kNegDiff3 || f.wx == gradtest8u::kNegDiff5 ? -1.0 : 1.0;
+        const bool y = f.alongY();
         const cv::Mat want = peer(src, k, f.radius(), [&](const cv::Mat& in, int border) {
           cv::Mat out;
-          if (scharr)
-            cv::Scharr(in, out, CV_16S, y ? 0 : 1, y ? 1 : 0, scale, 0.0, border);
+          if (f.scharr())
+            cv::Scharr(in, out, CV_16S, y ? 0 : 1, y ? 1 : 0, f.sign(), 0.0, border);
           else
-            cv::Sobel(in, out, CV_16S, y ? 0 : 1, y ? 1 : 0, f.radius() == 2 ? 5 : 3, scale, 0.0,
-                      border);
+            cv::Sobel(in, out, CV_16S, y ? 0 : 1, y ? 1 : 0, f.radius() == 2 ? 5 : 3, f.sign(),
+                      0.0, border);
           return out;
         });
         cv::Mat got(s[1], s[0], CV_16S);

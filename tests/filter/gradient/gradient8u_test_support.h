@@ -19,31 +19,13 @@ using Entry = StatusCode (*)(const uint8_t*, int32_t, int16_t*, int32_t, ImageSi
                              uint32_t, uint8_t, uint8_t*);
 using Image = gradtest::SourceImageT<uint8_t>;
 
-struct Filter {
-  const char* name;
-  Entry entry;
-  int32_t mask;
-  // d(x, y) = sum wy[j] * wx[i] * P(x + i, y + j), offsets -r .. r.
-  std::vector<int> wx, wy;
-  int radius() const { return mask == MaskSize5x5 ? 2 : 1; }
-};
-
-inline const std::vector<int> kDiff3{-1, 0, 1}, kNegDiff3{1, 0, -1}, kSmooth121{1, 2, 1};
-inline const std::vector<int> kDiff5{-1, -2, 0, 2, 1}, kNegDiff5{1, 2, 0, -2, -1};
-inline const std::vector<int> kSmooth14641{1, 4, 6, 4, 1}, kScharr{3, 10, 3};
+using Filter = gradtest::FilterOf<Entry, int>;
 
 inline std::vector<Filter> allFilters() {
   using namespace oxv::gradient;
-  return {
-      {"SobelX3", &sobelXBorder_8u16s_C1R, MaskSize3x3, kDiff3, kSmooth121},
-      {"SobelNegX3", &sobelNegXBorder_8u16s_C1R, MaskSize3x3, kNegDiff3, kSmooth121},
-      {"SobelY3", &sobelYBorder_8u16s_C1R, MaskSize3x3, kSmooth121, kDiff3},
-      {"SobelX5", &sobelXBorder_8u16s_C1R, MaskSize5x5, kDiff5, kSmooth14641},
-      {"SobelNegX5", &sobelNegXBorder_8u16s_C1R, MaskSize5x5, kNegDiff5, kSmooth14641},
-      {"SobelY5", &sobelYBorder_8u16s_C1R, MaskSize5x5, kSmooth14641, kDiff5},
-      {"ScharrX", &scharrXBorder_8u16s_C1R, MaskSize3x3, kDiff3, kScharr},
-      {"ScharrY", &scharrYBorder_8u16s_C1R, MaskSize3x3, kScharr, kDiff3},
-  };
+  return gradtest::filtersOf<int>(&sobelXBorder_8u16s_C1R, &sobelNegXBorder_8u16s_C1R,
+                                  &sobelYBorder_8u16s_C1R, &scharrXBorder_8u16s_C1R,
+                                  &scharrYBorder_8u16s_C1R);
 }
 
 // The exact derivative at (x, y) of the padded image.

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,32 +29,75 @@ namespace gradtest {
 using Entry = StatusCode (*)(const float*, int32_t, float*, int32_t, ImageSize, int32_t, uint32_t,
                              float, uint8_t*);
 
-struct Filter {
-  const char* name;
-  Entry entry;
-  int32_t mask;
-  // Separable weights over offsets -r .. r: along the row (x) and down the
-  // rows (y); d(x, y) = sum wy[j] * wx[i] * P(x + i, y + j).
-  std::vector<double> wx, wy;
-  int radius() const { return mask == MaskSize5x5 ? 2 : 1; }
-};
-
 inline const std::vector<double> kDiff3{-1, 0, 1}, kNegDiff3{1, 0, -1}, kSmooth121{1, 2, 1};
 inline const std::vector<double> kDiff5{-1, -2, 0, 2, 1}, kNegDiff5{1, 2, 0, -2, -1};
 inline const std::vector<double> kSmooth14641{1, 4, 6, 4, 1}, kScharr{3, 10, 3};
 
+// A derivative filter of one source type (its entry) as a test case.
+template <typename EntryT, typename W>
+struct FilterOf {
+  const char* name;
+  EntryT entry;
+  int32_t mask;
+  // Separable weights over offsets -r .. r: along the row (x) and down the
+  // rows (y); d(x, y) = sum wy[j] * wx[i] * P(x + i, y + j).
+  std::vector<W> wx, wy;
+  int radius() const { return mask == MaskSize5x5 ? 2 : 1; }
+  bool scharr() const { return is(wx, kScharr) || is(wy, kScharr); }
+  // The derivative down the rows (else along them).
+  bool alongY() const { return is(wy, kDiff3) || is(wy, kDiff5); }
+  // -1 for the negated x derivative, else 1.
+  double sign() const { return is(wx, kNegDiff3) || is(wx, kNegDiff5) ? -1.0 : 1.0; }
+
+ private:
+  static bool is(const std::vector<W>& w, const std::vector<double>& k) {
+    return std::equal(w.begin(), w.end(), k.begin(), k.end());
+  }
+};
+
+// The five filters with both masks where they have two, from the entries of
+// one source type, the weights in W.
+template <typename W, typename EntryT>
+std::vector<FilterOf<EntryT, W>> filtersOf(EntryT sobelX, EntryT sobelNegX, EntryT sobelY,
+                                           EntryT scharrX, EntryT scharrY) {
+  auto w = [](const std::vector<double>& k) { return std::vector<W>(k.begin(), k.end()); };
+  return {
+      {"SobelX3", sobelX, MaskSize3x3, w(kDiff3), w(kSmooth121)},
+      {"SobelNegX3", sobelNegX, MaskSize3x3, w(kNegDiff3), w(kSmooth121)},
+      {"SobelY3", sobelY, MaskSize3x3, w(kSmooth121), w(kDiff3)},
+      {"SobelX5", sobelX, MaskSize5x5, w(kDiff5), w(kSmooth14641)},
+      {"SobelNegX5", sobelNegX, MaskSize5x5, w(kNegDiff5), w(kSmooth14641)},
+      {"SobelY5", sobelY, MaskSize5x5, w(kSmooth14641), w(kDiff5)},
+      {"ScharrX", scharrX, MaskSize3x3, w(kDiff3), w(kScharr)},
+      {"ScharrY", scharrY, MaskSize3x3, w(kScharr), w(kDiff3)},
+  };
+}
+
+// The filter of that name among those AllFilters() gives.
+template <auto AllFilters>
+const auto& filterNamed(const char* name) {
+  static const auto all = AllFilters();
+  for (const auto& f : all)
+    if (std::strcmp(f.name, name) == 0) return f;
+  throw std::runtime_error(name);
+}
+
+using Filter = FilterOf<Entry, double>;
+
 inline std::vector<Filter> allFilters() {
   using namespace oxv::gradient;
-  return {
-      {"SobelX3", &sobelXBorder_32f_C1R, MaskSize3x3, kDiff3, kSmooth121},
-      {"SobelNegX3", &sobelNegXBorder_32f_C1R, MaskSize3x3, kNegDiff3, kSmooth121},
-      {"SobelY3", &sobelYBorder_32f_C1R, MaskSize3x3, kSmooth121, kDiff3},
-      {"SobelX5", &sobelXBorder_32f_C1R, MaskSize5x5, kDiff5, kSmooth14641},
-      {"SobelNegX5", &sobelNegXBorder_32f_C1R, MaskSize5x5, kNegDiff5, kSmooth14641},
-      {"SobelY5", &sobelYBorder_32f_C1R, MaskSize5x5, kSmooth14641, kDiff5},
-      {"ScharrX", &scharrXBorder_32f_C1R, MaskSize3x3, kDiff3, kScharr},
-      {"ScharrY", &scharrYBorder_32f_C1R, MaskSize3x3, kScharr, kDiff3},
-  };
+  return filtersOf<double>(&sobelXBorder_32f_C1R, &sobelNegXBorder_32f_C1R, &sobelYBorder_32f_C1R,
+                           &scharrXBorder_32f_C1R, &scharrYBorder_32f_C1R);
+}
+
+// The border types of the derivative sweeps: all four sides in memory, and
+// each kind with the sides in memory alone and in combinations.
+inline std::vector<uint32_t> derivBorders() {
+  std::vector<uint32_t> out{0xF0};
+  for (uint32_t kind : {BorderReplicate, BorderMirror, BorderConst})
+    for (uint32_t flags : {0x00, 0x10, 0x20, 0x40, 0x80, 0x30, 0xC0, 0x50, 0xA0, 0x70, 0xD0, 0xF0})
+      out.push_back(kind | flags);
+  return out;
 }
 
 inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -244,7 +288,7 @@ inline bool closeToReference(float got, const RefValue& ref, double ulps = 16.0)
 inline int32_t bufferSize(const Filter& f, int64_t w) {
   int32_t size = -1;
   const ImageSize roi{static_cast<int32_t>(w), 1};
-  const StatusCode st = f.wx == kScharr || f.wy == kScharr
+  const StatusCode st = f.scharr()
                             ? oxv::gradient::scharrBorderGetBufferSize(roi, f.mask, DataType32f,
                                                                        DataType32f, 1, &size)
                             : oxv::gradient::derivBorderGetBufferSize(roi, f.mask, DataType32f,

@@ -27,6 +27,27 @@ struct SourceRow {
   T at(int64_t j, int64_t c) const { return mem[static_cast<size_t>((before + j) * channels + c)]; }
 };
 
+// Fills h rows of `mem` (rows of before + w + after pixels of `channels`
+// elements, back to back) from value(y, j, ch), j the pixel index in the row
+// (negative before it); returns the same rows for the reference.
+template <typename T, typename Value>
+std::vector<SourceRow<T>> fillSourceRows(T* mem, int64_t h, int64_t w, int64_t before, int64_t after,
+                                         int64_t channels, Value value) {
+  const int64_t rowElems = (before + w + after) * channels;
+  std::vector<SourceRow<T>> ref(static_cast<size_t>(h));
+  for (int64_t y = 0; y < h; ++y) {
+    SourceRow<T>& r = ref[static_cast<size_t>(y)];
+    r.w = w; r.before = before; r.after = after; r.channels = channels;
+    for (int64_t j = -before; j < w + after; ++j)
+      for (int64_t ch = 0; ch < channels; ++ch) {
+        const T v = static_cast<T>(value(y, j, ch));
+        r.mem.push_back(v);
+        mem[y * rowElems + (j + before) * channels + ch] = v;
+      }
+  }
+  return ref;
+}
+
 struct BorderSpec {
   int32_t type;
   int64_t w, K, a;

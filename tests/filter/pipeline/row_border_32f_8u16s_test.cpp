@@ -268,17 +268,7 @@ void checkCall(const CallT<S>& c, Value value, bool frontGuard = false, int offs
   GuardedBuffer endMem(srcBytes);
   FrontGuarded frontMem(srcBytes);
   S* mem = reinterpret_cast<S*>(frontGuard ? frontMem.data() : endMem.data());
-  std::vector<SourceRow<S>> ref(static_cast<size_t>(c.h));
-  for (int y = 0; y < c.h; ++y) {
-    SourceRow<S>& r = ref[static_cast<size_t>(y)];
-    r.w = c.w; r.before = before; r.after = after; r.channels = c.C;
-    for (int j = -before; j < c.w + after; ++j)
-      for (int ch = 0; ch < c.C; ++ch) {
-        const S v = static_cast<S>(value(y, j, ch));
-        r.mem.push_back(v);
-        mem[y * rowElems + (j + before) * c.C + ch] = v;
-      }
-  }
+  const std::vector<SourceRow<S>> ref = fillSourceRows(mem, c.h, c.w, before, after, c.C, value);
   const S* src = mem + before * c.C;
   const int32_t step = static_cast<int32_t>(rowElems * static_cast<int64_t>(sizeof(S)));
   const size_t size = static_cast<size_t>(bufferSize<S>(c.C, c.K));

@@ -158,17 +158,7 @@ void checkCall(const Call<T>& c, Guard guard, Check check, Value value) {
   const size_t srcBytes = static_cast<size_t>(c.h * rowElems) * sizeof(T);
 
   T* mem = reinterpret_cast<T*>(guard == Guard::Front ? pooledFront(srcBytes) : pooledEnd(srcBytes, 0));
-  std::vector<SourceRow<T>> ref(static_cast<size_t>(c.h));
-  for (int64_t y = 0; y < c.h; ++y) {
-    SourceRow<T>& r = ref[static_cast<size_t>(y)];
-    r.w = c.w; r.before = before; r.after = after; r.channels = c.C;
-    for (int64_t j = -before; j < c.w + after; ++j)
-      for (int64_t ch = 0; ch < c.C; ++ch) {
-        const T v = static_cast<T>(value(y, j, ch));
-        r.mem.push_back(v);
-        mem[y * rowElems + (j + before) * c.C + ch] = v;
-      }
-  }
+  const std::vector<SourceRow<T>> ref = fillSourceRows(mem, c.h, c.w, before, after, c.C, value);
   const T* pSrc = mem + before * c.C;
   const int32_t step = static_cast<int32_t>(rowElems * static_cast<int64_t>(sizeof(T)));
 

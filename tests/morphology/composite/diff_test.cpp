@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "frame/simd.h"
@@ -390,13 +391,32 @@ TEST(CompositeDiff, Saturating8uRows) {
   EXPECT_EQ(y[7], 10);
 }
 
+// Bit x (after `off` bits) of row y of a one-bit plane.
+int bitOf(const std::vector<uint8_t>& p, int64_t step, int64_t off, int64_t x, int64_t y) {
+  const int64_t i = off + x;
+  return (p[y * step + (i >> 3)] >> (i & 7)) & 1;
+}
+
+// d, after the AND NOT of a and b into its region (width x h at offset offD),
+// holds b & !a there and its bits from before everywhere else in its rows.
+struct BitPlane {
+  const std::vector<uint8_t>& bytes;
+  int64_t step, off;
+};
+void expectAndNot(const BitPlane& d, const BitPlane& a, const BitPlane& b, const std::vector<uint8_t>& before,
+                  int64_t width, int64_t h, const std::string& what) {
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t i = 0; i < 8 * d.step; ++i) {
+      const int64_t x = i - d.off;
+      const int expect = (x >= 0 && x < width) ? (bitOf(b.bytes, b.step, b.off, x, y) & !bitOf(a.bytes, a.step, a.off, x, y))
+                                               : bitOf(before, d.step, 0, i, y);
+      ASSERT_EQ(bitOf(d.bytes, d.step, 0, i, y), expect) << what << " bit " << i;
+    }
+}
+
 // One-bit AND NOT: only the region's bits of the destination change, at any
 // offsets of the three planes (0 .. 15).
 TEST(CompositeDiff, OneBitAndNot) {
-  auto bit = [](const std::vector<uint8_t>& p, int64_t step, int64_t off, int64_t x, int64_t y) {
-    const int64_t i = off + x;
-    return (p[y * step + (i >> 3)] >> (i & 7)) & 1;
-  };
   std::mt19937 rng(3);
   for (int width : {1, 2, 3, 7, 8, 9, 10, 17, 40}) {
     for (int offA = 0; offA < 16; offA += 3)
@@ -408,15 +428,10 @@ TEST(CompositeDiff, OneBitAndNot) {
             for (auto& c : *v) c = static_cast<uint8_t>(rng());
           std::vector<uint8_t> before(d);
           andNotBits_1u(a.data(), step, offA, b.data(), step, offB, d.data(), step, offD, width, h);
-          for (int y = 0; y < h; ++y)
-            for (int64_t i = 0; i < 8 * step; ++i) {
-              const int64_t x = i - offD;
-              const int expect = (x >= 0 && x < width)
-                                     ? (bit(b, step, offB, x, y) & !bit(a, step, offA, x, y))
-                                     : bit(before, step, 0, i, y);
-              ASSERT_EQ(bit(d, step, 0, i, y), expect)
-                  << "w " << width << " offs " << offA << "," << offB << "," << offD << " bit " << i;
-            }
+          expectAndNot({d, step, offD}, {a, step, offA}, {b, step, offB}, before, width, h,
+                       "w " + std::to_string(width) + " offs " + std::to_string(offA) + "," +
+                           std::to_string(offB) + "," + std::to_string(offD));
+          if (testing::Test::HasFatalFailure()) return;
         }
   }
   // Offset 3, width 2: only bits 3 and 4 of the byte change.
@@ -439,10 +454,6 @@ TEST(CompositeDiff, OneBitAndNot) {
 // the bytes holding its pixels (an over-read is a heap overflow under the
 // sanitizer), any offsets, and each operand as the destination.
 TEST(CompositeDiff, OneBitAndNotLongRows) {
-  auto bit = [](const std::vector<uint8_t>& p, int64_t step, int64_t off, int64_t x, int64_t y) {
-    const int64_t i = off + x;
-    return (p[y * step + (i >> 3)] >> (i & 7)) & 1;
-  };
   std::mt19937 rng(11);
   for (int width : {63, 64, 65, 71, 72, 127, 128, 129, 200, 515})
     for (int offA : {0, 1, 5, 8, 13})
@@ -463,14 +474,10 @@ TEST(CompositeDiff, OneBitAndNotLongRows) {
             const uint8_t* pb = alias == 2 ? d.data() : b.data();
             andNotBits_1u(pa, alias == 1 ? sD : sA, oA, pb, alias == 2 ? sD : sB, oB, d.data(), sD, offD,
                           width, h);
-            for (int y = 0; y < h; ++y)
-              for (int64_t i = 0; i < 8 * sD; ++i) {
-                const int64_t x = i - offD;
-                const int expect = (x >= 0 && x < width) ? (bit(b0, sB, oB, x, y) & !bit(a0, sA, oA, x, y))
-                                                         : bit(d0, sD, 0, i, y);
-                ASSERT_EQ(bit(d, sD, 0, i, y), expect) << "w " << width << " offs " << oA << "," << oB << ","
-                                                       << offD << " alias " << alias << " bit " << i;
-              }
+            expectAndNot({d, sD, offD}, {a0, sA, oA}, {b0, sB, oB}, d0, width, h,
+                         "w " + std::to_string(width) + " offs " + std::to_string(oA) + "," + std::to_string(oB) +
+                             "," + std::to_string(offD) + " alias " + std::to_string(alias));
+            if (testing::Test::HasFatalFailure()) return;
           }
 }
 
