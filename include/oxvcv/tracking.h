@@ -160,16 +160,16 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
  * units.  A lost point keeps its estimate in pNext, except when its window
  * left the second image: then pNext holds that last estimate.
  *
- * Checks of the run, in order: -8 null record, state or array; -6 numFeat or
- * winSize below 1 or a winSize unlike the state's; -5 maxLev below 0, maxIter
- * below 1, threshold below 0 or NaN; -59 a state of another element type;
- * -5 a state no Init laid at its address (never initialised, moved,
- * overwritten: its size, window or work-area pointer not as Init writes
- * them); -5 maxLev above either record's level or above 126; over levels 0..maxLev
- * of both records, in this order: -8 a null level image, -6 a level size
- * below 1 or a second-pyramid size unlike the first's, -16 a step below the
- * row's bytes, -108 a step that is not a multiple of the element size;
- * -9998 output arrays that share bytes with pPrev or with one another. */
+ * Checks of the run, in order: -8 null record, state or array; -6 numFeat or winSize below 1 or
+ * a winSize unlike the state's; -5 maxLev below 0, maxIter below 1, threshold below 0 or NaN;
+ * -59 a state of another element type; -5 a state no Init laid at its address (never
+ * initialised, moved, overwritten: its size, window or work-area pointer not as Init writes
+ * them); -5 maxLev above either record's level or above 126; over levels 0..maxLev of both
+ * records, in this order: -8 a null level image, -6 a level size below 1 or a second-pyramid
+ * size unlike the first's, -16 a step below the row's bytes, -108 a step that is not a
+ * multiple of the element size; -9998 output arrays that share bytes with pPrev or with one
+ * another.  The records' level arrays (images, sizes, rates, steps) are read before anything
+ * is written: the outputs may share bytes with them. */
 typedef struct OpticalFlowPyrLKState {
   ImageSize roiSize; /* the size given to Init */
   int32_t dataType;  /* DataType8u, DataType16u or DataType32f: the Init that laid it */
