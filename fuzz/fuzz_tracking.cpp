@@ -10,8 +10,10 @@
 //     point; -9998.
 //   SampleLine: -8 source, destination; -6; -16; -108; -11 a point outside.
 //   UndistortRadial: -8 source, destination; -6; -16; -108; -5 fx or fy of
-//     zero or NaN; -9998.  CreateMapCameraUndistort: -8, -8, -6, -16, -16,
-//     -108, -108, -5.  UndistortGetSize: -8, -6, -232.
+//     zero or NaN; -9998 planes, or the work buffer, sharing a byte.
+//     CreateMapCameraUndistort: -8, -8, -6, -16, -16, -108, -108, -5, -9998
+//     the work buffer sharing a byte with a map.  UndistortGetSize: -8, -6,
+//     -232.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -235,10 +237,15 @@ void fuzzUndistort(FuzzInput& in) {
   else if (ss % e.elem || ds % e.elem) expect = StatusStepAlignmentError;
   else if (badFocal(fx) || badFocal(fy)) expect = StatusBadArgument;
   if (expect == StatusNoError && w * h > (int64_t{1} << 14)) return;
+  // Sometimes the work buffer starts at the source's or the destination's
+  // first byte: refused last, before a byte of it is touched.
+  const uint8_t onPlane = in.byte();
+  const bool bufferOnPlane = useBuffer && onPlane >= 240 && !(onPlane & 1 ? nd : ns);
+  if (bufferOnPlane && expect == StatusNoError) expect = StatusInPlaceNotSupported;
   const std::vector<PlaneArg> planes = {{h, row, ss, e.elem, false, ns}, {h, row, ds, e.elem, true, nd}};
   checkPlanesCall(in, e.name, planes, 0, expect, [&](uint8_t* const* p, uint8_t*) {
-    return reinterpret_cast<Undistort>(e.fn)(p[0], ss, p[1], ds, r, fx, fy, cx, cy, k1, k2,
-                                             useBuffer ? buffer.data() : nullptr);
+    uint8_t* const work = bufferOnPlane ? p[onPlane & 1] : useBuffer ? buffer.data() : nullptr;
+    return reinterpret_cast<Undistort>(e.fn)(p[0], ss, p[1], ds, r, fx, fy, cx, cy, k1, k2, work);
   }, {{1, 0}});
 }
 
@@ -262,11 +269,15 @@ void fuzzCameraMap(FuzzInput& in) {
   else if (xs % 4 || ys % 4) expect = StatusStepAlignmentError;
   else if (badFocal(fx) || badFocal(fy)) expect = StatusBadArgument;
   if (expect == StatusNoError && w * h > (int64_t{1} << 14)) return;
+  // Sometimes the work buffer starts at a map's first byte: refused last.
+  const uint8_t onPlane = in.byte();
+  const bool bufferOnPlane = useBuffer && onPlane >= 240 && !(onPlane & 1 ? ny : nx);
+  if (bufferOnPlane && expect == StatusNoError) expect = StatusInPlaceNotSupported;
   const std::vector<PlaneArg> planes = {{h, w * 4, xs, 4, true, nx}, {h, w * 4, ys, 4, true, ny}};
   checkPlanesCall(in, "CreateMapCameraUndistort_32f_C1R", planes, 0, expect, [&](uint8_t* const* p, uint8_t*) {
+    uint8_t* const work = bufferOnPlane ? p[onPlane & 1] : useBuffer ? buffer.data() : nullptr;
     return oxviCreateMapCameraUndistort_32f_C1R(reinterpret_cast<float*>(p[0]), xs, reinterpret_cast<float*>(p[1]),
-                                                ys, r, fx, fy, cx, cy, k1, k2, p1, p2,
-                                                useBuffer ? buffer.data() : nullptr);
+                                                ys, r, fx, fy, cx, cy, k1, k2, p1, p2, work);
   });
 }
 

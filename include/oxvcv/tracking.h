@@ -99,16 +99,16 @@ OXV_API StatusCode oxviSampleLine_32f_C3R(const float* pSrc, int32_t srcStep, Im
 /* ---- lens undistortion ----------------------------------------------------------------
  * oxviUndistortRadial_<t>_<C>R removes radial distortion (coefficients k1 of
  * r^2 and k2 of r^4, r in normalised coordinates of focal lengths fx, fy and
- * principal point cx, cy): destination pixel (x, y) takes the bilinear
- * sample of the source at its distorted position, computed and blended in
- * single precision rounding toward zero (8u and 16u rounded half up); a
- * pixel whose position falls outside [0, W - 1) x [0, H - 1) keeps its
- * value.  pBuffer is null, or a work buffer of oxviUndistortGetSize bytes.
- * Source and destination may not share a byte (StatusInPlaceNotSupported).
+ * principal point cx, cy): destination pixel (x, y) takes the bilinear sample of the source at
+ * its distorted position, computed and blended in single precision rounding toward zero (8u
+ * and 16u rounded half up); a pixel whose position falls outside [0, W - 1) x [0, H - 1) keeps
+ * its value.  pBuffer is null, or a work buffer of oxviUndistortGetSize bytes.  Source,
+ * destination and work buffer may not share a byte (StatusInPlaceNotSupported, the last test).
  *
- * oxviCreateMapCameraUndistort_32f_C1R writes the distorted position of
- * every pixel into an x map and a y map, under the caller's rounding, with
- * the radial terms and the tangential terms p1, p2; pBuffer as above. */
+ * oxviCreateMapCameraUndistort_32f_C1R writes the distorted position of every pixel into an x
+ * map and a y map, under the caller's rounding, with the radial terms and the tangential terms
+ * p1, p2; pBuffer as above, sharing no byte with a map (StatusInPlaceNotSupported, the last
+ * test). */
 OXV_API StatusCode oxviUndistortGetSize(ImageSize roiSize, int32_t* pBufferSize);
 OXV_API StatusCode oxviUndistortRadial_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                               int32_t dstStep, ImageSize roiSize, float fx,
