@@ -239,7 +239,8 @@ void fuzzOneBit(FuzzInput& in) {
   else if (borderStatus(k, b, true) != StatusNoError) expect = StatusBorderError;
   else if (spoiled) expect = StatusNullPointer;
   else if (same && k != kOpen && k != kClose) expect = StatusInPlaceNotSupported;
-  if (expect == StatusNoError && (b & 0xF0u) != 0) return;  // memory beyond the planes may be read
+  // Flagged sides read up to 3 rows and 3 pixels beyond the region: inside
+  // the 8 rows above and below and the 2 bytes before the first row.
   if (expect == StatusNoError && (roi.width > specRoi.width || roi.height > specRoi.height)) return;
   const StatusCode st = kRuns1u[k](s, step, sOff, d, step, dOff, roi, border, in.byte(), rec, buffer.data());
   FUZZ_CHECK(st == expect, "one-bit kind %d %dx%d step %d offsets %d %d border %#x same %d: status %d, the order gives %d",

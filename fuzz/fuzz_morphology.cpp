@@ -37,9 +37,14 @@ struct MaskArg {
 MaskArg drawMask(FuzzInput& in) {
   MaskArg m;
   static const int32_t special[] = {0, -1, 65535, 65536, 70000, INT32_MAX, 1 << 16, 46341};
-  const uint8_t sel = in.byte();
-  m.w = sel < 232 ? 1 + static_cast<int32_t>(in.below(9)) : in.pick(special);
-  m.h = in.byte() < 232 ? 1 + static_cast<int32_t>(in.below(9)) : in.pick(special);
+  // Sides past the small ones that still run: past a vector of columns, and
+  // past the 64 row patterns and 512 rows the one-bit separable passes take.
+  static const int32_t moderate[] = {10, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 100, 129, 255, 513, 600};
+  const auto side = [&in](uint8_t sel) {
+    return sel < 232 ? 1 + static_cast<int32_t>(in.below(9)) : sel < 244 ? in.pick(moderate) : in.pick(special);
+  };
+  m.w = side(in.byte());
+  m.h = side(in.byte());
   const int64_t n = (m.w > 0 && m.h > 0 && int64_t{m.w} * m.h <= 4096) ? int64_t{m.w} * m.h : 1;
   m.bytes.resize(static_cast<size_t>(n));
   const uint8_t density = in.byte();

@@ -10,8 +10,10 @@
 //     point; -9998.
 //   SampleLine: -8 source, destination; -6; -16; -108; -11 a point outside.
 //   UndistortRadial: -8 source, destination; -6; -16; -108; -5 fx or fy of
-//     zero or NaN; -9998.  CreateMapCameraUndistort: -8, -8, -6, -16, -16,
-//     -108, -108, -5.  UndistortGetSize: -8, -6, -232.
+//     zero or NaN; -9998 planes, or the work buffer, sharing a byte.
+//     CreateMapCameraUndistort: -8, -8, -6, -16, -16, -108, -108, -5, -9998
+//     the work buffer sharing a byte with a map.  UndistortGetSize: -8, -6,
+//     -232.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -235,10 +237,15 @@ void fuzzUndistort(FuzzInput& in) {
   else if (ss % e.elem || ds % e.elem) expect = StatusStepAlignmentError;
   else if (badFocal(fx) || badFocal(fy)) expect = StatusBadArgument;
   if (expect == StatusNoError && w * h > (int64_t{1} << 14)) return;
+  // Sometimes the work buffer starts at the source's or the destination's
+  // first byte: refused last, before a byte of it is touched.
+  const uint8_t onPlane = in.byte();
+  const bool bufferOnPlane = useBuffer && onPlane >= 240 && !(onPlane & 1 ? nd : ns);
+  if (bufferOnPlane && expect == StatusNoError) expect = StatusInPlaceNotSupported;
   const std::vector<PlaneArg> planes = {{h, row, ss, e.elem, false, ns}, {h, row, ds, e.elem, true, nd}};
   checkPlanesCall(in, e.name, planes, 0, expect, [&](uint8_t* const* p, uint8_t*) {
-    return reinterpret_cast<Undistort>(e.fn)(p[0], ss, p[1], ds, r, fx, fy, cx, cy, k1, k2,
-                                             useBuffer ? buffer.data() : nullptr);
+    uint8_t* const work = bufferOnPlane ? p[onPlane & 1] : useBuffer ? buffer.data() : nullptr;
+    return reinterpret_cast<Undistort>(e.fn)(p[0], ss, p[1], ds, r, fx, fy, cx, cy, k1, k2, work);
   }, {{1, 0}});
 }
 
@@ -262,11 +269,15 @@ void fuzzCameraMap(FuzzInput& in) {
   else if (xs % 4 || ys % 4) expect = StatusStepAlignmentError;
   else if (badFocal(fx) || badFocal(fy)) expect = StatusBadArgument;
   if (expect == StatusNoError && w * h > (int64_t{1} << 14)) return;
+  // Sometimes the work buffer starts at a map's first byte: refused last.
+  const uint8_t onPlane = in.byte();
+  const bool bufferOnPlane = useBuffer && onPlane >= 240 && !(onPlane & 1 ? ny : nx);
+  if (bufferOnPlane && expect == StatusNoError) expect = StatusInPlaceNotSupported;
   const std::vector<PlaneArg> planes = {{h, w * 4, xs, 4, true, nx}, {h, w * 4, ys, 4, true, ny}};
   checkPlanesCall(in, "CreateMapCameraUndistort_32f_C1R", planes, 0, expect, [&](uint8_t* const* p, uint8_t*) {
+    uint8_t* const work = bufferOnPlane ? p[onPlane & 1] : useBuffer ? buffer.data() : nullptr;
     return oxviCreateMapCameraUndistort_32f_C1R(reinterpret_cast<float*>(p[0]), xs, reinterpret_cast<float*>(p[1]),
-                                                ys, r, fx, fy, cx, cy, k1, k2, p1, p2,
-                                                useBuffer ? buffer.data() : nullptr);
+                                                ys, r, fx, fy, cx, cy, k1, k2, p1, p2, work);
   });
 }
 
@@ -392,6 +403,13 @@ void fuzzFlow(FuzzInput& in) {
       expect = StatusBadArgument;
   }
   const int64_t memShift = in.below(16);
+  // Sometimes, on a call the order accepts, an output over the start of one
+  // of a record's level arrays (the array's bytes copied there first, where
+  // the output holds them at their alignment; pNext, whose bytes are the
+  // estimates, only over the 4-byte arrays its plane always aligns): the run
+  // reads the arrays before it writes, so the outputs are those of the copies
+  // elsewhere.
+  const uint8_t over = in.byte();
   checkPlanesCall(in, e.name, planes, 0, expect, [&](uint8_t* const* p, uint8_t*) -> StatusCode {
     Block mem(stateSize, 0x5A, memShift);
     OpticalFlowPyrLKState* st = nullptr;
@@ -417,6 +435,23 @@ void fuzzFlow(FuzzInput& in) {
     for (int32_t l = 0; l <= top; ++l) rates.push_back(std::ldexp(1.0, -l));
     PyramidRecord r1{images[0].data(), roiOf[0].data(), rates.data(), stepsOf[0].data(), nullptr, top};
     PyramidRecord r2{images[1].data(), roiOf[1].data(), rates.data(), stepsOf[1].data(), nullptr, top};
+    if (over >= 224 && expect == kSucceeds) {
+      PyramidRecord& rec = (over & 1) != 0 ? r2 : r1;
+      const int out = 1 + (over >> 1) % 3;  // pNext, pStatus, pError
+      uint8_t* const o = p[ip + out];
+      const int64_t outBytes = n * (out == 1 ? 8 : out == 2 ? 1 : 4);
+      void** const slots[4] = {reinterpret_cast<void**>(&rec.pImage), reinterpret_cast<void**>(&rec.pRoi),
+                               reinterpret_cast<void**>(&rec.pRate), reinterpret_cast<void**>(&rec.pStep)};
+      const int64_t elemBytes[4] = {sizeof(void*), sizeof(ImageSize), sizeof(double), sizeof(int32_t)};
+      const int64_t align[4] = {alignof(void*), alignof(ImageSize), alignof(double), alignof(int32_t)};
+      const int a = (over >> 3) % 4;
+      const int64_t bytes = (top + 1) * elemBytes[a];
+      if (bytes <= outBytes && !(out == 1 && align[a] > 4) &&
+          reinterpret_cast<uintptr_t>(o) % static_cast<uintptr_t>(align[a]) == 0) {
+        std::memcpy(o, *slots[a], static_cast<size_t>(bytes));
+        *slots[a] = o;
+      }
+    }
     return e.run(nullPyr ? nullptr : &r1, &r2, reinterpret_cast<const ImagePointF*>(p[ip]),
                  reinterpret_cast<ImagePointF*>(p[ip + 1]), reinterpret_cast<int8_t*>(p[ip + 2]),
                  nullArr ? nullptr : reinterpret_cast<float*>(p[ip + 3]), numFeat, runWin, maxLev, maxIter, threshold,

@@ -99,16 +99,16 @@ OXV_API StatusCode oxviSampleLine_32f_C3R(const float* pSrc, int32_t srcStep, Im
 /* ---- lens undistortion ----------------------------------------------------------------
  * oxviUndistortRadial_<t>_<C>R removes radial distortion (coefficients k1 of
  * r^2 and k2 of r^4, r in normalised coordinates of focal lengths fx, fy and
- * principal point cx, cy): destination pixel (x, y) takes the bilinear
- * sample of the source at its distorted position, computed and blended in
- * single precision rounding toward zero (8u and 16u rounded half up); a
- * pixel whose position falls outside [0, W - 1) x [0, H - 1) keeps its
- * value.  pBuffer is null, or a work buffer of oxviUndistortGetSize bytes.
- * Source and destination may not share a byte (StatusInPlaceNotSupported).
+ * principal point cx, cy): destination pixel (x, y) takes the bilinear sample of the source at
+ * its distorted position, computed and blended in single precision rounding toward zero (8u
+ * and 16u rounded half up); a pixel whose position falls outside [0, W - 1) x [0, H - 1) keeps
+ * its value.  pBuffer is null, or a work buffer of oxviUndistortGetSize bytes.  Source,
+ * destination and work buffer may not share a byte (StatusInPlaceNotSupported, the last test).
  *
- * oxviCreateMapCameraUndistort_32f_C1R writes the distorted position of
- * every pixel into an x map and a y map, under the caller's rounding, with
- * the radial terms and the tangential terms p1, p2; pBuffer as above. */
+ * oxviCreateMapCameraUndistort_32f_C1R writes the distorted position of every pixel into an x
+ * map and a y map, under the caller's rounding, with the radial terms and the tangential terms
+ * p1, p2; pBuffer as above, sharing no byte with a map (StatusInPlaceNotSupported, the last
+ * test). */
 OXV_API StatusCode oxviUndistortGetSize(ImageSize roiSize, int32_t* pBufferSize);
 OXV_API StatusCode oxviUndistortRadial_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                               int32_t dstStep, ImageSize roiSize, float fx,
@@ -160,16 +160,16 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
  * units.  A lost point keeps its estimate in pNext, except when its window
  * left the second image: then pNext holds that last estimate.
  *
- * Checks of the run, in order: -8 null record, state or array; -6 numFeat or
- * winSize below 1 or a winSize unlike the state's; -5 maxLev below 0, maxIter
- * below 1, threshold below 0 or NaN; -59 a state of another element type;
- * -5 a state no Init laid at its address (never initialised, moved,
- * overwritten: its size, window or work-area pointer not as Init writes
- * them); -5 maxLev above either record's level or above 126; over levels 0..maxLev
- * of both records, in this order: -8 a null level image, -6 a level size
- * below 1 or a second-pyramid size unlike the first's, -16 a step below the
- * row's bytes, -108 a step that is not a multiple of the element size;
- * -9998 output arrays that share bytes with pPrev or with one another. */
+ * Checks of the run, in order: -8 null record, state or array; -6 numFeat or winSize below 1 or
+ * a winSize unlike the state's; -5 maxLev below 0, maxIter below 1, threshold below 0 or NaN;
+ * -59 a state of another element type; -5 a state no Init laid at its address (never
+ * initialised, moved, overwritten: its size, window or work-area pointer not as Init writes
+ * them); -5 maxLev above either record's level or above 126; over levels 0..maxLev of both
+ * records, in this order: -8 a null level image, -6 a level size below 1 or a second-pyramid
+ * size unlike the first's, -16 a step below the row's bytes, -108 a step that is not a
+ * multiple of the element size; -9998 output arrays that share bytes with pPrev or with one
+ * another.  The records' level arrays (images, sizes, rates, steps) are read before anything
+ * is written: the outputs may share bytes with them. */
 typedef struct OpticalFlowPyrLKState {
   ImageSize roiSize; /* the size given to Init */
   int32_t dataType;  /* DataType8u, DataType16u or DataType32f: the Init that laid it */

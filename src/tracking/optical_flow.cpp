@@ -1,10 +1,11 @@
 // Pyramidal Lucas-Kanade tracking: the state size, the Init exports and the
 // run exports, generated for 8u, 16u and 32f from one variant table.
 //
-// A run checks its arguments, splits the levels at the state's size (u: the
-// finest level searched from maxLev down whose width reaches the state's
-// width or whose height reaches its height; -1 when none does), presets
-// every status to maxLev + 1, then
+// A run checks its arguments, copies the levels of both records (it reads
+// the records' arrays no more, so outputs over them change nothing it uses),
+// splits the levels at the state's size (u: the finest level searched from
+// maxLev down whose width reaches the state's width or whose height reaches
+// its height; -1 when none does), presets every status to maxLev + 1, then
 //   level-major  levels maxLev .. u + 1: two whole-level Scharr planes per
 //                level, then every point waiting for the level; positions
 //                and errors are written back in level-0 coordinates after
@@ -133,11 +134,10 @@ inline bool spansShare(const void* a, int64_t aBytes, const void* b, int64_t bBy
 
 // Whole-level derivative planes of level l (the element type's recipe).
 template <int32_t DT>
-StatusCode makePlanes(const PyramidRecord* pyr, int32_t l, const WorkPointers& w,
-                      int32_t planeStep) {
-  const ImageSize size = pyr->pRoi[l];
-  const int32_t step = pyr->pStep[l];
-  const void* img = pyr->pImage[l];
+StatusCode makePlanes(const LevelImages& level, const WorkPointers& w, int32_t planeStep) {
+  const ImageSize size = level.size;
+  const int32_t step = level.prevStep;
+  const void* img = level.prev;
   constexpr uint32_t kReplicate = 1;
   if constexpr (DT == DataType8u) {
     auto* dx = static_cast<int16_t*>(w.planes[0]);
@@ -235,10 +235,20 @@ StatusCode track(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const I
   OXV_CHECK(checkRun<DT>(pPyr1, pPyr2, pPrev, pNext, pStatus, pError, numFeat, winSize, maxLev,
                          maxIter, threshold, pState));
   const OpticalFlowPyrLKState state = loadState(pState);
+  // The levels as the checks saw them, copied before anything is written:
+  // the outputs and the work area may share bytes with the records' arrays
+  // (the run then reads neither again).
+  LevelImages levels[127];
+  double rate[127];
+  for (int32_t l = 0; l <= maxLev; ++l) {
+    levels[l] = LevelImages{pPyr1->pImage[l], pPyr1->pStep[l], pPyr2->pImage[l], pPyr2->pStep[l],
+                            pPyr1->pRoi[l], nullptr, nullptr, 0};
+    rate[l] = pPyr1->pRate[l];
+  }
   const ImageSize W = state.roiSize;
   int32_t u = -1;
   for (int32_t l = maxLev; l >= 0; --l) {
-    const ImageSize s = pPyr1->pRoi[l];
+    const ImageSize s = levels[l].size;
     if (s.width >= W.width || s.height >= W.height) {
       u = l;
       break;
@@ -246,20 +256,15 @@ StatusCode track(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const I
   }
   setVector_8u(static_cast<uint8_t>(maxLev + 1), reinterpret_cast<uint8_t*>(pStatus), numFeat);
   const WorkPointers work = carve(&state);
-  const double* rate = pPyr1->pRate;
-  auto levelImages = [&](int32_t l) {
-    return LevelImages{pPyr1->pImage[l], pPyr1->pStep[l], pPyr2->pImage[l], pPyr2->pStep[l],
-                       pPyr1->pRoi[l], nullptr, nullptr, 0};
-  };
 
   // Level-major stage.
   if (u < maxLev) {
-    const int64_t planeElems = int64_t{pPyr1->pRoi[u + 1].width} + 5;
+    const int64_t planeElems = int64_t{levels[u + 1].size.width} + 5;
     const int32_t planeStep = static_cast<int32_t>(planeElems * elementBytes(DT));
     for (int32_t l = maxLev; l > u; --l) {
-      const StatusCode st = makePlanes<DT>(pPyr1, l, work, planeStep);
+      const StatusCode st = makePlanes<DT>(levels[l], work, planeStep);
       if (DT == DataType8u && st != StatusNoError) return st;
-      LevelImages L = levelImages(l);
+      LevelImages L = levels[l];
       L.dx = work.planes[0];
       L.dy = work.planes[1];
       L.planeStep = planeStep;
@@ -290,8 +295,6 @@ StatusCode track(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const I
 
   // Point-major stage.
   const double r1 = u >= 1 ? 1.0 / rate[1] : 1.0;
-  LevelImages levels[128];
-  for (int32_t l = 0; l <= u; ++l) levels[l] = levelImages(l);
   for (int64_t i = 0; i < numFeat; ++i) {
     if (pStatus[i] != u + 1) continue;
     float gx = toLevel(pNext[i].x, rate[u]), gy = toLevel(pNext[i].y, rate[u]);

@@ -23,6 +23,16 @@ float* alignedBuffer(uint8_t* p) {
 // fx or fy of either zero, or NaN, is refused.
 bool badFocal(float f) { return !(f < 0.0f || f > 0.0f); }
 
+// The work buffer holds column terms written before the first pixel is read
+// or written and read again for every row: a buffer sharing a byte with a
+// plane the call reads or writes would be read after it changed.
+bool bufferMeetsPlane(const uint8_t* pBuffer, int32_t width, const void* plane, int32_t step,
+                      int32_t height, int64_t rowBytes) {
+  if (pBuffer == nullptr) return false;
+  return rowSpansOverlap({pBuffer, 0, 0, 1, 0, bufferBytes(width)},
+                         {plane, step, 0, height, 0, rowBytes});
+}
+
 template <typename T, int C>
 StatusCode undistortRadial(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
                            ImageSize roi, float fx, float fy, float cx, float cy, float k1,
@@ -39,7 +49,9 @@ StatusCode undistortRadial(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   // with the source region.
   const int64_t rowBytes = int64_t{roi.width} * C * sizeof(T);
   if (rowSpansOverlap({pSrc, srcStep, 0, roi.height, 0, rowBytes},
-                      {pDst, dstStep, 0, roi.height, 0, rowBytes}))
+                      {pDst, dstStep, 0, roi.height, 0, rowBytes}) ||
+      bufferMeetsPlane(pBuffer, roi.width, pSrc, srcStep, roi.height, rowBytes) ||
+      bufferMeetsPlane(pBuffer, roi.width, pDst, dstStep, roi.height, rowBytes))
     return StatusInPlaceNotSupported;
 
   // The constants under the caller's rounding, then the kernel under
@@ -109,6 +121,10 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
   OXV_CHECK(check::stepAligned(xStep, 4));
   OXV_CHECK(check::stepAligned(yStep, 4));
   if (badFocal(fx) || badFocal(fy)) return StatusBadArgument;
+  const int64_t mapRowBytes = int64_t{roiSize.width} * 4;
+  if (bufferMeetsPlane(pBuffer, roiSize.width, pxMap, xStep, roiSize.height, mapRowBytes) ||
+      bufferMeetsPlane(pBuffer, roiSize.width, pyMap, yStep, roiSize.height, mapRowBytes))
+    return StatusInPlaceNotSupported;
   MapConstants k{};
   k.k1 = k1;
   k.k2 = k2;

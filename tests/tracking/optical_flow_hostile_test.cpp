@@ -2,10 +2,14 @@
 // are used: never initialised, a field changed since, or a byte copy at
 // another address.  The run refuses them before it carves its work area
 // (which a larger size would place beyond the caller's state memory).
+// And outputs written over the pyramid records' level arrays: the run reads
+// those arrays before it writes, so the results are those of separate
+// outputs.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "guarded.h"
@@ -86,6 +90,81 @@ TEST(OpticalFlowHostile, StatesNoInitLaidThere) {
   EXPECT_EQ(oxviOpticalFlowPyrLK_32f_C1R(p1.rec, p2.rec, prev.data(), next.data(), &status, &error, 1, kWin, 1,
                                          10, 0.01f, reinterpret_cast<OpticalFlowPyrLKState*>(b.data())),
             StatusBadArgument);
+}
+
+// Each output array (pStatus, pError, pNext) over the start of each level
+// array (pImage, pRoi, pRate, pStep) of either record: the array's bytes
+// copied into one block that serves as both.  The statuses, positions and
+// errors are those of a run with the arrays and outputs apart (pNext's
+// estimates the same bytes).  Levels 1 and 2 are smaller than the state's
+// size (whole-level planes), level 0 runs per window.
+template <typename T>
+void outputsOverTheRecordsArrays() {
+  const Image<float> f1 = textureF(48, 40, 0, 0), f2 = textureF(48, 40, 0.75f, -0.5f);
+  const Image<T> i1 = convertImage<T>(f1, 1.0), i2 = convertImage<T>(f2, 1.0);
+  Pyramid<T> pyr[2] = {{i1, 2}, {i2, 2}};
+  ASSERT_NE(pyr[0].rec, nullptr);
+  ASSERT_NE(pyr[1].rec, nullptr);
+  ASSERT_EQ(pyr[0].rec->level, 2);
+  constexpr int32_t kWin = 5, kPoints = 24;  // 24 status bytes cover every array of 3 levels
+  const State state(std::is_same_v<T, uint8_t> ? DataType8u : std::is_same_v<T, uint16_t> ? DataType16u : DataType32f,
+                    {48, 40}, kWin);
+  ASSERT_NE(state.st, nullptr);
+  std::vector<ImagePointF> prev;
+  for (int32_t i = 0; i < kPoints; ++i)
+    prev.push_back({8.5f + static_cast<float>(i % 6) * 6.0f, 8.25f + static_cast<float>(i / 6) * 6.0f});
+  enum Output { kStatus, kError, kNext };
+  for (int r = 0; r < 2; ++r)
+    for (int a = 0; a < 4; ++a)
+      for (int o = kStatus; o <= kNext; ++o) {
+        SCOPED_TRACE("record " + std::to_string(r + 1) + ", array " + std::to_string(a) + ", output " +
+                     std::to_string(o));
+        PyramidRecord& rec = *pyr[r].rec;
+        void** const slots[4] = {reinterpret_cast<void**>(&rec.pImage), reinterpret_cast<void**>(&rec.pRoi),
+                                 reinterpret_cast<void**>(&rec.pRate), reinterpret_cast<void**>(&rec.pStep)};
+        const size_t arrayBytes[4] = {3 * sizeof(void*), 3 * sizeof(ImageSize), 3 * sizeof(double),
+                                      3 * sizeof(int32_t)};
+        const size_t outputBytes[3] = {kPoints, kPoints * sizeof(float), kPoints * sizeof(ImagePointF)};
+        // One 16-byte aligned block: the array, then the rest of the output.
+        std::vector<uint64_t> block((std::max(arrayBytes[a], outputBytes[o]) + 7) / 8 + 1, 0x5A5A5A5A5A5A5A5Aull);
+        void* const original = *slots[a];
+        std::memcpy(block.data(), original, arrayBytes[a]);
+
+        // Apart: outputs of their own, pNext holding the block's bytes.
+        std::vector<ImagePointF> nextApart = prev;
+        if (o == kNext) std::memcpy(nextApart.data(), block.data(), outputBytes[kNext]);
+        std::vector<int8_t> statusApart(kPoints, 99);
+        std::vector<float> errorApart(kPoints, -1.0f);
+        const StatusCode apart = flowcall::track<T>(pyr[0].rec, pyr[1].rec, prev.data(), nextApart.data(),
+                                                    statusApart.data(), errorApart.data(), kPoints, kWin, 2, 10,
+                                                    0.01f, state.st);
+        ASSERT_EQ(apart, StatusNoError);
+
+        // Over the array.
+        *slots[a] = block.data();
+        std::vector<ImagePointF> next = prev;
+        std::vector<int8_t> status(kPoints, 99);
+        std::vector<float> error(kPoints, -1.0f);
+        auto* out = reinterpret_cast<uint8_t*>(block.data());
+        const StatusCode over = flowcall::track<T>(
+            pyr[0].rec, pyr[1].rec, prev.data(), o == kNext ? reinterpret_cast<ImagePointF*>(out) : next.data(),
+            o == kStatus ? reinterpret_cast<int8_t*>(out) : status.data(),
+            o == kError ? reinterpret_cast<float*>(out) : error.data(), kPoints, kWin, 2, 10, 0.01f, state.st);
+        if (o == kStatus) std::memcpy(status.data(), out, kPoints);
+        if (o == kError) std::memcpy(error.data(), out, outputBytes[kError]);
+        if (o == kNext) std::memcpy(next.data(), out, outputBytes[kNext]);
+        *slots[a] = original;
+        EXPECT_EQ(over, apart);
+        EXPECT_EQ(status, statusApart);
+        EXPECT_EQ(std::memcmp(error.data(), errorApart.data(), outputBytes[kError]), 0);
+        EXPECT_EQ(std::memcmp(next.data(), nextApart.data(), outputBytes[kNext]), 0);
+      }
+}
+
+TEST(OpticalFlowHostile, OutputsOverTheRecordsArrays) {
+  outputsOverTheRecordsArrays<uint8_t>();
+  outputsOverTheRecordsArrays<uint16_t>();
+  outputsOverTheRecordsArrays<float>();
 }
 
 }  // namespace

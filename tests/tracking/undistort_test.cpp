@@ -99,6 +99,57 @@ TEST(Undistort, ChecksInOrder) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+// A work buffer sharing a byte with the source, the destination or a map
+// would be read after the call changed it: -9998 (the last check), nothing
+// written; a buffer right before or after a plane is accepted.  10 x 4
+// regions, a buffer of 24 x 12 + 32 = 320 bytes.
+TEST(Undistort, WorkBufferSharingAPlane) {
+  constexpr int64_t kBuffer = 320, kSrc = 1024, kDst = 2048, kMapX = 3072, kMapY = 4096;
+  const ImageSize r{10, 4};
+  int32_t size = 0;
+  ASSERT_EQ(oxviUndistortGetSize(r, &size), StatusNoError);
+  ASSERT_EQ(size, kBuffer);
+  struct Case {
+    const char* what;
+    bool map;
+    int64_t buffer;  // offset into the arena
+    StatusCode want;
+  };
+  // Radial 8u C1 with steps 16 (rows of 10 bytes); maps with steps 48 (rows
+  // of 40 bytes).  The last byte of a plane: 3 x step + row - 1.
+  const Case cases[] = {
+      {"apart", false, 6000, StatusNoError},
+      {"ending right before the source", false, kSrc - kBuffer, StatusNoError},
+      {"over the source's first byte", false, kSrc - kBuffer + 1, StatusInPlaceNotSupported},
+      {"from the source's last byte", false, kSrc + 3 * 16 + 9, StatusInPlaceNotSupported},
+      {"right after the source", false, kSrc + 3 * 16 + 10, StatusNoError},
+      {"over the destination's first byte", false, kDst - kBuffer + 1, StatusInPlaceNotSupported},
+      {"from the destination's last byte", false, kDst + 3 * 16 + 9, StatusInPlaceNotSupported},
+      {"map: apart", true, 6000, StatusNoError},
+      {"map: over the x map's first byte", true, kMapX - kBuffer + 1, StatusInPlaceNotSupported},
+      {"map: right after the x map", true, kMapX + 3 * 48 + 40, StatusNoError},
+      {"map: from the y map's last byte", true, kMapY + 3 * 48 + 39, StatusInPlaceNotSupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> arena(8192);
+    for (size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<uint8_t>(i * 7 + 3);
+    const std::vector<uint8_t> before = arena;
+    uint8_t* const buffer = arena.data() + c.buffer;
+    StatusCode st;
+    if (!c.map) {
+      st = oxviUndistortRadial_8u_C1R(arena.data() + kSrc, 16, arena.data() + kDst, 16, r, 5, 5, 4.5f, 1.5f, 0.1f,
+                                      0.01f, buffer);
+    } else {
+      st = oxviCreateMapCameraUndistort_32f_C1R(reinterpret_cast<float*>(arena.data() + kMapX), 48,
+                                                reinterpret_cast<float*>(arena.data() + kMapY), 48, r, 5, 5, 4.5f,
+                                                1.5f, 0.1f, 0.01f, 0, 0, buffer);
+    }
+    EXPECT_EQ(st, c.want);
+    if (c.want != StatusNoError) EXPECT_TRUE(arena == before) << "a refused call wrote";
+  }
+}
+
 // Zero coefficients: every pixel but the last column and row is its source
 // pixel; those keep their values; one-pixel regions write nothing.
 TEST(Undistort, IdentityModel) {
