@@ -4,8 +4,10 @@
 // before a whole vector would have read lines the walk never needs), the
 // first passing or failing pixel is found a whole vector at a time, then in
 // one 16-byte (and, rightwards, one 8-byte) piece, then one pixel at a
-// time, so no load reaches outside [0, width) of the row; a run is set with
-// full vectors, the last one placed to end at the run's end, and a run of
+// time, so no load reaches outside [0, width) of the row (a scan of fewer
+// than 16 bytes past its first pixel reads one 16-byte piece where the row
+// holds it, its lanes past the scan left out); a run is set with full
+// vectors, the last one placed to end at the run's end, and a run of
 // fewer than 16 bytes with two overlapping scalar stores, so no store
 // reaches outside the run either.  The test of a lane is the plain test of
 // its pixel (ordered float compares, the same under every MXCSR), so the
@@ -34,7 +36,16 @@ class VectorRows {
   // Each search tests its first pixel alone: short runs and scans end there.
   int64_t findPass(int64_t, const T* row, int64_t x, int64_t end) const {
     if (x >= end || test_(row + x)) return x < end ? x : end;
-    return firstWhere<true>(row, x + 1, end);
+    ++x;
+    // The rest of a scan of fewer than 16 bytes in one 16-byte piece where
+    // the row holds it, the lanes from `end` on left out.
+    if (end - x < kHalfLanes && x + kHalfLanes <= width_) {
+      const DH dh;
+      const auto in = hn::FirstN(dh, static_cast<size_t>(end - x));
+      const intptr_t i = hn::FindFirstTrue(dh, hn::And(passMask(dh, hn::LoadU(dh, row + x)), in));
+      return i >= 0 ? x + i : end;
+    }
+    return firstWhere<true>(row, x, end);
   }
   int64_t runEnd(int64_t, const T* row, int64_t x) const {
     if (x >= width_ || !test_(row + x)) return x < width_ ? x : width_;
