@@ -76,14 +76,17 @@ inline StatusCode checkGradFits(ImageSize roi) {
 
 // ---- span codes ------------------------------------------------------------------------
 //
-// A pending span (row y, first column l, last column r) is one 64-bit word:
-// y in the high bits, then l, then r, each field as wide as its largest
-// value needs for this region (at least one bit).  For any region the size
-// queries accept (width * height <= 357913935) the fields take at most 59
-// bits.
+// A pending span (row y, first column l, last column r, and which of its
+// two neighbour rows are still to be scanned) is one 64-bit word: y in the
+// high bits, then l, then r, each field as wide as its largest value needs
+// for this region (at least one bit), then the two row bits.  For any
+// region the size queries accept (width * height <= 357913935) the fields
+// take at most 59 bits, 61 with the row bits.
 struct Span {
   int64_t y, l, r;
+  unsigned rows;  // kRowAbove | kRowBelow
 };
+constexpr unsigned kRowAbove = 1, kRowBelow = 2;
 
 // Bits that hold every value 0 .. maxValue (at least 1).
 constexpr int bitsFor(int64_t maxValue) {
@@ -96,18 +99,19 @@ class SpanCodes {
  public:
   // Whether the codes of a region fit in 64 bits.
   static constexpr bool fits(int64_t width, int64_t height) {
-    return bitsFor(height - 1) + 2 * bitsFor(width - 1) <= 64;
+    return bitsFor(height - 1) + 2 * bitsFor(width - 1) + 2 <= 64;
   }
   SpanCodes(int64_t width, int64_t /*height*/)
       : bits_(bitsFor(width - 1)), mask_((uint64_t{1} << bits_) - 1) {}
 
-  uint64_t encode(int64_t y, int64_t l, int64_t r) const {
-    return (static_cast<uint64_t>(y) << (2 * bits_)) | (static_cast<uint64_t>(l) << bits_) |
-           static_cast<uint64_t>(r);
+  uint64_t encode(int64_t y, int64_t l, int64_t r, unsigned rows) const {
+    return (static_cast<uint64_t>(y) << (2 * bits_ + 2)) |
+           (static_cast<uint64_t>(l) << (bits_ + 2)) | (static_cast<uint64_t>(r) << 2) | rows;
   }
   Span decode(uint64_t code) const {
-    return Span{static_cast<int64_t>(code >> (2 * bits_)),
-                static_cast<int64_t>((code >> bits_) & mask_), static_cast<int64_t>(code & mask_)};
+    return Span{static_cast<int64_t>(code >> (2 * bits_ + 2)),
+                static_cast<int64_t>((code >> (bits_ + 2)) & mask_),
+                static_cast<int64_t>((code >> 2) & mask_), static_cast<unsigned>(code & 3)};
   }
 
  private:

@@ -76,10 +76,12 @@ class PlainRows {
 };
 
 // The fill: the seed pixel is set whatever its value, then its run; spans
-// are pushed as they are found and set, and popped last in, first out.  Both
-// neighbour rows of a popped span are scanned whole over its columns (the
-// span that found it is set and fails again: re-reading it costs less than
-// carrying its columns).
+// are pushed as they are found and set, and popped last in, first out.  The
+// neighbour rows of a popped span are scanned whole over its columns, the
+// row it was found from only when the span's columns reach past the columns
+// of that scan: within them that row fails for good (the span that found it
+// is set, and the pixels beside a span failed when it was extended), so the
+// scan would find nothing there.
 template <int kConn, class Rows>
 FillOutcome fillRegion(const Rows& rows, int64_t height, int64_t seedX, int64_t seedY,
                        uint64_t* codes) {
@@ -98,20 +100,26 @@ FillOutcome fillRegion(const Rows& rows, int64_t height, int64_t seedX, int64_t 
 
   const SpanCodes spans(w, height);
   uint64_t* top = codes;
-  *top++ = spans.encode(seedY, l0, r0);
+  *top++ = spans.encode(seedY, l0, r0, kRowAbove | kRowBelow);
   int64_t count = out.count, minX = l0, maxX = r0, minY = seedY, maxY = seedY;
+  // The columns a span's neighbour rows are scanned over.
+  auto first = [&](int64_t l) { return kConn == 8 && l > 0 ? l - 1 : l; };
+  auto last = [&](int64_t r) { return kConn == 8 && r < w - 1 ? r + 1 : r; };
 
-  // Runs of row yn that touch the columns a .. b, pushed left to right.
-  auto scan = [&](int64_t yn, int64_t a, int64_t b) __attribute__((always_inline)) {
+  // Runs of row yn that touch the columns a .. b, pushed left to right;
+  // `beyond` is the row bit of the row past yn (away from the span scanned).
+  auto scan = [&](int64_t yn, int64_t a, int64_t b, unsigned beyond)
+      __attribute__((always_inline)) {
     T* rn = rows.row(yn);
     int64_t x = rows.findPass(yn, rn, a, b + 1);
     if (x > b) return;
+    const unsigned both = kRowAbove | kRowBelow;
     // Left of a later run lies a pixel that failed in this scan.
     int64_t l = x == a ? rows.runStart(yn, rn, x - 1) : x;
     for (;;) {
       const int64_t r = rows.runEnd(yn, rn, x + 1) - 1;
       rows.fill(yn, rn, l, r);
-      *top++ = spans.encode(yn, l, r);
+      *top++ = spans.encode(yn, l, r, first(l) < a || last(r) > b ? both : beyond);
       count += r - l + 1;
       minX = l < minX ? l : minX;
       maxX = r > maxX ? r : maxX;
@@ -127,10 +135,9 @@ FillOutcome fillRegion(const Rows& rows, int64_t height, int64_t seedX, int64_t 
 
   while (top != codes) {
     const Span e = spans.decode(*--top);
-    const int64_t a = kConn == 8 && e.l > 0 ? e.l - 1 : e.l;
-    const int64_t b = kConn == 8 && e.r < w - 1 ? e.r + 1 : e.r;
-    if (e.y > 0) scan(e.y - 1, a, b);
-    if (e.y + 1 < height) scan(e.y + 1, a, b);
+    const int64_t a = first(e.l), b = last(e.r);
+    if ((e.rows & kRowAbove) != 0 && e.y > 0) scan(e.y - 1, a, b, kRowAbove);
+    if ((e.rows & kRowBelow) != 0 && e.y + 1 < height) scan(e.y + 1, a, b, kRowBelow);
   }
   out.count = count;
   out.minX = minX;

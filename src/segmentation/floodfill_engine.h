@@ -7,10 +7,14 @@
 // over [l, r] (4-connected) or [l - 1, r + 1] clipped to the row
 // (8-connected); every passing pixel found starts a run, extended both ways
 // as far as pixels pass, set at once and pushed.  The row a span was found
-// from is scanned again: its pixels are set, and a set pixel never passes
-// (the equality fills: newVal differs from the seed value; range fills with
-// newVal outside the range: it fails the test; range fills with newVal in
-// the range: a bitmap of set pixels makes them fail).
+// from is scanned again (over all its columns) only when the span's columns
+// reach past those of the scan that found it: within them that row holds
+// the span that found it, set, and the pixels beside it, which failed when
+// it was extended; a set pixel never passes (the equality fills: newVal
+// differs from the seed value; range fills with newVal outside the range:
+// it fails the test; range fills with newVal in the range: a bitmap of set
+// pixels makes them fail), and a failing pixel is never set, so it fails
+// for good.
 //
 // Room: passing only ever turns into failing, so the run a span is extended
 // to stops at a pixel that never passes later, and two spans of one row are

@@ -4,10 +4,14 @@
 // before a whole vector would have read lines the walk never needs), the
 // first passing or failing pixel is found a whole vector at a time, then in
 // one 16-byte (and, rightwards, one 8-byte) piece, then one pixel at a
-// time, so no load reaches outside [0, width) of the row; a run is
-// set with full vectors, the last one placed to end at the run's end.  The
-// test of a lane is the plain test of its pixel (ordered float compares, the
-// same under every MXCSR), so the pixels found are the plain rows' pixels.
+// time, so no load reaches outside [0, width) of the row (a scan of fewer
+// than 16 bytes past its first pixel reads one 16-byte piece where the row
+// holds it, its lanes past the scan left out); a run is set with full
+// vectors, the last one placed to end at the run's end, and a run of
+// fewer than 16 bytes with two overlapping scalar stores, so no store
+// reaches outside the run either.  The test of a lane is the plain test of
+// its pixel (ordered float compares, the same under every MXCSR), so the
+// pixels found are the plain rows' pixels.
 //
 // Included inside the per-target namespace, after hwy/highway.h, with `hn`
 // naming hwy::HWY_NAMESPACE and floodfill_engine-inl.h already included.
@@ -22,7 +26,9 @@ class VectorRows {
         step_(job.step),
         width_(job.width),
         test_(job.test),
-        newVal_(job.newVal[0]) {}
+        newVal_(job.newVal[0]) {
+    for (T& v : pattern_) std::memcpy(&v, &job.newVal[0], sizeof(T));
+  }
 
   int64_t width() const { return width_; }
   T* row(int64_t y) const { return rowAt(base_, step_, y); }
@@ -30,7 +36,16 @@ class VectorRows {
   // Each search tests its first pixel alone: short runs and scans end there.
   int64_t findPass(int64_t, const T* row, int64_t x, int64_t end) const {
     if (x >= end || test_(row + x)) return x < end ? x : end;
-    return firstWhere<true>(row, x + 1, end);
+    ++x;
+    // The rest of a scan of fewer than 16 bytes in one 16-byte piece where
+    // the row holds it, the lanes from `end` on left out.
+    if (end - x < kHalfLanes && x + kHalfLanes <= width_) {
+      const DH dh;
+      const auto in = hn::FirstN(dh, static_cast<size_t>(end - x));
+      const intptr_t i = hn::FindFirstTrue(dh, hn::And(passMask(dh, hn::LoadU(dh, row + x)), in));
+      return i >= 0 ? x + i : end;
+    }
+    return firstWhere<true>(row, x, end);
   }
   int64_t runEnd(int64_t, const T* row, int64_t x) const {
     if (x >= width_ || !test_(row + x)) return x < width_ ? x : width_;
@@ -67,7 +82,7 @@ class VectorRows {
       }
       return;
     }
-    for (int64_t x = l; x <= r; ++x) row[x] = newVal_;
+    shortRun(row + l, len);
   }
 
  private:
@@ -164,6 +179,27 @@ class VectorRows {
     return 63 - __builtin_clzll(bits);
   }
 
+  // newVal over 1 .. kHalfLanes - 1 pixels from p: two stores of the most
+  // pixels of a power of two that fit, overlapping (and the middle pixel as
+  // well for up to three).
+  HWY_INLINE void shortRun(T* p, int64_t len) const {
+    if constexpr (kHalfLanes > 8) {
+      if (len >= 8) return twoStores<8>(p, len);
+    }
+    if constexpr (kHalfLanes > 4) {
+      if (len >= 4) return twoStores<4>(p, len);
+    }
+    const T v = newVal_;
+    p[0] = v;
+    p[len >> 1] = v;
+    p[len - 1] = v;
+  }
+  template <int64_t kPixels>
+  HWY_INLINE void twoStores(T* p, int64_t len) const {
+    std::memcpy(p, pattern_, kPixels * sizeof(T));
+    std::memcpy(p + len - kPixels, pattern_, kPixels * sizeof(T));
+  }
+
   // newVal over l .. r (at least one vector), the bits of newVal exactly.
   template <class DD>
   HWY_INLINE void storeRun(DD d, T* row, int64_t l, int64_t r) const {
@@ -182,6 +218,7 @@ class VectorRows {
   int64_t width_;
   Test test_;
   T newVal_;
+  T pattern_[kHalfLanes];  // newVal in every lane of a 16-byte piece
 };
 
 // Vector rows of the three-channel fills without marks.  A vector of N lanes
@@ -265,11 +302,7 @@ class VectorRowsC3 {
     if constexpr (kHalfPixels > 0) {
       if (end - begin >= kHalfLanes) return storeRun(DH(), row, begin, end);
     }
-    for (int64_t i = begin; i < end; i += 3) {
-      row[i] = newVal_[0];
-      row[i + 1] = newVal_[1];
-      row[i + 2] = newVal_[2];
-    }
+    shortRun(row, begin, end);
   }
 
  private:
@@ -347,6 +380,24 @@ class VectorRowsC3 {
       if (f != 0) return ~(x - p + 1 + (63 - __builtin_clzll(f)) / 3 + 1);
     }
     return x;
+  }
+
+  // newVal over the lanes begin .. end - 1 (whole pixels, fewer than
+  // kHalfLanes lanes where a 16-byte piece holds a pixel): two 8-byte
+  // stores, overlapping, where they fit, else pixel by pixel.
+  HWY_INLINE void shortRun(T* row, int64_t begin, int64_t end) const {
+    constexpr int64_t m = 8 / sizeof(T);  // lanes of 8 bytes
+    if (m > 1 && end - begin >= m) {
+      std::memcpy(row + begin, newVal_, 8);
+      // The second store starts (-m) mod 3 lanes into a pixel.
+      std::memcpy(row + end - m, newVal_ + (3 - m % 3) % 3, 8);
+      return;
+    }
+    for (int64_t i = begin; i < end; i += 3) {
+      row[i] = newVal_[0];
+      row[i + 1] = newVal_[1];
+      row[i + 2] = newVal_[2];
+    }
   }
 
   template <class DD>
