@@ -23,7 +23,8 @@
 //       form); a vector form runs the same row passes into the same slots
 //
 // MorphRowRing: mH rows at the body area (32-byte aligned by the driver), row
-// k at k x pitch elements; pitch: 8u align32(rowLen) bytes, 16-bit align16(rowLen)
+// k at k x pitch elements (the vector walk may move them all forward by at
+// most morphRingSlackBytes); pitch: 8u align32(rowLen) bytes, 16-bit align16(rowLen)
 // elements, 32f align8(rowLen) elements, so every row starts 32-byte aligned.
 // Window row r of the piece always lands in ring row r mod mH, and the column
 // pass reduces ring rows 0 .. mH - 1 in that order, whatever window rows they
@@ -40,6 +41,22 @@ namespace oxv::morph {
 
 template <typename T, MorphOp Op>
 struct MorphKernels;  // one specialisation per element type and operation
+
+// Bytes the body area always holds past the ring's mH rows of a region row
+// (bodyBytesWide, morph_element.cpp: 16 elements and align32 of a mask row of
+// mW elements, here of mW - 1 at least): the vector walk may start its ring
+// rows up to that many bytes after the body area (AlignedRing,
+// morph_walk-inl.h).  A ring of mH rows pitch elements apart takes
+// morphRingBytes.
+template <typename T>
+constexpr int64_t morphRingSlackBytes(int64_t mW, int64_t ch) {
+  const int64_t maskRow = (mW - 1) * ch * static_cast<int64_t>(sizeof(T));
+  return 16 * static_cast<int64_t>(sizeof(T)) + ((maskRow + 31) & ~int64_t{31});
+}
+template <typename T>
+constexpr int64_t morphRingBytes(int64_t pitch, int64_t mW, int64_t mH, int64_t ch) {
+  return mH * pitch * static_cast<int64_t>(sizeof(T)) + morphRingSlackBytes<T>(mW, ch);
+}
 
 template <typename T>
 constexpr int64_t morphRingPitch(int64_t rowLen, int64_t /*width*/) {

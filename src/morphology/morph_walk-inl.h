@@ -21,6 +21,8 @@
 //   (overlapping where they must).
 // - Narrow pieces whose rows lie back to back (the left and right border
 //   strips) are folded as one flat run per block of rows (NarrowWalk).
+// - The integer types move the ring rows forward, by at most
+//   morphRingSlackBytes, to the alignment of the units (AlignedRing).
 //
 // Loads stay inside the rows the piece's windows read; stores inside the
 // destination rows' elements and the ring rows' first rowLen elements.
@@ -38,6 +40,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "morphology/morph_body.h"
 #include "morphology/morph_units-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -296,7 +299,9 @@ HWY_INLINE SlotRuns CyclicRuns(int64_t start, int64_t count, int64_t mH) {
 // rows: the row pass folds the block's elements as one long row, the column
 // pass folds that at a distance of one step, and each destination row takes
 // its first n elements.  The elements at the ends of the flat rows, which
-// mix neighbouring rows, are never stored.
+// mix neighbouring rows, are never stored.  The integer types take the row
+// pass chunk by chunk (RowChunk's doubled runs from 9 taps); the column pass,
+// whose taps lie a step apart, and 32f fold every tap directly.
 template <typename T> inline constexpr int64_t kNarrow = 64 / sizeof(T);
 template <typename T> inline constexpr int64_t kFlat = 4096 / sizeof(T);
 
@@ -307,19 +312,40 @@ HWY_INLINE bool NarrowFits(int64_t srcStep, int64_t n, int64_t mW, int64_t mH, i
 
 template <bool kMax, typename T>
 bool NarrowWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,
-                int64_t H, int64_t mW, int64_t mH, int64_t c) {
+                int64_t H, int64_t mW, int64_t mH, int64_t c, T* scratch) {
   if (!NarrowFits<T>(srcStep, n, mW, mH, c)) return false;
   alignas(64) T rows[kFlat<T>];
   alignas(64) T cols[kFlat<T>];
   const int64_t block = kFlat<T> / srcStep - (mH - 1);
   for (int64_t y0 = 0; y0 < H; y0 += block) {
     const int64_t b = std::min(block, H - y0);
-    Reduce<kMax, T>(top + y0 * srcStep, c, rows, (b + mH - 1) * srcStep - (mW - 1) * c, mW);
+    const T* p = top + y0 * srcStep;
+    const int64_t len = (b + mH - 1) * srcStep - (mW - 1) * c;
+    if constexpr (std::is_integral_v<T>) RowWhole<kMax, T>(p, c, mW, rows, len, scratch);
+    else Reduce<kMax, T>(p, c, rows, len, mW);
     Reduce<kMax, T>(rows, srcStep, cols, (b - 1) * srcStep + n, mH);
     for (int64_t y = 0; y < b; ++y)
       std::memcpy(dst + (y0 + y) * dstStep, cols + y * srcStep, static_cast<size_t>(n) * sizeof(T));
   }
   return true;
+}
+
+// The ring rows moved forward so that the units' ring elements meet no more
+// cache lines than their vectors fill: element x of every ring row then has
+// the alignment to a vector that element x of `out` has (streamed rows,
+// whose units are aligned to their destination row), or that of element x
+// of a vector-aligned row (out null: units from the row start).  The move
+// stays within morphRingSlackBytes (morph_body.h), which the body area holds
+// past the ring; a larger one is not made.  A misaligned unit meets two lines
+// in many of its ring loads and stores: streamed three- and four-channel
+// 15x15 rows at 3840x2160 took a fifth more time with the ring at the body
+// area's start.
+template <typename T>
+HWY_INLINE T* AlignedRing(T* ring, const T* out, int64_t lanes, int64_t mW, int64_t c) {
+  const uintptr_t vector = static_cast<uintptr_t>(lanes) * sizeof(T);
+  const uintptr_t move = (reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(ring)) % vector;
+  if (move % sizeof(T) != 0 || static_cast<int64_t>(move) > morphRingSlackBytes<T>(mW, c)) return ring;
+  return ring + move / sizeof(T);
 }
 
 // Admits every source row.
@@ -355,12 +381,13 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
   }
   if (NarrowFits<T>(srcStep, n, mW, mH, c)) {
     if (!admit(mH - 1, H)) return 0;
-    NarrowWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, c);
+    NarrowWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, c, scratch);
     return H;
   }
+  const bool stream = StreamsRows<T>(n, H);
+  if constexpr (std::is_integral_v<T>) ring = AlignedRing(ring, stream ? dst : nullptr, L, mW, c);
   for (int64_t k = 0; k + 1 < mH; ++k) RowWhole<kMax, T>(top + k * srcStep, c, mW, ring + k * pitch, n, scratch);
   const bool direct = mW < 9 || n < kMinLogLength<T> || (mW - 1) * c > kMaxLogSpan<T>;
-  const bool stream = StreamsRows<T>(n, H);
   int64_t slot = mH - 1;  // the free slot: that of window row y + mH - 1
   int64_t y = 0;
   // Rows shorter than a vector take the single steps below.

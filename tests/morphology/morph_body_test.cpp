@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "morphology/morph_body.h"
+#include "morphology/morph_element.h"
+#include "oxvcv.h"
 
 namespace {
 
@@ -172,3 +174,28 @@ TEST(MorphBody, OneRowAndOneColumnMasks) {
 }
 
 }  // namespace
+
+// The vector walk may move its ring rows forward by morphRingSlackBytes: the
+// body area of every call holds that past mH rows of the region's row length
+// (32-byte aligned), for every element type, channel count and mask.
+TEST(MorphBody, RingSlackInsideBodyArea) {
+  struct Type {
+    int32_t code;
+    int64_t bytes;
+  };
+  const Type types[] = {{DataType8u, 1}, {DataType16u, 2}, {DataType16s, 2}, {DataType32f, 4}};
+  for (const Type& t : types)
+    for (const int32_t ch : {1, 3, 4})
+      for (const int32_t mW : {1, 2, 3, 5, 11, 15, 33})
+        for (const int32_t mH : {1, 3, 15})
+          for (const int32_t w : {1, 7, 640, 3840}) {
+            SCOPED_TRACE(testing::Message() << "type " << t.code << " C" << ch << " mask " << mW << "x" << mH
+                                            << " width " << w);
+            const int64_t rowBytes = (int64_t{w} * ch * t.bytes + 31) / 32 * 32;
+            const int64_t slack = t.bytes == 1   ? oxv::morph::morphRingSlackBytes<uint8_t>(mW, ch)
+                                  : t.bytes == 2 ? oxv::morph::morphRingSlackBytes<uint16_t>(mW, ch)
+                                                 : oxv::morph::morphRingSlackBytes<float>(mW, ch);
+            EXPECT_GE(oxv::morph::morphBorderBufferSizeByType(ImageSize{w, 9}, ImageSize{mW, mH}, t.code, ch),
+                      mH * rowBytes + slack);
+          }
+}

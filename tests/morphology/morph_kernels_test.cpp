@@ -18,7 +18,9 @@
 #include "frame/simd.h"
 #include "morph_mask_support.h"
 #include "morph_support.h"
+#include "morphology/morph_body.h"
 #include "morphology/morph_kernels_8u.h"
+#include "morphology/morph_stream.h"
 #include "morphology/morph_element.h"
 #include "oxvcore.h"
 
@@ -190,7 +192,7 @@ class DstPlane {
 };
 
 // The fill and walk of the separable scheme: the row ring at the aligned
-// body area, exactly mH x pitch bytes before a guard page; source rows
+// body area, exactly morphRingBytes before a guard page; source rows
 // exactly as long as needed.  Widths across the row-pass chunks, tap counts
 // across the doubling steps (and spans too wide for them), every ring height.
 TEST(MorphKernels8u, RingWalk) {
@@ -221,16 +223,20 @@ TEST(MorphKernels8u, RingWalk) {
   uint32_t seed = 600;
   for (const Shape& sh : shapes)
     for (const Op op : {kDilate, kErode})
-      for (const bool vector : {true, false}) {
+      for (const bool vector : {true, false})
+        for (const bool streamed : {false, true}) {
         oxv::simd::ScopedKernelChoice choice(vector);
+        // Streamed destination rows: the ring follows their alignment.
+        oxv::morph::MorphStreamScope stream(streamed);
         SCOPED_TRACE(testing::Message() << (vector ? "vector " : "plain ") << opName(op) << " rowBytes " << sh.n
-                                        << " rows " << sh.rows << " mask " << sh.mW << "x" << sh.mH << " C" << sh.ch);
+                                        << " rows " << sh.rows << " mask " << sh.mW << "x" << sh.mH << " C" << sh.ch
+                                        << (streamed ? " streamed" : ""));
         const int64_t need = sh.n + (sh.mW - 1) * sh.ch, step = need + (sh.gap >= 0 ? sh.gap : seed % 2);
         const int64_t srcRows = sh.rows + sh.mH - 1;
         GuardedBuffer src(static_cast<size_t>((srcRows - 1) * step + need));
         fillRandom(src.data(), static_cast<int64_t>(src.size()), ++seed);
         const int64_t pitch = (sh.n + 31) / 32 * 32;
-        GuardedBuffer ring(static_cast<size_t>(sh.mH * pitch), 32);
+        GuardedBuffer ring(static_cast<size_t>(oxv::morph::morphRingBytes<uint8_t>(pitch, sh.mW, sh.mH, sh.ch)), 32);
         DstPlane dst(sh.n, sh.rows, static_cast<int>(seed % 32));
         const WalkFn fn = op == kDilate ? oxv::morph::dilateRingWalk_8u : oxv::morph::erodeRingWalk_8u;
         fn(src.data(), step, dst.data(), dst.step(), sh.n, sh.rows, sh.mW, sh.mH, sh.ch, ring.data(), pitch);
@@ -820,7 +826,7 @@ TEST(MorphKernels8u, PlanesPastTheCache) {
               src.data(), step, dst.data(), dst.step(), n, rows);
         } else {
           const int64_t pitch = (n + 31) / 32 * 32;
-          GuardedBuffer ring(static_cast<size_t>(c.mH * pitch), 32);
+          GuardedBuffer ring(static_cast<size_t>(oxv::morph::morphRingBytes<uint8_t>(pitch, c.mW, c.mH, c.ch)), 32);
           (op == kDilate ? oxv::morph::dilateRingWalk_8u : oxv::morph::erodeRingWalk_8u)(
               src.data(), step, dst.data(), dst.step(), n, rows, c.mW, c.mH, c.ch, ring.data(), pitch);
         }

@@ -16,12 +16,14 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "fake_core.h"
 #include "frame/simd.h"
 #include "morph_mask_support.h"
 #include "morph_support.h"
+#include "morphology/morph_body.h"
 #include "morphology/morph_kernels.h"
 #include "morphology/morph_kernels_16.h"
 #include "morphology/morph_kernels_32f.h"
@@ -235,8 +237,17 @@ TEST(MorphKernelTypes, DegenerateCounts) {
 }
 
 // ---- the separable walk ------------------------------------------------------------------
+// The ring area the walks are given, exactly as large as the body area
+// guarantees: mH x pitch elements, and for the integer types the bytes the
+// vector walk may move its rows forward by (morphRingBytes).
+template <typename T>
+int64_t ringBytes(int64_t pitch, int64_t mW, int64_t mH, int64_t ch) {
+  if constexpr (std::is_integral_v<T>) return oxv::morph::morphRingBytes<T>(pitch, mW, mH, ch);
+  else return mH * pitch * static_cast<int64_t>(sizeof(T));
+}
+
 // Each destination row: the column fold, top to bottom, of the row folds of
-// its window rows; the ring exactly mH x pitch elements before a guard page.
+// its window rows; the ring exactly ringBytes before a guard page.
 template <typename T>
 void checkWalk() {
   struct Shape {
@@ -268,7 +279,7 @@ void checkWalk() {
         Guarded<T> src((srcRows - 1) * step + need);
         fillSpecial(src.data(), (srcRows - 1) * step + need, ++seed);
         const int64_t pitch = oxv::morph::morphRingPitch<T>(sh.n, sh.n / sh.ch);
-        GuardedBuffer ring(static_cast<size_t>(sh.mH * pitch) * sizeof(T), 32);
+        GuardedBuffer ring(static_cast<size_t>(ringBytes<T>(pitch, sh.mW, sh.mH, sh.ch)), 32);
         Fenced<T> dst(sh.n, sh.rows, static_cast<int>(seed % 8) * 4);
         auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate> : oxv::morph::chosenRingWalk<T, MorphOpErode>;
         walk(src.data(), step, dst.data(), dst.step(), sh.n, sh.rows, sh.mW, sh.mH, sh.ch,
@@ -290,7 +301,7 @@ void checkWalk() {
 // across the 512-byte row-pass chunks and odd lengths, direct and doubled
 // row passes; 8u with one, three and four channels.  The elements are the fold of
 // each window, worked out separably here; sources end exactly at the reach of
-// the last window, the ring exactly mH x pitch elements before a guard page.
+// the last window, the ring exactly ringBytes before a guard page.
 template <typename T>
 void checkWalkHinted() {
   const auto scoped = oxvtest::ScopedFakeCache::ofSize(0);
@@ -310,7 +321,7 @@ void checkWalkHinted() {
               Guarded<T> src((srcRows - 1) * step + need);
               fillSpecial(src.data(), (srcRows - 1) * step + need, ++seed);
               const int64_t pitch = oxv::morph::morphRingPitch<T>(n, n / ch);
-              GuardedBuffer ring(static_cast<size_t>(mH * pitch) * sizeof(T), 32);
+              GuardedBuffer ring(static_cast<size_t>(ringBytes<T>(pitch, mW, mH, ch)), 32);
               Fenced<T> dst(n, rows, static_cast<int>(seed % 8) * 4);
               auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate>
                                          : oxv::morph::chosenRingWalk<T, MorphOpErode>;
@@ -415,7 +426,7 @@ TEST(MorphKernelTypes, Walk32fUnderEveryCache) {
 
 // The 16-bit walk with three and four interleaved channels (no export passes
 // them, the kernels take any count): the ring laid as the bodies lay it,
-// exactly mH x morphRingPitch elements before a guard page, holds every
+// exactly ringBytes (rows of morphRingPitch) before a guard page, holds every
 // row's elements; each output the fold of its window, channel by channel.
 template <typename T>
 void checkWalkChannels16() {
@@ -439,7 +450,7 @@ void checkWalkChannels16() {
           fillSpecial(src.data(), (srcRows - 1) * step + need, ++seed);
           const int64_t pitch = oxv::morph::morphRingPitch<T>(n, sh.pixels);
           ASSERT_GE(pitch, n);
-          GuardedBuffer ring(static_cast<size_t>(sh.mH * pitch) * sizeof(T), 32);
+          GuardedBuffer ring(static_cast<size_t>(ringBytes<T>(pitch, sh.mW, sh.mH, ch)), 32);
           Fenced<T> dst(n, sh.rows, static_cast<int>(seed % 8) * 2);
           auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate>
                                      : oxv::morph::chosenRingWalk<T, MorphOpErode>;
