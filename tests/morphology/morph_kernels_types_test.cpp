@@ -260,6 +260,21 @@ TEST(MorphKernelTypes, DegenerateCounts) {
 }
 
 // ---- the separable walk ------------------------------------------------------------------
+// The elements of a walk over `rows` destination rows of n elements: each the
+// column fold, top to bottom, of the row folds of its window rows (mW taps ch
+// elements apart, mH rows step elements apart).
+template <typename T>
+std::vector<T> walkExpected(Op op, const T* src, int64_t step, int64_t n, int64_t rows, int64_t mW,
+                            int64_t mH, int ch) {
+  std::vector<T> expected;
+  for (int64_t y = 0; y < rows; ++y)
+    for (int64_t x = 0; x < n; ++x)
+      expected.push_back(passFold<T>(op, mH, [&](int64_t r) {
+        return passFold<T>(op, mW, [&](int64_t k) { return src[(y + r) * step + x + k * ch]; });
+      }));
+  return expected;
+}
+
 // Each destination row: the column fold, top to bottom, of the row folds of
 // its window rows; the ring exactly mH x pitch elements before a guard page.
 template <typename T>
@@ -298,13 +313,7 @@ void checkWalk() {
         auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate> : oxv::morph::chosenRingWalk<T, MorphOpErode>;
         walk(src.data(), step, dst.data(), dst.step(), sh.n, sh.rows, sh.mW, sh.mH, sh.ch,
              reinterpret_cast<T*>(ring.data()), pitch);
-        std::vector<T> expected;
-        for (int64_t y = 0; y < sh.rows; ++y)
-          for (int64_t x = 0; x < sh.n; ++x)
-            expected.push_back(passFold<T>(op, sh.mH, [&](int64_t r) {
-              return passFold<T>(op, sh.mW, [&](int64_t k) { return src.data()[(y + r) * step + x + k * sh.ch]; });
-            }));
-        ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+        ASSERT_EQ(bitsOf(dst.rows()), bitsOf(walkExpected<T>(op, src.data(), step, sh.n, sh.rows, sh.mW, sh.mH, sh.ch)));
         ASSERT_TRUE(dst.fenceIntact());
       }
 }
@@ -414,13 +423,7 @@ TEST(MorphKernelTypes, WalkHinted32f) {
                                          : oxv::morph::chosenRingWalk<float, MorphOpErode>;
               walk(src.data(), step, dst.data(), dst.step(), n, rows, mW, mH, ch,
                    reinterpret_cast<float*>(ring.data()), pitch);
-              std::vector<float> expected;
-              for (int64_t y = 0; y < rows; ++y)
-                for (int64_t x = 0; x < n; ++x)
-                  expected.push_back(passFold<float>(op, mH, [&](int64_t r) {
-                    return passFold<float>(op, mW, [&](int64_t k) { return src.data()[(y + r) * step + x + k * ch]; });
-                  }));
-              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(walkExpected<float>(op, src.data(), step, n, rows, mW, mH, ch)));
               ASSERT_TRUE(dst.fenceIntact());
             }
 }
@@ -466,13 +469,7 @@ void checkWalkStreamed() {
                                          : oxv::morph::chosenRingWalk<T, MorphOpErode>;
               walk(src.data(), step, dst.data(), dst.step(), n, rows, mW, mH, ch, reinterpret_cast<T*>(ring.data()),
                    pitch);
-              std::vector<T> expected;
-              for (int64_t y = 0; y < rows; ++y)
-                for (int64_t x = 0; x < n; ++x)
-                  expected.push_back(passFold<T>(op, mH, [&](int64_t r) {
-                    return passFold<T>(op, mW, [&](int64_t k) { return src.data()[(y + r) * step + x + k * ch]; });
-                  }));
-              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(walkExpected<T>(op, src.data(), step, n, rows, mW, mH, ch)));
               ASSERT_TRUE(dst.fenceIntact());
             }
 }
