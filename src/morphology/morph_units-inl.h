@@ -364,16 +364,24 @@ HWY_INLINE bool CleanRows(const float* p, int64_t step, int64_t n, int64_t rows)
       }
     return true;
   }
-  auto largest = hn::Zero(di);
-  auto zeros = hn::Zero(di);
-  auto unit = [&](const float* q) OXV_MORPH_LAMBDA_INLINE { TallyClean(di, hn::LoadU(df, q), largest, zeros); };
+  // Two tallies of three operations a vector (TallyCleanSigned), two
+  // vectors a step.
+  auto largest0 = hn::Zero(di), smallest0 = hn::Zero(di);
+  auto largest1 = hn::Zero(di), smallest1 = hn::Zero(di);
   for (int64_t r = 0; r < rows; ++r) {
     const float* row = p + r * step;
     int64_t x = 0;
-    for (; x + L <= n; x += L) unit(row + x);
-    if (x < n) unit(row + n - L);
+    for (; x + 2 * L <= n; x += 2 * L) {
+      TallyCleanSigned(di, hn::LoadU(df, row + x), largest0, smallest0);
+      TallyCleanSigned(di, hn::LoadU(df, row + x + L), largest1, smallest1);
+    }
+    if (x + L <= n) {
+      TallyCleanSigned(di, hn::LoadU(df, row + x), largest0, smallest0);
+      x += L;
+    }
+    if (x < n) TallyCleanSigned(di, hn::LoadU(df, row + n - L), largest1, smallest1);
   }
-  return TallyIsClean(di, largest, zeros);
+  return TallySignedIsClean(di, hn::Max(largest0, largest1), hn::Min(smallest0, smallest1));
 }
 
 }  // namespace oxv::morph::HWY_NAMESPACE

@@ -18,7 +18,9 @@
 //   kMaxLogSpan) they are computed per chunk of the row: runs of four taps
 //   from the source, doubled in place (8, 16 ... taps per element) while
 //   four runs would not cover the taps, each output folding four runs
-//   (overlapping where they must).
+//   (overlapping where they must); the four-row steps of rings of more than
+//   four rows fold the outputs from the runs inside the step (QuadRunsRange),
+//   so that a row pass is stored only into its ring slot.
 // - Narrow pieces whose rows lie back to back (the left and right border
 //   strips) are folded as one flat run per block of rows (NarrowWalk).
 // - The integer types move the ring rows forward, by at most
@@ -53,13 +55,28 @@ template <typename T> inline constexpr int64_t kMinLogLength = 96 / sizeof(T);
 template <typename T> inline constexpr int64_t kMaxLogSpan = 2048 / sizeof(T);
 template <typename T> inline constexpr int64_t kScratch = kChunk<T> + kPad<T> + kMaxLogSpan<T> + kPad<T>;
 
-// The row pass of elements [0, len) from p into out (out of place).
+// The offsets, from an element, of the runs its row pass folds (RowRuns).
+struct RunSteps {
+  int64_t d1, d2, d3;
+};
+
+// Whether a row pass of `taps` over a chunk of len elements folds runs
+// (RowRuns) rather than its taps.
+template <typename T>
+HWY_INLINE bool FoldsRuns(int64_t c, int64_t taps, int64_t len) {
+  return taps >= 9 && len >= kMinLogLength<T> && (taps - 1) * c <= kMaxLogSpan<T>;
+}
+
+// The runs of a row pass that FoldsRuns, for elements [0, len) from p: runs
+// of four taps from the source into scratch, doubled in place (8, 16 ...
+// taps per element) while four runs would not cover the taps.  Each output
+// is then the fold of the runs at its element and the returned offsets
+// (FoldRuns): j taps at 0, j, 2j and taps - j (two to four of them, the last
+// overlapping the one before where j does not divide taps).
 template <bool kMax, typename T>
-HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
-                         T* HWY_RESTRICT out, int64_t len, T* HWY_RESTRICT scratch) {
-  const int64_t reach = (taps - 1) * c;
-  if (taps < 9 || len < kMinLogLength<T> || reach > kMaxLogSpan<T>) return Reduce<kMax, T>(p, c, out, len, taps);
-  const int64_t span = len + reach;
+HWY_INLINE RunSteps RowRuns(const T* HWY_RESTRICT p, int64_t c, int64_t taps, int64_t len,
+                            T* HWY_RESTRICT scratch) {
+  const int64_t span = len + (taps - 1) * c;
   // Four taps per element, from the source.
   ForEachUnit<T>(span - 3 * c, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
     const T* q = p + x;
@@ -76,15 +93,25 @@ HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
       hn::StoreU(Fold<kMax>(hn::LoadU(d, scratch + x), hn::LoadU(d, scratch + x + dist)), d, scratch + x);
     });
   }
-  // Runs of j taps at 0, j, 2j and taps - j (two to four of them, the last
-  // overlapping the one before where j does not divide taps).
-  const int64_t d1 = std::min(j, taps - j) * c, d2 = std::min(2 * j, taps - j) * c,
-                d3 = (taps - j) * c;
+  return {std::min(j, taps - j) * c, std::min(2 * j, taps - j) * c, (taps - j) * c};
+}
+
+// The row pass of the element at q's runs (RowRuns).
+template <bool kMax, class D, typename T>
+HWY_INLINE hn::Vec<D> FoldRuns(D d, const T* q, const RunSteps& s) {
+  const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + s.d1));
+  const auto b = Fold<kMax>(hn::LoadU(d, q + s.d2), hn::LoadU(d, q + s.d3));
+  return Fold<kMax>(a, b);
+}
+
+// The row pass of elements [0, len) from p into out (out of place).
+template <bool kMax, typename T>
+HWY_INLINE void RowChunk(const T* HWY_RESTRICT p, int64_t c, int64_t taps,
+                         T* HWY_RESTRICT out, int64_t len, T* HWY_RESTRICT scratch) {
+  if (!FoldsRuns<T>(c, taps, len)) return Reduce<kMax, T>(p, c, out, len, taps);
+  const RunSteps s = RowRuns<kMax, T>(p, c, taps, len, scratch);
   ForEachUnit<T>(len, [=](auto d, int64_t x, auto) OXV_MORPH_LAMBDA_INLINE {
-    const T* q = scratch + x;
-    const auto a = Fold<kMax>(hn::LoadU(d, q), hn::LoadU(d, q + d1));
-    const auto b = Fold<kMax>(hn::LoadU(d, q + d2), hn::LoadU(d, q + d3));
-    hn::StoreU(Fold<kMax>(a, b), d, out + x);
+    hn::StoreU(FoldRuns<kMax>(d, scratch + x, s), d, out + x);
   });
 }
 
@@ -220,7 +247,10 @@ struct QuadRows {
 //   row y + 3 a, shared, b0, b1, b2
 // The b_k replace the r_k in their slots right after the unit read them; the
 // last vector, ending at x0 + len, takes the r_k of the elements already
-// replaced from copies loaded before the range began.  kTaps as PairRange.
+// replaced from copies loaded before the range began.  kTaps as PairRange,
+// or -2: rowA .. rowB2 hold the runs of the four rows' row passes (RowRuns),
+// folded at `steps` as each unit takes them (the row passes are stored only
+// into the ring).
 //
 // kTally (32f, direct row passes): each unit also tallies the first tap load
 // of each of the four new rows (TallyCleanSigned; the units' first loads together
@@ -230,10 +260,12 @@ struct QuadRows {
 template <bool kMax, int kTaps, typename T, bool kTally = false, int kC = 0>
 HWY_INLINE bool QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, const T* shared,
                           const T* rowA, const T* rowB0, const T* rowB1,
-                          const T* rowB2, int64_t c, int64_t taps) {
+                          const T* rowB2, int64_t c, int64_t taps,
+                          const RunSteps& steps = RunSteps{}) {
   const WalkTag<T> d;
   const int64_t L = static_cast<int64_t>(hn::Lanes(d));
   const QuadRows<T> r = rowsIn;
+  const RunSteps st = steps;
   const int64_t cc = kC > 0 ? kC : c;
   using V = hn::Vec<WalkTag<T>>;
   using DI = hn::Repartition<int32_t, WalkTag<T>>;
@@ -243,7 +275,9 @@ HWY_INLINE bool QuadRange(int64_t x0, int64_t len, const QuadRows<T>& rowsIn, co
   auto rowPass = [&](int64_t k, const T* buffer, int64_t at, int64_t local) OXV_MORPH_LAMBDA_INLINE {
     const T* p = r.srcA + k * r.srcStep + at;
     if constexpr (kTally && kTaps >= 0) TallyCleanSigned(di, hn::LoadU(d, p), largest, smallest);
-    return kTaps >= 0 ? RowFold<kMax, kTaps>(d, p, cc, taps) : hn::LoadU(d, buffer + local);
+    if constexpr (kTaps >= 0) return RowFold<kMax, kTaps>(d, p, cc, taps);
+    else if constexpr (kTaps == -2) return FoldRuns<kMax>(d, buffer + local, st);
+    else return hn::LoadU(d, buffer + local);
   };
   auto unit = [&](int64_t at, int64_t local, V r0, V r1, V r2) OXV_MORPH_LAMBDA_INLINE {
     const V a = rowPass(0, rowA, at, local);
@@ -282,6 +316,22 @@ template <bool kMax, int kTaps, typename T, int kC = 0>
 HWY_NOINLINE bool QuadRangeTallied(int64_t x0, int64_t len, const QuadRows<T>& rows, const T* shared,
                                    int64_t c, int64_t taps) {
   return QuadRange<kMax, kTaps, T, true, kC>(x0, len, rows, shared, nullptr, nullptr, nullptr, nullptr, c, taps);
+}
+
+// Elements [x0, x0 + len) of a four-row step whose row passes fold runs
+// (FoldsRuns): the runs of the four new rows into `runs` (four buffers of
+// kScratch elements), then the step folding them (QuadRange, kTaps -2).
+// Apart from the walk, where its pointers keep their registers (inlined
+// into the walk they spill).
+template <bool kMax, typename T>
+HWY_NOINLINE void QuadRunsRange(int64_t x0, int64_t len, const QuadRows<T>& rows, const T* shared,
+                                int64_t c, int64_t taps, T* runs) {
+  const int64_t stride = kScratch<T>;
+  RunSteps steps{};
+  for (int64_t k = 0; k < 4; ++k)
+    steps = RowRuns<kMax, T>(rows.srcA + k * rows.srcStep + x0, c, taps, len, runs + k * stride);
+  QuadRange<kMax, -2, T>(x0, len, rows, shared, runs, runs + stride, runs + 2 * stride,
+                         runs + 3 * stride, c, taps, steps);
 }
 
 // The slots of a cyclic run of `count` slots from `start` (start < mH):
@@ -365,6 +415,8 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
                  int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring, int64_t pitch,
                  const Admit& admit = Admit(), bool fetchAhead = false, bool tallied = false) {
   alignas(64) T scratch[kScratch<T>];
+  // The runs of the four rows of a step (QuadRunsRange).
+  alignas(64) T rowRuns[4 * kScratch<T>];
   alignas(64) T rowA[kChunk<T> + kPad<T>];
   alignas(64) T rowB[kChunk<T> + kPad<T>];
   const int64_t c = channels;
@@ -384,7 +436,11 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
     NarrowWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, c, scratch);
     return H;
   }
-  const bool stream = StreamsRows<T>(n, H);
+  // Destination rows whose step is a multiple of 2 KiB lie at two offsets
+  // within a 4 KiB page at most: there the step's four streamed rows and the
+  // ring rows it loads at the same offsets wait on each other, so they keep
+  // cached stores.
+  const bool stream = StreamsRows<T>(n, H) && (dstStep * static_cast<int64_t>(sizeof(T))) % 2048 != 0;
   if constexpr (std::is_integral_v<T>) ring = AlignedRing(ring, stream ? dst : nullptr, L, mW, c);
   for (int64_t k = 0; k + 1 < mH; ++k) RowWhole<kMax, T>(top + k * srcStep, c, mW, ring + k * pitch, n, scratch);
   const bool direct = mW < 9 || n < kMinLogLength<T> || (mW - 1) * c > kMaxLogSpan<T>;
@@ -445,7 +501,7 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
     const QuadRows<T> rows{top + (y + mH - 1) * srcStep, srcStep, ring + slot * pitch,
                         ring + slotAt(1) * pitch, ring + slotAt(2) * pitch, ring + slotAt(3) * pitch,
                         dst + y * dstStep, dstStep, stream};
-    const SlotRuns runs = CyclicRuns(slotAt(4), mH - 4, mH);
+    const SlotRuns slots = CyclicRuns(slotAt(4), mH - 4, mH);
     const int64_t head = stream ? AlignHead(rows.out0, L) : 0;
     const int64_t aheadRows = RowsAhead(fetchAhead, y, mH, H + mH - 1);
     const int64_t reach = (mW - 1) * c;
@@ -455,13 +511,21 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
       // The elements this chunk's windows read beyond those of the chunks before.
       if (aheadRows > 0)
         HintRowSpans<T>(rows.srcA + 4 * srcStep, srcStep, aheadRows, x0 == 0 ? 0 : x0 + reach, x0 + len + reach);
+      // Chunks whose row passes fold runs, with ring rows to share (the
+      // shared fold then needs no row pass): the runs of the four rows, folded
+      // inside the step.
+      if (!direct && mH > 4 && FoldsRuns<T>(c, mW, len)) {
+        foldShared(slots, rows.srcA, x0, len);
+        QuadRunsRange<kMax, T>(x0, len, rows, shared, c, mW, rowRuns);
+        continue;
+      }
       if (!direct) {
         RowChunk<kMax, T>(rows.srcA + x0, c, mW, rowA, len, scratch);
         RowChunk<kMax, T>(rows.srcA + srcStep + x0, c, mW, rowB, len, scratch);
         RowChunk<kMax, T>(rows.srcA + 2 * srcStep + x0, c, mW, rowB1, len, scratch);
         RowChunk<kMax, T>(rows.srcA + 3 * srcStep + x0, c, mW, rowB2, len, scratch);
       }
-      foldShared(runs, rows.srcA, x0, len);
+      foldShared(slots, rows.srcA, x0, len);
       if constexpr (std::is_same_v<T, float>) {
         if (tallyQuad) {
           clean = quadRange(std::true_type{}, x0, len, rows) && clean;

@@ -28,6 +28,7 @@
 #include "morphology/morph_kernels_16.h"
 #include "morphology/morph_kernels_32f.h"
 #include "morphology/morph_element.h"
+#include "morphology/morph_stream.h"
 
 namespace {
 
@@ -246,6 +247,21 @@ int64_t ringBytes(int64_t pitch, int64_t mW, int64_t mH, int64_t ch) {
   else return mH * pitch * static_cast<int64_t>(sizeof(T));
 }
 
+// The elements of a walk over `rows` destination rows of n elements: each the
+// column fold, top to bottom, of the row folds of its window rows (mW taps ch
+// elements apart, mH rows step elements apart).
+template <typename T>
+std::vector<T> walkExpected(Op op, const T* src, int64_t step, int64_t n, int64_t rows, int64_t mW,
+                            int64_t mH, int ch) {
+  std::vector<T> expected;
+  for (int64_t y = 0; y < rows; ++y)
+    for (int64_t x = 0; x < n; ++x)
+      expected.push_back(passFold<T>(op, mH, [&](int64_t r) {
+        return passFold<T>(op, mW, [&](int64_t k) { return src[(y + r) * step + x + k * ch]; });
+      }));
+  return expected;
+}
+
 // Each destination row: the column fold, top to bottom, of the row folds of
 // its window rows; the ring exactly ringBytes before a guard page.
 template <typename T>
@@ -284,13 +300,7 @@ void checkWalk() {
         auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate> : oxv::morph::chosenRingWalk<T, MorphOpErode>;
         walk(src.data(), step, dst.data(), dst.step(), sh.n, sh.rows, sh.mW, sh.mH, sh.ch,
              reinterpret_cast<T*>(ring.data()), pitch);
-        std::vector<T> expected;
-        for (int64_t y = 0; y < sh.rows; ++y)
-          for (int64_t x = 0; x < sh.n; ++x)
-            expected.push_back(passFold<T>(op, sh.mH, [&](int64_t r) {
-              return passFold<T>(op, sh.mW, [&](int64_t k) { return src.data()[(y + r) * step + x + k * sh.ch]; });
-            }));
-        ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+        ASSERT_EQ(bitsOf(dst.rows()), bitsOf(walkExpected<T>(op, src.data(), step, sh.n, sh.rows, sh.mW, sh.mH, sh.ch)));
         ASSERT_TRUE(dst.fenceIntact());
       }
 }
@@ -400,16 +410,58 @@ TEST(MorphKernelTypes, WalkHinted32f) {
                                          : oxv::morph::chosenRingWalk<float, MorphOpErode>;
               walk(src.data(), step, dst.data(), dst.step(), n, rows, mW, mH, ch,
                    reinterpret_cast<float*>(ring.data()), pitch);
-              std::vector<float> expected;
-              for (int64_t y = 0; y < rows; ++y)
-                for (int64_t x = 0; x < n; ++x)
-                  expected.push_back(passFold<float>(op, mH, [&](int64_t r) {
-                    return passFold<float>(op, mW, [&](int64_t k) { return src.data()[(y + r) * step + x + k * ch]; });
-                  }));
-              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(expected));
+              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(walkExpected<float>(op, src.data(), step, n, rows, mW, mH, ch)));
               ASSERT_TRUE(dst.fenceIntact());
             }
 }
+
+// The walk with its destination rows streamed (as a composite's last pass
+// asks on large planes): the first chunk of each step ends at an aligned
+// destination element, so rows a little past one chunk leave a last chunk
+// too short for the doubled row passes, which then fold their taps beside
+// chunks that fold runs inside the step.  Rows across one and more chunks,
+// destinations at every 4-byte offset, rings of four rows (no shared rows)
+// and more; 32f rows of ordinary values with a special value on some rows,
+// 16u of any values.  Bit for bit against the fold of each window.
+template <typename T>
+void checkWalkStreamed() {
+  const oxv::morph::MorphStreamScope streamed(true);
+  oxv::simd::ScopedKernelChoice choice(true);
+  uint32_t seed = 1500 + sizeof(T);
+  const int64_t chunk = 512 / static_cast<int64_t>(sizeof(T));
+  for (const int64_t n : {chunk + 6, chunk + 17, chunk + 40, 2 * chunk + 9, 3 * chunk + 70})
+    for (const int64_t mW : {9, 15})
+      for (const int64_t mH : {4, 5, 15})
+        for (const int ch : std::is_floating_point_v<T> ? std::vector<int>{1, 3, 4} : std::vector<int>{1})
+          for (const int offset : {0, 4, 12, 28})
+            for (const Op op : {kDilate, kErode}) {
+              const int64_t rows = 4 + static_cast<int64_t>(seed % 6);
+              SCOPED_TRACE(testing::Message() << opName(op) << " len " << n << " rows " << rows << " mask " << mW
+                                              << "x" << mH << " C" << ch << " offset " << offset);
+              const int64_t need = n + (mW - 1) * ch, step = need + (seed % 2) * 3;
+              const int64_t srcRows = rows + mH - 1;
+              const int64_t count = (srcRows - 1) * step + need;
+              Guarded<T> src(count);
+              if constexpr (std::is_floating_point_v<T>) {
+                std::vector<int64_t> at;
+                if (seed % 3 == 0) at.push_back(static_cast<int64_t>(seed % static_cast<uint32_t>(count)));
+                fillSparse(src.data(), count, ++seed, at);
+              } else {
+                fillSpecial(src.data(), count, ++seed);
+              }
+              const int64_t pitch = oxv::morph::morphRingPitch<T>(n, n / ch);
+              GuardedBuffer ring(static_cast<size_t>(ringBytes<T>(pitch, mW, mH, ch)), 32);
+              Fenced<T> dst(n, rows, offset);
+              auto* walk = op == kDilate ? oxv::morph::chosenRingWalk<T, MorphOpDilate>
+                                         : oxv::morph::chosenRingWalk<T, MorphOpErode>;
+              walk(src.data(), step, dst.data(), dst.step(), n, rows, mW, mH, ch, reinterpret_cast<T*>(ring.data()),
+                   pitch);
+              ASSERT_EQ(bitsOf(dst.rows()), bitsOf(walkExpected<T>(op, src.data(), step, n, rows, mW, mH, ch)));
+              ASSERT_TRUE(dst.fenceIntact());
+            }
+}
+TEST(MorphKernelTypes, WalkStreamed32f) { checkWalkStreamed<float>(); }
+TEST(MorphKernelTypes, WalkStreamed16u) { checkWalkStreamed<uint16_t>(); }
 
 TEST(MorphKernelTypes, Walk16s) { checkWalk<int16_t>(); }
 TEST(MorphKernelTypes, Walk16u) { checkWalk<uint16_t>(); }
