@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/request_ahead.h"
 #include "frame/simd.h"
 #include "pyramid/halve_16u.h"
 
@@ -107,7 +108,8 @@ void horizontalC1(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_
 // entries beyond its twelve, which the next step (or what follows the last
 // pair) overwrites.  The last pairs, where the loads would pass the row's
 // end, by 6-byte moves.
-HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1, uint16_t* E, uint16_t* O) {
+HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1, uint16_t* E, uint16_t* O,
+                           const uint16_t* ahead) {
   const hn::CappedTag<uint16_t, 8> d;
   const hn::Twice<decltype(d)> dd;
   const hn::Repartition<uint64_t, decltype(dd)> dd64;
@@ -122,6 +124,7 @@ HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1,
   int64_t i = i0;
   // Loads reach element 6i + 25, pixel 2i + 8.
   for (; 2 * i + 8 < w && i + 4 <= i1; i += 4) {
+    if (ahead != nullptr) requestAhead(ahead + 6 * i, 1);
     const auto a = hn::Combine(dd, hn::LoadU(d, x + 6 * i + 12), hn::LoadU(d, x + 6 * i));
     const auto b = hn::Combine(dd, hn::LoadU(d, x + 6 * i + 18), hn::LoadU(d, x + 6 * i + 6));
     const auto even = hn::InterleaveLower(dd64, hn::BitCast(dd64, a), hn::BitCast(dd64, b));
@@ -153,7 +156,7 @@ HWY_INLINE VI horizontalC3Vec(const uint16_t* E, const uint16_t* O, int64_t m, c
 
 template <int32_t kR>
 void horizontalC3(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_t j1, uint16_t* scratch,
-                  const Taps16u& t) {
+                  const uint16_t* ahead, const Taps16u& t) {
   const DI di;
   const TapVectors<kR> tv(t);
   const int64_t n = 3 * (j1 - j0);
@@ -168,7 +171,7 @@ void horizontalC3(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_
   uint16_t* const O = scratch + entries + 3 * M;
   const int64_t inFrom = std::max(j0 - M, int64_t{0});
   const int64_t inTo = std::min(j1 + M, w / 2);  // pairs whose two pixels lie in the row
-  if (inFrom < inTo) splitPairs(x, w, inFrom, inTo, E + 3 * (inFrom - j0), O + 3 * (inFrom - j0));
+  if (inFrom < inTo) splitPairs(x, w, inFrom, inTo, E + 3 * (inFrom - j0), O + 3 * (inFrom - j0), ahead);
   auto mirrored = [&](int64_t i) {
     for (int32_t c = 0; c < 3; ++c) {
       E[3 * (i - j0) + c] = x[plain::mirrorOnce(2 * i, w) * 3 + c];
@@ -183,7 +186,7 @@ void horizontalC3(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_
 }
 
 void horizontal(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t j0, int64_t j1,
-                uint16_t* scratch, const Taps16u& t) {
+                uint16_t* scratch, const uint16_t* ahead, const Taps16u& t) {
   if (ch == 1) {
     switch (t.R) {
       case 1: return horizontalC1<1>(x, out, w, j0, j1, t);
@@ -193,10 +196,10 @@ void horizontal(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t 
     }
   }
   switch (t.R) {
-    case 1: return horizontalC3<1>(x, out, w, j0, j1, scratch, t);
-    case 2: return horizontalC3<2>(x, out, w, j0, j1, scratch, t);
-    case 3: return horizontalC3<3>(x, out, w, j0, j1, scratch, t);
-    default: return horizontalC3<0>(x, out, w, j0, j1, scratch, t);
+    case 1: return horizontalC3<1>(x, out, w, j0, j1, scratch, ahead, t);
+    case 2: return horizontalC3<2>(x, out, w, j0, j1, scratch, ahead, t);
+    case 3: return horizontalC3<3>(x, out, w, j0, j1, scratch, ahead, t);
+    default: return horizontalC3<0>(x, out, w, j0, j1, scratch, ahead, t);
   }
 }
 
