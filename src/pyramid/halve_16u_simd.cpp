@@ -1,13 +1,16 @@
 // Pyramids: the row passes of the 16u one-pass halving across eight
 // elements at a time, compiled once per target; each element goes through
-// exactly the operations of the plain passes (halve_16u.h, smooth_16u.h).
+// exactly the operations of the plain passes (halve_16u.h, smooth_16u.h),
+// except the three-channel horizontal sums, which reach the same i32 values
+// modulo 2^32 (the plain pass wraps there too) by other products.
 //
 // One channel: a vector of 16 pixels read as eight 32-bit lanes holds eight
 // even pixels in its low halves and eight odd pixels in its high halves, so
 // the sums at pixels 2j .. 2j + 14 come from a few loads at even offsets.
-// Three channels: the strip's pixels are first split into even and odd ones
-// (interleaved, with mirrored margins), whose sums then read neighbours 3,
-// 6, ... entries apart.  Row ends, leftovers and the destination elements
+// Three channels: the strip's pixels are first split into entries of an
+// even pixel's channel and the odd pixel's after it (biased to i16, with
+// mirrored margins); a sum is then one pmaddwd per entry 0, 3, 6, ...
+// apart, each applying a pair of taps.  Row ends, leftovers and the destination elements
 // under the second rounding rule run the plain per-element code.
 //
 // The radius is a template argument for 3, 5 and 7 taps (taps hoisted into
@@ -100,57 +103,101 @@ void horizontalC1(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_
 }
 
 // ---- horizontal, three channels ----------------------------------------------------------------
-// Pixel pairs i0 .. i1 - 1 (all inside the row) of a three-channel row into
-// E and O (entry 3 (i - i0) + c).  Four pairs a step in two 128-bit halves:
-// the first 64 bits of each pair side by side, the channels of the even
-// pixels (u16 0 .. 2 of each) packed together and the halves joined; the
-// same after a 6-byte shift for the odd pixels.  Each store writes two
-// entries beyond its twelve, which the next step (or what follows the last
-// pair) overwrites.  The last pairs, where the loads would pass the row's
-// end, by 6-byte moves.
-HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1, uint16_t* E, uint16_t* O,
+// The strip's pixel pairs as entries of two u16: entry 3 (i - j0) + c holds
+// channel c of pixel 2i and of pixel 2i + 1, each less 2^15 (as i16), so
+// that one pmaddwd forms the products of a tap pair with an entry (exact;
+// the 2^15 terms are added back as one constant, and every sum agrees with
+// the plain pass's modulo 2^32).
+inline constexpr uint16_t kBias = 0x8000;
+
+// Pixel pairs i0 .. i1 - 1 (all inside the row) into P from its entry of
+// pair i0 on.  Four pairs a step in two 128-bit halves: the first 64 bits
+// of each pair side by side, the channels of the even pixels (u16 0 .. 2 of
+// each) packed together; the same after a 6-byte shift for the odd pixels;
+// the two interleaved and stored by halves (entries 0 .. 3, 4 .. 7, 6 .. 9,
+// 10 .. 13, each overwriting the two it passes beyond; the next step, or
+// what follows the last pair, overwrites entries 12 and 13).  The last
+// pairs, where the loads would pass the row's end, one by one.  ahead (or
+// null): the next row, requested a line a step.
+HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1, uint16_t* P,
                            const uint16_t* ahead) {
   const hn::CappedTag<uint16_t, 8> d;
   const hn::Twice<decltype(d)> dd;
   const hn::Repartition<uint64_t, decltype(dd)> dd64;
   const hn::Repartition<uint8_t, decltype(dd)> dd8;
-  const hn::Repartition<uint32_t, decltype(dd)> dd32;
   // Bytes of u16 lanes 0, 1, 2, 4, 5, 6 (then anything), in both halves.
   alignas(32) static constexpr uint8_t kPack[32] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 0, 1, 0, 1,
                                                     0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 0, 1, 0, 1};
-  alignas(32) static constexpr uint32_t kJoin[8] = {0, 1, 2, 4, 5, 6, 7, 7};
   const auto pack = hn::Load(dd8, kPack);
-  const auto join = hn::SetTableIndices(dd32, kJoin);
+  const auto bias = hn::Set(dd, kBias);
   int64_t i = i0;
   // Loads reach element 6i + 25, pixel 2i + 8.
   for (; 2 * i + 8 < w && i + 4 <= i1; i += 4) {
     if (ahead != nullptr) requestAhead(ahead + 6 * i, 1);
-    const auto a = hn::Combine(dd, hn::LoadU(d, x + 6 * i + 12), hn::LoadU(d, x + 6 * i));
-    const auto b = hn::Combine(dd, hn::LoadU(d, x + 6 * i + 18), hn::LoadU(d, x + 6 * i + 6));
+    const auto a = hn::Xor(hn::Combine(dd, hn::LoadU(d, x + 6 * i + 12), hn::LoadU(d, x + 6 * i)), bias);
+    const auto b = hn::Xor(hn::Combine(dd, hn::LoadU(d, x + 6 * i + 18), hn::LoadU(d, x + 6 * i + 6)), bias);
     const auto even = hn::InterleaveLower(dd64, hn::BitCast(dd64, a), hn::BitCast(dd64, b));
     const auto odd = hn::InterleaveLower(dd64, hn::BitCast(dd64, hn::ShiftRightBytes<6>(dd, a)),
                                          hn::BitCast(dd64, hn::ShiftRightBytes<6>(dd, b)));
-    const auto e = hn::TableLookupLanes(hn::BitCast(dd32, hn::TableLookupBytes(hn::BitCast(dd8, even), pack)), join);
-    const auto o = hn::TableLookupLanes(hn::BitCast(dd32, hn::TableLookupBytes(hn::BitCast(dd8, odd), pack)), join);
-    hn::StoreU(hn::BitCast(dd, e), dd, E + 3 * (i - i0));
-    hn::StoreU(hn::BitCast(dd, o), dd, O + 3 * (i - i0));
+    const auto e = hn::BitCast(dd, hn::TableLookupBytes(hn::BitCast(dd8, even), pack));
+    const auto o = hn::BitCast(dd, hn::TableLookupBytes(hn::BitCast(dd8, odd), pack));
+    const auto lo = hn::InterleaveLower(dd, e, o), hi = hn::InterleaveUpper(dd, e, o);
+    uint16_t* const q = P + 6 * (i - i0);
+    hn::StoreU(hn::LowerHalf(d, lo), d, q);
+    hn::StoreU(hn::LowerHalf(d, hi), d, q + 8);
+    hn::StoreU(hn::UpperHalf(d, lo), d, q + 12);
+    hn::StoreU(hn::UpperHalf(d, hi), d, q + 20);
   }
-  for (; i < i1; ++i) {
-    std::memcpy(E + 3 * (i - i0), x + 6 * i, 6);
-    std::memcpy(O + 3 * (i - i0), x + 6 * i + 3, 6);
-  }
+  for (; i < i1; ++i)
+    for (int32_t c = 0; c < 3; ++c) {
+      P[6 * (i - i0) + 2 * c] = static_cast<uint16_t>(x[6 * i + c] ^ kBias);
+      P[6 * (i - i0) + 2 * c + 1] = static_cast<uint16_t>(x[6 * i + 3 + c] ^ kBias);
+    }
 }
 
-// Sums at compact entries m .. m + 7 of the split (E[m] channel c of an even
-// pixel, O[m] of the odd pixel after it).
+// The tap pairs of the entries 3 k away (k = -M .. R / 2, M = ceil(R / 2)):
+// the even pixel lies 2k pixels away, the odd one 2k + 1 (taps beyond R:
+// 0), as the i32 lanes pmaddwd reads; and the bias terms added back,
+// 2^15 (t0 + 2 t1 + ... + 2 tR) modulo 2^32.  kR > 0: the radius known,
+// the pairs hoisted into registers.
 template <int32_t kR>
-HWY_INLINE VI horizontalC3Vec(const uint16_t* E, const uint16_t* O, int64_t m, const TapVectors<kR>& tv) {
-  auto pair = [&](int32_t d) {
-    if (d % 2 == 0) return hn::Add(widen(E + m - 3 * (d / 2)), widen(E + m + 3 * (d / 2)));
-    return hn::Add(widen(O + m - 3 * ((d + 1) / 2)), widen(O + m + 3 * ((d - 1) / 2)));
-  };
-  VI acc = hn::Mul(tv.tap(0), widen(E + m));
-  for (int32_t d = 1; d <= tv.radius(); ++d) acc = hn::Add(acc, hn::Mul(tv.tap(d), pair(d)));
+struct PairTaps {
+  VI pair[kR > 0 ? kR + 1 : 1];
+  VI bias;
+  const Taps16u& taps;
+  explicit PairTaps(const Taps16u& t) : taps(t) {
+    uint32_t sum = static_cast<uint32_t>(t.tap(0));
+    for (int32_t j = 1; j <= t.R; ++j) sum += 2u * static_cast<uint32_t>(t.tap(j));
+    bias = hn::Set(DI(), static_cast<int32_t>(sum * 32768u));
+    if constexpr (kR > 0)
+      for (int32_t k = -first(); k <= kR / 2; ++k) pair[k + first()] = at(k);
+  }
+  int32_t radius() const { return kR > 0 ? kR : taps.R; }
+  int32_t first() const { return (radius() + 1) / 2; }
+  VI at(int32_t k) const {
+    auto tap = [&](int32_t off) {
+      if (off < 0) off = -off;
+      return off <= radius() ? taps.tap(off) : 0;
+    };
+    const uint32_t v = static_cast<uint16_t>(tap(2 * k)) | uint32_t{static_cast<uint16_t>(tap(2 * k + 1))} << 16;
+    return hn::Set(DI(), static_cast<int32_t>(v));
+  }
+  VI get(int32_t k) const { return kR > 0 ? pair[k + first()] : at(k); }
+};
+
+// Sums at compact entries m .. m + 7 (P: the entry of pair j0).  x86 targets,
+// the only ones these passes build for, form ReorderWidenMulAccumulate of
+// i16 by pmaddwd: lane l gets a[2l] b[2l] + a[2l + 1] b[2l + 1] (the
+// product pair of one entry), added to the sum.
+template <int32_t kR>
+HWY_INLINE VI horizontalC3Vec(const uint16_t* P, int64_t m, const PairTaps<kR>& pt) {
+  const DI di;
+  const hn::Repartition<int16_t, DI> d16;
+  VI acc = pt.bias, unused = hn::Zero(di);
+  for (int32_t k = -pt.first(); k <= pt.radius() / 2; ++k) {
+    const auto v = hn::BitCast(d16, hn::LoadU(hn::Repartition<uint16_t, DI>(), P + 2 * (m + 3 * k)));
+    acc = hn::ReorderWidenMulAccumulate(di, v, hn::BitCast(d16, pt.get(k)), acc, unused);
+  }
   return hn::ShiftRight<10>(acc);
 }
 
@@ -158,31 +205,29 @@ template <int32_t kR>
 void horizontalC3(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_t j1, uint16_t* scratch,
                   const uint16_t* ahead, const Taps16u& t) {
   const DI di;
-  const TapVectors<kR> tv(t);
+  const PairTaps<kR> pt(t);
   const int64_t n = 3 * (j1 - j0);
   if (n < kLanes) {
     for (int64_t m = 0; m < n; ++m) out[m] = plain::horizontalAt(x, plain::fullPosition(m + 3 * j0, 3), w, 3, t);
     return;
   }
   // Pairs j0 - M .. j1 + M - 1 split; those outside the row mirrored.
-  const int64_t M = (tv.radius() + 1) / 2;
-  const int64_t entries = 3 * (j1 - j0 + 2 * M) + 8;
-  uint16_t* const E = scratch + 3 * M;  // entry of pair j0
-  uint16_t* const O = scratch + entries + 3 * M;
+  const int64_t M = pt.first();
+  uint16_t* const P = scratch + 6 * M;  // entry of pair j0
   const int64_t inFrom = std::max(j0 - M, int64_t{0});
   const int64_t inTo = std::min(j1 + M, w / 2);  // pairs whose two pixels lie in the row
-  if (inFrom < inTo) splitPairs(x, w, inFrom, inTo, E + 3 * (inFrom - j0), O + 3 * (inFrom - j0), ahead);
+  if (inFrom < inTo) splitPairs(x, w, inFrom, inTo, P + 6 * (inFrom - j0), ahead);
   auto mirrored = [&](int64_t i) {
     for (int32_t c = 0; c < 3; ++c) {
-      E[3 * (i - j0) + c] = x[plain::mirrorOnce(2 * i, w) * 3 + c];
-      O[3 * (i - j0) + c] = x[plain::mirrorOnce(2 * i + 1, w) * 3 + c];
+      P[6 * (i - j0) + 2 * c] = static_cast<uint16_t>(x[plain::mirrorOnce(2 * i, w) * 3 + c] ^ kBias);
+      P[6 * (i - j0) + 2 * c + 1] = static_cast<uint16_t>(x[plain::mirrorOnce(2 * i + 1, w) * 3 + c] ^ kBias);
     }
   };
   for (int64_t i = j0 - M; i < std::min(inFrom, j1 + M); ++i) mirrored(i);
   for (int64_t i = std::max(inTo, j0 - M); i < j1 + M; ++i) mirrored(i);
   int64_t m = 0;
-  for (; m + kLanes <= n; m += kLanes) hn::StoreU(horizontalC3Vec<kR>(E, O, m, tv), di, out + m);
-  if (m < n) hn::StoreU(horizontalC3Vec<kR>(E, O, n - kLanes, tv), di, out + n - kLanes);
+  for (; m + kLanes <= n; m += kLanes) hn::StoreU(horizontalC3Vec<kR>(P, m, pt), di, out + m);
+  if (m < n) hn::StoreU(horizontalC3Vec<kR>(P, n - kLanes, pt), di, out + n - kLanes);
 }
 
 void horizontal(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t j0, int64_t j1,
