@@ -1,16 +1,16 @@
 // Pyramids: the row passes of the 16u one-pass halving across eight
 // elements at a time, compiled once per target; each element goes through
 // exactly the operations of the plain passes (halve_16u.h, smooth_16u.h),
-// except the three-channel horizontal sums, which reach the same i32 values
-// modulo 2^32 (the plain pass wraps there too) by other products.
+// except the horizontal sums, which reach the same i32 values modulo 2^32
+// (the plain pass wraps there too) by other products: each is one pmaddwd
+// per entry of an even pixel (or channel) and the odd one after it, biased
+// to i16, each applying a pair of taps.
 //
 // One channel: a vector of 16 pixels read as eight 32-bit lanes holds eight
-// even pixels in its low halves and eight odd pixels in its high halves, so
-// the sums at pixels 2j .. 2j + 14 come from a few loads at even offsets.
-// Three channels: the strip's pixels are first split into entries of an
-// even pixel's channel and the odd pixel's after it (biased to i16, with
-// mirrored margins); a sum is then one pmaddwd per entry 0, 3, 6, ...
-// apart, each applying a pair of taps.  Row ends, leftovers and the destination elements
+// such entries, so the sums at pixels 2j .. 2j + 14 come from a few loads
+// at even offsets.  Three channels: the strip's pixels are first split into
+// entries of an even pixel's channel and the odd pixel's after it (with
+// mirrored margins), whose sums then read entries 0, 3, 6, ... apart.  Row ends, leftovers and the destination elements
 // under the second rounding rule run the plain per-element code.
 //
 // The radius is a template argument for 3, 5 and 7 taps (taps hoisted into
@@ -35,7 +35,6 @@ namespace HWY_NAMESPACE {
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-using DU32 = hn::Rebind<uint32_t, DI>;
 using DU16 = hn::Rebind<uint16_t, DI>;       // 8 lanes
 using D16 = hn::Repartition<uint16_t, DI>;   // 16 lanes, the same bytes as DI
 
@@ -43,46 +42,86 @@ constexpr int64_t kLanes = 8;
 
 #include "pyramid/smooth_int_vector-inl.h"
 
-// The taps, as vectors for a radius known here (kR > 0), read per use
-// otherwise.
+// The float taps of the vertical pass, as vectors for a radius known here
+// (kR > 0), read per use otherwise.
 template <int32_t kR>
 struct TapVectors {
-  VI t[kR + 1];
   VF tf[kR + 1];
   const Taps16u& taps;
   explicit TapVectors(const Taps16u& tp) : taps(tp) {
-    for (int32_t d = 0; d <= kR; ++d) {
-      t[d] = hn::Set(DI(), tp.tap(d));
-      tf[d] = hn::Set(DF(), tp.tapF(d));
-    }
+    for (int32_t d = 0; d <= kR; ++d) tf[d] = hn::Set(DF(), tp.tapF(d));
   }
   int32_t radius() const { return kR > 0 ? kR : taps.R; }
-  VI tap(int32_t d) const { return kR > 0 ? t[d] : hn::Set(DI(), taps.tap(d)); }
   VF tapF(int32_t d) const { return kR > 0 ? tf[d] : hn::Set(DF(), taps.tapF(d)); }
 };
 
-// ---- horizontal, one channel ----------------------------------------------------------------
-// Sums at pixels 2j .. 2j + 14: pixel 2j + d is the low half of the lane
-// loaded at 2j + d (d even) or the high half of the one at 2j + d - 1.
+// ---- horizontal: tap pairs ---------------------------------------------------------------
+// Both passes read a row as entries of two u16, a pixel 2i (or its channel)
+// and pixel 2i + 1 after it, each less 2^15 (as i16), so that one pmaddwd
+// forms the products of a tap pair with an entry (exact; the 2^15 terms are
+// added back as one constant, and every sum agrees with the plain pass's
+// modulo 2^32, where that wraps too).
+inline constexpr uint16_t kBias = 0x8000;
+
+// The tap pairs of the entries k away (k = -M .. R / 2, M = ceil(R / 2)):
+// the even pixel lies 2k pixels away, the odd one 2k + 1 (taps beyond R:
+// 0), as the i32 lanes pmaddwd reads; and the bias terms added back,
+// 2^15 (t0 + 2 t1 + ... + 2 tR) modulo 2^32.  kR > 0: the radius known,
+// the pairs hoisted into registers.
 template <int32_t kR>
-HWY_INLINE VI horizontalC1Vec(const uint16_t* x, int64_t j, const TapVectors<kR>& tv) {
+struct PairTaps {
+  VI pair[kR > 0 ? kR + 1 : 1];
+  VI bias;
+  const Taps16u& taps;
+  explicit PairTaps(const Taps16u& t) : taps(t) {
+    uint32_t sum = static_cast<uint32_t>(t.tap(0));
+    for (int32_t j = 1; j <= t.R; ++j) sum += 2u * static_cast<uint32_t>(t.tap(j));
+    bias = hn::Set(DI(), static_cast<int32_t>(sum * 32768u));
+    if constexpr (kR > 0)
+      for (int32_t k = -first(); k <= kR / 2; ++k) pair[k + first()] = at(k);
+  }
+  int32_t radius() const { return kR > 0 ? kR : taps.R; }
+  int32_t first() const { return (radius() + 1) / 2; }
+  VI at(int32_t k) const {
+    auto tap = [&](int32_t off) {
+      if (off < 0) off = -off;
+      return off <= radius() ? taps.tap(off) : 0;
+    };
+    const uint32_t v = static_cast<uint16_t>(tap(2 * k)) | uint32_t{static_cast<uint16_t>(tap(2 * k + 1))} << 16;
+    return hn::Set(DI(), static_cast<int32_t>(v));
+  }
+  VI get(int32_t k) const { return kR > 0 ? pair[k + first()] : at(k); }
+};
+
+// Eight sums from the entries entry(k) (k = -M .. R / 2; eight entries in
+// 16 i16 lanes each).  x86 targets, the only ones these passes build for,
+// form ReorderWidenMulAccumulate of i16 by pmaddwd: lane l gets a[2l] b[2l]
+// + a[2l + 1] b[2l + 1] (the product pair of one entry), added to the sum.
+template <int32_t kR, class Entry>
+HWY_INLINE VI pairSums(const PairTaps<kR>& pt, Entry entry) {
   const DI di;
-  const VI low = hn::Set(di, 0xFFFF);
-  auto lanes = [&](int64_t o) { return hn::BitCast(di, hn::LoadU(D16(), x + 2 * j + o)); };
-  auto pixel = [&](int32_t d) {
-    if (d % 2 == 0) return hn::And(lanes(d), low);
-    return hn::BitCast(di, hn::ShiftRight<16>(hn::BitCast(DU32(), lanes(d - 1))));
-  };
-  VI acc = hn::Mul(tv.tap(0), pixel(0));
-  for (int32_t d = 1; d <= tv.radius(); ++d) acc = hn::Add(acc, hn::Mul(tv.tap(d), hn::Add(pixel(-d), pixel(d))));
+  const hn::Repartition<int16_t, DI> d16;
+  VI acc = pt.bias, unused = hn::Zero(di);
+  for (int32_t k = -pt.first(); k <= pt.radius() / 2; ++k)
+    acc = hn::ReorderWidenMulAccumulate(di, entry(k), hn::BitCast(d16, pt.get(k)), acc, unused);
   return hn::ShiftRight<10>(acc);
+}
+
+// ---- horizontal, one channel ----------------------------------------------------------------
+// Sums at pixels 2j .. 2j + 14: the lane loaded at 2j + 2k holds pixels
+// 2j + 2k and 2j + 2k + 1, the entry k away.
+template <int32_t kR>
+HWY_INLINE VI horizontalC1Vec(const uint16_t* x, int64_t j, const PairTaps<kR>& pt) {
+  const hn::Repartition<int16_t, DI> d16;
+  const auto bias = hn::Set(D16(), kBias);
+  return pairSums(pt, [&](int32_t k) { return hn::BitCast(d16, hn::Xor(hn::LoadU(D16(), x + 2 * (j + k)), bias)); });
 }
 
 template <int32_t kR>
 void horizontalC1(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_t j1, const Taps16u& t) {
   const DI di;
-  const TapVectors<kR> tv(t);
-  const int64_t R = tv.radius();
+  const PairTaps<kR> pt(t);
+  const int64_t R = pt.radius();
   // Loads reach from 2j - 2 ceil(R / 2) to 2j + 15 + 2 floor(R / 2): blocks
   // start from jLo on and end by jEnd.
   const int64_t jLo = std::max(j0, (R + 1) / 2);
@@ -97,19 +136,12 @@ void horizontalC1(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_
   }
   scalar(j0, jLo);
   int64_t j = jLo;
-  for (; j + kLanes <= jEnd; j += kLanes) hn::StoreU(horizontalC1Vec<kR>(x, j, tv), di, out + (j - j0));
-  if (j < jEnd) hn::StoreU(horizontalC1Vec<kR>(x, jEnd - kLanes, tv), di, out + (jEnd - kLanes - j0));
+  for (; j + kLanes <= jEnd; j += kLanes) hn::StoreU(horizontalC1Vec<kR>(x, j, pt), di, out + (j - j0));
+  if (j < jEnd) hn::StoreU(horizontalC1Vec<kR>(x, jEnd - kLanes, pt), di, out + (jEnd - kLanes - j0));
   scalar(jEnd, j1);
 }
 
 // ---- horizontal, three channels ----------------------------------------------------------------
-// The strip's pixel pairs as entries of two u16: entry 3 (i - j0) + c holds
-// channel c of pixel 2i and of pixel 2i + 1, each less 2^15 (as i16), so
-// that one pmaddwd forms the products of a tap pair with an entry (exact;
-// the 2^15 terms are added back as one constant, and every sum agrees with
-// the plain pass's modulo 2^32).
-inline constexpr uint16_t kBias = 0x8000;
-
 // Pixel pairs i0 .. i1 - 1 (all inside the row) into P from its entry of
 // pair i0 on.  Four pairs a step in two 128-bit halves: the first 64 bits
 // of each pair side by side, the channels of the even pixels (u16 0 .. 2 of
@@ -155,50 +187,12 @@ HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1,
     }
 }
 
-// The tap pairs of the entries 3 k away (k = -M .. R / 2, M = ceil(R / 2)):
-// the even pixel lies 2k pixels away, the odd one 2k + 1 (taps beyond R:
-// 0), as the i32 lanes pmaddwd reads; and the bias terms added back,
-// 2^15 (t0 + 2 t1 + ... + 2 tR) modulo 2^32.  kR > 0: the radius known,
-// the pairs hoisted into registers.
-template <int32_t kR>
-struct PairTaps {
-  VI pair[kR > 0 ? kR + 1 : 1];
-  VI bias;
-  const Taps16u& taps;
-  explicit PairTaps(const Taps16u& t) : taps(t) {
-    uint32_t sum = static_cast<uint32_t>(t.tap(0));
-    for (int32_t j = 1; j <= t.R; ++j) sum += 2u * static_cast<uint32_t>(t.tap(j));
-    bias = hn::Set(DI(), static_cast<int32_t>(sum * 32768u));
-    if constexpr (kR > 0)
-      for (int32_t k = -first(); k <= kR / 2; ++k) pair[k + first()] = at(k);
-  }
-  int32_t radius() const { return kR > 0 ? kR : taps.R; }
-  int32_t first() const { return (radius() + 1) / 2; }
-  VI at(int32_t k) const {
-    auto tap = [&](int32_t off) {
-      if (off < 0) off = -off;
-      return off <= radius() ? taps.tap(off) : 0;
-    };
-    const uint32_t v = static_cast<uint16_t>(tap(2 * k)) | uint32_t{static_cast<uint16_t>(tap(2 * k + 1))} << 16;
-    return hn::Set(DI(), static_cast<int32_t>(v));
-  }
-  VI get(int32_t k) const { return kR > 0 ? pair[k + first()] : at(k); }
-};
-
-// Sums at compact entries m .. m + 7 (P: the entry of pair j0).  x86 targets,
-// the only ones these passes build for, form ReorderWidenMulAccumulate of
-// i16 by pmaddwd: lane l gets a[2l] b[2l] + a[2l + 1] b[2l + 1] (the
-// product pair of one entry), added to the sum.
+// Sums at compact entries m .. m + 7 of the split (P: the entry of pair
+// j0; entry m + 3k is the one k pairs away).
 template <int32_t kR>
 HWY_INLINE VI horizontalC3Vec(const uint16_t* P, int64_t m, const PairTaps<kR>& pt) {
-  const DI di;
   const hn::Repartition<int16_t, DI> d16;
-  VI acc = pt.bias, unused = hn::Zero(di);
-  for (int32_t k = -pt.first(); k <= pt.radius() / 2; ++k) {
-    const auto v = hn::BitCast(d16, hn::LoadU(hn::Repartition<uint16_t, DI>(), P + 2 * (m + 3 * k)));
-    acc = hn::ReorderWidenMulAccumulate(di, v, hn::BitCast(d16, pt.get(k)), acc, unused);
-  }
-  return hn::ShiftRight<10>(acc);
+  return pairSums(pt, [&](int32_t k) { return hn::BitCast(d16, hn::LoadU(D16(), P + 2 * (m + 3 * k))); });
 }
 
 template <int32_t kR>
