@@ -23,10 +23,11 @@ struct Halve16uPolicy {
   SourceRows rows;
 
   void enter(int32_t, const void* srcRow, void* sumRow) {
-    // Three channels: the next row into the cache ahead of its turn.
-    if (ch == 3) SourceRows::ahead(rows.next(srcRow), 6 * w);
+    // Three channels: the next row requested piece by piece while this one
+    // is read.
     passes.horizontal(static_cast<const uint16_t*>(srcRow), static_cast<int32_t*>(sumRow), w, ch, j0,
-                      j1, scratch, taps);
+                      j1, scratch, ch == 3 ? static_cast<const uint16_t*>(rows.next(srcRow)) : nullptr,
+                      taps);
   }
   void emit(int64_t y, void* const* sumRows) {
     if ((y & 1) != 0) return;

@@ -13,8 +13,8 @@
 // writes destination row y / 2, each element by the rounding rule of its
 // full-row position.  The vector passes read one-channel rows straight from
 // the source (even and odd pixels from the two halves of 32-bit lanes) and
-// split three-channel rows into their even and odd pixels first (in the
-// spec's work area, unused on this path).
+// split three-channel rows into pairs of an even and an odd pixel's channel
+// first (in the spec's work area, unused on this path).
 //
 // Runs in the row-window frame (smooth_frame.h) with its spec's context; it
 // writes the destination while it reads the source, which the layer-down
@@ -36,10 +36,11 @@ namespace plain {
 // Full-row position of compact element m (ch channels).
 inline int64_t fullPosition(int64_t m, int32_t ch) { return 2 * (m / ch) * ch + m % ch; }
 
-// The compact sums of pixels j0 .. j1 - 1 of a row of w pixels (scratch:
-// unused by the plain pass).
+// The compact sums of pixels j0 .. j1 - 1 of a row of w pixels (scratch and
+// ahead: unused by the plain pass).
 inline void horizontalEvenRow(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t j0,
-                              int64_t j1, uint16_t* /*scratch*/, const Taps16u& t) {
+                              int64_t j1, uint16_t* /*scratch*/, const uint16_t* /*ahead*/,
+                              const Taps16u& t) {
   for (int64_t m = j0 * ch; m < j1 * ch; ++m)
     out[m - j0 * ch] = horizontalAt(x, fullPosition(m, ch), w, ch, t);
 }
@@ -58,9 +59,13 @@ inline void verticalEvenRow(int32_t* const* win, uint16_t* dst, int32_t ch, int6
 }  // namespace plain
 
 struct Halve16uRowPasses {
-  // scratch: room for 2 c (j1 - j0 + 2 R + 8) u16 entries.
+  // scratch: room for 2 c (j1 - j0 + 2 R + 8) u16 entries.  ahead: the
+  // next source row or null; the three-channel vector pass requests its
+  // bytes from the cache as it reads the same bytes of x, a line at a time
+  // (a request for the whole row at once, hundreds of lines on wide rows,
+  // stalls the loads behind it).
   void (*horizontal)(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t j0, int64_t j1,
-                     uint16_t* scratch, const Taps16u& t);
+                     uint16_t* scratch, const uint16_t* ahead, const Taps16u& t);
   void (*vertical)(int32_t* const* win, uint16_t* dst, int32_t ch, int64_t j0, int64_t j1,
                    const Taps16u& t, SmoothClass cls, int32_t n, int64_t G);
 };

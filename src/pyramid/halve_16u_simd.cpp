@@ -1,13 +1,16 @@
 // Pyramids: the row passes of the 16u one-pass halving across eight
 // elements at a time, compiled once per target; each element goes through
-// exactly the operations of the plain passes (halve_16u.h, smooth_16u.h).
+// exactly the operations of the plain passes (halve_16u.h, smooth_16u.h),
+// except the horizontal sums, which reach the same i32 values modulo 2^32
+// (the plain pass wraps there too) by other products: each is one pmaddwd
+// per entry of an even pixel (or channel) and the odd one after it, biased
+// to i16, each applying a pair of taps.
 //
 // One channel: a vector of 16 pixels read as eight 32-bit lanes holds eight
-// even pixels in its low halves and eight odd pixels in its high halves, so
-// the sums at pixels 2j .. 2j + 14 come from a few loads at even offsets.
-// Three channels: the strip's pixels are first split into even and odd ones
-// (interleaved, with mirrored margins), whose sums then read neighbours 3,
-// 6, ... entries apart.  Row ends, leftovers and the destination elements
+// such entries, so the sums at pixels 2j .. 2j + 14 come from a few loads
+// at even offsets.  Three channels: the strip's pixels are first split into
+// entries of an even pixel's channel and the odd pixel's after it (with
+// mirrored margins), whose sums then read entries 0, 3, 6, ... apart.  Row ends, leftovers and the destination elements
 // under the second rounding rule run the plain per-element code.
 //
 // The radius is a template argument for 3, 5 and 7 taps (taps hoisted into
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/request_ahead.h"
 #include "frame/simd.h"
 #include "pyramid/halve_16u.h"
 
@@ -31,7 +35,6 @@ namespace HWY_NAMESPACE {
 #if OXV_SIMD_FMA_TARGET
 namespace {
 
-using DU32 = hn::Rebind<uint32_t, DI>;
 using DU16 = hn::Rebind<uint16_t, DI>;       // 8 lanes
 using D16 = hn::Repartition<uint16_t, DI>;   // 16 lanes, the same bytes as DI
 
@@ -39,46 +42,86 @@ constexpr int64_t kLanes = 8;
 
 #include "pyramid/smooth_int_vector-inl.h"
 
-// The taps, as vectors for a radius known here (kR > 0), read per use
-// otherwise.
+// The float taps of the vertical pass, as vectors for a radius known here
+// (kR > 0), read per use otherwise.
 template <int32_t kR>
 struct TapVectors {
-  VI t[kR + 1];
   VF tf[kR + 1];
   const Taps16u& taps;
   explicit TapVectors(const Taps16u& tp) : taps(tp) {
-    for (int32_t d = 0; d <= kR; ++d) {
-      t[d] = hn::Set(DI(), tp.tap(d));
-      tf[d] = hn::Set(DF(), tp.tapF(d));
-    }
+    for (int32_t d = 0; d <= kR; ++d) tf[d] = hn::Set(DF(), tp.tapF(d));
   }
   int32_t radius() const { return kR > 0 ? kR : taps.R; }
-  VI tap(int32_t d) const { return kR > 0 ? t[d] : hn::Set(DI(), taps.tap(d)); }
   VF tapF(int32_t d) const { return kR > 0 ? tf[d] : hn::Set(DF(), taps.tapF(d)); }
 };
 
-// ---- horizontal, one channel ----------------------------------------------------------------
-// Sums at pixels 2j .. 2j + 14: pixel 2j + d is the low half of the lane
-// loaded at 2j + d (d even) or the high half of the one at 2j + d - 1.
+// ---- horizontal: tap pairs ---------------------------------------------------------------
+// Both passes read a row as entries of two u16, a pixel 2i (or its channel)
+// and pixel 2i + 1 after it, each less 2^15 (as i16), so that one pmaddwd
+// forms the products of a tap pair with an entry (exact; the 2^15 terms are
+// added back as one constant, and every sum agrees with the plain pass's
+// modulo 2^32, where that wraps too).
+inline constexpr uint16_t kBias = 0x8000;
+
+// The tap pairs of the entries k away (k = -M .. R / 2, M = ceil(R / 2)):
+// the even pixel lies 2k pixels away, the odd one 2k + 1 (taps beyond R:
+// 0), as the i32 lanes pmaddwd reads; and the bias terms added back,
+// 2^15 (t0 + 2 t1 + ... + 2 tR) modulo 2^32.  kR > 0: the radius known,
+// the pairs hoisted into registers.
 template <int32_t kR>
-HWY_INLINE VI horizontalC1Vec(const uint16_t* x, int64_t j, const TapVectors<kR>& tv) {
+struct PairTaps {
+  VI pair[kR > 0 ? kR + 1 : 1];
+  VI bias;
+  const Taps16u& taps;
+  explicit PairTaps(const Taps16u& t) : taps(t) {
+    uint32_t sum = static_cast<uint32_t>(t.tap(0));
+    for (int32_t j = 1; j <= t.R; ++j) sum += 2u * static_cast<uint32_t>(t.tap(j));
+    bias = hn::Set(DI(), static_cast<int32_t>(sum * 32768u));
+    if constexpr (kR > 0)
+      for (int32_t k = -first(); k <= kR / 2; ++k) pair[k + first()] = at(k);
+  }
+  int32_t radius() const { return kR > 0 ? kR : taps.R; }
+  int32_t first() const { return (radius() + 1) / 2; }
+  VI at(int32_t k) const {
+    auto tap = [&](int32_t off) {
+      if (off < 0) off = -off;
+      return off <= radius() ? taps.tap(off) : 0;
+    };
+    const uint32_t v = static_cast<uint16_t>(tap(2 * k)) | uint32_t{static_cast<uint16_t>(tap(2 * k + 1))} << 16;
+    return hn::Set(DI(), static_cast<int32_t>(v));
+  }
+  VI get(int32_t k) const { return kR > 0 ? pair[k + first()] : at(k); }
+};
+
+// Eight sums from the entries entry(k) (k = -M .. R / 2; eight entries in
+// 16 i16 lanes each).  x86 targets, the only ones these passes build for,
+// form ReorderWidenMulAccumulate of i16 by pmaddwd: lane l gets a[2l] b[2l]
+// + a[2l + 1] b[2l + 1] (the product pair of one entry), added to the sum.
+template <int32_t kR, class Entry>
+HWY_INLINE VI pairSums(const PairTaps<kR>& pt, Entry entry) {
   const DI di;
-  const VI low = hn::Set(di, 0xFFFF);
-  auto lanes = [&](int64_t o) { return hn::BitCast(di, hn::LoadU(D16(), x + 2 * j + o)); };
-  auto pixel = [&](int32_t d) {
-    if (d % 2 == 0) return hn::And(lanes(d), low);
-    return hn::BitCast(di, hn::ShiftRight<16>(hn::BitCast(DU32(), lanes(d - 1))));
-  };
-  VI acc = hn::Mul(tv.tap(0), pixel(0));
-  for (int32_t d = 1; d <= tv.radius(); ++d) acc = hn::Add(acc, hn::Mul(tv.tap(d), hn::Add(pixel(-d), pixel(d))));
+  const hn::Repartition<int16_t, DI> d16;
+  VI acc = pt.bias, unused = hn::Zero(di);
+  for (int32_t k = -pt.first(); k <= pt.radius() / 2; ++k)
+    acc = hn::ReorderWidenMulAccumulate(di, entry(k), hn::BitCast(d16, pt.get(k)), acc, unused);
   return hn::ShiftRight<10>(acc);
+}
+
+// ---- horizontal, one channel ----------------------------------------------------------------
+// Sums at pixels 2j .. 2j + 14: the lane loaded at 2j + 2k holds pixels
+// 2j + 2k and 2j + 2k + 1, the entry k away.
+template <int32_t kR>
+HWY_INLINE VI horizontalC1Vec(const uint16_t* x, int64_t j, const PairTaps<kR>& pt) {
+  const hn::Repartition<int16_t, DI> d16;
+  const auto bias = hn::Set(D16(), kBias);
+  return pairSums(pt, [&](int32_t k) { return hn::BitCast(d16, hn::Xor(hn::LoadU(D16(), x + 2 * (j + k)), bias)); });
 }
 
 template <int32_t kR>
 void horizontalC1(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_t j1, const Taps16u& t) {
   const DI di;
-  const TapVectors<kR> tv(t);
-  const int64_t R = tv.radius();
+  const PairTaps<kR> pt(t);
+  const int64_t R = pt.radius();
   // Loads reach from 2j - 2 ceil(R / 2) to 2j + 15 + 2 floor(R / 2): blocks
   // start from jLo on and end by jEnd.
   const int64_t jLo = std::max(j0, (R + 1) / 2);
@@ -93,97 +136,96 @@ void horizontalC1(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_
   }
   scalar(j0, jLo);
   int64_t j = jLo;
-  for (; j + kLanes <= jEnd; j += kLanes) hn::StoreU(horizontalC1Vec<kR>(x, j, tv), di, out + (j - j0));
-  if (j < jEnd) hn::StoreU(horizontalC1Vec<kR>(x, jEnd - kLanes, tv), di, out + (jEnd - kLanes - j0));
+  for (; j + kLanes <= jEnd; j += kLanes) hn::StoreU(horizontalC1Vec<kR>(x, j, pt), di, out + (j - j0));
+  if (j < jEnd) hn::StoreU(horizontalC1Vec<kR>(x, jEnd - kLanes, pt), di, out + (jEnd - kLanes - j0));
   scalar(jEnd, j1);
 }
 
 // ---- horizontal, three channels ----------------------------------------------------------------
-// Pixel pairs i0 .. i1 - 1 (all inside the row) of a three-channel row into
-// E and O (entry 3 (i - i0) + c).  Four pairs a step in two 128-bit halves:
-// the first 64 bits of each pair side by side, the channels of the even
-// pixels (u16 0 .. 2 of each) packed together and the halves joined; the
-// same after a 6-byte shift for the odd pixels.  Each store writes two
-// entries beyond its twelve, which the next step (or what follows the last
-// pair) overwrites.  The last pairs, where the loads would pass the row's
-// end, by 6-byte moves.
-HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1, uint16_t* E, uint16_t* O) {
+// Pixel pairs i0 .. i1 - 1 (all inside the row) into P from its entry of
+// pair i0 on.  Four pairs a step in two 128-bit halves: the first 64 bits
+// of each pair side by side, the channels of the even pixels (u16 0 .. 2 of
+// each) packed together; the same after a 6-byte shift for the odd pixels;
+// the two interleaved and stored by halves (entries 0 .. 3, 4 .. 7, 6 .. 9,
+// 10 .. 13, each overwriting the two it passes beyond; the next step, or
+// what follows the last pair, overwrites entries 12 and 13).  The last
+// pairs, where the loads would pass the row's end, one by one.  ahead (or
+// null): the next row, requested a line a step.
+HWY_INLINE void splitPairs(const uint16_t* x, int64_t w, int64_t i0, int64_t i1, uint16_t* P,
+                           const uint16_t* ahead) {
   const hn::CappedTag<uint16_t, 8> d;
   const hn::Twice<decltype(d)> dd;
   const hn::Repartition<uint64_t, decltype(dd)> dd64;
   const hn::Repartition<uint8_t, decltype(dd)> dd8;
-  const hn::Repartition<uint32_t, decltype(dd)> dd32;
   // Bytes of u16 lanes 0, 1, 2, 4, 5, 6 (then anything), in both halves.
   alignas(32) static constexpr uint8_t kPack[32] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 0, 1, 0, 1,
                                                     0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 0, 1, 0, 1};
-  alignas(32) static constexpr uint32_t kJoin[8] = {0, 1, 2, 4, 5, 6, 7, 7};
   const auto pack = hn::Load(dd8, kPack);
-  const auto join = hn::SetTableIndices(dd32, kJoin);
+  const auto bias = hn::Set(dd, kBias);
   int64_t i = i0;
   // Loads reach element 6i + 25, pixel 2i + 8.
   for (; 2 * i + 8 < w && i + 4 <= i1; i += 4) {
-    const auto a = hn::Combine(dd, hn::LoadU(d, x + 6 * i + 12), hn::LoadU(d, x + 6 * i));
-    const auto b = hn::Combine(dd, hn::LoadU(d, x + 6 * i + 18), hn::LoadU(d, x + 6 * i + 6));
+    if (ahead != nullptr) requestAhead(ahead + 6 * i, 1);
+    const auto a = hn::Xor(hn::Combine(dd, hn::LoadU(d, x + 6 * i + 12), hn::LoadU(d, x + 6 * i)), bias);
+    const auto b = hn::Xor(hn::Combine(dd, hn::LoadU(d, x + 6 * i + 18), hn::LoadU(d, x + 6 * i + 6)), bias);
     const auto even = hn::InterleaveLower(dd64, hn::BitCast(dd64, a), hn::BitCast(dd64, b));
     const auto odd = hn::InterleaveLower(dd64, hn::BitCast(dd64, hn::ShiftRightBytes<6>(dd, a)),
                                          hn::BitCast(dd64, hn::ShiftRightBytes<6>(dd, b)));
-    const auto e = hn::TableLookupLanes(hn::BitCast(dd32, hn::TableLookupBytes(hn::BitCast(dd8, even), pack)), join);
-    const auto o = hn::TableLookupLanes(hn::BitCast(dd32, hn::TableLookupBytes(hn::BitCast(dd8, odd), pack)), join);
-    hn::StoreU(hn::BitCast(dd, e), dd, E + 3 * (i - i0));
-    hn::StoreU(hn::BitCast(dd, o), dd, O + 3 * (i - i0));
+    const auto e = hn::BitCast(dd, hn::TableLookupBytes(hn::BitCast(dd8, even), pack));
+    const auto o = hn::BitCast(dd, hn::TableLookupBytes(hn::BitCast(dd8, odd), pack));
+    const auto lo = hn::InterleaveLower(dd, e, o), hi = hn::InterleaveUpper(dd, e, o);
+    uint16_t* const q = P + 6 * (i - i0);
+    hn::StoreU(hn::LowerHalf(d, lo), d, q);
+    hn::StoreU(hn::LowerHalf(d, hi), d, q + 8);
+    hn::StoreU(hn::UpperHalf(d, lo), d, q + 12);
+    hn::StoreU(hn::UpperHalf(d, hi), d, q + 20);
   }
-  for (; i < i1; ++i) {
-    std::memcpy(E + 3 * (i - i0), x + 6 * i, 6);
-    std::memcpy(O + 3 * (i - i0), x + 6 * i + 3, 6);
-  }
+  for (; i < i1; ++i)
+    for (int32_t c = 0; c < 3; ++c) {
+      P[6 * (i - i0) + 2 * c] = static_cast<uint16_t>(x[6 * i + c] ^ kBias);
+      P[6 * (i - i0) + 2 * c + 1] = static_cast<uint16_t>(x[6 * i + 3 + c] ^ kBias);
+    }
 }
 
-// Sums at compact entries m .. m + 7 of the split (E[m] channel c of an even
-// pixel, O[m] of the odd pixel after it).
+// Sums at compact entries m .. m + 7 of the split (P: the entry of pair
+// j0; entry m + 3k is the one k pairs away).
 template <int32_t kR>
-HWY_INLINE VI horizontalC3Vec(const uint16_t* E, const uint16_t* O, int64_t m, const TapVectors<kR>& tv) {
-  auto pair = [&](int32_t d) {
-    if (d % 2 == 0) return hn::Add(widen(E + m - 3 * (d / 2)), widen(E + m + 3 * (d / 2)));
-    return hn::Add(widen(O + m - 3 * ((d + 1) / 2)), widen(O + m + 3 * ((d - 1) / 2)));
-  };
-  VI acc = hn::Mul(tv.tap(0), widen(E + m));
-  for (int32_t d = 1; d <= tv.radius(); ++d) acc = hn::Add(acc, hn::Mul(tv.tap(d), pair(d)));
-  return hn::ShiftRight<10>(acc);
+HWY_INLINE VI horizontalC3Vec(const uint16_t* P, int64_t m, const PairTaps<kR>& pt) {
+  const hn::Repartition<int16_t, DI> d16;
+  return pairSums(pt, [&](int32_t k) { return hn::BitCast(d16, hn::LoadU(D16(), P + 2 * (m + 3 * k))); });
 }
 
 template <int32_t kR>
 void horizontalC3(const uint16_t* x, int32_t* out, int64_t w, int64_t j0, int64_t j1, uint16_t* scratch,
-                  const Taps16u& t) {
+                  const uint16_t* ahead, const Taps16u& t) {
   const DI di;
-  const TapVectors<kR> tv(t);
+  const PairTaps<kR> pt(t);
   const int64_t n = 3 * (j1 - j0);
   if (n < kLanes) {
     for (int64_t m = 0; m < n; ++m) out[m] = plain::horizontalAt(x, plain::fullPosition(m + 3 * j0, 3), w, 3, t);
     return;
   }
   // Pairs j0 - M .. j1 + M - 1 split; those outside the row mirrored.
-  const int64_t M = (tv.radius() + 1) / 2;
-  const int64_t entries = 3 * (j1 - j0 + 2 * M) + 8;
-  uint16_t* const E = scratch + 3 * M;  // entry of pair j0
-  uint16_t* const O = scratch + entries + 3 * M;
+  const int64_t M = pt.first();
+  uint16_t* const P = scratch + 6 * M;  // entry of pair j0
   const int64_t inFrom = std::max(j0 - M, int64_t{0});
   const int64_t inTo = std::min(j1 + M, w / 2);  // pairs whose two pixels lie in the row
-  if (inFrom < inTo) splitPairs(x, w, inFrom, inTo, E + 3 * (inFrom - j0), O + 3 * (inFrom - j0));
+  if (inFrom < inTo) splitPairs(x, w, inFrom, inTo, P + 6 * (inFrom - j0), ahead);
   auto mirrored = [&](int64_t i) {
     for (int32_t c = 0; c < 3; ++c) {
-      E[3 * (i - j0) + c] = x[plain::mirrorOnce(2 * i, w) * 3 + c];
-      O[3 * (i - j0) + c] = x[plain::mirrorOnce(2 * i + 1, w) * 3 + c];
+      P[6 * (i - j0) + 2 * c] = static_cast<uint16_t>(x[plain::mirrorOnce(2 * i, w) * 3 + c] ^ kBias);
+      P[6 * (i - j0) + 2 * c + 1] = static_cast<uint16_t>(x[plain::mirrorOnce(2 * i + 1, w) * 3 + c] ^ kBias);
     }
   };
   for (int64_t i = j0 - M; i < std::min(inFrom, j1 + M); ++i) mirrored(i);
   for (int64_t i = std::max(inTo, j0 - M); i < j1 + M; ++i) mirrored(i);
   int64_t m = 0;
-  for (; m + kLanes <= n; m += kLanes) hn::StoreU(horizontalC3Vec<kR>(E, O, m, tv), di, out + m);
-  if (m < n) hn::StoreU(horizontalC3Vec<kR>(E, O, n - kLanes, tv), di, out + n - kLanes);
+  for (; m + kLanes <= n; m += kLanes) hn::StoreU(horizontalC3Vec<kR>(P, m, pt), di, out + m);
+  if (m < n) hn::StoreU(horizontalC3Vec<kR>(P, n - kLanes, pt), di, out + n - kLanes);
 }
 
 void horizontal(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t j0, int64_t j1,
-                uint16_t* scratch, const Taps16u& t) {
+                uint16_t* scratch, const uint16_t* ahead, const Taps16u& t) {
   if (ch == 1) {
     switch (t.R) {
       case 1: return horizontalC1<1>(x, out, w, j0, j1, t);
@@ -193,10 +235,10 @@ void horizontal(const uint16_t* x, int32_t* out, int64_t w, int32_t ch, int64_t 
     }
   }
   switch (t.R) {
-    case 1: return horizontalC3<1>(x, out, w, j0, j1, scratch, t);
-    case 2: return horizontalC3<2>(x, out, w, j0, j1, scratch, t);
-    case 3: return horizontalC3<3>(x, out, w, j0, j1, scratch, t);
-    default: return horizontalC3<0>(x, out, w, j0, j1, scratch, t);
+    case 1: return horizontalC3<1>(x, out, w, j0, j1, scratch, ahead, t);
+    case 2: return horizontalC3<2>(x, out, w, j0, j1, scratch, ahead, t);
+    case 3: return horizontalC3<3>(x, out, w, j0, j1, scratch, ahead, t);
+    default: return horizontalC3<0>(x, out, w, j0, j1, scratch, ahead, t);
   }
 }
 

@@ -1,6 +1,7 @@
 // Pyramids: the compact 8u halving (3 and 5 taps) in the row-window frame.
 #include "pyramid/halve_compact_8u.h"
 
+#include "frame/cache.h"
 #include "pyramid/smooth_frame.h"
 
 namespace oxv::pyramid {
@@ -19,13 +20,16 @@ struct HalveCompactPolicy {
   uint8_t* dst;
   int64_t dstStep;
   bool narrow;  // i16 sum rows
+  bool requests;  // the next row requested piece by piece while this one is read
+  SourceRows rows;
 
   void enter(int32_t, const void* srcRow, void* sumRow) {
     const uint8_t* x = static_cast<const uint8_t*>(srcRow);
+    const uint8_t* ahead = requests ? static_cast<const uint8_t*>(rows.next(srcRow)) : nullptr;
     if (narrow)
-      passes.horizontalNarrow(x, static_cast<int16_t*>(sumRow), w, ch, taps, scratch);
+      passes.horizontalNarrow(x, static_cast<int16_t*>(sumRow), w, ch, taps, scratch, ahead);
     else
-      passes.horizontal(x, static_cast<int32_t*>(sumRow), w, ch, taps, scratch);
+      passes.horizontal(x, static_cast<int32_t*>(sumRow), w, ch, taps, scratch, ahead);
   }
   void emit(int64_t y, void* const* sumRows) {
     if ((y & 1) != 0) return;
@@ -59,7 +63,10 @@ void pyramidDownHalveCompact_8u(const uint8_t* pSrc, int32_t srcStep, ImageSize 
                        static_cast<uint8_t*>(pSpec->pWork),  // unused on this path
                        pDst,
                        dstStep,
-                       passes.horizontalNarrow != nullptr && narrowTaps(taps)};
+                       passes.horizontalNarrow != nullptr && narrowTaps(taps),
+                       // Three channels, sources of half the cache and more.
+                       ch == 3 && exceedsCacheShare(int64_t{roi.height} * w * ch, 1),
+                       SourceRows(pSrc, srcStep, roi.height)};
   runRowWindow(pSrc, srcStep, roi.height, k, kTopIsEdge | kBottomIsEdge, ctx, 0, p);
 }
 

@@ -22,11 +22,11 @@ namespace plain8u {
 
 using plain::fullPosition;
 
-// The compact sums of a row of w pixels (scratch: unused here); Out int16_t
-// for sums known to fit.
+// The compact sums of a row of w pixels (scratch and ahead: unused here);
+// Out int16_t for sums known to fit.
 template <class Out>
 inline void horizontalEvenRow(const uint8_t* x, Out* out, int64_t w, int32_t ch, const Taps8u& t,
-                              uint8_t* /*scratch*/) {
+                              uint8_t* /*scratch*/, const uint8_t* /*ahead*/ = nullptr) {
   const int64_t n = (w + 1) / 2 * ch;
   for (int64_t m = 0; m < n; ++m) out[m] = static_cast<Out>(horizontalAt(x, fullPosition(m, ch), w, ch, t));
 }
@@ -48,14 +48,17 @@ inline void verticalEvenRow(Row* const* win, uint8_t* dst, int64_t n, int32_t ch
 }  // namespace plain8u
 
 struct HalveCompact8uRowPasses {
-  // scratch: room for 2 (c (w + 1) / 2 + 64) bytes.
-  void (*horizontal)(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch);
+  // scratch: room for 2 (c (w + 1) / 2 + 64) bytes.  ahead: the next
+  // source row or null; the three-channel vector passes request its bytes
+  // a line at a time as they read the same bytes of x.
+  void (*horizontal)(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch,
+                     const uint8_t* ahead);
   void (*vertical)(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,
                    int32_t s, int64_t G);
   // The same with i16 sum rows, for taps whose sums fit 16 bits
   // (narrowTaps); null in the plain passes.
   void (*horizontalNarrow)(const uint8_t* x, int16_t* out, int64_t w, int32_t ch, const Taps8u& t,
-                           uint8_t* scratch);
+                           uint8_t* scratch, const uint8_t* ahead);
   void (*verticalNarrow)(int16_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t,
                          SmoothClass cls, int32_t s, int64_t G);
 };

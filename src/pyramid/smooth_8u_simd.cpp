@@ -18,6 +18,7 @@
 
 #include <type_traits>
 
+#include "frame/request_ahead.h"
 #include "frame/simd.h"
 #include "pyramid/halve_compact_8u.h"
 #include "pyramid/smooth_8u.h"
@@ -176,7 +177,7 @@ const Decimate8u kDecimate = &decimateRow;
 // ---- the compact halving (halve_compact_8u.h), 3 and 5 taps --------------------------------------
 // The row's pixel pairs i (even pixel 2i, odd pixel 2i + 1) split into E and
 // O, entry i c + channel, for pairs -1 .. DW (mirrored outside the row).
-void splitPairs(const uint8_t* x, int64_t w, int32_t ch, uint8_t* E, uint8_t* O) {
+void splitPairs(const uint8_t* x, int64_t w, int32_t ch, uint8_t* E, uint8_t* O, const uint8_t* ahead) {
   const int64_t DW = (w + 1) / 2;
   int64_t i = 0;
   if (ch == 1) {
@@ -204,6 +205,7 @@ void splitPairs(const uint8_t* x, int64_t w, int32_t ch, uint8_t* E, uint8_t* O)
     };
     // Loads reach byte 6i + 50.
     for (; 6 * i + 50 <= 3 * w - 1; i += 8) {
+      if (ahead != nullptr) requestAhead(ahead + 6 * i, 48);
       pick(x + 6 * i, E + 3 * i);
       pick(x + 6 * i + 3, O + 3 * i);
     }
@@ -250,13 +252,14 @@ HWY_INLINE void horizontalEven16(const uint8_t* E, const uint8_t* O, int64_t m, 
 constexpr int64_t kCompactMinWidth = 64;
 
 template <class Out>
-void horizontalEvenRowT(const uint8_t* x, Out* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
+void horizontalEvenRowT(const uint8_t* x, Out* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch,
+                        const uint8_t* ahead) {
   const int64_t n = (w + 1) / 2 * ch;
   if (w < kCompactMinWidth || t.R > 2) return plain8u::horizontalEvenRow(x, out, w, ch, t, scratch);
   // E and O with one pair before entry 0 and two after the last.
   uint8_t* const E = scratch + ch;
   uint8_t* const O = E + n + 3 * ch + 32;
-  splitPairs(x, w, ch, E, O);
+  splitPairs(x, w, ch, E, O, ahead);
   const __m256i t01 = tapPair(t.tap(0), t.tap(1));
   const __m256i t2 = tapPair(t.R == 2 ? t.tap(2) : 0, 0);
   int64_t m = 0;
@@ -269,12 +272,13 @@ void horizontalEvenRowT(const uint8_t* x, Out* out, int64_t w, int32_t ch, const
   }
 }
 
-void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch) {
-  horizontalEvenRowT(x, out, w, ch, t, scratch);
+void horizontalEvenRow(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch,
+                       const uint8_t* ahead) {
+  horizontalEvenRowT(x, out, w, ch, t, scratch, ahead);
 }
 void horizontalEvenRowNarrow(const uint8_t* x, int16_t* out, int64_t w, int32_t ch, const Taps8u& t,
-                             uint8_t* scratch) {
-  horizontalEvenRowT(x, out, w, ch, t, scratch);
+                             uint8_t* scratch, const uint8_t* ahead) {
+  horizontalEvenRowT(x, out, w, ch, t, scratch, ahead);
 }
 
 template <SmoothClass Cls, int32_t kR, class Row>

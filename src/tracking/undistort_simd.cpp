@@ -1,8 +1,9 @@
 // Lens undistortion: the radial row kernel across many pixels at once,
 // compiled once per target.  Positions and weights take the plain kernel's
 // single-precision operations lane by lane (no fused step); the source
-// pixels are loaded lane by lane, blended in the same order and written for the lanes
-// whose position is inside; outside lanes sample pixel (0, 0) and are not
+// pixels are loaded lane by lane (8u three channels: gathered, the same
+// bytes), blended in the same order and written for the lanes whose
+// position is inside; outside lanes sample pixel (0, 0) and are not
 // written.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "tracking/undistort_simd.cpp"
@@ -78,30 +79,54 @@ int64_t Row(const RadialRow& r) {
     const VF ra = hn::Sub(one, fa), rb = hn::Sub(one, fb);
     const VF w00 = hn::Mul(ra, rb), w10 = hn::Mul(fa, rb), w01 = hn::Mul(ra, fb), w11 = hn::Mul(fa, fb);
     const VI off0 = hn::Add(hn::Mul(j, step), hn::Mul(i, pixelBytes));
-    alignas(64) int32_t o0[kMaxLanes];
-    hn::Store(off0, di, o0);
     alignas(64) T res[C][kMaxLanes];
     // The four neighbours of every lane and channel, loaded one by one
     // (exactly the elements the plain kernel reads), then blended across
     // the lanes.
     // Integer samples stay integers until a whole vector converts them.
+    // 8u, three channels: the six bytes of a pixel pair in a row are the
+    // two 32-bit words at its first byte and two bytes on (bytes 2 and 3 in
+    // both), gathered for all lanes at once.
+    constexpr bool kGathered = std::is_same_v<T, uint8_t> && C == 3;
     using Q = std::conditional_t<std::is_same_v<T, float>, float, int32_t>;
-    alignas(64) Q q[C][4][kMaxLanes];
-    for (int64_t l = 0; l < N; ++l) {
-      const T* r0 = reinterpret_cast<const T*>(a.src + o0[l]);
-      const T* r1 = reinterpret_cast<const T*>(a.src + o0[l] + a.srcStep);
-      for (int ch = 0; ch < C; ++ch) {
-        q[ch][0][l] = r0[ch];
-        q[ch][1][l] = r0[C + ch];
-        q[ch][2][l] = r1[ch];
-        q[ch][3][l] = r1[C + ch];
+    alignas(64) Q q[kGathered ? 1 : C][4][kMaxLanes];
+    VI g[4];  // rows j, j + 1: words at 0 and 2
+    if constexpr (kGathered) {
+      const int32_t* base = reinterpret_cast<const int32_t*>(a.src);
+      const VI off1 = hn::Add(off0, step), two = hn::Set(di, 2);
+      g[0] = hn::GatherOffset(di, base, off0);
+      g[1] = hn::GatherOffset(di, base, hn::Add(off0, two));
+      g[2] = hn::GatherOffset(di, base, off1);
+      g[3] = hn::GatherOffset(di, base, hn::Add(off1, two));
+    } else {
+      alignas(64) int32_t o0[kMaxLanes];
+      hn::Store(off0, di, o0);
+      for (int64_t l = 0; l < N; ++l) {
+        const T* r0 = reinterpret_cast<const T*>(a.src + o0[l]);
+        const T* r1 = reinterpret_cast<const T*>(a.src + o0[l] + a.srcStep);
+        for (int ch = 0; ch < C; ++ch) {
+          q[ch][0][l] = r0[ch];
+          q[ch][1][l] = r0[C + ch];
+          q[ch][2][l] = r1[ch];
+          q[ch][3][l] = r1[C + ch];
+        }
       }
     }
+    // Neighbour n (0: (i, j), 1: (i + 1, j), 2: (i, j + 1), 3: (i + 1, j + 1)).
     const auto sample = [&](int ch, int n) {
-      if constexpr (std::is_same_v<T, float>)
+      if constexpr (std::is_same_v<T, float>) {
         return hn::Load(df, q[ch][n]);
-      else
+      } else if constexpr (kGathered) {
+        // Byte e of the pair: word 0 byte e (e < 4), word 2 byte e - 2.
+        const int e = (n & 1) * C + ch;
+        const VI word = g[(n & 2) + (e < 4 ? 0 : 1)];
+        const int shift = 8 * (e < 4 ? e : e - 2);
+        const VI bytes = shift == 0 ? word : shift == 8 ? hn::ShiftRight<8>(word)
+                                         : shift == 16 ? hn::ShiftRight<16>(word) : hn::ShiftRight<24>(word);
+        return hn::ConvertTo(df, hn::And(bytes, hn::Set(di, 0xFF)));
+      } else {
         return hn::ConvertTo(df, hn::Load(di, q[ch][n]));
+      }
     };
     for (int ch = 0; ch < C; ++ch) {
       const VF p00 = sample(ch, 0), p10 = sample(ch, 1), p01 = sample(ch, 2), p11 = sample(ch, 3);

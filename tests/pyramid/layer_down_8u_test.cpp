@@ -496,8 +496,12 @@ TEST(LayerDown8uKernels, CompactHalvingPassesMatchThePlainOnes) {
             std::vector<uint8_t> scratch(static_cast<size_t>(2 * (n + 64)));
             std::vector<int32_t> a(static_cast<size_t>(n + 1), -9), b = a;
             plain8u::horizontalEvenRow(x.data(), a.data(), w, ch, t, scratch.data());
-            v->horizontal(x.data(), b.data(), w, ch, t, scratch.data());
+            // The next row requested (here: the row itself) or not: the same sums.
+            v->horizontal(x.data(), b.data(), w, ch, t, scratch.data(), nullptr);
             ASSERT_EQ(a, b) << "horizontal R " << t.R << " C" << ch << " w " << w;
+            std::fill(b.begin(), b.end(), -9);
+            v->horizontal(x.data(), b.data(), w, ch, t, scratch.data(), x.data());
+            ASSERT_EQ(a, b) << "horizontal R " << t.R << " C" << ch << " w " << w << " ahead";
             const int32_t k = 2 * t.R + 1;
             std::vector<std::vector<int32_t>> rows(static_cast<size_t>(k), std::vector<int32_t>(static_cast<size_t>(n)));
             std::vector<int32_t*> win;
@@ -513,7 +517,7 @@ TEST(LayerDown8uKernels, CompactHalvingPassesMatchThePlainOnes) {
             // The passes over 16-bit sum rows, for taps whose sums fit.
             if (!narrowTaps(t)) continue;
             std::vector<int16_t> hn(static_cast<size_t>(n + 1), -9);
-            v->horizontalNarrow(x.data(), hn.data(), w, ch, t, scratch.data());
+            v->horizontalNarrow(x.data(), hn.data(), w, ch, t, scratch.data(), x.data());
             ASSERT_EQ(std::vector<int32_t>(hn.begin(), hn.end()), a) << "narrow horizontal R " << t.R << " w " << w;
             std::vector<std::vector<int16_t>> rows16;
             std::vector<int16_t*> win16;

@@ -121,7 +121,7 @@ TEST(LayerDownKernels, HalvingRowPasses) {
   std::mt19937 g(6);
   forEachRowCase([&](auto mode, const Taps16u& t, int32_t k, SmoothClass cls, int32_t ch, int64_t w, int kind) {
     const int64_t DW = (w + 1) / 2;
-    const std::vector<uint16_t> x = randomRow(g, ch * w, kind);
+    const std::vector<uint16_t> x = randomRow(g, ch * w, kind), next = randomRow(g, ch * w, kind);
     std::vector<uint16_t> scratch(static_cast<size_t>(4 * ch * (DW + 2 * t.R + 16)));
     // The whole row, and strips of it.
     const int64_t strips[][2] = {{0, DW}, {0, (DW + 1) / 2}, {DW / 2, DW}, {DW / 3, DW / 3 + 9}};
@@ -129,10 +129,15 @@ TEST(LayerDownKernels, HalvingRowPasses) {
       const int64_t j0 = sj[0], j1 = std::min(sj[1], DW);
       if (j1 <= j0) continue;
       const int64_t n = (j1 - j0) * ch;
-      std::vector<int32_t> a(n + 1, -9), b(n + 1, -9);
-      plain::horizontalEvenRow(x.data(), a.data(), w, ch, j0, j1, scratch.data(), t);
-      vp->horizontal(x.data(), b.data(), w, ch, j0, j1, scratch.data(), t);
-      ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " strip " << j0 << ".." << j1;
+      std::vector<int32_t> a(n + 1, -9);
+      plain::horizontalEvenRow(x.data(), a.data(), w, ch, j0, j1, scratch.data(), nullptr, t);
+      // The next row requested or not: the same sums.
+      for (const uint16_t* ahead : {static_cast<const uint16_t*>(nullptr), next.data()}) {
+        std::vector<int32_t> b(n + 1, -9);
+        vp->horizontal(x.data(), b.data(), w, ch, j0, j1, scratch.data(), ahead, t);
+        ASSERT_EQ(a, b) << "horizontal k" << k << " C" << ch << " w " << w << " strip " << j0 << ".." << j1
+                        << (ahead != nullptr ? " ahead" : "");
+      }
       const SumRows s = randomSumRows(g, k, n, kind);
       const int64_t G = ch * w / 8 * 8;
       for (bool bounded : {false, true}) {

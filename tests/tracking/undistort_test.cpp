@@ -168,6 +168,28 @@ TEST(Undistort, IdentityModel) {
         for (int c = 0; c < 3; ++c)
           EXPECT_EQ(dst.at(x, y, c), (x < w - 1 && y < h - 1) ? src.at(x, y, c) : 7) << x << "," << y;
   }
+  // 8u three channels, 17 pixels a row: a whole vector block (8 or 16
+  // lanes) reaches the last pixel pair of the last row, whose bytes end at
+  // the guard, on the vector and the plain kernels.
+  for (bool vector : {true, false})
+    for (bool buffer : {false, true}) {
+      const int w8 = 17, h8 = 5;
+      oxv::simd::ScopedKernelChoice choice(vector);
+      GuardedPlane<uint8_t> src(w8, h8, 3), dst(w8, h8, 3);
+      src.fill([](int64_t x, int64_t y, int c) { return uint8_t(80 * c + 13 * x + 7 * y); });
+      dst.fill([](int64_t, int64_t, int) { return 7; });
+      int32_t size = 0;
+      ASSERT_EQ(oxviUndistortGetSize({w8, h8}, &size), StatusNoError);
+      GuardedBuffer buf{static_cast<size_t>(size)};
+      ASSERT_EQ(oxviUndistortRadial_8u_C3R(src.data(), src.step32(), dst.data(), dst.step32(), {w8, h8}, 300,
+                                           250, 8.5f, 2.25f, 0, 0, buffer ? buf.data() : nullptr),
+                StatusNoError);
+      for (int y = 0; y < h8; ++y)
+        for (int x = 0; x < w8; ++x)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(dst.at(x, y, c), (x < w8 - 1 && y < h8 - 1) ? src.at(x, y, c) : 7)
+                << x << "," << y << " vector " << vector << " buffer " << buffer;
+    }
   for (ImageSize r : {ImageSize{1, 5}, ImageSize{5, 1}}) {
     GuardedPlane<float> src(r.width, r.height, 1), dst(r.width, r.height, 1);
     src.fill([](int64_t, int64_t, int) { return 1.0f; });

@@ -47,8 +47,9 @@ inline void laplacianSums(const float* s, float* out, int64_t w) {
 // written past the cache, the elements before the first and after the last
 // one by one (no ordinary store touches a streamed line, which would wait
 // for the streamed bytes to reach memory; the caller fences); `ahead`:
-// source row y + 2 is requested while row y is made.  The values are the
-// same.
+// source row y + 2 is requested while row y is made, a 64-byte line every
+// 16 columns (a request for the whole row at once, hundreds of lines on
+// wide rows, stalls the loads behind it).  The values are the same.
 template <class O>
 void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
                        int64_t w, int64_t h, float* pScratch, bool stream = false,
@@ -64,8 +65,11 @@ void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t 
     const float* c = laplacianRow(pSrc, srcStep, y);
     const float* next = laplacianRow(pSrc, srcStep, y + 1);
     float* out = laplacianRow(pDst, dstStep, y);
+    // Source row y + 2, requested a line at a time as row y + 1 is read.
+    const float* const later = ahead && y + 1 < h ? laplacianRow(pSrc, srcStep, y + 2) : nullptr;
     auto at = [&](auto ops, int64_t x, bool past = false) {
       using P = decltype(ops);
+      if (later != nullptr && x % 16 < P::kLanes) requestAhead(later + x - 1, 1);
       const auto s = P::add(P::load(next + x - 1), P::load(next + x + 1));
       P::store(down + x, s);
       const auto u = P::add(P::load(up + x), s);
@@ -75,8 +79,6 @@ void laplacian3x3Block(const float* pSrc, int64_t srcStep, float* pDst, int64_t 
       else
         P::store(out + x, v);
     };
-    if (ahead && y + 1 < h)
-      requestAhead(laplacianRow(pSrc, srcStep, y + 2) - 1, (w + 2) * int64_t{sizeof(float)});
     constexpr int64_t L = O::kLanes;
     const auto address = reinterpret_cast<uintptr_t>(out);
     const int64_t head = static_cast<int64_t>((64 - address % 64) % 64 / sizeof(float));
