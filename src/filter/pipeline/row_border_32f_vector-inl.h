@@ -3,9 +3,9 @@
 // (lane i takes the window at src + i), runs shorter than a vector one by
 // one; the same bits as the plain driver.  Included once per target by the
 // units that compile them, apart so that they compile side by side:
-// row_border_32f_simd.cpp (the row driver, the choice of order and the orders
-// below), row_border_32f_chains_simd.cpp (chainedRun) and
-// row_border_32f_groups_simd.cpp (groupedRun).
+// row_border_32f_simd.cpp (the row driver, the choice of order and the other
+// orders), row_border_32f_chains_simd.cpp (the chained orders) and
+// row_border_32f_groups{5,6,3}_simd.cpp (one grouped order each).
 #if defined(OXV_ROW_BORDER_32F_VECTOR_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef OXV_ROW_BORDER_32F_VECTOR_INL_H_
 #undef OXV_ROW_BORDER_32F_VECTOR_INL_H_
@@ -190,13 +190,18 @@ void runGroups(const float* table, int64_t taps, const float* src, float* dst, i
   }
 }
 
-// The interior runs of the chained orders (ProductChain, MiddleFirst, Chain;
-// row_border_32f_chains_simd.cpp) and of the grouped ones (Groups5, Groups6,
-// Groups3; row_border_32f_groups_simd.cpp), in the arguments of runTaps.
-void chainedRun(Order32 o, const float* table, int64_t taps, const float* src, float* dst, int64_t count,
-                int64_t stride);
-void groupedRun(Order32 o, const float* table, int64_t taps, const float* src, float* dst, int64_t count,
-                int64_t stride);
+// Instantiated by units of their own, so that they compile side by side: the
+// chained orders by row_border_32f_chains_simd.cpp, each grouped order by
+// row_border_32f_groups<n>_simd.cpp.
+#define OXV_ROWS32F_INSTANCE(fn, O)                                                            \
+  template void fn<O>(const float* table, int64_t taps, const float* src, float* dst, int64_t count, \
+                      int64_t stride);
+extern OXV_ROWS32F_INSTANCE(runTaps, Order32::ProductChain)
+extern OXV_ROWS32F_INSTANCE(runTaps, Order32::MiddleFirst)
+extern OXV_ROWS32F_INSTANCE(runTaps, Order32::Chain)
+extern OXV_ROWS32F_INSTANCE(runGroups, Order32::Groups5)
+extern OXV_ROWS32F_INSTANCE(runGroups, Order32::Groups6)
+extern OXV_ROWS32F_INSTANCE(runGroups, Order32::Groups3)
 
 }  // namespace rows32f_vector
 }  // namespace HWY_NAMESPACE
