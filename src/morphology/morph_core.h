@@ -27,8 +27,8 @@
 //            as templates over type and operation in morph_kernels-inl.h,
 //            morph_walk-inl.h (separable scheme) and morph_units-inl.h,
 //            compiled per target by morph_kernels_<t>_simd.cpp,
-//            morph_walk_<t>_simd.cpp (8u: morph_walk_8u_{max,min}_simd.cpp) and
-//            morph_mask_{max,min}_8u_simd.cpp; recognised
+//            morph_walk_<t>_{max,min}_simd.cpp (32f: morph_walk_32f_simd.cpp)
+//            and morph_mask_{max,min}_8u_simd.cpp; recognised
 //            mask shapes morph_shapes.h, morph_mask_shapes_8u.cpp,
 //            morph_shapes_8u_simd.cpp, the patterns morph_pattern_8u-inl.h
 //            compiled by morph_pattern_<pattern>_8u_simd.cpp (the disk:

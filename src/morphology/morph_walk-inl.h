@@ -495,7 +495,7 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
 }  // namespace oxv::morph::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
-#ifndef OXV_MORPH_TARGET_WALK
+#ifndef OXV_MORPH_TARGET_WALK_OP
 // Per-target entry point of the walk for T and one operation (Op Max or
 // Min), named with `Sfx`; empty on targets without fused multiply-adds (never
 // dispatched to).  Needs OXV_MORPH_VECTOR_ONLY of morph_kernels-inl.h.
@@ -507,13 +507,9 @@ HWY_AFTER_NAMESPACE();
         RingWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch,     \
                           AnyRows(), FetchesAhead<T>(n, H));)                                  \
   }
-// Both operations.
-#define OXV_MORPH_TARGET_WALK(Sfx, T)                                                          \
-  OXV_MORPH_TARGET_WALK_OP(Sfx, T, Max, true)                                                  \
-  OXV_MORPH_TARGET_WALK_OP(Sfx, T, Min, false)
 // Under HWY_ONCE: the dispatch table of one operation's entry point and
-// vec::ringWalk<Op> for T (a unit may hold one operation: the 8u walk's take
-// a unit each, so that they compile side by side).
+// vec::ringWalk<Op> for T (the integer types' walks take a unit per
+// operation, so that they compile side by side; the 32f walk holds both).
 #define OXV_MORPH_EXPORT_WALK_OP(Sfx, T, Op)                                                   \
   HWY_EXPORT(RingWalk##Op##Sfx);                                                               \
   namespace vec {                                                                              \
@@ -527,6 +523,6 @@ HWY_AFTER_NAMESPACE();
 #define OXV_MORPH_EXPORT_WALK(Sfx, T)                                                          \
   OXV_MORPH_EXPORT_WALK_OP(Sfx, T, Max)                                                        \
   OXV_MORPH_EXPORT_WALK_OP(Sfx, T, Min)
-#endif  // OXV_MORPH_TARGET_WALK
+#endif  // OXV_MORPH_TARGET_WALK_OP
 
 #endif  // OXV_MORPH_WALK_INL_H_
