@@ -27,10 +27,12 @@
 //            as templates over type and operation in morph_kernels-inl.h,
 //            morph_walk-inl.h (separable scheme) and morph_units-inl.h,
 //            compiled per target by morph_kernels_<t>_simd.cpp,
-//            morph_walk_<t>_simd.cpp and morph_mask_{max,min}_8u_simd.cpp; recognised
+//            morph_walk_<t>_{max,min}_simd.cpp (32f: morph_walk_32f_simd.cpp)
+//            and morph_mask_{max,min}_8u_simd.cpp; recognised
 //            mask shapes morph_shapes.h, morph_mask_shapes_8u.cpp,
 //            morph_shapes_8u_simd.cpp, the patterns morph_pattern_8u-inl.h
-//            compiled by morph_pattern_<pattern>_8u_simd.cpp
+//            compiled by morph_pattern_<pattern>_8u_simd.cpp (the disk:
+//            morph_pattern_disk_{max,min}_8u_simd.cpp)
 //
 // Flat dilation and erosion, 64-bit sizes (_L)
 //   exports  oxviErode{GetSpecSize,GetBufferSize,Init}_L (the Dilate names are

@@ -142,9 +142,12 @@ namespace vec {
   void rowKernel(MorphOp op, const T* src, T* dst, int64_t len, int64_t count, int32_t stride); \
   void columnKernel(MorphOp op, const T* ring, uint64_t pitch, T* dst, int64_t len,             \
                     int64_t count, int64_t first);                                              \
-  void ringWalk(MorphOp op, const T* top, int64_t srcStep, T* dst, int64_t dstStep,             \
-                int64_t len, int64_t height, int64_t maskW, int64_t maskH, int32_t channels,    \
-                T* ring, int64_t pitch);                                                        \
+  void ringWalkMax(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,         \
+                   int64_t height, int64_t maskW, int64_t maskH, int32_t channels, T* ring,     \
+                   int64_t pitch);                                                              \
+  void ringWalkMin(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,         \
+                   int64_t height, int64_t maskW, int64_t maskH, int32_t channels, T* ring,     \
+                   int64_t pitch);                                                              \
   void maskGeneric(MorphOp op, const T* src, int64_t srcStep, T* dst, int64_t dstStep,          \
                    int64_t len, int64_t rows, int64_t maskW, int64_t maskH,                     \
                    const uint8_t* mask, int32_t channels);
@@ -253,9 +256,14 @@ inline void chosenRingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstSte
                            int64_t rows, int64_t maskW, int64_t maskH, int32_t channels, T* ring,
                            int64_t pitch) {
   if (len < 1 || rows < 1) return;
-  if (simd::enabled())
-    return vec::ringWalk(Op, top, srcStep, dst, dstStep, len, rows, maskW, maskH, channels, ring,
-                         pitch);
+  if (simd::enabled()) {
+    if constexpr (Op == MorphOpDilate)
+      return vec::ringWalkMax(top, srcStep, dst, dstStep, len, rows, maskW, maskH, channels, ring,
+                              pitch);
+    else
+      return vec::ringWalkMin(top, srcStep, dst, dstStep, len, rows, maskW, maskH, channels, ring,
+                              pitch);
+  }
   if constexpr (std::is_floating_point_v<T>)
     morphWindowOrderScheme<T, PlainPasses<T, Op>>(top, srcStep, dst, dstStep, len, rows, maskW,
                                                   maskH, channels, ring, pitch);

@@ -119,13 +119,17 @@ void maskRowRuns(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstS
 namespace vec {
 void maskPattern(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                  int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels);
-// One pattern each (morph_pattern_<pattern>_8u_simd.cpp), picked by maskPattern.
-void maskPatternCross(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                      int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels);
-void maskPatternDiamond(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                        int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels);
-void maskPatternDisk(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
-                     int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels);
+// One pattern and operation each (morph_pattern_<pattern>_8u_simd.cpp,
+// the disk's morph_pattern_disk_{max,min}_8u_simd.cpp), picked by maskPattern.
+#define OXV_MORPH_PATTERN_DECLS(Name)                                                           \
+  void maskPattern##Name##Max(const uint8_t* src, int64_t srcStep, uint8_t* dst,                \
+                              int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels); \
+  void maskPattern##Name##Min(const uint8_t* src, int64_t srcStep, uint8_t* dst,                \
+                              int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels);
+OXV_MORPH_PATTERN_DECLS(Cross)
+OXV_MORPH_PATTERN_DECLS(Diamond)
+OXV_MORPH_PATTERN_DECLS(Disk)
+#undef OXV_MORPH_PATTERN_DECLS
 void maskRowColumn(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
                    int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,
                    const uint8_t* mask, int32_t channels);

@@ -1,7 +1,7 @@
 // 8u vector kernels of the pattern masks (cross, diamond, disk), as templates
 // over the pattern, included once per target by the per-pattern units
-// morph_pattern_{cross,diamond,disk}_8u_simd.cpp (one unit each, so that they
-// compile side by side); the bytes of the plain kernels of
+// morph_pattern_{cross,diamond,disk}_8u_simd.cpp (one unit each, the disk's two
+// operations one each, so that they compile side by side); the bytes of the plain kernels of
 // morph_mask_shapes_8u.cpp (the maximum and minimum of bytes cannot depend on
 // the grouping).  Each kernel reads only the source bytes under the pattern's
 // taps and writes exactly rowBytes bytes of each destination row.
@@ -114,27 +114,32 @@ void PatternRows(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstS
 HWY_AFTER_NAMESPACE();
 
 #ifndef OXV_MORPH_TARGET_PATTERN
-// Per-target entry points of pattern P, named with `Name`; empty on targets
-// without fused multiply-adds (never dispatched to).  Needs
-// OXV_MORPH_VECTOR_ONLY of morph_kernels-inl.h.
+// Per-target entry point of pattern P and one operation (Op Max or Min),
+// named with `Name`; empty on targets without fused multiply-adds (never
+// dispatched to).  Needs OXV_MORPH_VECTOR_ONLY of morph_kernels-inl.h.
+#define OXV_MORPH_TARGET_PATTERN_OP(Name, P, Op, kMax)                                         \
+  void MaskPattern##Op##Name(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, \
+                             int64_t rowBytes, int64_t rows, int32_t channels) {               \
+    OXV_MORPH_VECTOR_ONLY(PatternRows<kMax, P>(src, srcStep, dst, dstStep, rowBytes, rows, channels);) \
+  }
+// Both operations.
 #define OXV_MORPH_TARGET_PATTERN(Name, P)                                                      \
-  void MaskPatternMax##Name(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, \
-                            int64_t rowBytes, int64_t rows, int32_t channels) {                \
-    OXV_MORPH_VECTOR_ONLY(PatternRows<true, P>(src, srcStep, dst, dstStep, rowBytes, rows, channels);) \
-  }                                                                                            \
-  void MaskPatternMin##Name(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, \
-                            int64_t rowBytes, int64_t rows, int32_t channels) {                \
-    OXV_MORPH_VECTOR_ONLY(PatternRows<false, P>(src, srcStep, dst, dstStep, rowBytes, rows, channels);) \
-  }
-// Under HWY_ONCE: the dispatch table and vec::maskPattern<Name>.
-#define OXV_MORPH_EXPORT_PATTERN(Name)                                                         \
-  OXV_MORPH_EXPORT_PAIR(MaskPattern, Name)                                                     \
+  OXV_MORPH_TARGET_PATTERN_OP(Name, P, Max, true)                                              \
+  OXV_MORPH_TARGET_PATTERN_OP(Name, P, Min, false)
+// Under HWY_ONCE: the dispatch table of one operation's entry point and
+// vec::maskPattern<Name><Op> (a unit may hold one operation: the disk's take
+// a unit each, so that they compile side by side).
+#define OXV_MORPH_EXPORT_PATTERN_OP(Name, Op)                                                  \
+  HWY_EXPORT(MaskPattern##Op##Name);                                                           \
   namespace vec {                                                                              \
-  void maskPattern##Name(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,        \
-                         int64_t dstStep, int64_t rowBytes, int64_t rows, int32_t channels) {  \
-    OXV_MORPH_DISPATCH(op, MaskPattern, Name, src, srcStep, dst, dstStep, rowBytes, rows, channels); \
+  void maskPattern##Name##Op(const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep, \
+                             int64_t rowBytes, int64_t rows, int32_t channels) {               \
+    HWY_DYNAMIC_DISPATCH(MaskPattern##Op##Name)(src, srcStep, dst, dstStep, rowBytes, rows, channels); \
   }                                                                                            \
   }
+#define OXV_MORPH_EXPORT_PATTERN(Name)                                                         \
+  OXV_MORPH_EXPORT_PATTERN_OP(Name, Max)                                                       \
+  OXV_MORPH_EXPORT_PATTERN_OP(Name, Min)
 #endif  // OXV_MORPH_TARGET_PATTERN
 
 #endif  // OXV_MORPH_PATTERN_8U_INL_H_

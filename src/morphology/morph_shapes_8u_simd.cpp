@@ -335,12 +335,13 @@ namespace vec {
 void maskPattern(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep,
                  int64_t rowBytes, int64_t rows, uint32_t flags, int32_t channels) {
   const MorphPatternRows* p = morphPatternOf(flags);
+  const bool max = op == MorphOpDilate;
   if (p == &kMorphDiskRows)
-    maskPatternDisk(op, src, srcStep, dst, dstStep, rowBytes, rows, channels);
+    (max ? maskPatternDiskMax : maskPatternDiskMin)(src, srcStep, dst, dstStep, rowBytes, rows, channels);
   else if (p == &kMorphDiamondRows)
-    maskPatternDiamond(op, src, srcStep, dst, dstStep, rowBytes, rows, channels);
+    (max ? maskPatternDiamondMax : maskPatternDiamondMin)(src, srcStep, dst, dstStep, rowBytes, rows, channels);
   else if (p == &kMorphCrossRows)
-    maskPatternCross(op, src, srcStep, dst, dstStep, rowBytes, rows, channels);
+    (max ? maskPatternCrossMax : maskPatternCrossMin)(src, srcStep, dst, dstStep, rowBytes, rows, channels);
 }
 void maskRowColumn(MorphOp op, const uint8_t* src, int64_t srcStep, uint8_t* dst,
                    int64_t dstStep, int64_t rowBytes, int64_t rows, int64_t maskW, int64_t maskH,

@@ -586,36 +586,34 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
 }  // namespace oxv::morph::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
-#ifndef OXV_MORPH_TARGET_WALK
-// Per-target entry points of the walk for T, named with `Sfx`; empty on
-// targets without fused multiply-adds (never dispatched to).  Needs
-// OXV_MORPH_VECTOR_ONLY of morph_kernels-inl.h.
-#define OXV_MORPH_TARGET_WALK(Sfx, T)                                                          \
-  void RingWalkMax##Sfx(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,     \
-                        int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring,          \
-                        int64_t pitch) {                                                       \
+#ifndef OXV_MORPH_TARGET_WALK_OP
+// Per-target entry point of the walk for T and one operation (Op Max or
+// Min), named with `Sfx`; empty on targets without fused multiply-adds (never
+// dispatched to).  Needs OXV_MORPH_VECTOR_ONLY of morph_kernels-inl.h.
+#define OXV_MORPH_TARGET_WALK_OP(Sfx, T, Op, kMax)                                             \
+  void RingWalk##Op##Sfx(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,    \
+                         int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring,         \
+                         int64_t pitch) {                                                      \
     OXV_MORPH_VECTOR_ONLY(                                                                     \
-        RingWalk<true, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch,     \
+        RingWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch,     \
                           AnyRows(), FetchesAhead<T>(n, H));)                                  \
-  }                                                                                            \
-  void RingWalkMin##Sfx(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t n,     \
-                        int64_t H, int64_t mW, int64_t mH, int32_t channels, T* ring,          \
-                        int64_t pitch) {                                                       \
-    OXV_MORPH_VECTOR_ONLY(                                                                     \
-        RingWalk<false, T>(top, srcStep, dst, dstStep, n, H, mW, mH, channels, ring, pitch,    \
-                           AnyRows(), FetchesAhead<T>(n, H));)                                 \
   }
-// Under HWY_ONCE: the dispatch table and vec::ringWalk for T.
-#define OXV_MORPH_EXPORT_WALK(Sfx, T)                                                          \
-  OXV_MORPH_EXPORT_PAIR(RingWalk, Sfx)                                                         \
+// Under HWY_ONCE: the dispatch table of one operation's entry point and
+// vec::ringWalk<Op> for T (the integer types' walks take a unit per
+// operation, so that they compile side by side; the 32f walk holds both).
+#define OXV_MORPH_EXPORT_WALK_OP(Sfx, T, Op)                                                   \
+  HWY_EXPORT(RingWalk##Op##Sfx);                                                               \
   namespace vec {                                                                              \
-  void ringWalk(MorphOp op, const T* top, int64_t srcStep, T* dst, int64_t dstStep,            \
-                int64_t len, int64_t height, int64_t maskW, int64_t maskH, int32_t channels,   \
-                T* ring, int64_t pitch) {                                                      \
-    OXV_MORPH_DISPATCH(op, RingWalk, Sfx, top, srcStep, dst, dstStep, len, height, maskW,      \
-                       maskH, channels, ring, pitch);                                          \
+  void ringWalk##Op(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,       \
+                    int64_t height, int64_t maskW, int64_t maskH, int32_t channels, T* ring,   \
+                    int64_t pitch) {                                                           \
+    HWY_DYNAMIC_DISPATCH(RingWalk##Op##Sfx)(top, srcStep, dst, dstStep, len, height, maskW,    \
+                                            maskH, channels, ring, pitch);                     \
   }                                                                                            \
   }
-#endif  // OXV_MORPH_TARGET_WALK
+#define OXV_MORPH_EXPORT_WALK(Sfx, T)                                                          \
+  OXV_MORPH_EXPORT_WALK_OP(Sfx, T, Max)                                                        \
+  OXV_MORPH_EXPORT_WALK_OP(Sfx, T, Min)
+#endif  // OXV_MORPH_TARGET_WALK_OP
 
 #endif  // OXV_MORPH_WALK_INL_H_

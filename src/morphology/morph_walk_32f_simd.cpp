@@ -77,15 +77,6 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace oxv::morph {
-OXV_MORPH_EXPORT_PAIR(RingWalk, 32f)
-
-namespace vec {
-void ringWalk(MorphOp op, const float* top, int64_t srcStep, float* dst, int64_t dstStep,
-              int64_t len, int64_t height, int64_t maskW, int64_t maskH, int32_t channels,
-              float* ring, int64_t pitch) {
-  OXV_MORPH_DISPATCH(op, RingWalk, 32f, top, srcStep, dst, dstStep, len, height, maskW, maskH,
-                     channels, ring, pitch);
-}
-}  // namespace vec
+OXV_MORPH_EXPORT_WALK(32f, float)
 }  // namespace oxv::morph
 #endif  // HWY_ONCE

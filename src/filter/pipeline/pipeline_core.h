@@ -31,8 +31,11 @@
 //   kernels  row border, 16-bit and 8u16s: runRows<Formula> (row_border.h),
 //            vector interiors interiorVector_16s, _16u, _8u16s
 //            (row_border_simd.cpp); 32f: the orders of
-//            row_border_32f-inl.h, plain in row_border_32f.cpp, vector in
-//            row_border_32f_simd.cpp; columns: floatColumnRowPlain,
+//            row_border_32f-inl.h, plain in row_border_32f.cpp, vector
+//            templates row_border_32f_vector-inl.h compiled by
+//            row_border_32f_simd.cpp (driver, choice of order) and
+//            row_border_32f_{chains,groups5,groups6,groups3}_simd.cpp;
+//            columns: floatColumnRowPlain,
 //            lowColumnRowPlain (pipeline_columns.h), vector
 //            floatColumnRowVector (pipeline_columns_simd.cpp) and
 //            lowColumnRowVector, lowStridedRowVector (pipeline_low_simd.cpp)

@@ -1,7 +1,9 @@
-// 8u vector kernels of the disk pattern (morph_pattern_8u-inl.h), compiled
-// per target and chosen at run time.
+// 8u vector kernel of the disk pattern (morph_pattern_8u-inl.h), dilation
+// only, compiled per target and chosen at run time; the two operations are
+// units of their own (morph_pattern_disk_min_8u_simd.cpp the other) so that
+// they compile side by side.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "morphology/morph_pattern_disk_8u_simd.cpp"
+#define HWY_TARGET_INCLUDE "morphology/morph_pattern_disk_max_8u_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -12,12 +14,12 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
-OXV_MORPH_TARGET_PATTERN(Disk, kMorphDiskRows)
+OXV_MORPH_TARGET_PATTERN_OP(Disk, kMorphDiskRows, Max, true)
 }  // namespace oxv::morph::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace oxv::morph {
-OXV_MORPH_EXPORT_PATTERN(Disk)
+OXV_MORPH_EXPORT_PATTERN_OP(Disk, Max)
 }  // namespace oxv::morph
 #endif  // HWY_ONCE

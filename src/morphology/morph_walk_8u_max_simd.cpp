@@ -1,8 +1,9 @@
 // 8u flat morphology vector kernel of the separable scheme (the fill and
-// the walk over MorphRowRing of morph_walk-inl.h), compiled per target and
-// chosen at run time.
+// the walk over MorphRowRing of morph_walk-inl.h), dilation only, compiled per
+// target and chosen at run time; the two operations are units of their own
+// (morph_walk_8u_min_simd.cpp the other) so that they compile side by side.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "morphology/morph_walk_8u_simd.cpp"
+#define HWY_TARGET_INCLUDE "morphology/morph_walk_8u_max_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -13,12 +14,12 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::morph::HWY_NAMESPACE {
-OXV_MORPH_TARGET_WALK(8u, uint8_t)
+OXV_MORPH_TARGET_WALK_OP(8u, uint8_t, Max, true)
 }  // namespace oxv::morph::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace oxv::morph {
-OXV_MORPH_EXPORT_WALK(8u, uint8_t)
+OXV_MORPH_EXPORT_WALK_OP(8u, uint8_t, Max)
 }  // namespace oxv::morph
 #endif  // HWY_ONCE

@@ -1,0 +1,17 @@
+// The vector 32f row-border pass's interior runs of the chained orders
+// (row_border_32f_vector-inl.h), compiled per target; row_border_32f_simd.cpp
+// chooses them.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "filter/pipeline/row_border_32f_chains_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "filter/pipeline/row_border_32f_vector-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace oxv::pipeline::HWY_NAMESPACE::rows32f_vector {
+OXV_ROWS32F_INSTANCE(runTaps, Order32::ProductChain)
+OXV_ROWS32F_INSTANCE(runTaps, Order32::MiddleFirst)
+OXV_ROWS32F_INSTANCE(runTaps, Order32::Chain)
+}  // namespace oxv::pipeline::HWY_NAMESPACE::rows32f_vector
+HWY_AFTER_NAMESPACE();
