@@ -14,9 +14,9 @@
 // full-row position.  The vector passes read one-channel rows straight from
 // the source (even and odd pixels from the two halves of 32-bit lanes) and
 // split three-channel rows into pairs of an even and an odd pixel's channel
-// first (in the spec's work area, unused on this path).
+// first (in the PyramidLayerDownSpec's work area, unused on this path).
 //
-// Runs in the row-window frame (smooth_frame.h) with its spec's context; it
+// Runs in the row-window frame (smooth_frame.h) with its PyramidLayerDownSpec's context; it
 // writes the destination while it reads the source, which the layer-down
 // operation allows only when the two share no byte.
 #pragma once

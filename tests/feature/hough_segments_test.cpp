@@ -326,7 +326,7 @@ TEST(HoughSegments, WorkBufferAtAnyAddress) {
   }
 }
 
-// The spec holds the steps' tables and no region: one Init wrote for a
+// A HoughProbLineSpec holds the steps' tables and no region: one Init wrote for a
 // smaller image is the bytes of one for the run's, and runs the larger image
 // with a work buffer of exactly what the query reports for the run's region
 // and those steps.

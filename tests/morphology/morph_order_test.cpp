@@ -352,7 +352,7 @@ TEST(MorphOrder32f, SpecialRowsInPlanesPastTheCache) {
       }
 }
 
-// Runs the 32f member of ch channels on src (a spec and a work buffer of
+// Runs the 32f member of ch channels on src (an Init record and a work buffer of
 // exactly their reported sizes, a destination behind guards whose row step
 // depends on seed) and expects the bits of the plain reference.
 void expectOrderReference(Op op, Window<float>& src, int ch, ImageSize roi, const Mask& m, uint32_t border,

@@ -120,7 +120,7 @@ inline constexpr Form kAllForms[] = {k8uC1, k8uC3, k16uC1, k16uC3, k32fC1, k32fC
 inline const FormInfo& info(Form f) { return kForms[f]; }
 inline bool integerTaps(Form f) { return info(f).dataType != DataType32f; }
 
-// The k taps a spec stores at `at` (int16_t for the integer members, float
+// The k taps an Init record stores at `at` (int16_t for the integer members, float
 // for 32f), as doubles.
 inline std::vector<double> storedTapsAt(Form f, uintptr_t at, int32_t k) {
   std::vector<double> t;
