@@ -298,40 +298,51 @@ TEST(RectStdDev, ChecksInOrder) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+// Vector kernels against plain ones under every rounding mode, on rows
+// shorter than a vector, of one or two vectors and a few pixels, and wider
+// (the last vector of a row overlaps the one before); destination rows have
+// gaps after them that keep their canaries, and the last row ends at the
+// guard page.
 TEST(RectStdDev, VectorMatchesPlain) {
-  const int w = 70, h = 9;
-  for (bool tilted : {false, true}) {
-    Planes p = makePlanes(w, h, tilted, 21, 255, 16);
-    const ImageRect r{2, 1, 3, 2};
-    const int left = tilted ? 1 : 0;
-    const int ow = tilted ? w - 8 : w - 5, oh = tilted ? h - 6 : h - 3;
-    for (auto mode : oxvtest::kAllRoundingModes) {
-      auto scope = oxvtest::ScopedMxcsr::rounding(mode);
-      std::vector<float> a[2], b[2];
-      std::vector<int32_t> c[2];
-      for (int v = 0; v < 2; ++v) {
-        oxv::simd::ScopedKernelChoice choice(v == 1);
-        GuardedPlane<float> df(ow, oh, 1), ds(ow, oh, 1);
-        GuardedPlane<int32_t> di(ow, oh, 1);
-        auto f32 = tilted ? oxviTiltedRectStdDev_32f_C1R : oxviRectStdDev_32f_C1R;
-        auto f3232 = tilted ? oxviTiltedRectStdDev_32s32f_C1R : oxviRectStdDev_32s32f_C1R;
-        auto f32s = tilted ? oxviTiltedRectStdDev_32s_C1RSfs : oxviRectStdDev_32s_C1RSfs;
-        ASSERT_EQ(f32(p.sumF.data() + left, p.sumF.step32(), p.sqrD.data() + left, p.sqrD.step32(),
-                      df.data(), df.step32(), {ow, oh}, r),
-                  StatusNoError);
-        ASSERT_EQ(f3232(p.sumI.data() + left, p.sumI.step32(), p.sqrD.data() + left,
-                        p.sqrD.step32(), ds.data(), ds.step32(), {ow, oh}, r),
-                  StatusNoError);
-        ASSERT_EQ(f32s(p.sumI.data() + left, p.sumI.step32(), p.sqrI.data() + left,
-                       p.sqrI.step32(), di.data(), di.step32(), {ow, oh}, r, -3),
-                  StatusNoError);
-        a[v] = df.pixels();
-        b[v] = ds.pixels();
-        c[v] = di.pixels();
+  const int h = 9;
+  for (int ow : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 24, 31, 33, 47, 65}) {
+    for (bool tilted : {false, true}) {
+      const int w = ow + (tilted ? 8 : 5);
+      Planes p = makePlanes(w, h, tilted, 21 + ow, 255, 16);
+      const ImageRect r{2, 1, 3, 2};
+      const int left = tilted ? 1 : 0;
+      const int oh = tilted ? h - 6 : h - 3;
+      const int64_t step = 4 * (ow + 3);
+      for (auto mode : oxvtest::kAllRoundingModes) {
+        auto scope = oxvtest::ScopedMxcsr::rounding(mode);
+        std::vector<float> a[2], b[2];
+        std::vector<int32_t> c[2];
+        for (int v = 0; v < 2; ++v) {
+          oxv::simd::ScopedKernelChoice choice(v == 1);
+          GuardedPlane<float> df(ow, oh, 1, step), ds(ow, oh, 1, step);
+          GuardedPlane<int32_t> di(ow, oh, 1, step);
+          auto f32 = tilted ? oxviTiltedRectStdDev_32f_C1R : oxviRectStdDev_32f_C1R;
+          auto f3232 = tilted ? oxviTiltedRectStdDev_32s32f_C1R : oxviRectStdDev_32s32f_C1R;
+          auto f32s = tilted ? oxviTiltedRectStdDev_32s_C1RSfs : oxviRectStdDev_32s_C1RSfs;
+          ASSERT_EQ(f32(p.sumF.data() + left, p.sumF.step32(), p.sqrD.data() + left,
+                        p.sqrD.step32(), df.data(), df.step32(), {ow, oh}, r),
+                    StatusNoError);
+          ASSERT_EQ(f3232(p.sumI.data() + left, p.sumI.step32(), p.sqrD.data() + left,
+                          p.sqrD.step32(), ds.data(), ds.step32(), {ow, oh}, r),
+                    StatusNoError);
+          ASSERT_EQ(f32s(p.sumI.data() + left, p.sumI.step32(), p.sqrI.data() + left,
+                         p.sqrI.step32(), di.data(), di.step32(), {ow, oh}, r, -3),
+                    StatusNoError);
+          EXPECT_TRUE(df.canariesIntact() && ds.canariesIntact() && di.canariesIntact())
+              << ow << " " << tilted;
+          a[v] = df.pixels();
+          b[v] = ds.pixels();
+          c[v] = di.pixels();
+        }
+        EXPECT_EQ(std::memcmp(a[0].data(), a[1].data(), 4 * a[0].size()), 0) << ow << " " << tilted;
+        EXPECT_EQ(std::memcmp(b[0].data(), b[1].data(), 4 * b[0].size()), 0) << ow << " " << tilted;
+        EXPECT_EQ(c[0], c[1]) << ow << " " << tilted;
       }
-      EXPECT_EQ(std::memcmp(a[0].data(), a[1].data(), 4 * a[0].size()), 0) << tilted;
-      EXPECT_EQ(std::memcmp(b[0].data(), b[1].data(), 4 * b[0].size()), 0) << tilted;
-      EXPECT_EQ(c[0], c[1]) << tilted;
     }
   }
 }
