@@ -10,6 +10,7 @@
 
 #include "frame/simd.h"
 #include "guarded.h"
+#include "integral/rect_stddev.h"
 #include "mxcsr.h"
 #include "oxvcv.h"
 
@@ -342,6 +343,59 @@ TEST(RectStdDev, VectorMatchesPlain) {
         EXPECT_EQ(std::memcmp(a[0].data(), a[1].data(), 4 * a[0].size()), 0) << ow << " " << tilted;
         EXPECT_EQ(std::memcmp(b[0].data(), b[1].data(), 4 * b[0].size()), 0) << ow << " " << tilted;
         EXPECT_EQ(c[0], c[1]) << ow << " " << tilted;
+      }
+    }
+  }
+}
+
+// Corners where the order of the float sums shows: the upright
+// (A - B) - (C - D) and the tilted (A - C) - (B - D) of the same corners
+// round apart (A near 2^25, the others small), and the squared sums' first
+// corner is the square of the sum in the row's own order plus 1/4, so that
+// with a rectangle of area 1 each output is sqrt(1/4) = 0.5 exactly, and any
+// other order of the float sums moves it.  The row kernels, vector and
+// plain, under every rounding mode.
+TEST(RectStdDev, RowKernelsKeepTheOrderOfTheSums) {
+  using namespace oxv::integral;
+  const auto vector = vectorRectStdDevRow_32f();
+  const auto plain = plainRectStdDevRow<float, double, float>();
+  const int n = 45;
+  std::mt19937 rng(99);
+  std::vector<float> s[4];
+  std::vector<double> q[4];
+  for (int k = 0; k < 4; ++k) s[k].resize(n), q[k].assign(n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    s[0][j] = 33554432.0f + 4.0f * float(rng() % 1000);
+    s[1][j] = float(1 + rng() % 7);
+    s[2][j] = float(1 + rng() % 7);
+    s[3][j] = float(rng() % 3);
+  }
+  int apart = 0;
+  for (int j = 0; j < n; ++j) {
+    const float a = s[0][j], b = s[1][j], c = s[2][j], d = s[3][j];
+    apart += (a - b) - (c - d) != (a - c) - (b - d);
+  }
+  ASSERT_GT(apart, n / 4);
+  const RectStdDevConstants k = rectStdDevConstants(1, 0);
+  for (bool tilted : {false, true}) {
+    const RectStdDevRow<float, double> row{{s[0].data(), s[1].data(), s[2].data(), s[3].data()},
+                                           {q[0].data(), q[1].data(), q[2].data(), q[3].data()},
+                                           tilted};
+    for (auto mode : oxvtest::kAllRoundingModes) {
+      auto scope = oxvtest::ScopedMxcsr::rounding(mode);
+      // The sums round under the mode too.
+      for (int j = 0; j < n; ++j) {
+        const float a = s[0][j], b = s[1][j], c = s[2][j], d = s[3][j];
+        const double sum = tilted ? (a - c) - (b - d) : (a - b) - (c - d);
+        q[0][j] = sum * sum + 0.25;
+      }
+      for (auto kernel : {plain, vector}) {
+        if (kernel == nullptr) continue;
+        std::vector<float> out(n, -1.0f);
+        kernel(row, out.data(), n, k);
+        for (int j = 0; j < n; ++j)
+          EXPECT_EQ(out[j], 0.5f) << j << " tilted " << tilted << " mode " << mode
+                                  << (kernel == plain ? " plain" : " vector");
       }
     }
   }
