@@ -1,7 +1,9 @@
 // Integral images: checks, row drivers and the exported functions.
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
+#include "frame/cache.h"
 #include "frame/check.h"
 #include "frame/vector.h"
 #include "integral/integral_core.h"
@@ -37,28 +39,74 @@ void fillRow(T* row, int64_t n, T value) {
   }
 }
 
-// ---- upright ----
+// ---- planes, in bands of rows ----
 
-// One upright plane over the rows of the source: row 0 the start value, then
-// one kernel call per source row.
-template <typename Src, typename Dst, typename Kernel>
-void uprightPlane(const Src* src, int64_t srcStep, Dst* dst, int64_t dstStep, int64_t w,
-                  int64_t h, Dst val, Kernel kernel) {
-  fillRow(dst, w + 1, val);
-  for (int64_t y = 0; y < h; ++y)
-    kernel(rowAt(src, srcStep, y), rowAt(dst, dstStep, y), rowAt(dst, dstStep, y + 1), w, val);
-}
+// An upright plane: row 0 the start value, then row y + 1 from row y and
+// source row y.
+template <typename Dst, typename Kernel>
+struct UprightPlane {
+  Dst* dst;
+  int64_t step;
+  Dst val;
+  Kernel kernel;
+  void start(int64_t w) const { fillRow(dst, w + 1, val); }
+  int64_t rowBytes(int64_t w) const { return (w + 1) * int64_t{sizeof(Dst)}; }
+  template <typename Src>
+  void row(const Src* src, int64_t y, int64_t w) const {
+    kernel(src, rowAt(dst, step, y), rowAt(dst, step, y + 1), w, val);
+  }
+};
 
-// ---- tilted ----
+// A tilted plane: rows 0 and 1 the start value, then row y + 2 from rows
+// y + 1 and y and source row y.
+template <typename Dst, typename Kernel>
+struct TiltedPlane {
+  Dst* dst;
+  int64_t step;
+  Dst val;
+  Kernel kernel;
+  void start(int64_t w) const {
+    fillRow(dst, w + 2, val);
+    fillRow(rowAt(dst, step, 1), w + 2, val);
+  }
+  int64_t rowBytes(int64_t w) const { return (w + 2) * int64_t{sizeof(Dst)}; }
+  void row(const uint8_t* src, int64_t y, int64_t w) const {
+    kernel(src, rowAt(dst, step, y + 1), rowAt(dst, step, y), rowAt(dst, step, y + 2), w);
+  }
+};
 
 template <typename Dst, typename Kernel>
-void tiltedPlane(const uint8_t* src, int64_t srcStep, Dst* dst, int64_t dstStep, int64_t w,
-                 int64_t h, Dst val, Kernel kernel) {
-  fillRow(dst, w + 2, val);
-  fillRow(rowAt(dst, dstStep, 1), w + 2, val);
-  for (int64_t y = 0; y < h; ++y)
-    kernel(rowAt(src, srcStep, y), rowAt(dst, dstStep, y + 1), rowAt(dst, dstStep, y),
-           rowAt(dst, dstStep, y + 2), w);
+UprightPlane<Dst, Kernel> upright(Dst* dst, int64_t step, Dst val, Kernel kernel) {
+  return {dst, step, val, kernel};
+}
+template <typename Dst, typename Kernel>
+TiltedPlane<Dst, Kernel> tilted(Dst* dst, int64_t step, Dst val, Kernel kernel) {
+  return {dst, step, val, kernel};
+}
+
+// The planes of one call over the rows of the source, in bands of rows:
+// each plane takes the band's rows in turn, so that the second plane finds
+// the band's source rows in the cache (on planes larger than the cache a
+// pass per plane reads the whole source from memory again), while each
+// plane still runs its rows one after another (its rows above at hand).  A
+// band holds rows of the source and of all planes up to a quarter of the
+// largest cache; one plane, or no answer to the cache query: one band.
+template <typename Src, typename... Planes>
+void planesInBands(const Src* src, int64_t srcStep, int64_t w, int64_t h, const Planes&... planes) {
+  (planes.start(w), ...);
+  int64_t band = h;
+  int32_t cache = 0;
+  if (sizeof...(Planes) > 1 && queryMaxCacheSize(&cache)) {
+    const int64_t rowBytes = w * int64_t{sizeof(Src)} + (planes.rowBytes(w) + ...);
+    band = std::max<int64_t>(1, (int64_t{cache} >> 2) / rowBytes);
+  }
+  for (int64_t y0 = 0; y0 < h; y0 += band) {
+    const int64_t y1 = std::min(h, y0 + band);
+    const auto rows = [&](const auto& plane) {
+      for (int64_t y = y0; y < y1; ++y) plane.row(rowAt(src, srcStep, y), y, w);
+    };
+    (rows(planes), ...);
+  }
 }
 
 // The checks every integral export shares: pointers, sizes, then the source
@@ -106,12 +154,13 @@ StatusCode uprightIntegral(const Src* pSrc, int32_t srcStep, Dst* pDst, int32_t 
   const Output outs[] = {{pDst, dstStep, 4, 1}};
   OXV_CHECK(checkIntegral(pSrc, srcStep, sizeof(Src), roi, outs, 1));
   const IntegralRowKernels& k = integralRowKernels();
+  const int64_t w = roi.width, h = roi.height;
   if constexpr (std::is_same_v<Src, float>)
-    uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.sum32f);
+    planesInBands(pSrc, srcStep, w, h, upright(pDst, dstStep, val, k.sum32f));
   else if constexpr (std::is_integral_v<Dst>)
-    uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.sum8u32s);
+    planesInBands(pSrc, srcStep, w, h, upright(pDst, dstStep, val, k.sum8u32s));
   else
-    uprightPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.sum8u32f);
+    planesInBands(pSrc, srcStep, w, h, upright(pDst, dstStep, val, k.sum8u32f));
   return StatusNoError;
 }
 
@@ -121,16 +170,18 @@ StatusCode sqrIntegral(const uint8_t* pSrc, int32_t srcStep, Sum* pDst, int32_t 
   OXV_CHECK(check::notNull(pSrc, pDst, pSqr));
   const Output outs[] = {{pDst, dstStep, 4, 1}, {pSqr, sqrStep, sizeof(Sqr), 1}};
   OXV_CHECK(checkIntegral(pSrc, srcStep, 1, roi, outs, 2));
-  const int64_t w = roi.width;
+  const int64_t w = roi.width, h = roi.height;
   const IntegralRowKernels& k = integralRowKernels();
-  if constexpr (sizeof(Sum) == 4 && std::is_integral_v<Sum>)
-    uprightPlane(pSrc, srcStep, pDst, dstStep, w, roi.height, val, k.sum8u32s);
-  else
-    uprightPlane(pSrc, srcStep, pDst, dstStep, w, roi.height, val, k.sum8u32f);
+  const auto sum = [&] {
+    if constexpr (std::is_integral_v<Sum>)
+      return upright(pDst, dstStep, val, k.sum8u32s);
+    else
+      return upright(pDst, dstStep, val, k.sum8u32f);
+  }();
   if constexpr (std::is_integral_v<Sqr>)
-    uprightPlane(pSrc, srcStep, pSqr, sqrStep, w, roi.height, valSqr, k.sqr8u32s);
+    planesInBands(pSrc, srcStep, w, h, sum, upright(pSqr, sqrStep, valSqr, k.sqr8u32s));
   else
-    uprightPlane(pSrc, srcStep, pSqr, sqrStep, w, roi.height, valSqr, k.sqr8u64f);
+    planesInBands(pSrc, srcStep, w, h, sum, upright(pSqr, sqrStep, valSqr, k.sqr8u64f));
   return StatusNoError;
 }
 
@@ -141,10 +192,11 @@ StatusCode tiltedIntegral(const uint8_t* pSrc, int32_t srcStep, T* pDst, int32_t
   const Output outs[] = {{pDst, dstStep, 4, 2}};
   OXV_CHECK(checkIntegral(pSrc, srcStep, 1, roi, outs, 1));
   const IntegralRowKernels& k = integralRowKernels();
+  const int64_t w = roi.width, h = roi.height;
   if constexpr (std::is_integral_v<T>)
-    tiltedPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.tilted32s);
+    planesInBands(pSrc, srcStep, w, h, tilted(pDst, dstStep, val, k.tilted32s));
   else
-    tiltedPlane(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, val, k.tilted32f);
+    planesInBands(pSrc, srcStep, w, h, tilted(pDst, dstStep, val, k.tilted32f));
   return StatusNoError;
 }
 
@@ -156,14 +208,16 @@ StatusCode tiltedSqrIntegral(const uint8_t* pSrc, int32_t srcStep, Sum* pDst, in
   OXV_CHECK(checkIntegral(pSrc, srcStep, 1, roi, outs, 2));
   const IntegralRowKernels& k = integralRowKernels();
   const int64_t w = roi.width, h = roi.height;
-  if constexpr (std::is_integral_v<Sum>)
-    tiltedPlane(pSrc, srcStep, pDst, dstStep, w, h, val, k.tilted32s);
-  else
-    tiltedPlane(pSrc, srcStep, pDst, dstStep, w, h, val, k.tilted32f);
+  const auto sum = [&] {
+    if constexpr (std::is_integral_v<Sum>)
+      return tilted(pDst, dstStep, val, k.tilted32s);
+    else
+      return tilted(pDst, dstStep, val, k.tilted32f);
+  }();
   if constexpr (std::is_integral_v<Sqr>)
-    tiltedPlane(pSrc, srcStep, pSqr, sqrStep, w, h, valSqr, k.tiltedSqr32s);
+    planesInBands(pSrc, srcStep, w, h, sum, tilted(pSqr, sqrStep, valSqr, k.tiltedSqr32s));
   else
-    tiltedPlane(pSrc, srcStep, pSqr, sqrStep, w, h, valSqr, k.tiltedSqr64f);
+    planesInBands(pSrc, srcStep, w, h, sum, tilted(pSqr, sqrStep, valSqr, k.tiltedSqr64f));
   return StatusNoError;
 }
 

@@ -12,7 +12,9 @@
 //           tiltedIntegral<T>, tiltedSqrIntegral<Sum, Sqr>   integral.cpp:
 //           null pointers, then checkIntegral (sizes, steps, alignment,
 //           overlap, in 64 bits)
-//   driver  uprightPlane<Src, Dst, Kernel>, tiltedPlane<Dst, Kernel>   integral.cpp
+//   driver  planesInBands over UprightPlane<Dst, Kernel> and
+//           TiltedPlane<Dst, Kernel> records (the planes of one call in
+//           bands of rows)   integral.cpp
 //   kernels IntegralRowKernels (integral_kernels.h) from integralRowKernels():
 //           vectorIntegralRowKernels (integral_simd.cpp) or
 //           plainIntegralRowKernels, the plain:: rows of integral_kernels.h

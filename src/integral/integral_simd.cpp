@@ -397,16 +397,30 @@ void TiltedSqr64f(const uint8_t* p, const double* prev1, const double* prev2, do
   const hn::ScalableTag<double> dd;
   const hn::Rebind<int32_t, decltype(dd)> di;
   const hn::Rebind<uint8_t, decltype(dd)> db;
+  const hn::Twice<decltype(di)> di2;
+  const hn::Rebind<uint8_t, decltype(di2)> db2;
   const int64_t N = static_cast<int64_t>(hn::Lanes(dd));
   out[0] = prev1[1];
   int64_t c = 1;
+  // The outputs of columns x .. x + N - 1 from their pixel terms s.
+  const auto put = [&](int64_t x, hn::Vec<decltype(dd)> s) {
+    const auto t = hn::Add(hn::Sub(hn::LoadU(dd, prev1 + x - 1), hn::LoadU(dd, prev2 + x)),
+                           hn::LoadU(dd, prev1 + x + 1));
+    hn::StoreU(hn::Add(t, s), dd, out + x);
+  };
+  // Two vectors of outputs a step: the pixel terms of both in one vector of
+  // 32-bit lanes.
+  for (; c + 2 * N <= n; c += 2 * N) {
+    const auto a = hn::PromoteTo(di2, hn::LoadU(db2, p + c - 1));
+    const auto b = hn::PromoteTo(di2, hn::LoadU(db2, p + c));
+    const auto s = hn::Add(hn::Mul(a, a), hn::Mul(b, b));
+    put(c, hn::PromoteTo(dd, hn::LowerHalf(di, s)));
+    put(c + N, hn::PromoteTo(dd, hn::UpperHalf(di, s)));
+  }
   for (; c + N <= n; c += N) {
     const auto a = hn::PromoteTo(di, hn::LoadU(db, p + c - 1));
     const auto b = hn::PromoteTo(di, hn::LoadU(db, p + c));
-    const auto s = hn::PromoteTo(dd, hn::Add(hn::Mul(a, a), hn::Mul(b, b)));
-    const auto t = hn::Add(hn::Sub(hn::LoadU(dd, prev1 + c - 1), hn::LoadU(dd, prev2 + c)),
-                           hn::LoadU(dd, prev1 + c + 1));
-    hn::StoreU(hn::Add(t, s), dd, out + c);
+    put(c, hn::PromoteTo(dd, hn::Add(hn::Mul(a, a), hn::Mul(b, b))));
   }
   for (; c <= n; ++c) {
     const int32_t a = p[c - 1], b = c < n ? p[c] : 0;

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <type_traits>
 #include <vector>
 
+#include "fake_core.h"
 #include "frame/simd.h"
 #include "guarded.h"
 #include "integral/integral_kernels.h"
@@ -281,6 +283,70 @@ TEST(Integral, FloatRowsFollowTheGrouping) {
   }
 }
 
+// ---- bands of rows ------------------------------------------------------------------------
+
+// One two-plane export on untyped planes, start values 7 and -2 (integer
+// squares) or 0.25.
+template <typename Sum, typename Sqr, auto Fn>
+StatusCode twoPlanes(const uint8_t* s, int ss, void* a, int as, void* b, int bs, ImageSize r) {
+  return Fn(s, ss, static_cast<Sum*>(a), as, static_cast<Sqr*>(b), bs, r, Sum(7),
+            std::is_integral_v<Sqr> ? Sqr(-2) : Sqr(0.25));
+}
+
+// Calls with two planes run them in bands of rows sized from the cache
+// query: bands of one row, of a few rows, of the whole image, and a failing
+// query give the same bytes, and nothing between the rows is written.
+TEST(Integral, TwoPlaneBandsAlike) {
+  using oxvtest::FakeCache;
+  // Both planes of one call as bytes; `tilted` planes have two extra rows
+  // and columns.
+  struct Call {
+    const char* what;
+    bool tilted;
+    int sumBytes, sqrBytes;
+    StatusCode (*run)(const uint8_t*, int, void*, int, void*, int, ImageSize);
+  };
+  const Call calls[] = {
+      {"8u32s", false, 4, 4, twoPlanes<int32_t, int32_t, oxviSqrIntegral_8u32s_C1R>},
+      {"8u32s64f", false, 4, 8, twoPlanes<int32_t, double, oxviSqrIntegral_8u32s64f_C1R>},
+      {"8u32f64f", false, 4, 8, twoPlanes<float, double, oxviSqrIntegral_8u32f64f_C1R>},
+      {"tilted 8u32s", true, 4, 4, twoPlanes<int32_t, int32_t, oxviTiltedSqrIntegral_8u32s_C1R>},
+      {"tilted 8u32s64f", true, 4, 8,
+       twoPlanes<int32_t, double, oxviTiltedSqrIntegral_8u32s64f_C1R>},
+      {"tilted 8u32f64f", true, 4, 8, twoPlanes<float, double, oxviTiltedSqrIntegral_8u32f64f_C1R>},
+  };
+  for (auto [w, h] : {std::pair{37, 29}, {70, 11}, {9, 1}}) {
+    auto src = randomImage(w, h, 3 * w + h);
+    for (const Call& c : calls) {
+      const int e = c.tilted ? 2 : 1;
+      // Bytes of one row of the source and both planes: a fake cache of 4k
+      // of them gives bands of k rows (the bands take a quarter of it).
+      const int32_t row = w + (w + e) * (c.sumBytes + c.sqrBytes);
+      const FakeCache caches[] = {{-1, 0}, {0, 0}, {0, 4 * row}, {0, 8 * row + 3},
+                                  {0, 12 * row}, {0, 28 * row}, {0, 0x7FFFFFFF}};
+      std::vector<uint8_t> want;
+      for (const FakeCache& cache : caches) {
+        oxvtest::ScopedFakeCache scoped(cache);
+        GuardedPlane<uint8_t> a((w + e) * c.sumBytes, h + e, 1, (w + e + 3) * c.sumBytes);
+        GuardedPlane<uint8_t> b((w + e) * c.sqrBytes, h + e, 1, (w + e + 1) * c.sqrBytes);
+        oxvtest::resetFakeCacheQueries();
+        ASSERT_EQ(
+            c.run(src.data(), src.step32(), a.data(), a.step32(), b.data(), b.step32(), {w, h}),
+            StatusNoError);
+        EXPECT_GT(oxvtest::fakeCacheQueries(), 0) << c.what;
+        EXPECT_TRUE(a.canariesIntact() && b.canariesIntact()) << c.what << " " << cache.sizeBytes;
+        std::vector<uint8_t> got = a.pixels();
+        const std::vector<uint8_t> q = b.pixels();
+        got.insert(got.end(), q.begin(), q.end());
+        if (want.empty())
+          want = got;
+        else
+          EXPECT_EQ(got, want) << c.what << " " << w << "x" << h << " cache " << cache.sizeBytes;
+      }
+    }
+  }
+}
+
 // ---- vector against plain ---------------------------------------------------------------
 
 TEST(Integral, VectorKernelsMatchPlain) {
@@ -343,7 +409,8 @@ TEST(Integral, VectorKernelsMatchPlain) {
 // Upright row kernels at every output alignment within a 64-byte line, on
 // rows up to and past the width where 8u float sums stop being exact
 // integers (bright rows: sums pass 2^24 after 65793 pixels), against the
-// plain kernels; nothing after the row's n + 1 outputs is written.
+// plain kernels (the f64 squares on rows above that need a rounding, under
+// every rounding mode); nothing after the row's n + 1 outputs is written.
 TEST(Integral, VectorRowsAtEveryAlignmentMatchPlain) {
   using namespace oxv::integral;
   const IntegralRowKernels* v = vectorIntegralRowKernels();
@@ -366,6 +433,8 @@ TEST(Integral, VectorRowsAtEveryAlignmentMatchPlain) {
     std::vector<float> af(n + 1 + 16);
     for (auto& x : ai) x = int32_t(rng());
     for (auto& x : af) x = float(rng() % 1000000) * 0.37f;
+    std::vector<double> ad(n + 1 + 16);
+    for (auto& x : ad) x = double(rng()) * 1234.567;
     for (int offset = 0; offset < 16; ++offset) {
       std::vector<int32_t> i1(n + 1 + offset + kSentinels, 77), i2 = i1;
       std::vector<float> f1(n + 1 + offset + kSentinels, -3.0f), f2 = f1;
@@ -379,6 +448,15 @@ TEST(Integral, VectorRowsAtEveryAlignmentMatchPlain) {
       p.sum8u32f(s8.data(), af.data() + offset, f1.data() + offset, n, 0.5f);
       v->sum8u32f(s8.data(), af.data() + offset, f2.data() + offset, n, 0.5f);
       EXPECT_EQ(std::memcmp(f1.data(), f2.data(), 4 * f1.size()), 0) << n << " at " << offset;
+      for (auto mode : oxvtest::kAllRoundingModes) {
+        auto scope = oxvtest::ScopedMxcsr::rounding(mode);
+        std::vector<double> d1(n + 1 + offset + kSentinels, -5.0), d2 = d1;
+        p.sqr8u64f(s8.data(), ad.data() + offset, d1.data() + offset, n, 0.1);
+        v->sqr8u64f(s8.data(), ad.data() + offset, d2.data() + offset, n, 0.1);
+        EXPECT_EQ(std::memcmp(d1.data(), d2.data(), 8 * d1.size()), 0)
+            << n << " at " << offset << " mode " << mode;
+        for (int k = 0; k < kSentinels; ++k) EXPECT_EQ(d2[n + 1 + offset + k], -5.0);
+      }
       for (int k = 0; k < kSentinels; ++k) {
         EXPECT_EQ(i2[n + 1 + offset + k], 77);
         EXPECT_EQ(f2[n + 1 + offset + k], -3.0f);

@@ -10,6 +10,7 @@
 
 #include "frame/simd.h"
 #include "guarded.h"
+#include "integral/rect_stddev.h"
 #include "mxcsr.h"
 #include "oxvcv.h"
 
@@ -298,40 +299,104 @@ TEST(RectStdDev, ChecksInOrder) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+// Vector kernels against plain ones under every rounding mode, on rows
+// shorter than a vector, of one or two vectors and a few pixels, and wider
+// (the last vector of a row overlaps the one before); destination rows have
+// gaps after them that keep their canaries, and the last row ends at the
+// guard page.
 TEST(RectStdDev, VectorMatchesPlain) {
-  const int w = 70, h = 9;
+  const int h = 9;
+  for (int ow : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 24, 31, 33, 47, 65}) {
+    for (bool tilted : {false, true}) {
+      const int w = ow + (tilted ? 8 : 5);
+      Planes p = makePlanes(w, h, tilted, 21 + ow, 255, 16);
+      const ImageRect r{2, 1, 3, 2};
+      const int left = tilted ? 1 : 0;
+      const int oh = tilted ? h - 6 : h - 3;
+      const int64_t step = 4 * (ow + 3);
+      for (auto mode : oxvtest::kAllRoundingModes) {
+        auto scope = oxvtest::ScopedMxcsr::rounding(mode);
+        std::vector<float> a[2], b[2];
+        std::vector<int32_t> c[2];
+        for (int v = 0; v < 2; ++v) {
+          oxv::simd::ScopedKernelChoice choice(v == 1);
+          GuardedPlane<float> df(ow, oh, 1, step), ds(ow, oh, 1, step);
+          GuardedPlane<int32_t> di(ow, oh, 1, step);
+          auto f32 = tilted ? oxviTiltedRectStdDev_32f_C1R : oxviRectStdDev_32f_C1R;
+          auto f3232 = tilted ? oxviTiltedRectStdDev_32s32f_C1R : oxviRectStdDev_32s32f_C1R;
+          auto f32s = tilted ? oxviTiltedRectStdDev_32s_C1RSfs : oxviRectStdDev_32s_C1RSfs;
+          ASSERT_EQ(f32(p.sumF.data() + left, p.sumF.step32(), p.sqrD.data() + left,
+                        p.sqrD.step32(), df.data(), df.step32(), {ow, oh}, r),
+                    StatusNoError);
+          ASSERT_EQ(f3232(p.sumI.data() + left, p.sumI.step32(), p.sqrD.data() + left,
+                          p.sqrD.step32(), ds.data(), ds.step32(), {ow, oh}, r),
+                    StatusNoError);
+          ASSERT_EQ(f32s(p.sumI.data() + left, p.sumI.step32(), p.sqrI.data() + left,
+                         p.sqrI.step32(), di.data(), di.step32(), {ow, oh}, r, -3),
+                    StatusNoError);
+          EXPECT_TRUE(df.canariesIntact() && ds.canariesIntact() && di.canariesIntact())
+              << ow << " " << tilted;
+          a[v] = df.pixels();
+          b[v] = ds.pixels();
+          c[v] = di.pixels();
+        }
+        EXPECT_EQ(std::memcmp(a[0].data(), a[1].data(), 4 * a[0].size()), 0) << ow << " " << tilted;
+        EXPECT_EQ(std::memcmp(b[0].data(), b[1].data(), 4 * b[0].size()), 0) << ow << " " << tilted;
+        EXPECT_EQ(c[0], c[1]) << ow << " " << tilted;
+      }
+    }
+  }
+}
+
+// Corners where the order of the float sums shows: the upright
+// (A - B) - (C - D) and the tilted (A - C) - (B - D) of the same corners
+// round apart (A near 2^25, the others small), and the squared sums' first
+// corner is the square of the sum in the row's own order plus 1/4, so that
+// with a rectangle of area 1 each output is sqrt(1/4) = 0.5 exactly, and any
+// other order of the float sums moves it.  The row kernels, vector and
+// plain, under every rounding mode.
+TEST(RectStdDev, RowKernelsKeepTheOrderOfTheSums) {
+  using namespace oxv::integral;
+  const auto vector = vectorRectStdDevRow_32f();
+  const auto plain = plainRectStdDevRow<float, double, float>();
+  const int n = 45;
+  std::mt19937 rng(99);
+  std::vector<float> s[4];
+  std::vector<double> q[4];
+  for (int k = 0; k < 4; ++k) s[k].resize(n), q[k].assign(n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    s[0][j] = 33554432.0f + 4.0f * float(rng() % 1000);
+    s[1][j] = float(1 + rng() % 7);
+    s[2][j] = float(1 + rng() % 7);
+    s[3][j] = float(rng() % 3);
+  }
+  int apart = 0;
+  for (int j = 0; j < n; ++j) {
+    const float a = s[0][j], b = s[1][j], c = s[2][j], d = s[3][j];
+    apart += (a - b) - (c - d) != (a - c) - (b - d);
+  }
+  ASSERT_GT(apart, n / 4);
+  const RectStdDevConstants k = rectStdDevConstants(1, 0);
   for (bool tilted : {false, true}) {
-    Planes p = makePlanes(w, h, tilted, 21, 255, 16);
-    const ImageRect r{2, 1, 3, 2};
-    const int left = tilted ? 1 : 0;
-    const int ow = tilted ? w - 8 : w - 5, oh = tilted ? h - 6 : h - 3;
+    const RectStdDevRow<float, double> row{{s[0].data(), s[1].data(), s[2].data(), s[3].data()},
+                                           {q[0].data(), q[1].data(), q[2].data(), q[3].data()},
+                                           tilted};
     for (auto mode : oxvtest::kAllRoundingModes) {
       auto scope = oxvtest::ScopedMxcsr::rounding(mode);
-      std::vector<float> a[2], b[2];
-      std::vector<int32_t> c[2];
-      for (int v = 0; v < 2; ++v) {
-        oxv::simd::ScopedKernelChoice choice(v == 1);
-        GuardedPlane<float> df(ow, oh, 1), ds(ow, oh, 1);
-        GuardedPlane<int32_t> di(ow, oh, 1);
-        auto f32 = tilted ? oxviTiltedRectStdDev_32f_C1R : oxviRectStdDev_32f_C1R;
-        auto f3232 = tilted ? oxviTiltedRectStdDev_32s32f_C1R : oxviRectStdDev_32s32f_C1R;
-        auto f32s = tilted ? oxviTiltedRectStdDev_32s_C1RSfs : oxviRectStdDev_32s_C1RSfs;
-        ASSERT_EQ(f32(p.sumF.data() + left, p.sumF.step32(), p.sqrD.data() + left, p.sqrD.step32(),
-                      df.data(), df.step32(), {ow, oh}, r),
-                  StatusNoError);
-        ASSERT_EQ(f3232(p.sumI.data() + left, p.sumI.step32(), p.sqrD.data() + left,
-                        p.sqrD.step32(), ds.data(), ds.step32(), {ow, oh}, r),
-                  StatusNoError);
-        ASSERT_EQ(f32s(p.sumI.data() + left, p.sumI.step32(), p.sqrI.data() + left,
-                       p.sqrI.step32(), di.data(), di.step32(), {ow, oh}, r, -3),
-                  StatusNoError);
-        a[v] = df.pixels();
-        b[v] = ds.pixels();
-        c[v] = di.pixels();
+      // The sums round under the mode too.
+      for (int j = 0; j < n; ++j) {
+        const float a = s[0][j], b = s[1][j], c = s[2][j], d = s[3][j];
+        const double sum = tilted ? (a - c) - (b - d) : (a - b) - (c - d);
+        q[0][j] = sum * sum + 0.25;
       }
-      EXPECT_EQ(std::memcmp(a[0].data(), a[1].data(), 4 * a[0].size()), 0) << tilted;
-      EXPECT_EQ(std::memcmp(b[0].data(), b[1].data(), 4 * b[0].size()), 0) << tilted;
-      EXPECT_EQ(c[0], c[1]) << tilted;
+      for (auto kernel : {plain, vector}) {
+        if (kernel == nullptr) continue;
+        std::vector<float> out(n, -1.0f);
+        kernel(row, out.data(), n, k);
+        for (int j = 0; j < n; ++j)
+          EXPECT_EQ(out[j], 0.5f) << j << " tilted " << tilted << " mode " << mode
+                                  << (kernel == plain ? " plain" : " vector");
+      }
     }
   }
 }
