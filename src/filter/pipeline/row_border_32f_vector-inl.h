@@ -42,6 +42,13 @@ namespace hn = hwy::HWY_NAMESPACE;
 template <class D, int kTaps, int kStride>
 constexpr bool kShuffled = HWY_TARGET == HWY_AVX2 && kStride > 0 && kTaps > 0 && hn::MaxLanes(D()) == 8;
 
+// Floats in a cache line (64 bytes on x86-64 processors), and whether groups
+// of U eight-float vectors are whole lines, so that the group loop can start
+// them on lines of the source (runD).
+constexpr int64_t kLineFloats = 64 / sizeof(float);
+template <int U>
+constexpr bool kLineGroups = 8 * U % kLineFloats == 0;
+
 // U vectors of consecutive outputs at once: independent sums side by side,
 // so that the long dependency chains of the orders overlap.
 // kStride > 0 fixes the tap stride (1 or 3 floats) at compile time, kTaps > 0
@@ -71,14 +78,18 @@ struct VectorWindow {
   // span fixed, a window that does not start on an eight-float step of win
   // is shifted out of the two steps around it (loaded once for all the
   // windows that share them) where the second step still lies inside the
-  // span: one or two shuffles in place of a load split across cache lines,
-  // the loads the limit of this pass on such processors.
+  // span: one or two shuffles in place of a load split across cache lines.
+  // Groups of whole lines start on a line of the source (runD), and there
+  // only the windows that cross a line are shifted: a window within a line
+  // is one plain load.  The loads and the shuffles share this pass's limit
+  // on such processors; shifting every window left the shuffles the limit
+  // (15 taps: 5.1 against 3.9 ns per 8 outputs).
   HWY_INLINE hn::Vec<D> at(int64_t m) const {
 #if HWY_TARGET == HWY_AVX2
     if constexpr (kShuffled<D, kTaps, kStride>) {
       constexpr int64_t kSpan = (kTaps - 1) * kStride + 8 * U;  // floats the windows cover
       const int64_t q = m / 8 * 8, s = m % 8;
-      if (s != 0 && q + 16 <= kSpan) {
+      if (s != 0 && (!kLineGroups<U> || m % kLineFloats > 8) && q + 16 <= kSpan) {
         const auto lo = hn::LoadU(d, win + q), hi = hn::LoadU(d, win + q + 8);
         const auto mid = hn::ConcatLowerUpper(d, hi, lo);
         switch (s) {
@@ -141,15 +152,29 @@ void runD(D d, const float* table, int64_t taps, const float* src, float* dst, i
     else
       return outputsOneByOne(O, table, taps, src, dst, count, stride);
   }
-  int64_t i = 0;
-  for (; i + kU * n <= count; i += kU * n) {
-    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU, kStride, kTaps>{d, src + i, stride, table}, taps);
-    for (int u = 0; u < kU; ++u) hn::StoreU(r.v[u], d, dst + i + u * n);
-  }
   auto block = [&](int64_t at) {
     hn::StoreU(evalOrder<O, kTaps>(VectorWindow<D, 1, kStride, kTaps>{d, src + at, stride, table}, taps).v[0], d,
                dst + at);
   };
+  int64_t i = 0;
+  if constexpr (kShuffled<D, kTaps, kStride> && kLineGroups<kU>) {
+    // Start the groups on a cache line of the source (see VectorWindow::at):
+    // the outputs before it by one or two vectors (a few recomputed with the
+    // same bits).
+    constexpr uintptr_t kLine = kLineFloats * sizeof(float);
+    const uintptr_t addr = reinterpret_cast<uintptr_t>(src);
+    const int64_t lead =
+        addr % sizeof(float) == 0 ? static_cast<int64_t>((kLine - addr % kLine) % kLine / sizeof(float)) : 0;
+    if (lead > 0 && lead + kU * n <= count) {
+      block(0);
+      if (lead > n) block(lead - n);
+      i = lead;
+    }
+  }
+  for (; i + kU * n <= count; i += kU * n) {
+    const auto r = evalOrder<O, kTaps>(VectorWindow<D, kU, kStride, kTaps>{d, src + i, stride, table}, taps);
+    for (int u = 0; u < kU; ++u) hn::StoreU(r.v[u], d, dst + i + u * n);
+  }
   for (; i + n <= count; i += n) block(i);
   if (i < count) block(count - n);
 }

@@ -423,30 +423,58 @@ TEST(RowBorder32f, WorkedValues) {
   }
 }
 
-// The row convolution by itself: every count from 2, plain and vector.
+// The row convolution by itself of `count` outputs, plain and vector, its
+// source ending at a guard page (nothing past its last tap is read).
+void checkConvolveRow(int K, int count, std::mt19937& rng) {
+  const std::vector<float> kernel = mixedKernel(K, rng);
+  std::vector<float> table;
+  for (float c : kernel) table.insert(table.end(), 8, c);
+  GuardedBuffer srcMem(static_cast<size_t>(count + K - 1) * 4);
+  float* src = reinterpret_cast<float*>(srcMem.data());
+  for (int i = 0; i < count + K - 1; ++i) src[i] = mixed(rng);
+  std::vector<bool> paths = {false};
+  if (oxv::simd::enabled()) paths.push_back(true);
+  for (bool vector : paths) {
+    oxv::simd::ScopedKernelChoice choice(vector);
+    GuardedBuffer out(static_cast<size_t>(count) * 4);
+    float* dst = reinterpret_cast<float*>(out.data());
+    oxv::pipeline::rowBorderPipelineConvolveRowN_32f(src, dst, count, table.data(), K);
+    for (int j = 0; j < count; ++j)
+      ASSERT_EQ(bits(dst[j]), bits(evalRef(convolveRowOrder(count, K, j), kernel.data(), src + j, K)))
+          << "K" << K << " count " << count << " j" << j << " source at float "
+          << reinterpret_cast<uintptr_t>(src) % 64 / 4 << (vector ? " vector" : " plain");
+  }
+}
+
+// Every count from 2.
 TEST(RowBorder32f, ConvolveRowOrders) {
   std::mt19937 rng(29);
   for (int K : {1, 2, 4, 6, 7, 9, 16, 23})
-    for (int count = 2; count <= 42; ++count) {
-      const std::vector<float> kernel = mixedKernel(K, rng);
-      std::vector<float> table;
-      for (float c : kernel) table.insert(table.end(), 8, c);
-      // The source ends at a guard page: nothing past its last tap is read.
-      GuardedBuffer srcMem(static_cast<size_t>(count + K - 1) * 4);
-      float* src = reinterpret_cast<float*>(srcMem.data());
-      for (int i = 0; i < count + K - 1; ++i) src[i] = mixed(rng);
-      std::vector<bool> paths = {false};
-      if (oxv::simd::enabled()) paths.push_back(true);
-      for (bool vector : paths) {
-        oxv::simd::ScopedKernelChoice choice(vector);
-        GuardedBuffer out(static_cast<size_t>(count) * 4);
-        float* dst = reinterpret_cast<float*>(out.data());
-        oxv::pipeline::rowBorderPipelineConvolveRowN_32f(src, dst, count, table.data(), K);
-        for (int j = 0; j < count; ++j)
-          ASSERT_EQ(bits(dst[j]), bits(evalRef(convolveRowOrder(count, K, j), kernel.data(), src + j, K)))
-              << "K" << K << " count " << count << " j" << j << (vector ? " vector" : " plain");
+    for (int count = 2; count <= 42; ++count) checkConvolveRow(K, count, rng);
+}
+
+// The row convolution of the lengths whose windows are fixed at compile time,
+// its source at every float offset of a cache line: the vector groups start
+// on a line of the source, the outputs before it in single vectors.  The
+// source ends at a guard page, so its start moves one float with each count.
+TEST(RowBorder32f, ConvolveRowAtEverySourceAlignment) {
+  std::mt19937 rng(31);
+  for (int K : {3, 5, 7, 9, 11, 13, 15})
+    for (int count = 16; count <= 72; ++count) checkConvolveRow(K, count, rng);
+  // Through the exports, one and three channels: the three rows end at a
+  // guard page, so over the widths 40 to 56 the first row starts at every
+  // float offset of a line.
+  for (int C : {1, 3})
+    for (int K : {3, 5, 7, 15})
+      for (int w = 40; w <= 56; ++w) {
+        Call c;
+        c.C = C; c.w = w; c.h = 3; c.K = K; c.a = K / 2;
+        c.border = BorderMirror;
+        c.kernel = mixedKernel(K, rng);
+        std::vector<float> vals;
+        for (int i = 0; i < 1024; ++i) vals.push_back(mixed(rng));
+        checkCall(c, [&](int y, int j, int ch) { return vals[static_cast<size_t>(((y * 53 + j) * 3 + ch) % 1024)]; });
       }
-    }
 }
 
 // Signs of zero: orders that start from a product keep -0, those that start
