@@ -116,7 +116,7 @@ void horizontal5Row(const float* x, const float*, const float*, float* h, int64_
 // Halving: the floats of the even pixels only, in a compact row (compact
 // float 3i + ch is float 6i + ch), each by the rule of its float in the full
 // row.  The 3- and 5-tap interiors read their samples straight from the
-// row, two even pixels a vector (runEvenPixels); the any-size interior from
+// row, one even pixel a vector (runEvenPixels); the any-size interior from
 // the row split into its even and odd pixels once (split: 3 ceil(W / 2)
 // floats of the even pixels, then
 // those of the odd ones): the sample d pixels from even pixel 2i is even
@@ -162,42 +162,44 @@ inline int64_t fullFloat(int64_t m) { return 6 * (m / 3) + m % 3; }
 
 // Compact floats m0 .. m1 - 1 of the even pixels straight from the row x
 // (n floats), h[m] = fn(ops, sample) with sample(d) the float d pixels (3 d
-// floats) from float fullFloat(m), |d| <= reach.  With vectors two even
-// pixels at a time (O::loadPixels: lanes 0 .. 2 and 4 .. 6 the two pixels,
-// the fourth lane of each half a float whose result is dropped): the pair
-// of pixels i, i + 1 where its reads stay in the row and its stores below
-// m1 (the dropped lane lands on compact float 3 i + 6, which the next pair
-// or the single floats after them write), one float at a time elsewhere;
-// `next` (the row entering after x, or null) is requested from the cache
-// meanwhile, a hint only.
-template <class O, class Fn>
-void runEvenPixels(const float* x, const float* next, float* h, int64_t n, int64_t m0, int64_t m1,
-                   int32_t reach, Fn&& fn) {
+// floats) from float fullFloat(m), |d| <= kReach.  With vectors one even
+// pixel a vector (O::PixelOps: its three floats and the next one, whose
+// result is dropped) where its reads stay in the row and its store below
+// m1 (the dropped lane lands on the next pixel's first float, which the next
+// pixel or the single floats after them write), the samples of each pixel
+// kept for the next one (pixel i + 1 reads two pixels pixel i did not); one
+// float at a time elsewhere.  `next` (the row entering after x, or null) is
+// requested from the cache meanwhile, a hint only.
+template <int kReach, class O, class Fn>
+void runEvenPixels(const float* x, const float* next, float* h, int64_t n, int64_t m0, int64_t m1, Fn&& fn) {
   int64_t m = m0;
   if constexpr (O::kLanes > 1) {
+    using P = typename O::PixelOps;
+    constexpr int kWindow = 2 * kReach + 1;
     int64_t i = (m0 + 2) / 3;
-    if (2 * i < reach) i = (reach + 1) / 2;
-    // Pixels i, i + 1 read floats 6 i - 3 reach .. 6 i + 9 + 3 reach.
-    auto pairFits = [&](int64_t p) { return 3 * p + 6 < m1 && 6 * p + 9 + 3 * int64_t{reach} < n; };
-    if (pairFits(i)) {
+    if (2 * i < kReach) i = (kReach + 1) / 2;
+    // Pixel i reads floats 6 i - 3 kReach .. 6 i + 3 kReach + 3.
+    auto fits = [&](int64_t p) { return 3 * p + 3 < m1 && 6 * p + 3 * kReach + 3 < n; };
+    if (fits(i)) {
       for (; m < 3 * i; ++m) h[m] = fn(ScalarOps{}, [&](int32_t d) { return x[fullFloat(m) + 3 * d]; });
-      auto pair = [&](int64_t p) __attribute__((always_inline)) {
-        const float* const s = x + 6 * p;
-        O::storePixels(fn(O{}, [&](int32_t d) __attribute__((always_inline)) { return O::loadPixels(s + 3 * d); }),
-                       h + 3 * p);
+      // w[t]: the pixel t - kReach pixels from even pixel 2 i.
+      typename P::V w[kWindow];
+      for (int t = 0; t + 2 < kWindow; ++t) w[t] = P::load(x + 6 * i + 3 * (t - kReach));
+      auto pixel = [&](int64_t p) __attribute__((always_inline)) {
+        w[kWindow - 2] = P::load(x + 6 * p + 3 * (kReach - 1));
+        w[kWindow - 1] = P::load(x + 6 * p + 3 * kReach);
+        P::store(fn(P{}, [&](int32_t d) __attribute__((always_inline)) { return w[d + kReach]; }), h + 3 * p);
+        for (int t = 0; t + 2 < kWindow; ++t) w[t] = w[t + 2];
       };
-      for (; pairFits(i + 6); i += 8) {
+      for (; fits(i + 7); i += 8) {
         if (next != nullptr) {
           O::prefetch(next + 6 * i);
           O::prefetch(next + 6 * i + 16);
           O::prefetch(next + 6 * i + 32);
         }
-        pair(i);
-        pair(i + 2);
-        pair(i + 4);
-        pair(i + 6);
+        for (int64_t q = 0; q < 8; ++q) pixel(i + q);
       }
-      for (; pairFits(i); i += 2) pair(i);
+      for (; fits(i); ++i) pixel(i);
       m = 3 * i;
     }
   }
@@ -231,7 +233,7 @@ void horizontal3Even(const float* x, const float*, const float*, const float* ne
   for (int64_t m = 0; m < mA; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
   for (int64_t m = mB; m < m1; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
   auto run = [&](int64_t from, int64_t to, bool p2) {
-    runEvenPixels<O>(x, next, h, n, from, to, 1, [=](auto ops, auto sample) __attribute__((always_inline)) {
+    runEvenPixels<1, O>(x, next, h, n, from, to, [=](auto ops, auto sample) __attribute__((always_inline)) {
       using Q = decltype(ops);
       const auto a = sample(-1), b = sample(0), d = sample(1);
       const auto C = Q::set(c), Sd = Q::set(s);
@@ -255,7 +257,7 @@ void horizontal5Even(const float* x, const float*, const float*, const float* ne
   const int64_t mA = 3, mB = C3EvenPixels::firstIndex(n - 8);
   for (int64_t m = 0; m < mA; ++m) h[m] = rule5(x, fullFloat(m), n, false, c, s1, s2);
   for (int64_t m = mB; m < m1; ++m) h[m] = rule5(x, fullFloat(m), n, false, c, s1, s2);
-  runEvenPixels<O>(x, next, h, n, mA, mB, 2, [=](auto ops, auto sample) __attribute__((always_inline)) {
+  runEvenPixels<2, O>(x, next, h, n, mA, mB, [=](auto ops, auto sample) __attribute__((always_inline)) {
     using Q = decltype(ops);
     return interior5<Q>(sample(-2), sample(-1), sample(0), sample(1), sample(2), Q::set(c), Q::set(s1),
                         Q::set(s2));

@@ -7,7 +7,7 @@
 // cannot cover without reading past the row and the rules of single floats
 // at the three-channel row ends run the plain code.  Compact (even-column)
 // one-channel rows read their samples with two-way de-interleaving loads;
-// three-channel ones of 3 and 5 taps two pixels a vector, one per half.
+// three-channel ones of 3 and 5 taps one pixel a vector of four lanes.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "pyramid/smooth_32f_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -69,21 +69,20 @@ struct VecOps {
   static HWY_INLINE V lowerUpper(V lo, V hi) { return hn::ConcatUpperLower(DF(), hi, lo); }
 
   // ---- three channels ----
-  // Two pixels as one vector: lanes 0 .. 3 the four floats from p, lanes
-  // 4 .. 7 the four from p + 6 (each half's last lane the first float of
-  // the pixel after its own); storePixels writes lanes 0 .. 2 and 4 .. 6 as
-  // the six floats from p, in that order, and the upper half's last lane
-  // on p[6].
+  // One pixel as a vector of four lanes: its three floats and the first
+  // of the pixel after (a lane whose result the caller drops).
+  struct PixelOps {
+    using D = hn::Half<DF>;
+    using V = hn::Vec<D>;
+    static constexpr int64_t kLanes = 4;
+    static HWY_INLINE V mul(V a, V b) { return hn::Mul(a, b); }
+    static HWY_INLINE V add(V a, V b) { return hn::Add(a, b); }
+    static HWY_INLINE V fma(V a, V b, V c) { return hn::MulAdd(a, b, c); }
+    static HWY_INLINE V set(float v) { return hn::Set(D(), v); }
+    static HWY_INLINE V load(const float* p) { return hn::LoadU(D(), p); }
+    static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, D(), p); }
+  };
   static HWY_INLINE void prefetch(const float* p) { hwy::Prefetch(p); }
-  static HWY_INLINE V loadPixels(const float* p) {
-    const hn::Half<DF> d4;
-    return hn::Combine(DF(), hn::LoadU(d4, p + 6), hn::LoadU(d4, p));
-  }
-  static HWY_INLINE void storePixels(V v, float* p) {
-    const hn::Half<DF> d4;
-    hn::StoreU(hn::LowerHalf(d4, v), d4, p);
-    hn::StoreU(hn::UpperHalf(d4, v), d4, p + 3);
-  }
   // Eight compact floats from the sixteen or seventeen floats at s: lanes
   // below `first` from s (indices i0), the others from s + second (i1).
   static HWY_INLINE V pick(const float* s, int64_t second, const int32_t* i0, const int32_t* i1,
