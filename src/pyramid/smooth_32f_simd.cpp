@@ -29,15 +29,20 @@ namespace {
 #include "pyramid/smooth_32f_passes-inl.h"
 #include "pyramid/smooth_32f_c3_passes-inl.h"
 
-struct VecOps {
-  using V = hn::Vec<DF>;
-  static constexpr int64_t kLanes = 8;
+// The operations of one vector of kL floats (tag D).
+template <class D, int64_t kL>
+struct LaneOps {
+  using V = hn::Vec<D>;
+  static constexpr int64_t kLanes = kL;
   static HWY_INLINE V mul(V a, V b) { return hn::Mul(a, b); }
   static HWY_INLINE V add(V a, V b) { return hn::Add(a, b); }
   static HWY_INLINE V fma(V a, V b, V c) { return hn::MulAdd(a, b, c); }
-  static HWY_INLINE V set(float v) { return hn::Set(DF(), v); }
-  static HWY_INLINE V load(const float* p) { return hn::LoadU(DF(), p); }
-  static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, DF(), p); }
+  static HWY_INLINE V set(float v) { return hn::Set(D(), v); }
+  static HWY_INLINE V load(const float* p) { return hn::LoadU(D(), p); }
+  static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, D(), p); }
+};
+
+struct VecOps : LaneOps<DF, 8> {
 
   // ---- one channel ----
   // Floats p[0], p[2], ..., p[14] (reads p[0 .. 15]).
@@ -71,17 +76,7 @@ struct VecOps {
   // ---- three channels ----
   // One pixel as a vector of four lanes: its three floats and the first
   // of the pixel after (a lane whose result the caller drops).
-  struct PixelOps {
-    using D = hn::Half<DF>;
-    using V = hn::Vec<D>;
-    static constexpr int64_t kLanes = 4;
-    static HWY_INLINE V mul(V a, V b) { return hn::Mul(a, b); }
-    static HWY_INLINE V add(V a, V b) { return hn::Add(a, b); }
-    static HWY_INLINE V fma(V a, V b, V c) { return hn::MulAdd(a, b, c); }
-    static HWY_INLINE V set(float v) { return hn::Set(D(), v); }
-    static HWY_INLINE V load(const float* p) { return hn::LoadU(D(), p); }
-    static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, D(), p); }
-  };
+  using PixelOps = LaneOps<hn::Half<DF>, 4>;
   static HWY_INLINE void prefetch(const float* p) { hwy::Prefetch(p); }
   // Eight compact floats from the sixteen or seventeen floats at s: lanes
   // below `first` from s (indices i0), the others from s + second (i1).
