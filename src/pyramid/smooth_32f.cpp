@@ -49,8 +49,8 @@ struct Smooth32fPolicy {
   Context* slice;
   uintptr_t out;       // the first output row, as an integer
   int64_t outStepBytes;
-  float* scratch;      // three-channel halving: a source row split into its
-                       // even and odd pixels
+  float* scratch;      // three-channel halving of 7 taps and more: a source
+                       // row split into its even and odd pixels
   SourceRows rows;
   bool aheadRows;      // one channel: fetch each next source row ahead
   float* streamRow;    // halving past the cache: the output row formed

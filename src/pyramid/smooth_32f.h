@@ -170,8 +170,8 @@ struct Smooth32fRowPasses {
 struct Smooth32fC3RowPasses {
   Smooth32fRowPasses::Horizontal horizontal[3];
   // Halving (3, 5, any): the even pixels of a filtered row in a compact row
-  // (`split` holds 3 W floats of work; left, right: the edge rows of the
-  // any-size class; `next` the row entering after x, or null, a cache hint
+  // (`split` holds 3 W floats of work, where the any-size class splits the
+  // row; left, right: the edge rows of the any-size class; `next` the row entering after x, or null, a cache hint
   // only), and the vertical pass over compact rows straight to the
   // destination row (w = 3 W).
   using HorizontalEven = void (*)(const float* x, const float* left, const float* right, const float* next,
@@ -220,7 +220,7 @@ bool pyramidDownHalve_32f_C1R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,
                               int32_t halvingMode);
 // Three channels: compact rows of the even pixels, the work area holding a
-// source row split into its even and odd pixels.
+// source row split into its even and odd pixels (7 taps and more).
 bool pyramidDownHalve_32f_C3R(const float* pSrc, int32_t srcStep, ImageSize roi,
                               const PyramidLayerDownSpec* pSpec, int32_t workRowLen, float* pDst,
                               int32_t dstStep, int32_t scaleShift, int32_t fracBits,

@@ -115,8 +115,10 @@ void horizontal5Row(const float* x, const float*, const float*, float* h, int64_
 
 // Halving: the floats of the even pixels only, in a compact row (compact
 // float 3i + ch is float 6i + ch), each by the rule of its float in the full
-// row.  The interior rules read their samples from the row split into its
-// even and odd pixels (split: 3 ceil(W / 2) floats of the even pixels, then
+// row.  The 3- and 5-tap interiors read their samples straight from the
+// row, one even pixel a vector (runEvenPixels); the any-size interior from
+// the row split into its even and odd pixels once (split: 3 ceil(W / 2)
+// floats of the even pixels, then
 // those of the odd ones): the sample d pixels from even pixel 2i is even
 // pixel i + d / 2 (d even) or odd pixel i + (d - 1) / 2 (d odd), at compact
 // offset evenOffset(d) of e or o.
@@ -158,6 +160,52 @@ void splitAndRun(const float* x, const float* next, int64_t W, float* e, float* 
 
 inline int64_t fullFloat(int64_t m) { return 6 * (m / 3) + m % 3; }
 
+// Compact floats m0 .. m1 - 1 of the even pixels straight from the row x
+// (n floats), h[m] = fn(ops, sample) with sample(d) the float d pixels (3 d
+// floats) from float fullFloat(m), |d| <= kReach.  With vectors one even
+// pixel a vector (O::PixelOps: its three floats and the next one, whose
+// result is dropped) where its reads stay in the row and its store below
+// m1 (the dropped lane lands on the next pixel's first float, which the next
+// pixel or the single floats after them write), the samples of each pixel
+// kept for the next one (pixel i + 1 reads two pixels pixel i did not); one
+// float at a time elsewhere.  `next` (the row entering after x, or null) is
+// requested from the cache meanwhile, a hint only.
+template <int kReach, class O, class Fn>
+void runEvenPixels(const float* x, const float* next, float* h, int64_t n, int64_t m0, int64_t m1, Fn&& fn) {
+  int64_t m = m0;
+  if constexpr (O::kLanes > 1) {
+    using P = typename O::PixelOps;
+    constexpr int kWindow = 2 * kReach + 1;
+    int64_t i = (m0 + 2) / 3;
+    if (2 * i < kReach) i = (kReach + 1) / 2;
+    // Pixel i reads floats 6 i - 3 kReach .. 6 i + 3 kReach + 3.
+    auto fits = [&](int64_t p) { return 3 * p + 3 < m1 && 6 * p + 3 * kReach + 3 < n; };
+    if (fits(i)) {
+      for (; m < 3 * i; ++m) h[m] = fn(ScalarOps{}, [&](int32_t d) { return x[fullFloat(m) + 3 * d]; });
+      // w[t]: the pixel t - kReach pixels from even pixel 2 i.
+      typename P::V w[kWindow];
+      for (int t = 0; t + 2 < kWindow; ++t) w[t] = P::load(x + 6 * i + 3 * (t - kReach));
+      auto pixel = [&](int64_t p) __attribute__((always_inline)) {
+        w[kWindow - 2] = P::load(x + 6 * p + 3 * (kReach - 1));
+        w[kWindow - 1] = P::load(x + 6 * p + 3 * kReach);
+        P::store(fn(P{}, [&](int32_t d) __attribute__((always_inline)) { return w[d + kReach]; }), h + 3 * p);
+        for (int t = 0; t + 2 < kWindow; ++t) w[t] = w[t + 2];
+      };
+      for (; fits(i + 7); i += 8) {
+        if (next != nullptr) {
+          O::prefetch(next + 6 * i);
+          O::prefetch(next + 6 * i + 16);
+          O::prefetch(next + 6 * i + 32);
+        }
+        for (int64_t q = 0; q < 8; ++q) pixel(i + q);
+      }
+      for (; fits(i); ++i) pixel(i);
+      m = 3 * i;
+    }
+  }
+  for (; m < m1; ++m) h[m] = fn(ScalarOps{}, [&](int32_t d) { return x[fullFloat(m) + 3 * d]; });
+}
+
 // 3 taps: the rule of float j of the full row (horizontal3Row).
 inline float rule3(const float* x, int64_t j, int64_t n, float c, float s) {
   using S = ScalarOps;
@@ -170,7 +218,7 @@ inline float rule3(const float* x, int64_t j, int64_t n, float c, float s) {
 }
 
 template <class O>
-void horizontal3Even(const float* x, const float*, const float*, const float* next, float* split, float* h,
+void horizontal3Even(const float* x, const float*, const float*, const float* next, float*, float* h,
                      int64_t W, const Taps32f& t) {
   const int64_t n = 3 * W, m1 = 3 * ((W + 1) / 2);
   const float c = t.h(0), s = t.h(1);
@@ -178,31 +226,26 @@ void horizontal3Even(const float* x, const float*, const float*, const float* ne
     for (int64_t m = 0; m < m1; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
     return;
   }
-  float* const e = split;
-  float* const o = split + m1;
   // Pixel 0 and the last pixel by their end rules; P2 from float 4 to
   // 12 N + 4, F1 from there.
   const int64_t mA = 3, mP = C3EvenPixels::firstIndex(12 * ((n - 10) / 12) + 4),
                 mB = C3EvenPixels::firstIndex(n - 3);
   for (int64_t m = 0; m < mA; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
   for (int64_t m = mB; m < m1; ++m) h[m] = rule3(x, fullFloat(m), n, c, s);
-  splitAndRun<O>(x, next, W, e, o, mA, mB, 0, [&](int64_t from, int64_t to) {
-    auto run = [&](int64_t j0, int64_t j1, bool p2) {
-      if (j0 >= j1) return;
-      runColumns<O, FullColumns>(j0, j1, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
-        using Q = decltype(ops);
-        const auto a = Q::load(o + m - 3), b = Q::load(e + m), d = Q::load(o + m);
-        const auto C = Q::set(c), Sd = Q::set(s);
-        return p2 ? forms::p2<Q>(a, b, d, Sd, C, Sd) : forms::f1<Q>(a, b, d, C, Sd);
-      });
-    };
-    run(from, to < mP ? to : mP, true);
-    run(from > mP ? from : mP, to, false);
-  });
+  auto run = [&](int64_t from, int64_t to, bool p2) {
+    runEvenPixels<1, O>(x, next, h, n, from, to, [=](auto ops, auto sample) __attribute__((always_inline)) {
+      using Q = decltype(ops);
+      const auto a = sample(-1), b = sample(0), d = sample(1);
+      const auto C = Q::set(c), Sd = Q::set(s);
+      return p2 ? forms::p2<Q>(a, b, d, Sd, C, Sd) : forms::f1<Q>(a, b, d, C, Sd);
+    });
+  };
+  run(mA, mP < mB ? mP : mB, true);
+  run(mP > mA ? mP : mA, mB, false);
 }
 
 template <class O>
-void horizontal5Even(const float* x, const float*, const float*, const float* next, float* split, float* h,
+void horizontal5Even(const float* x, const float*, const float*, const float* next, float*, float* h,
                      int64_t W, const Taps32f& t) {
   const int64_t n = 3 * W, m1 = 3 * ((W + 1) / 2);
   const float c = t.h(0), s1 = t.h(1), s2 = t.h(2);
@@ -211,17 +254,13 @@ void horizontal5Even(const float* x, const float*, const float*, const float* ne
     for (int64_t m = 0; m < m1; ++m) h[m] = rule5(x, fullFloat(m), n, true, c, s1, s2);
     return;
   }
-  float* const e = split;
-  float* const o = split + m1;
   const int64_t mA = 3, mB = C3EvenPixels::firstIndex(n - 8);
   for (int64_t m = 0; m < mA; ++m) h[m] = rule5(x, fullFloat(m), n, false, c, s1, s2);
   for (int64_t m = mB; m < m1; ++m) h[m] = rule5(x, fullFloat(m), n, false, c, s1, s2);
-  splitAndRun<O>(x, next, W, e, o, mA, mB, 3, [&](int64_t from, int64_t to) {
-    runColumns<O, FullColumns>(from, to, 0, INT64_MAX, h, [=](auto ops, int64_t m) {
-      using Q = decltype(ops);
-      return interior5<Q>(Q::load(e + m - 3), Q::load(o + m - 3), Q::load(e + m), Q::load(o + m),
-                          Q::load(e + m + 3), Q::set(c), Q::set(s1), Q::set(s2));
-    });
+  runEvenPixels<2, O>(x, next, h, n, mA, mB, [=](auto ops, auto sample) __attribute__((always_inline)) {
+    using Q = decltype(ops);
+    return interior5<Q>(sample(-2), sample(-1), sample(0), sample(1), sample(2), Q::set(c), Q::set(s1),
+                        Q::set(s2));
   });
 }
 

@@ -6,7 +6,8 @@
 // hold lane by lane whatever the vector width; row ends, the lanes a vector
 // cannot cover without reading past the row and the rules of single floats
 // at the three-channel row ends run the plain code.  Compact (even-column)
-// one-channel rows read their samples with two-way de-interleaving loads.
+// one-channel rows read their samples with two-way de-interleaving loads;
+// three-channel ones of 3 and 5 taps one pixel a vector of four lanes.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "pyramid/smooth_32f_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -28,15 +29,20 @@ namespace {
 #include "pyramid/smooth_32f_passes-inl.h"
 #include "pyramid/smooth_32f_c3_passes-inl.h"
 
-struct VecOps {
-  using V = hn::Vec<DF>;
-  static constexpr int64_t kLanes = 8;
+// The operations of one vector of kL floats (tag D).
+template <class D, int64_t kL>
+struct LaneOps {
+  using V = hn::Vec<D>;
+  static constexpr int64_t kLanes = kL;
   static HWY_INLINE V mul(V a, V b) { return hn::Mul(a, b); }
   static HWY_INLINE V add(V a, V b) { return hn::Add(a, b); }
   static HWY_INLINE V fma(V a, V b, V c) { return hn::MulAdd(a, b, c); }
-  static HWY_INLINE V set(float v) { return hn::Set(DF(), v); }
-  static HWY_INLINE V load(const float* p) { return hn::LoadU(DF(), p); }
-  static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, DF(), p); }
+  static HWY_INLINE V set(float v) { return hn::Set(D(), v); }
+  static HWY_INLINE V load(const float* p) { return hn::LoadU(D(), p); }
+  static HWY_INLINE void store(V v, float* p) { hn::StoreU(v, D(), p); }
+};
+
+struct VecOps : LaneOps<DF, 8> {
 
   // ---- one channel ----
   // Floats p[0], p[2], ..., p[14] (reads p[0 .. 15]).
@@ -68,6 +74,10 @@ struct VecOps {
   static HWY_INLINE V lowerUpper(V lo, V hi) { return hn::ConcatUpperLower(DF(), hi, lo); }
 
   // ---- three channels ----
+  // One pixel as a vector of four lanes: its three floats and the first
+  // of the pixel after (a lane whose result the caller drops).
+  using PixelOps = LaneOps<hn::Half<DF>, 4>;
+  static HWY_INLINE void prefetch(const float* p) { hwy::Prefetch(p); }
   // Eight compact floats from the sixteen or seventeen floats at s: lanes
   // below `first` from s (indices i0), the others from s + second (i1).
   static HWY_INLINE V pick(const float* s, int64_t second, const int32_t* i0, const int32_t* i1,

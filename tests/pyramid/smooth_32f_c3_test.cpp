@@ -251,7 +251,12 @@ TEST(LayerDown32fC3, HalvingUnderEveryCacheAnswerMatchesTheModel) {
   const int64_t sizes[][2] = {{9, 6},    {16, 7},   {17, 9},   {23, 21},  {33, 14},  {49, 15},
                               {61, 40},  {130, 11}, {272, 7},  {273, 9},  {274, 8},  {290, 6},
                               {333, 17}, {529, 7},  {530, 6},  {1100, 9}, {5, 6},    {8, 9},
-                              {10, 8},   {11, 9},   {19, 15},  {20, 14},  {25, 7},   {29, 8}};
+                              {10, 8},   {11, 9},   {19, 15},  {20, 14},  {25, 7},   {29, 8},
+                              // Every width from 34 to 48: where the 3- and 5-tap one-pixel
+                              // vectors, their steps of eight and the single floats after them end.
+                              {34, 6},   {35, 7},   {36, 6},   {37, 7},   {38, 6},   {39, 7},
+                              {40, 6},   {41, 7},   {42, 6},   {43, 7},   {44, 6},   {45, 7},
+                              {46, 6},   {47, 7},   {48, 6}};
   uint32_t seed = 400;
   for (int32_t k : {3, 5, 7, 13})
     for (const auto& sz : sizes) {
