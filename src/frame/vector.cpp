@@ -85,11 +85,16 @@ bool fillShouldStream(int64_t bytes) {
   return cache > 0 && bytes > cache;
 }
 
-void streamFill(Byte* d, int64_t bytes, uint32_t word) {
+// No fence: the caller issues it.
+void streamFillUnfenced(Byte* d, int64_t bytes, uint32_t word) {
   if (wideKernels())
     simdvec::streamFill(d, bytes, word);
   else
     Plain::streamFill(d, bytes, word);
+}
+
+void streamFill(Byte* d, int64_t bytes, uint32_t word) {
+  streamFillUnfenced(d, bytes, word);
   _mm_sfence();
 }
 
@@ -206,6 +211,20 @@ void* zeroBytesUnchecked(void* pDst, int64_t count) {
   else
     zeroBytesRepStos(pDst, count);
   return pDst;
+}
+
+void zeroBytesStreamed(void* pDst, int64_t count) {
+  Byte* d = static_cast<Byte*>(pDst);
+  Byte* const end = d + count;
+  Byte* const first = d + ((64 - misalign(d, 64)) & 63);
+  Byte* const last = end - misalign(end, 64);
+  if (last - first < 64) {
+    zeroKernel_8u(d, count);
+    return;
+  }
+  if (first != d) zeroKernel_8u(d, first - d);
+  streamFillUnfenced(first, last - first, 0);
+  if (end != last) zeroKernel_8u(last, end - last);
 }
 
 void copyBytesStreamed(const void* pSrc, void* pDst, int64_t count) {

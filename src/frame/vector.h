@@ -36,6 +36,10 @@ void copyBytesStreamed(const void* pSrc, void* pDst, int64_t count);
 // Zeroes count bytes: vector kernel up to 32768 bytes, string store above;
 // returns pDst.
 void* zeroBytesUnchecked(void* pDst, int64_t count);
+// Zeroes count bytes, the whole 64-byte lines with non-temporal stores and
+// the bytes before and after them with ordinary ones.  No fence: the caller
+// issues it.
+void zeroBytesStreamed(void* pDst, int64_t count);
 // Stores the byte value len times; streams above 0x200000 bytes when the data
 // exceed the whole cache.
 void setVectorLarge_8u(uint8_t value, void* pDst, int64_t len);

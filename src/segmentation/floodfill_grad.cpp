@@ -3,10 +3,13 @@
 // extensions.
 #include "segmentation/floodfill_grad.h"
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "frame/cache.h"
 #include "frame/simd.h"
 #include "frame/vector.h"
 
@@ -52,11 +55,21 @@ void gradRowSpan8Con_32f_C3(uint8_t* maskRow, const float* row, const float* ref
 namespace {
 
 // The mask: frame rows and columns 1, interior 0.  The interior rows and
-// the frame columns between them are one run of bytes, cleared at once.
+// the frame columns between them are one run of bytes, cleared at once.  A
+// fill reads back only the mask rows its region reaches, so a mask of at
+// least an eighth of the largest cache is cleared with streaming stores:
+// ordinary ones would first read every line the cache no longer holds
+// between calls, and push out the image and the caller's data for bytes
+// that are mostly never read again.
 void clearMask(uint8_t* mask, int64_t w, int64_t h) {
   const int64_t stride = w + 2;
   setVector_8u(1, mask, static_cast<int32_t>(stride));
-  zeroBytesUnchecked(mask + stride, h * stride);
+  if (exceedsCacheShare(h * stride, 3)) {
+    zeroBytesStreamed(mask + stride, h * stride);
+    _mm_sfence();
+  } else {
+    zeroBytesUnchecked(mask + stride, h * stride);
+  }
   setVector_8u(1, mask + (h + 1) * stride, static_cast<int32_t>(stride));
   for (int64_t y = 1; y <= h; ++y) {
     mask[y * stride] = 1;

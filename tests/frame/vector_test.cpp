@@ -126,10 +126,10 @@ TEST(VectorKernels, CopyKernelAllSmallCountsAndAlignments) {
   }
 }
 
-// The streamed copy: ordinary stores before the first and after the last
-// whole line of the destination, non-temporal ones between; counts shorter
-// than the head, exactly one line, and lines plus a tail, at every
-// destination alignment class, both kernel forms.
+// The streamed copy and zeroing: ordinary stores before the first and
+// after the last whole line of the destination, non-temporal ones between;
+// counts shorter than the head, exactly one line, and lines plus a tail, at
+// every destination alignment class, both kernel forms.
 TEST(VectorKernels, StreamedCopyAllSmallCountsAndAlignments) {
   const auto src = randomBytes(5000 + 64, 7);
   std::vector<size_t> counts;
@@ -145,6 +145,11 @@ TEST(VectorKernels, StreamedCopyAllSmallCountsAndAlignments) {
           _mm_sfence();
           ASSERT_EQ(std::memcmp(d.data(), src.data() + so, n), 0) << n << " " << so << " " << dof << " " << vector;
           ASSERT_TRUE(d.prefixIntact()) << n << " " << dof;
+          if (so != 0) continue;
+          oxv::zeroBytesStreamed(d.data(), static_cast<int64_t>(n));
+          _mm_sfence();
+          ASSERT_TRUE(allBytesAre(d.data(), n, 0)) << "zero " << n << " " << dof << " " << vector;
+          ASSERT_TRUE(d.prefixIntact()) << "zero " << n << " " << dof;
         }
   }
 }

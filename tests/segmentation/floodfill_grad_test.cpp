@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "fake_core.h"
 #include "floodfill_grad_test_util.h"
 
 namespace {
@@ -24,6 +25,7 @@ using fftest::gradReference;
 using fftest::gradSize;
 using fftest::GuardedBuffer;
 using fftest::GuardedPlane;
+using oxvtest::ScopedFakeCache;
 
 const FillCase& gradFill(const char* name) {
   for (const FillCase& f : gradFills())
@@ -752,6 +754,63 @@ TEST(FloodFillGradStack, StressShapes) {
           up[k] = T(0);
         }
         checkGrad<T, CH>(f, img, c.w, c.h, {0, 0}, nv, lo, up, 0, 1);
+      }
+    });
+  }
+}
+
+// ---- the visited mask --------------------------------------------------------------------------
+
+// What the buffer holds after a fill: the mask with 1 in its frame and at
+// every pixel of the region, 0 elsewhere, whatever the buffer held before,
+// under every cache answer (a failed query, sizes at which every mask, only
+// the larger masks, or none is cleared with streaming stores); rows of
+// lengths around whole 64-byte lines, the buffer at all 8 start
+// alignments, both engines.  newVal lies outside the noise, so the region
+// is where the expected image holds it.
+TEST(FloodFillGradMask, FrameAndRegionWhateverTheBufferHeld) {
+  std::mt19937 rng(3310);
+  const std::pair<int, int> sizes[] = {{1, 1},  {3, 2},  {61, 3},  {62, 4},  {63, 2},
+                                       {64, 5}, {65, 3}, {126, 4}, {127, 9}, {200, 7}};
+  for (const FillCase& f : gradFills()) {
+    SCOPED_TRACE(f.name);
+    fftest::withTypes(f, [&]<typename T, int CH>() {
+      int trial = 0;
+      for (auto [w, h] : sizes) {
+        ++trial;
+        std::vector<T> img(size_t(w) * h * CH);
+        for (T& v : img) v = T(rng() % 6);
+        const ImagePoint seed{int(rng() % w), int(rng() % h)};
+        T nv[CH], lo[CH], up[CH];
+        for (int c = 0; c < CH; ++c) {
+          nv[c] = T(100 + c);
+          lo[c] = T(1);
+          up[c] = T(2);
+        }
+        const Expected<T> e = gradReference<T, CH>(img, w, h, seed, f.conn, nv, lo, up);
+        const int64_t stride = w + 2;
+        std::vector<uint8_t> want(size_t(stride) * (h + 2), 1);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            want[size_t(y + 1) * stride + x + 1] = e.image[(size_t(y) * w + x) * CH] == nv[0];
+        for (const oxvtest::FakeCache cache : oxvtest::kCacheScenarios)
+          for (bool vector : {false, true}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " cache " << cache.status << "/"
+                                            << cache.sizeBytes << (vector ? " vector" : " plain"));
+            ScopedFakeCache scoped(cache);
+            oxv::simd::ScopedKernelChoice choice(vector);
+            const int offset = (trial + int(vector)) % 8;
+            GuardedBuffer buffer(size_t(gradSize(w, h) + offset));
+            for (size_t i = 0; i < buffer.size(); ++i) buffer.data()[i] = uint8_t(rng() | 1);
+            std::vector<T> out = img;
+            ConnectedComponent rec;
+            ASSERT_EQ(f.call(out.data(), w * CH * int(sizeof(T)), ImageSize{w, h}, seed, nv, lo,
+                             up, &rec, buffer.data() + offset),
+                      StatusNoError);
+            EXPECT_EQ(std::memcmp(out.data(), e.image.data(), out.size() * sizeof(T)), 0);
+            EXPECT_EQ(rec.area, double(e.area));
+            ASSERT_EQ(std::memcmp(buffer.data() + offset, want.data(), want.size()), 0);
+          }
       }
     });
   }
