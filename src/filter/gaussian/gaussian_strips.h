@@ -144,9 +144,15 @@ bool gaussianDriverStrips(const GaussianDriverArgs<T>& a, const GaussianKernelTa
     const int64_t H = a.roiSize.height;
     const int64_t ringBytes = int64_t{k} * W * Ch * 4;
     // 8u rows, whose strips step four destination rows at a time (below),
-    // take strips from half the ring size on, at most half the region wide.
+    // take strips from a quarter of the ring size on, at most half the
+    // region wide: the four-row steps load about 4.25 ring rows per output
+    // vector in place of k, which pays for the strips once the whole-row
+    // ring is no longer near the first-level cache (rings of 84 KiB, 11
+    // taps at 1920 pixels one-channel and 640 three-channel: 12-20 %
+    // faster; a 28 KiB ring, 11 taps at 640 pixels one-channel: 14 % slower
+    // in strips).
     constexpr bool kFourRowStrips = std::is_same_v<T, uint8_t>;
-    if (t != 3 || r > 15 || ringBytes < (kFourRowStrips ? 1 : 2) * kStripRingBytes) return false;
+    if (t != 3 || r > 15 || 2 * ringBytes < (kFourRowStrips ? 1 : 4) * kStripRingBytes) return false;
     // Strip width: a multiple of 16 pixels, at least 4r and 64.
     auto stripWidth = [&](int64_t bytes, bool halfRegion) {
       int64_t pixels = bytes / (int64_t{k} * Ch * 4) / 16 * 16;

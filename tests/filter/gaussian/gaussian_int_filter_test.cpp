@@ -271,6 +271,38 @@ TEST(GaussianIntFilter, StripFourRowStepsAgainstTheModel) {
   }
 }
 
+// 8u regions take the four-row strips from whole-row rings of 64 KiB on
+// (two strips of half the width rounded down to 16 pixels and the rest):
+// the narrowest such width, one pixel less (whole rows) and a few more, at
+// heights of one row, of a remainder by four and of several turns of the
+// ring, with one- and three-channel kernels of 9 to 31 taps.
+TEST(GaussianIntFilter, FourRowStripsFromHalfTheStripRing) {
+  const uint32_t kinds[] = {BorderMirror | 0x30, BorderConst, BorderReplicate | 0xC0, 0xF0,
+                            BorderReplicate, BorderConst | 0x50, BorderMirror | 0xA0};
+  struct Case {
+    int ch;
+    int k;
+  };
+  const Case cases[] = {{1, 9}, {1, 11}, {1, 31}, {3, 11}, {3, 15}, {3, 31}};
+  uint32_t seed = 1700;
+  for (const Case& c : cases) {
+    const int64_t ringRow = 4 * int64_t{c.k} * c.ch;
+    const int64_t W1 = (64 * 1024 + ringRow - 1) / ringRow;
+    for (const int64_t W : {W1 - 1, W1, W1 + 1 + int64_t{seed % 17}}) {
+      for (const int64_t H : {int64_t{1}, int64_t{4} + seed % 4, int64_t{c.k} + 5}) {
+        const uint32_t b = kinds[seed % 7];
+        if (c.ch == 1) {
+          stripEdgesCase<uint8_t, 1>(c.k, W, H, b, seed);
+        } else {
+          stripEdgesCase<uint8_t, 3>(c.k, W, H, b, seed);
+        }
+        if (HasFatalFailure()) return;
+        ++seed;
+      }
+    }
+  }
+}
+
 TEST(GaussianIntFilter, AllBordersOneChannel8u) {
   allBordersCase<uint8_t, 1>({1, 2, 3, 4, 5, 6, 9, 20}, {1, 2, 3, 5}, {3, 5}, 1);
   allBordersCase<uint8_t, 1>({1, 2, 5, 6, 7, 13}, {1, 3, 4, 8}, {7, 9}, 2);
