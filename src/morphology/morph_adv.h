@@ -165,7 +165,7 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   // The gradient keeps cached stores: its two passes both read the source
   // strip, and its difference streamed measured slower on cheap masks.
   const bool stream = C != Composite::Gradient &&
-                      morphCompositePastCache(int64_t{roi.width} * Ch * int64_t{sizeof(T)} * H);
+                      morphCompositeStreams<T>(int64_t{roi.width} * Ch * int64_t{sizeof(T)} * H);
 
   // The image area holds H + 2 hh rows (hh: half the padded mask height,
   // the second mask's reach); a strip is at most ceil(H / n) rows long.  The

@@ -210,7 +210,8 @@ HWY_INLINE void CleanQuadWalk(int64_t height, bool tallied, const Examine& exami
 // is -0 has one maximum and one minimum, which every grouping yields bit
 // for bit (the ordered steps among them included): destination rows whose
 // source rows are all such take the integer grouping, four rows at a time,
-// and stream as the integer kernel does; the others take the ordered form
+// and stream as the integer kernel does (not on steps of whole 2 KiB:
+// StreamsRowsApart); the others take the ordered form
 // (CleanQuadWalk).  Source rows are examined on planes that stay in the
 // cache (no streaming) and rows of at least a vector while the four rows a
 // step brings in are folded (Kernel3x3QuadTallied); elsewhere by CleanRows
@@ -223,7 +224,7 @@ HWY_INLINE void Kernel3x3Float(const float* src, int64_t srcStep, float* dst, in
                                int64_t len, int64_t height, int32_t channels) {
   const int64_t c = channels;
   const int64_t readLen = len + 2 * c;
-  const bool stream = StreamsRows<float>(len, height);
+  const bool stream = StreamsRowsApart<float>(len, height, dstStep);
   const bool tallied = !stream && len >= static_cast<int64_t>(hn::Lanes(hn::ScalableTag<float>()));
   CleanQuadWalk(
       height, tallied,
@@ -520,7 +521,11 @@ template <bool kMax, typename T>
 HWY_INLINE void MaskCross3T(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t len,
                             int64_t rows, const uint8_t* mask, int32_t channels) {
   const int64_t c = channels;
-  const bool stream = StreamsRows<T>(len, rows);
+  // 32f keeps cached stores on steps of whole 2 KiB (StreamsRowsApart): four-
+  // channel crosses at 1920x1080 and 3840x2160 took up to twice the time
+  // streamed.
+  bool stream = StreamsRows<T>(len, rows);
+  if constexpr (std::is_same_v<T, float>) stream = StreamsRowsApart<T>(len, rows, dstStep);
   const auto untallied = [](int, auto) OXV_MORPH_LAMBDA_INLINE {};
   auto quad = [&](int64_t y) OXV_MORPH_LAMBDA_INLINE {
     CrossRows<kMax, 4, T>(src + y * srcStep, srcStep, dst + y * dstStep, dstStep, len, c, stream,

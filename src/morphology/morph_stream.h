@@ -8,6 +8,7 @@
 // pass over the same plane would.  The values are the same either way.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "frame/cache.h"
 #include "frame/stream_destination.h"
@@ -39,6 +40,25 @@ inline bool morphPlanePastCache(int64_t bytes) {
 inline bool morphCompositePastCache(int64_t bytes) {
   if (bytes < kStreamPlaneBytes) return false;
   return bytes > INT64_MAX / 5 || exceedsCacheShare(5 * bytes, 0);
+}
+
+// Whether a composite over planes of `bytes` bytes of element type T
+// streams its destination: as morphCompositePastCache says, save for 32f,
+// which streams only where the source and destination planes together reach
+// the largest cache.  The 32f passes take other kernels on streamed rows
+// (the four-row walk in place of the one-sweep ordered passes, the clean
+// check of each row ahead of the 3x3 and plus-sign folds in place of the
+// tally inside them); on planes the cache holds both (32f one channel at
+// 1920x1080 beside a 32 MiB cache) the composites ran 10-25% slower
+// streamed.
+template <typename T>
+inline bool morphCompositeStreams(int64_t bytes) {
+  if (!morphCompositePastCache(bytes)) return false;
+  if constexpr (!std::is_same_v<T, float>) {
+    return true;
+  } else {
+    return bytes > INT64_MAX / 2 || exceedsCacheShare(2 * bytes, 0);
+  }
 }
 
 // The hint on (when `on`) for the lifetime of the scope; the previous state

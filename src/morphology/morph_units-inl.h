@@ -165,6 +165,15 @@ HWY_INLINE bool StreamsRows(int64_t len, int64_t rows) {
   return bytes >= kStreamPlaneBytes && exceedsCacheShare(bytes, 1);
 }
 
+// StreamsRows for destination rows dstStep elements apart: rows whose step
+// is a multiple of 2 KiB lie at two offsets within a 4 KiB page at most;
+// there a step's streamed rows and the rows it loads at the same offsets
+// wait on each other, so they keep cached stores.
+template <typename T>
+HWY_INLINE bool StreamsRowsApart(int64_t len, int64_t rows, int64_t dstStep) {
+  return StreamsRows<T>(len, rows) && (dstStep * static_cast<int64_t>(sizeof(T))) % 2048 != 0;
+}
+
 template <class D, typename T>
 HWY_INLINE void Put(hn::Vec<D> v, D d, T* p, bool stream) {
   if constexpr (std::is_same_v<D, hn::ScalableTag<T>> || std::is_same_v<D, WalkTag<T>>) {

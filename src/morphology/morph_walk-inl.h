@@ -436,14 +436,14 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
     NarrowWalk<kMax, T>(top, srcStep, dst, dstStep, n, H, mW, mH, c, scratch);
     return H;
   }
-  // Destination rows whose step is a multiple of 2 KiB lie at two offsets
-  // within a 4 KiB page at most: there the step's four streamed rows and the
-  // ring rows it loads at the same offsets wait on each other, so they keep
-  // cached stores.
-  const bool stream = StreamsRows<T>(n, H) && (dstStep * static_cast<int64_t>(sizeof(T))) % 2048 != 0;
+  const bool direct = mW < 9 || n < kMinLogLength<T> || (mW - 1) * c > kMaxLogSpan<T>;
+  // 32f steps of direct row passes keep cached stores: streamed, 32f C3 5x5
+  // at 1920x1080 took 1.15-1.3x the time (flat and in the composites' strips),
+  // C1 and C3 5x5 openings at 3840x2160 1.1-1.5x.
+  bool stream = StreamsRowsApart<T>(n, H, dstStep);
+  if constexpr (std::is_same_v<T, float>) stream = stream && !direct;
   if constexpr (std::is_integral_v<T>) ring = AlignedRing(ring, stream ? dst : nullptr, L, mW, c);
   for (int64_t k = 0; k + 1 < mH; ++k) RowWhole<kMax, T>(top + k * srcStep, c, mW, ring + k * pitch, n, scratch);
-  const bool direct = mW < 9 || n < kMinLogLength<T> || (mW - 1) * c > kMaxLogSpan<T>;
   int64_t slot = mH - 1;  // the free slot: that of window row y + mH - 1
   int64_t y = 0;
   // Rows shorter than a vector take the single steps below.

@@ -36,8 +36,9 @@ HWY_INLINE void RingWalk32f(const float* top, int64_t srcStep, float* dst, int64
                             int32_t channels, float* ring, int64_t pitch) {
   // One-channel rows with row passes of fewer than 9 taps (which the integer
   // walk folds directly) gain from the other grouping only on destinations
-  // written past the cache (StreamsRows): there its four-row steps and
-  // streamed stores move fewer bytes; planes that stay in the cache run the
+  // that StreamsRows puts past the cache: there its four-row steps move
+  // fewer bytes (with cached stores, as its steps of direct row passes
+  // keep: RingWalk); planes that stay in the cache run the
   // ordered scheme as fast, each destination row in one sweep with its new
   // row pass, hinting source rows ahead (RingSweepFloat).
   if (channels == 1 && maskW < 9 && !StreamsRows<float>(len, height))

@@ -243,6 +243,38 @@ TEST(CompositeStrips, DestinationPastTheCacheFromAFifth) {
   }
 }
 
+// 32f composites stream only where source and destination together reach
+// the cache as well; the other types as morphCompositePastCache says.
+TEST(CompositeStrips, FloatStreamsPlanesPastHalfTheCache) {
+  struct Case {
+    oxvtest::FakeCache cache;
+    int64_t bytes;
+    bool floats, bytesStream;  // morphCompositeStreams<float>, <uint8_t>
+  };
+  const int32_t mib32 = 32 << 20;
+  const Case cases[] = {
+      {{0, mib32}, int64_t{1920} * 1080 * 4, false, true},    // 32f one channel, 8u four
+      {{0, mib32}, int64_t{1920} * 1080 * 12, true, true},    // 32f three channels
+      {{0, mib32}, int64_t{1920} * 1080 * 3, false, false},   // below a fifth
+      {{0, mib32}, int64_t{mib32} / 2, true, true},           // the first size that reaches half
+      {{0, mib32}, int64_t{mib32} / 2 - 4, false, true},
+      {{0, 4096}, (int64_t{4} << 20) - 4, false, false},      // below the floor
+      {{0, 4096}, int64_t{4} << 20, true, true},
+      {{-1, 0}, int64_t{1} << 40, false, false},              // no answer
+      {{0, 0x7FFFFFFF}, int64_t{1} << 29, false, true},
+      {{0, 0x7FFFFFFF}, int64_t{1} << 30, true, true},
+      {{0, 0x7FFFFFFF}, INT64_MAX / 2 + 1, true, true},       // past 64-bit products
+      {{0, 0x7FFFFFFF}, INT64_MAX, true, true},
+  };
+  for (const Case& c : cases) {
+    const oxvtest::ScopedFakeCache cache(c.cache);
+    EXPECT_EQ(om::morphCompositeStreams<float>(c.bytes), c.floats)
+        << "cache " << c.cache.sizeBytes << " status " << c.cache.status << " bytes " << c.bytes;
+    EXPECT_EQ(om::morphCompositeStreams<uint8_t>(c.bytes), c.bytesStream)
+        << "cache " << c.cache.sizeBytes << " status " << c.cache.status << " bytes " << c.bytes;
+  }
+}
+
 // Planes of a quarter of the reported cache (streamed by the composites,
 // not by a flat pass) give the bytes of the whole-region call.
 TEST(CompositeStrips, PlanesOfAQuarterOfTheCache) {
