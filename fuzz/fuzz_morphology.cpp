@@ -301,7 +301,8 @@ std::vector<uint8_t> rowsOf(const uint8_t* d, int64_t step, int64_t rows, int64_
 // columns or rows, where the kernels would follow it out of the mask's
 // window: a count or listed column of at least the padded width, the plus
 // sign's row or column outside the copy, or a run ending past the width.
-// Runs refuse such a record with -8.  The copy stands at `copy` (a record of
+// Runs refuse such a record with -8, except for a full mask, whose lists
+// and pairs no kernel reads (its result is Init's record's).  The copy stands at `copy` (a record of
 // 136 header bytes, or the 64-bit record's mask-info block at 16 + 160),
 // its lists and pairs behind it; `flags` is the record's analysis word.
 bool forgeMaskBody(FuzzInput& in, uint8_t* copy, int64_t w1, int64_t h1, uint32_t flags) {
@@ -335,7 +336,8 @@ bool forgeMaskBody(FuzzInput& in, uint8_t* copy, int64_t w1, int64_t h1, uint32_
   } else {
     set(lists, block, w1 + 1 + past);
   }
-  return true;
+  constexpr uint32_t kFull = 0x2;
+  return (flags & kFull) == 0;
 }
 
 void fuzzFlat(FuzzInput& in) {

@@ -243,6 +243,9 @@ bool morphMaskAnalysisIntact(int64_t w1, int64_t h1, uint32_t flags, int32_t row
 }
 
 bool morphMaskDataIntact(const uint8_t* copy, int64_t w1, int64_t h1, uint32_t flags) {
+  // The drivers hand a full mask to no kernel (the rectangle passes), so
+  // nothing reads its lists or pairs.
+  if ((flags & MorphMaskFull) != 0) return true;
   const uint8_t* lists = maskColumnLists(copy, w1, h1);
   for (int64_t r = 0; r < h1; ++r) {
     const int64_t block = r * (w1 + 1), n = loadU16(lists, block);

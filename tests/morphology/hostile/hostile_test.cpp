@@ -578,6 +578,8 @@ TEST(MorphHostile, FlatRunsRefuseBodiesOverwrittenBehindTheirHeaders) {
   const Mask5 generic{"lists", {1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1}};
   const Mask5 runs{"runs", {0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0}};
   const Mask5 cross{"cross", {0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}};
+  // A full mask runs the rectangle passes: no kernel reads its lists.
+  const Mask5 full{"full", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
   struct Case {
     const Mask5* mask;
     Part part;
@@ -593,6 +595,7 @@ TEST(MorphHostile, FlatRunsRefuseBodiesOverwrittenBehindTheirHeaders) {
       {&runs, kRunStart, 4, 0xFFFF, true},  {&runs, kRunLength, 0, 2, false},
       {&cross, kCrossRow, 0, 5, true},      {&cross, kCrossColumn, 0, 0xFFFF, true},
       {&cross, kCrossRow, 0, 4, false},     {&runs, kCount, 3, 0xFFFF, true},
+      {&full, kCount, 2, 0xFFFF, false},    {&full, kRunLength, 0, 0xFFFF, false},
   };
   const ImageSize roi{11, 7}, mask{5, 5};
   const ImageSizeL roiL{11, 7}, maskL{5, 5};
