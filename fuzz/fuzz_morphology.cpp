@@ -12,6 +12,7 @@
 // Where a call succeeds in both forms, the 32-bit and _L results must agree,
 // and a one-bit result must be the 8u result of the same mask on 0/1 bytes.
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -295,6 +296,50 @@ std::vector<uint8_t> rowsOf(const uint8_t* d, int64_t step, int64_t rows, int64_
   return out;
 }
 
+// Sometimes (about one record in sixteen) one value of an intact flat
+// record's column lists or run pairs is overwritten past the padded copy's
+// columns or rows, where the kernels would follow it out of the mask's
+// window: a count or listed column of at least the padded width, the plus
+// sign's row or column outside the copy, or a run ending past the width.
+// Runs refuse such a record with -8, except for a full mask, whose lists
+// and pairs no kernel reads (its result is Init's record's).  The copy stands at `copy` (a record of
+// 136 header bytes, or the 64-bit record's mask-info block at 16 + 160),
+// its lists and pairs behind it; `flags` is the record's analysis word.
+bool forgeMaskBody(FuzzInput& in, uint8_t* copy, int64_t w1, int64_t h1, uint32_t flags) {
+  if (in.byte() >= 16 || w1 >= 0xFFFF || h1 >= 0xFFFF) return false;
+  uint8_t* lists = copy + w1 * h1;
+  uint8_t* pairs = lists + 2 * h1 * (w1 + 1);
+  auto get = [](const uint8_t* base, int64_t i) {
+    uint16_t v;
+    std::memcpy(&v, base + 2 * i, 2);
+    return int64_t{v};
+  };
+  auto set = [](uint8_t* base, int64_t i, int64_t v) {
+    const uint16_t u = static_cast<uint16_t>(std::min<int64_t>(v, 0xFFFF));
+    std::memcpy(base + 2 * i, &u, 2);
+  };
+  const int64_t past = in.flag() ? 0xFFFF : static_cast<int64_t>(in.below(3));
+  const int64_t r = in.below(static_cast<uint32_t>(h1));
+  const int64_t block = r * (w1 + 1), n = get(lists, block);
+  const uint8_t part = in.byte() % 3;
+  constexpr uint32_t kStartPair = 0x20, kRowRuns = 0x10;
+  if (part == 2 && (flags & kStartPair) != 0) {
+    if (in.flag()) set(pairs, 0, h1 + past);
+    else set(pairs, 1, w1 + past);
+  } else if (part == 2 && (flags & kRowRuns) != 0) {
+    const int64_t length = get(pairs, 2 * r), start = get(pairs, 2 * r + 1);
+    if (length == 0) set(pairs, 2 * r, w1 + 1 + past);  // its start 0xFFFF
+    else if (in.flag()) set(pairs, 2 * r + 1, w1 - length + 1 + past);
+    else set(pairs, 2 * r, w1 - start + 1 + past);
+  } else if (part == 1 && n > 0) {
+    set(lists, block + 1 + in.below(static_cast<uint32_t>(n)), w1 + past);
+  } else {
+    set(lists, block, w1 + 1 + past);
+  }
+  constexpr uint32_t kFull = 0x2;
+  return (flags & kFull) == 0;
+}
+
 void fuzzFlat(FuzzInput& in) {
   const Member& m = in.pick(kMembers);
   const MaskArg mask = drawMask(in);
@@ -330,7 +375,12 @@ void fuzzFlat(FuzzInput& in) {
     Spec32 spec;
     makeSpec32(in, m, roi, mask, &spec);
     if (!spec.ready) return;
-    const bool spoiled = spoilDrawnRecord(in, spec.spec.data(), spec.specSize);
+    bool spoiled = spoilDrawnRecord(in, spec.spec.data(), spec.specSize);
+    if (!spoiled) {
+      uint32_t flags = 0;
+      std::memcpy(&flags, spec.spec.data() + 48, 4);
+      spoiled = forgeMaskBody(in, spec.spec.data() + 136, mask.w | 1, mask.h | 1, flags);
+    }
     g.margin = readsMemory32(m, b) ? maskMargin(mask) : 0;
     const bool cnNull = m.channels > 1 && nullValue;
     StatusCode expect = StatusNoError;
@@ -393,7 +443,12 @@ void fuzzFlat(FuzzInput& in) {
   SpecL spec;
   makeSpecL(in, m, roiL, maskL, mask, &spec);
   if (!spec.ready) return;
-  const bool spoiled = spoilDrawnRecord(in, spec.spec.data(), spec.specSize);
+  bool spoiled = spoilDrawnRecord(in, spec.spec.data(), spec.specSize);
+  if (!spoiled) {
+    uint32_t flags = 0;
+    std::memcpy(&flags, spec.spec.data() + 16 + 72, 4);
+    spoiled = forgeMaskBody(in, spec.spec.data() + 16 + 160, mask.w | 1, mask.h | 1, flags);
+  }
   g.margin = readsMemoryL(b) ? maskMargin(mask) : 0;
   const bool cnNull = nullValue;
   StatusCode expect = StatusNoError;

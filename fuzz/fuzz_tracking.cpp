@@ -355,6 +355,14 @@ void fuzzFlow(FuzzInput& in) {
   const uint8_t fault = in.byte();
   const int32_t faultLevel = static_cast<int32_t>(in.below(static_cast<uint32_t>(top + 1)));
   if (fault < 6) sizes2[faultLevel].width += 1;
+  // Sometimes a level above level 1 wider again (a pyramid that grows; the
+  // second pyramid's mismatch kept).
+  if (in.byte() < 24 && top >= 2) {
+    const int32_t l = 2 + static_cast<int32_t>(in.below(static_cast<uint32_t>(top - 1)));
+    const int32_t w = sizes[1].width + static_cast<int32_t>(in.below(12));
+    sizes2[l].width += w - sizes[l].width;
+    sizes[l].width = w;
+  }
   std::vector<PlaneArg> planes;
   std::vector<int32_t> steps;
   for (int p = 0; p < 2; ++p)
@@ -391,6 +399,15 @@ void fuzzFlow(FuzzInput& in) {
   else if (initAs.dataType != e.dataType) expect = StatusDataTypeError;
   else if (maxLev > top) expect = StatusBadArgument;
   else expect = levelFaults();
+  // Then a level of the level-major stage (above the split u) wider than
+  // the planes' rows, level u + 1's width + 5: -16.
+  if (expect == kSucceeds) {
+    int32_t u = -1;
+    for (int32_t l = maxLev; l >= 0 && u < 0; --l)
+      if (sizes[l].width >= roi.width || sizes[l].height >= roi.height) u = l;
+    for (int32_t l = u + 2; l <= maxLev; ++l)
+      if (sizes[l].width > sizes[u + 1].width + 5) expect = StatusStepError;
+  }
   // Sometimes a state no Init laid: never initialised (zeros; garbage with
   // the window and type kept) or its first byte changed.  Refused before
   // the work area is carved from it.
@@ -402,6 +419,12 @@ void fuzzFlow(FuzzInput& in) {
     else if (maxLev >= 0 && maxIter >= 1 && threshold >= 0.0f && initAs.dataType == e.dataType)
       expect = StatusBadArgument;
   }
+  // Sometimes, on a call the checks accept, the points or the first
+  // pyramid's level 0 (its bytes copied) at the start of the state's work
+  // area, which the run writes: -9998 before anything is written.
+  const bool layInWork = in.byte() < 12 && expect == kSucceeds;
+  const bool layImage = layInWork && in.flag();
+  if (layInWork) expect = StatusInPlaceNotSupported;
   const int64_t memShift = in.below(16);
   // Sometimes, on a call the order accepts, an output over the start of one
   // of a record's level arrays (the array's bytes copied there first, where
@@ -452,7 +475,23 @@ void fuzzFlow(FuzzInput& in) {
         *slots[a] = o;
       }
     }
-    return e.run(nullPyr ? nullptr : &r1, &r2, reinterpret_cast<const ImagePointF*>(p[ip]),
+    const uint8_t* prevAt = p[ip];
+    if (layInWork) {
+      uint8_t* work = nullptr;
+      std::memcpy(&work, mem.data() + offsetof(OpticalFlowPyrLKState, pWork), sizeof work);
+      const int64_t room = mem.data() + stateSize - work;
+      const int64_t imageBytes = (sizes[0].height - 1) * int64_t{steps[0]} + sizes[0].width * int64_t{e.elem};
+      if (layImage && imageBytes <= room) {
+        const int64_t rowBytes = sizes[0].width * int64_t{e.elem};
+        for (int32_t y = 0; y < sizes[0].height; ++y)  // the rows only: the gaps are poisoned
+          std::memcpy(work + y * int64_t{steps[0]}, p[0] + y * int64_t{steps[0]}, static_cast<size_t>(rowBytes));
+        images[0][0] = work;
+      } else {
+        std::memcpy(work, p[ip], static_cast<size_t>(n * 8));
+        prevAt = work;
+      }
+    }
+    return e.run(nullPyr ? nullptr : &r1, &r2, reinterpret_cast<const ImagePointF*>(prevAt),
                  reinterpret_cast<ImagePointF*>(p[ip + 1]), reinterpret_cast<int8_t*>(p[ip + 2]),
                  nullArr ? nullptr : reinterpret_cast<float*>(p[ip + 3]), numFeat, runWin, maxLev, maxIter, threshold,
                  nullState ? nullptr : st);

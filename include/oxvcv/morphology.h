@@ -20,9 +20,11 @@
  * A spec holds pointers into itself: it is used at the address where it was
  * initialised.  Every run function of this header compares a spec's
  * pointers, sizes and mask analysis with what Init stores for a record at
- * that address before it follows anything in it, and refuses a spec no Init
- * wrote there (never initialised, moved since, or overwritten) with -8 at the
- * place its check list names.  It is only read by the run functions, so one spec may serve
+ * that address before it follows anything in it (and, for the flat masks,
+ * that every count, column and run of the mask's column lists and run pairs
+ * lies within the padded mask), and refuses a spec no Init wrote there
+ * (never initialised, moved since, or overwritten) with -8 at the place its
+ * check list names.  It is only read by the run functions, so one spec may serve
  * concurrent calls, each with its own work buffer of at least the reported
  * size.  Masks are at most 65535 columns wide.
  *

@@ -168,7 +168,10 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
  * records, in this order: -8 a null level image, -6 a level size below 1 or a second-pyramid
  * size unlike the first's, -16 a step below the row's bytes, -108 a step that is not a
  * multiple of the element size; -9998 output arrays that share bytes with pPrev or with one
- * another.  The records' level arrays (images, sizes, rates, steps) are read before anything
+ * another; -16 a level that gets whole-level planes wider by more than 5 than the finest such
+ * level (the planes' rows are that level's width + 5: a pyramid whose levels grow again);
+ * -9998 pPrev, an output array or a level image (levels 0..maxLev) sharing bytes with the
+ * state's work area.  Nothing is written before these checks pass.  The records' level arrays (images, sizes, rates, steps) are read before anything
  * is written: the outputs may share bytes with them. */
 typedef struct OpticalFlowPyrLKState {
   ImageSize roiSize; /* the size given to Init */

@@ -242,6 +242,27 @@ bool morphMaskAnalysisIntact(int64_t w1, int64_t h1, uint32_t flags, int32_t row
   return side == 0 || (side > 0 && w1 == side && h1 == side);
 }
 
+bool morphMaskDataIntact(const uint8_t* copy, int64_t w1, int64_t h1, uint32_t flags) {
+  // The drivers hand a full mask to no kernel (the rectangle passes), so
+  // nothing reads its lists or pairs.
+  if ((flags & MorphMaskFull) != 0) return true;
+  const uint8_t* lists = maskColumnLists(copy, w1, h1);
+  for (int64_t r = 0; r < h1; ++r) {
+    const int64_t block = r * (w1 + 1), n = loadU16(lists, block);
+    if (n > w1) return false;
+    for (int64_t j = 0; j < n; ++j)
+      if (loadU16(lists, block + 1 + j) >= w1) return false;
+  }
+  const uint8_t* pairs = maskRunPairs(copy, w1, h1);
+  if ((flags & MorphMaskStartPair) != 0) return loadU16(pairs, 0) < h1 && loadU16(pairs, 1) < w1;
+  if ((flags & MorphMaskRowRuns) == 0) return true;
+  for (int64_t r = 0; r < h1; ++r) {
+    const int64_t length = loadU16(pairs, 2 * r), start = loadU16(pairs, 2 * r + 1);
+    if (length != 0 && start + length > w1) return false;
+  }
+  return true;
+}
+
 bool morphologyBorderSpecIntact(const MorphologyBorderSpec* pSpec) {
   using O = MorphSpecOffsets;
   const int64_t w1 = loadField<int32_t>(pSpec, O::paddedWidth);
@@ -258,10 +279,11 @@ bool morphologyBorderSpecIntact(const MorphologyBorderSpec* pSpec) {
   if (loadField<int32_t>(pSpec, O::anchorX) != (w1 >> 1) ||
       loadField<int32_t>(pSpec, O::anchorY) != (h1 >> 1))
     return false;
-  return morphMaskAnalysisIntact(w1, h1, loadField<uint32_t>(pSpec, O::flags),
-                                 loadField<int32_t>(pSpec, O::rowRuns),
+  const uint32_t flags = loadField<uint32_t>(pSpec, O::flags);
+  return morphMaskAnalysisIntact(w1, h1, flags, loadField<int32_t>(pSpec, O::rowRuns),
                                  loadField<int32_t>(pSpec, O::cross),
-                                 loadField<int32_t>(pSpec, O::pattern));
+                                 loadField<int32_t>(pSpec, O::pattern)) &&
+         morphMaskDataIntact(reinterpret_cast<const uint8_t*>(copy), w1, h1, flags);
 }
 
 StatusCode morphologyBorderInit(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,

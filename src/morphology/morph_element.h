@@ -185,9 +185,18 @@ StatusCode morphologyBorderSpecInit(const uint8_t* pMask, ImageSize maskSize,
 bool morphMaskAnalysisIntact(int64_t w1, int64_t h1, uint32_t flags, int32_t rowRuns,
                              int32_t cross, int32_t pattern);
 
+// Whether the column lists and run pairs behind a padded copy of w1 x h1
+// stay inside the copy's columns and rows as the kernels walk them: every
+// count and listed column below w1; with MorphMaskStartPair the plus sign's
+// row below h1 and column below w1, else with MorphMaskRowRuns every run
+// ending by column w1.  O(w1 h1): a body overwritten behind an intact
+// header is refused before a kernel follows it beyond the mask's window.
+bool morphMaskDataIntact(const uint8_t* copy, int64_t w1, int64_t h1, uint32_t flags);
+
 // Whether the record at pSpec is one Init wrote there: odd padded sizes of a
 // mask Init accepts, every pointer where Init puts it for a record at this
-// address, the anchors derived from the sizes, the analysis intact.  A record
+// address, the anchors derived from the sizes, the analysis and the lists
+// and pairs intact (morphMaskDataIntact).  A record
 // never initialised, moved since or overwritten is refused before a run
 // follows anything in it.
 bool morphologyBorderSpecIntact(const MorphologyBorderSpec* pSpec);

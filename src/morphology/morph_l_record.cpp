@@ -189,7 +189,8 @@ bool dilateErodeSpecLIntact(const DilateErodeSpecL* pSpec, int64_t* pSpecSize) {
     return false;
   if (!morphMaskAnalysisIntact(w1, h1, maskInfoLFlags(info), loadField<int32_t>(info, I::rowRuns),
                                loadField<int32_t>(info, I::cross),
-                               loadField<int32_t>(info, I::pattern)))
+                               loadField<int32_t>(info, I::pattern)) ||
+      !morphMaskDataIntact(copy, w1, h1, maskInfoLFlags(info)))
     return false;
 
   // The kernel-data block right behind the mask-info block.

@@ -181,7 +181,8 @@ StatusCode erodeInitCore_L(const ImageSizeL* roiSize, const uint8_t* pMask,
 // Whether the record at pSpec is one Init wrote there: both block pointers
 // where Init puts them for a record at this address, the mask-info block's
 // sizes, pointers, anchors and analysis as its writer stores them
-// (morphMaskAnalysisIntact), and the kernel-data fields the one-bit runs read
+// (morphMaskAnalysisIntact), its column lists and run pairs inside the copy
+// (morphMaskDataIntact), and the kernel-data fields the one-bit runs read
 // (mask sizes agreeing with the padded ones, the three array pointers, the
 // anchors and reaches derived from the sizes, a kind Init writes).  On success
 // *pSpecSize (when not null) is the record's size for Init's region width.

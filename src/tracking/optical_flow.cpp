@@ -180,6 +180,19 @@ inline float toLevel(float v, double rate) {
   return static_cast<float>(rate * static_cast<double>(v));
 }
 
+// The split level u: the finest level searched from maxLev down whose width
+// reaches the state's width or whose height reaches its height; -1 when
+// none does.
+int32_t splitLevel(const ImageSize* sizes, int32_t maxLev, ImageSize state) {
+  for (int32_t l = maxLev; l >= 0; --l)
+    if (sizes[l].width >= state.width || sizes[l].height >= state.height) return l;
+  return -1;
+}
+
+// Row elements of the whole-level derivative planes: those of level u + 1,
+// the finest level of the level-major stage, and 5.
+int64_t planeRowElements(const ImageSize* sizes, int32_t u) { return int64_t{sizes[u + 1].width} + 5; }
+
 template <int32_t DT>
 StatusCode checkRun(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2,
                     const ImagePointF* pPrev, const ImagePointF* pNext, const int8_t* pStatus,
@@ -224,6 +237,31 @@ StatusCode checkRun(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2,
       spansShare(pStatus, n, pNext, pointBytes) ||
       spansShare(pError, errorBytes, pNext, pointBytes) || spansShare(pStatus, n, pError, errorBytes))
     return StatusInPlaceNotSupported;
+  // A level of the level-major stage wider than the planes' rows (a pyramid
+  // whose levels grow again above level u + 1): its derivative rows would
+  // overlap one another.  Refused as the planes' step below its row.
+  const int32_t u = splitLevel(pPyr1->pRoi, maxLev, state.roiSize);
+  if (u < maxLev) {
+    const int64_t planeRow = planeRowElements(pPyr1->pRoi, u);
+    for (int32_t l = u + 2; l <= maxLev; ++l)
+      if (pPyr1->pRoi[l].width > planeRow) return StatusStepError;
+  }
+  // The run writes the whole work area before it reads the points, the
+  // level images and the estimates again: none may share bytes with it.
+  const int64_t workBytes = workLayout(DT, state.winSize, state.roiSize).total;
+  const RowSpan work{state.pWork, 0, 0, 1, 0, workBytes};
+  const auto inWork = [&](const void* p, int64_t bytes) {
+    return rowSpansOverlap(RowSpan{p, 0, 0, 1, 0, bytes}, work);
+  };
+  if (inWork(pPrev, pointBytes) || inWork(pNext, pointBytes) || inWork(pStatus, n) ||
+      inWork(pError, errorBytes))
+    return StatusInPlaceNotSupported;
+  for (int32_t l = 0; l <= maxLev; ++l)
+    for (const PyramidRecord* r : pyrs) {
+      const ImageSize s = pPyr1->pRoi[l];
+      if (rowSpansOverlap(RowSpan{r->pImage[l], r->pStep[l], 0, s.height, 0, s.width * kBytes}, work))
+        return StatusInPlaceNotSupported;
+    }
   return StatusNoError;
 }
 
@@ -245,22 +283,15 @@ StatusCode track(const PyramidRecord* pPyr1, const PyramidRecord* pPyr2, const I
                             pPyr1->pRoi[l], nullptr, nullptr, 0};
     rate[l] = pPyr1->pRate[l];
   }
-  const ImageSize W = state.roiSize;
-  int32_t u = -1;
-  for (int32_t l = maxLev; l >= 0; --l) {
-    const ImageSize s = levels[l].size;
-    if (s.width >= W.width || s.height >= W.height) {
-      u = l;
-      break;
-    }
-  }
+  ImageSize sizes[127];
+  for (int32_t l = 0; l <= maxLev; ++l) sizes[l] = levels[l].size;
+  const int32_t u = splitLevel(sizes, maxLev, state.roiSize);
   setVector_8u(static_cast<uint8_t>(maxLev + 1), reinterpret_cast<uint8_t*>(pStatus), numFeat);
   const WorkPointers work = carve(&state);
 
   // Level-major stage.
   if (u < maxLev) {
-    const int64_t planeElems = int64_t{levels[u + 1].size.width} + 5;
-    const int32_t planeStep = static_cast<int32_t>(planeElems * elementBytes(DT));
+    const int32_t planeStep = static_cast<int32_t>(planeRowElements(sizes, u) * elementBytes(DT));
     for (int32_t l = maxLev; l > u; --l) {
       const StatusCode st = makePlanes<DT>(levels[l], work, planeStep);
       if (DT == DataType8u && st != StatusNoError) return st;

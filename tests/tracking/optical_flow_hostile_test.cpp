@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,6 +166,115 @@ TEST(OpticalFlowHostile, OutputsOverTheRecordsArrays) {
   outputsOverTheRecordsArrays<uint8_t>();
   outputsOverTheRecordsArrays<uint16_t>();
   outputsOverTheRecordsArrays<float>();
+}
+
+// Refused calls that would have written: a level above the split wider than
+// the derivative planes' rows (width of level u + 1 plus 5) and arrays or
+// level images inside the state's work area.  Each is refused before the
+// statuses are preset; the plane rows' width itself is accepted.
+template <typename T>
+void refusedBeforeAnyWrite() {
+  SCOPED_TRACE(typeOf<T>());
+  const Image<float> f1 = textureF(48, 40, 0, 0), f2 = textureF(48, 40, 0.75f, -0.5f);
+  const Image<T> i1 = convertImage<T>(f1, 1.0), i2 = convertImage<T>(f2, 1.0);
+  constexpr int32_t kWin = 5;
+  int32_t size = 0;
+  ASSERT_EQ(oxviOpticalFlowPyrLKGetSize(kWin, {48, 40}, typeOf<T>(), 0, &size), StatusNoError);
+  auto init = [](OpticalFlowPyrLKState** st, uint8_t* mem) {
+    if constexpr (std::is_same_v<T, uint8_t>) return oxviOpticalFlowPyrLKInit_8u_C1R(st, {48, 40}, kWin, 0, mem);
+    else if constexpr (std::is_same_v<T, uint16_t>) return oxviOpticalFlowPyrLKInit_16u_C1R(st, {48, 40}, kWin, 0, mem);
+    else return oxviOpticalFlowPyrLKInit_32f_C1R(st, {48, 40}, kWin, 0, mem);
+  };
+  // Levels 48 x 40 (per window), 24 x 20 and a level 2 of `top2` (planes
+  // of rows of 24 + 5 elements).
+  enum Where { kApart, kLevelInWork, kSecondLevelInWork, kPrevInWork, kNextInWork, kErrorInWork };
+  struct Case {
+    const char* what;
+    ImageSize top2;
+    Where where;
+    StatusCode want;
+  };
+  const Case cases[] = {
+      {"level 2 as wide as the planes' rows", {29, 10}, kApart, StatusNoError},
+      {"level 2 one wider", {30, 10}, kApart, StatusStepError},
+      {"level 2 nearly level 0's size", {47, 39}, kApart, StatusStepError},
+      {"halved level 2", {12, 10}, kApart, StatusNoError},
+      {"level 2 image in the work area", {12, 10}, kLevelInWork, StatusInPlaceNotSupported},
+      {"second pyramid's level 0 in the work area", {12, 10}, kSecondLevelInWork, StatusInPlaceNotSupported},
+      {"points in the work area", {12, 10}, kPrevInWork, StatusInPlaceNotSupported},
+      {"estimates in the work area", {12, 10}, kNextInWork, StatusInPlaceNotSupported},
+      {"errors at the work area's last bytes", {12, 10}, kErrorInWork, StatusInPlaceNotSupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pyramid<T> p1{i1, 2}, p2{i2, 2};
+    ASSERT_NE(p1.rec, nullptr);
+    ASSERT_EQ(p1.rec->level, 2);
+    const Image<T> wide1 = convertImage<T>(textureF(c.top2.width, c.top2.height, 0, 0), 1.0);
+    const Image<T> wide2 = convertImage<T>(textureF(c.top2.width, c.top2.height, 0.4f, 0.2f), 1.0);
+    p1.levels[2] = wide1;
+    p2.levels[2] = wide2;
+    p1.rec->pRoi[2] = p2.rec->pRoi[2] = c.top2;
+    p1.bind();
+    p2.bind();
+    GuardedBuffer mem(static_cast<size_t>(size));
+    OpticalFlowPyrLKState* st = nullptr;
+    ASSERT_EQ(init(&st, mem.data()), StatusNoError);
+    auto* work = static_cast<uint8_t*>(st->pWork);
+    const int64_t workBytes = oxv::flow::workLayout(typeOf<T>(), kWin, {48, 40}).total;
+    ASSERT_LE(work + workBytes, mem.guard());
+    constexpr int32_t kPoints = 3;
+    std::vector<ImagePointF> prevApart{{20.5f, 15.5f}, {30.25f, 22.75f}, {12.0f, 30.5f}}, nextApart = prevApart;
+    std::vector<int8_t> statusApart(kPoints, 99);
+    std::vector<float> errorApart(kPoints, -1.0f);
+    ImagePointF* prev = prevApart.data();
+    ImagePointF* next = nextApart.data();
+    float* error = errorApart.data();
+    const size_t pointBytes = kPoints * sizeof(ImagePointF);
+    switch (c.where) {
+      case kApart: break;
+      case kLevelInWork: {
+        const size_t bytes = p1.levels[2].px.size() * sizeof(T);
+        std::memcpy(work + 64, p1.levels[2].data(), bytes);
+        p1.rec->pImage[2] = work + 64;
+        break;
+      }
+      case kSecondLevelInWork: {
+        const size_t bytes = p2.levels[0].px.size() * sizeof(T);
+        ASSERT_LE(static_cast<int64_t>(bytes), workBytes);
+        std::memcpy(work + workBytes - bytes, p2.levels[0].data(), bytes);
+        p2.rec->pImage[0] = work + workBytes - bytes;
+        break;
+      }
+      case kPrevInWork:
+        prev = reinterpret_cast<ImagePointF*>(work + 32);
+        std::memcpy(prev, prevApart.data(), pointBytes);
+        break;
+      case kNextInWork:
+        next = reinterpret_cast<ImagePointF*>(work + workBytes / 2);
+        std::memcpy(next, prevApart.data(), pointBytes);
+        break;
+      case kErrorInWork:
+        error = reinterpret_cast<float*>(work + workBytes - 4);
+        error[0] = -1.0f;
+        break;
+    }
+    const std::vector<uint8_t> before(mem.data(), mem.data() + size);
+    const int32_t count = c.where == kErrorInWork ? 1 : kPoints;
+    EXPECT_EQ(flowcall::track<T>(p1.rec, p2.rec, prev, next, statusApart.data(), error, count, kWin, 2, 10, 0.01f, st),
+              c.want);
+    if (c.want == StatusNoError) continue;
+    EXPECT_EQ(statusApart, std::vector<int8_t>(kPoints, 99)) << "a refused run preset the statuses";
+    EXPECT_EQ(error[0], -1.0f);
+    EXPECT_EQ(std::memcmp(next, prevApart.data(), count * sizeof(ImagePointF)), 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), mem.data())) << "a refused run wrote its work area";
+  }
+}
+
+TEST(OpticalFlowHostile, RefusedBeforeAnyWrite) {
+  refusedBeforeAnyWrite<uint8_t>();
+  refusedBeforeAnyWrite<uint16_t>();
+  refusedBeforeAnyWrite<float>();
 }
 
 }  // namespace

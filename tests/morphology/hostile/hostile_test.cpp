@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../composite/composite_support.h"
+#include "morphology/morph_element.h"
+#include "morphology/morph_l_record.h"
 #include "oxvcv.h"
 
 namespace {
@@ -554,6 +556,101 @@ TEST(MorphHostile, EveryRunRefusesRecordsNoInitWroteThere) {
       if (want != StatusNoError)
         for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << k.name << ": nothing written";
     }
+  }
+}
+
+// Column lists and run pairs overwritten behind an intact header: a count or
+// a listed column past the padded width, a run past it, the plus sign's row
+// or column outside the copy.  The kernels would read that far from each
+// window (past the source's last row here, which ends at a guard page); the
+// runs refuse such records with -8 before a pixel is written.  Values that
+// stay inside the copy only change the result.
+TEST(MorphHostile, FlatRunsRefuseBodiesOverwrittenBehindTheirHeaders) {
+  using oxv::morph::kDilateErodeBlockHeaderBytes;
+  using oxv::morph::kDilateErodeSpecLHeaderBytes;
+  using oxv::morph::kMorphSpecHeaderBytes;
+  enum Part { kCount, kColumn, kRunLength, kRunStart, kCrossRow, kCrossColumn };
+  struct Mask5 {
+    const char* name;
+    uint8_t m[25];
+  };
+  // Two runs in row 1 (lists), one run per row (pairs), a plus sign.
+  const Mask5 generic{"lists", {1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1}};
+  const Mask5 runs{"runs", {0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0}};
+  const Mask5 cross{"cross", {0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}};
+  // A full mask runs the rectangle passes: no kernel reads its lists.
+  const Mask5 full{"full", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+  struct Case {
+    const Mask5* mask;
+    Part part;
+    int64_t row;
+    uint16_t value;
+    bool refused;
+  };
+  const Case cases[] = {
+      {&generic, kCount, 1, 6, true},       {&generic, kCount, 4, 0xFFFF, true},
+      {&generic, kCount, 1, 5, false},      {&generic, kColumn, 2, 5, true},
+      {&generic, kColumn, 0, 0xFFFF, true}, {&generic, kColumn, 3, 4, false},
+      {&runs, kRunLength, 0, 0xFFFF, true}, {&runs, kRunStart, 2, 1, true},
+      {&runs, kRunStart, 4, 0xFFFF, true},  {&runs, kRunLength, 0, 2, false},
+      {&cross, kCrossRow, 0, 5, true},      {&cross, kCrossColumn, 0, 0xFFFF, true},
+      {&cross, kCrossRow, 0, 4, false},     {&runs, kCount, 3, 0xFFFF, true},
+      {&full, kCount, 2, 0xFFFF, false},    {&full, kRunLength, 0, 0xFFFF, false},
+  };
+  const ImageSize roi{11, 7}, mask{5, 5};
+  const ImageSizeL roiL{11, 7}, maskL{5, 5};
+  // The source with the 2-pixel sides the in-memory border reads, ending at
+  // a guard page.
+  constexpr int32_t kStep = 15;
+  GuardedBuffer source(static_cast<size_t>(kStep) * 11);
+  for (size_t i = 0; i < source.size(); ++i) source.data()[i] = static_cast<uint8_t>(i * 53 + 7);
+  const uint8_t* src = source.data() + 2 * kStep + 2;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.mask->name) + ", part " + std::to_string(c.part) + ", row " +
+                             std::to_string(c.row) + ", value " + std::to_string(c.value);
+    // Where the lists and pairs of a copy at `copy` keep the value.
+    auto put = [&](uint8_t* copy) {
+      uint8_t* lists = copy + 25;
+      uint8_t* pairs = lists + 2 * 5 * 6;
+      uint8_t* at = nullptr;
+      switch (c.part) {
+        case kCount: at = lists + 2 * (c.row * 6); break;
+        case kColumn: at = lists + 2 * (c.row * 6 + 1); break;
+        case kRunLength: at = pairs + 2 * (2 * c.row); break;
+        case kRunStart: at = pairs + 2 * (2 * c.row + 1); break;
+        case kCrossRow: at = pairs; break;
+        case kCrossColumn: at = pairs + 2; break;
+      }
+      std::memcpy(at, &c.value, 2);
+    };
+    int32_t specSize = 0, bufferSize = 0;
+    ASSERT_EQ(oxviMorphologyBorderGetSize_8u_C1R(roi, mask, &specSize, &bufferSize), StatusNoError);
+    std::vector<uint8_t> spec(static_cast<size_t>(specSize) + 8);
+    GuardedBuffer buffer(static_cast<size_t>(bufferSize));
+    auto* s = reinterpret_cast<MorphologyBorderSpec*>(spec.data() + 1);
+    ASSERT_EQ(oxviMorphologyBorderInit_8u_C1R(roi, c.mask->m, mask, s, buffer.data()), StatusNoError);
+    put(spec.data() + 1 + kMorphSpecHeaderBytes);
+    std::vector<uint8_t> dst(11 * 7, 0x11);
+    const StatusCode want = c.refused ? StatusNullPointer : StatusNoError;
+    EXPECT_EQ(oxviDilateBorder_8u_C1R(src, kStep, dst.data(), 11, roi, BorderInMem, 0, s, buffer.data()), want) << name;
+    EXPECT_EQ(oxviErodeBorder_8u_C1R(src, kStep, dst.data(), 11, roi, BorderInMem, 0, s, buffer.data()), want) << name;
+    if (c.refused)
+      for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << name << ": nothing written";
+
+    // The 64-bit record of the same mask (lists and pairs in its mask-info block).
+    int64_t specL = 0, bufferL = 0;
+    ASSERT_EQ(oxviErodeGetSpecSize_L(&roiL, &maskL, &specL), StatusNoError);
+    ASSERT_EQ(oxviErodeGetBufferSize_L(&roiL, &maskL, DataType8u, 1, &bufferL), StatusNoError);
+    std::vector<uint8_t> recL(static_cast<size_t>(specL) + 8);
+    GuardedBuffer bufL(static_cast<size_t>(bufferL));
+    auto* sl = reinterpret_cast<DilateErodeSpecL*>(recL.data() + 3);
+    ASSERT_EQ(oxviErodeInit_L(&roiL, c.mask->m, &maskL, sl), StatusNoError);
+    put(recL.data() + 3 + kDilateErodeSpecLHeaderBytes + kDilateErodeBlockHeaderBytes);
+    std::fill(dst.begin(), dst.end(), 0x11);
+    EXPECT_EQ(oxviErode_8u_C1R_L(src, kStep, dst.data(), 11, &roiL, BorderInMem, nullptr, sl, bufL.data()), want)
+        << name << " (_L)";
+    if (c.refused)
+      for (uint8_t b : dst) ASSERT_EQ(b, 0x11) << name << " (_L): nothing written";
   }
 }
 
