@@ -7,9 +7,10 @@
 // The window's sum rows hold compact sums: element m = j c + ch (channel ch
 // of destination pixel j) is the sum at full-row element 2 j c + ch.  The
 // vertical pass of an even output row y writes destination row y / 2.  The
-// vector horizontal pass first splits a row into its even and odd pixels
-// (in the work area of its spec, unused on this path), whose sums then read
-// neighbours c entries apart.
+// vector horizontal pass of one channel first splits a row into its even and
+// odd pixels (in the work area of its spec, unused on this path), whose sums
+// then read neighbours one entry apart; three channels pick each tap's bytes
+// of the even pixels straight from the row by byte shuffles.
 #pragma once
 #include <cstdint>
 
@@ -50,7 +51,7 @@ inline void verticalEvenRow(Row* const* win, uint8_t* dst, int64_t n, int32_t ch
 struct HalveCompact8uRowPasses {
   // scratch: room for 2 (c (w + 1) / 2 + 64) bytes.  ahead: the next
   // source row or null; the three-channel vector passes request its bytes
-  // a line at a time as they read the same bytes of x.
+  // as they read the same bytes of x.
   void (*horizontal)(const uint8_t* x, int32_t* out, int64_t w, int32_t ch, const Taps8u& t, uint8_t* scratch,
                      const uint8_t* ahead);
   void (*vertical)(int32_t* const* win, uint8_t* dst, int64_t n, int32_t ch, const Taps8u& t, SmoothClass cls,

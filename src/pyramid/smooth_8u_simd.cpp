@@ -175,46 +175,22 @@ void decimateRow(const int16_t* in, uint8_t* out, int64_t DW, int32_t ch) {
 const Decimate8u kDecimate = &decimateRow;
 
 // ---- the compact halving (halve_compact_8u.h), 3 and 5 taps --------------------------------------
-// The row's pixel pairs i (even pixel 2i, odd pixel 2i + 1) split into E and
-// O, entry i c + channel, for pairs -1 .. DW (mirrored outside the row).
-void splitPairs(const uint8_t* x, int64_t w, int32_t ch, uint8_t* E, uint8_t* O, const uint8_t* ahead) {
+// One channel: the row's pixel pairs i (even pixel 2i, odd pixel 2i + 1)
+// split into E and O, entry i, for pairs -1 .. DW (mirrored outside the row).
+void splitPairs(const uint8_t* x, int64_t w, uint8_t* E, uint8_t* O) {
   const int64_t DW = (w + 1) / 2;
   int64_t i = 0;
-  if (ch == 1) {
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    for (; 2 * i + 31 <= w - 1; i += 16) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2 * i));
-      const __m256i p = _mm256_permute4x64_epi64(
-          _mm256_packus_epi16(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8)), 0xD8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(E + i), _mm256_castsi256_si128(p));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(O + i), _mm256_extracti128_si256(p, 1));
-    }
-  } else {
-    // Bytes 6q + c (q = 0 .. 7, c < 3) of 48: the even pixels of 16.
-    const __m128i mA = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i mB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14);
-    const __m128i mB2 = _mm_setr_epi8(15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i mC = _mm_setr_epi8(-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1);
-    auto pick = [&](const uint8_t* p, uint8_t* out) {
-      auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-      const __m128i A = load(p), B = load(p + 16), C = load(p + 32);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                       _mm_or_si128(_mm_shuffle_epi8(A, mA), _mm_shuffle_epi8(B, mB)));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16),
-                       _mm_or_si128(_mm_shuffle_epi8(B, mB2), _mm_shuffle_epi8(C, mC)));
-    };
-    // Loads reach byte 6i + 50.
-    for (; 6 * i + 50 <= 3 * w - 1; i += 8) {
-      if (ahead != nullptr) requestAhead(ahead + 6 * i, 48);
-      pick(x + 6 * i, E + 3 * i);
-      pick(x + 6 * i + 3, O + 3 * i);
-    }
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  for (; 2 * i + 31 <= w - 1; i += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2 * i));
+    const __m256i p =
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8)), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(E + i), _mm256_castsi256_si128(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(O + i), _mm256_extracti128_si256(p, 1));
   }
   auto pair = [&](int64_t q) {
-    for (int32_t c = 0; c < ch; ++c) {
-      E[q * ch + c] = x[plain::mirrorOnce(2 * q, w) * ch + c];
-      O[q * ch + c] = x[plain::mirrorOnce(2 * q + 1, w) * ch + c];
-    }
+    E[q] = x[plain::mirrorOnce(2 * q, w)];
+    O[q] = x[plain::mirrorOnce(2 * q + 1, w)];
   };
   pair(-1);
   for (; i <= DW; ++i) pair(i);
@@ -247,6 +223,67 @@ HWY_INLINE void horizontalEven16(const uint8_t* E, const uint8_t* O, int64_t m, 
   }
 }
 
+// Three channels without the split: fifteen compact sums (five even pixels
+// from pixel 2 j) as two 128-bit lanes of eight, entries 3 j .. 3 j + 7 and
+// 3 j + 7 .. 3 j + 14, each lane's bytes at one tap offset picked out of one
+// 16-byte load and widened by the same byte shuffle.  Loads reach bytes
+// 6 j - 6 .. 6 j + 34; entry 3 j + 7 is stored twice with the same value.
+template <int32_t kR, class Out>
+HWY_INLINE void horizontalEven15C3(const uint8_t* x, int64_t j, __m256i pick, __m256i t01, __m256i t2, Out* out) {
+  const uint8_t* const p = x + 6 * j;
+  auto at = [&](int64_t o) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 13 + o));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1), pick);
+  };
+  const __m256i x0 = at(0);
+  const __m256i p1 = _mm256_add_epi16(at(-3), at(3));
+  __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x0, p1), t01);
+  __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x0, p1), t01);
+  if constexpr (kR == 2) {
+    const __m256i p2 = _mm256_add_epi16(at(-6), at(6));
+    const __m256i z = _mm256_setzero_si256();
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(p2, z), t2));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(p2, z), t2));
+  }
+  lo = _mm256_srai_epi32(lo, 8);
+  hi = _mm256_srai_epi32(hi, 8);
+  Out* const o = out + 3 * j;
+  if constexpr (std::is_same_v<Out, int16_t>) {
+    const __m256i v = _mm256_packs_epi32(lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 7), _mm256_extracti128_si256(v, 1));
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 7), _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 11), _mm256_extracti128_si256(hi, 1));
+  }
+}
+
+template <int32_t kR, class Out>
+void horizontalEvenRowC3(const uint8_t* x, Out* out, int64_t w, const Taps8u& t, const uint8_t* ahead) {
+  const int64_t n = (w + 1) / 2 * 3;
+  // Relative bytes 0 1 2 6 7 8 12 13 (entries from channel 0) and 0 1 5 6 7
+  // 11 12 13 (from channel 1), each the low byte of a 16-bit lane.
+  const __m256i pick = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 6, -1, 7, -1, 8, -1, 12, -1, 13, -1,  //
+                                        0, -1, 1, -1, 5, -1, 6, -1, 7, -1, 11, -1, 12, -1, 13, -1);
+  const __m256i t01 = tapPair(t.tap(0), t.tap(1));
+  const __m256i t2 = tapPair(kR == 2 ? t.tap(2) : 0, 0);
+  const int64_t last = (3 * w - 35) / 6;  // the last j whose loads lie in the row
+  auto plainRange = [&](int64_t a, int64_t b) {
+    for (int64_t m = a; m < b; ++m) out[m] = static_cast<Out>(plain8u::horizontalAt(x, plain8u::fullPosition(m, 3), w, 3, t));
+  };
+  plainRange(0, 3);
+  int64_t j = 1;
+  for (; j <= last; j += 5) {
+    if (ahead != nullptr) requestAhead(ahead + 6 * j, 30);
+    horizontalEven15C3<kR>(x, j, pick, t01, t2, out);
+  }
+  if (j - 5 < last) horizontalEven15C3<kR>(x, last, pick, t01, t2, out);
+  plainRange(3 * last + 15, n);
+}
+
 // Rows of at least this many pixels take the vector passes (the split's
 // scratch then fits the work area with room to spare).
 constexpr int64_t kCompactMinWidth = 64;
@@ -256,10 +293,14 @@ void horizontalEvenRowT(const uint8_t* x, Out* out, int64_t w, int32_t ch, const
                         const uint8_t* ahead) {
   const int64_t n = (w + 1) / 2 * ch;
   if (w < kCompactMinWidth || t.R > 2) return plain8u::horizontalEvenRow(x, out, w, ch, t, scratch);
-  // E and O with one pair before entry 0 and two after the last.
+  if (ch == 3) {
+    if (t.R == 1) return horizontalEvenRowC3<1>(x, out, w, t, ahead);
+    return horizontalEvenRowC3<2>(x, out, w, t, ahead);
+  }
+  // One channel: E and O with one pair before entry 0 and two after the last.
   uint8_t* const E = scratch + ch;
   uint8_t* const O = E + n + 3 * ch + 32;
-  splitPairs(x, w, ch, E, O, ahead);
+  splitPairs(x, w, E, O);
   const __m256i t01 = tapPair(t.tap(0), t.tap(1));
   const __m256i t2 = tapPair(t.R == 2 ? t.tap(2) : 0, 0);
   int64_t m = 0;

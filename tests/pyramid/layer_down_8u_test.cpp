@@ -469,7 +469,8 @@ TEST(LayerDown8uKernels, VectorRowPassesMatchThePlainOnes) {
 
 TEST(LayerDown8uKernels, CompactHalvingPassesMatchThePlainOnes) {
   // The even-pixel passes of the 3- and 5-tap halving against the plain ones
-  // (the vector split and sums run from 64 pixels on).
+  // (the vector sums run from 64 pixels on; three channels in steps of five
+  // even pixels, every residue of the width below 70 pixels).
   using namespace oxv::pyramid;
   const HalveCompact8uRowPasses* v = halveCompact8uVectorPasses();
   if (v == nullptr) GTEST_SKIP() << "no vector kernels on this processor";
@@ -491,8 +492,9 @@ TEST(LayerDown8uKernels, CompactHalvingPassesMatchThePlainOnes) {
         for (int32_t ch : {1, 3})
           for (int64_t w = 60; w <= 140; w += (w < 70 ? 1 : 7)) {
             const int64_t n = (w + 1) / 2 * ch;
-            std::vector<uint8_t> x(static_cast<size_t>(w * ch));
-            for (auto& e : x) e = uint8_t(g() % (w % 2 ? 256 : 3));
+            // The row ends at an inaccessible page: the vector passes read inside it.
+            oxvtest::GuardedBuffer x(static_cast<size_t>(w * ch));
+            for (int64_t e = 0; e < w * ch; ++e) x.data()[e] = uint8_t(g() % (w % 2 ? 256 : 3));
             std::vector<uint8_t> scratch(static_cast<size_t>(2 * (n + 64)));
             std::vector<int32_t> a(static_cast<size_t>(n + 1), -9), b = a;
             plain8u::horizontalEvenRow(x.data(), a.data(), w, ch, t, scratch.data());
