@@ -20,6 +20,10 @@
 //       the caller's record); may do nothing
 //   int64_t bodyBytes()
 //       the size of MorphBodyArea for the call
+//   bool clampedSide(top, srcStep, dst, W, x0, pw, h, mW, mH)
+//       a left or right side piece of a full rectangle straight from the
+//       source (MorphClampedSideFn, morph_engine.h); false where the call
+//       takes the bordered strips instead
 //
 // Algorithm, for a region W x H and an odd mask mW x mH with extents ax, rx,
 // ay, by around its centre and side flags (the in-memory flags plus the
@@ -32,7 +36,9 @@
 //      mask that is not a full rectangle, the left and right pieces are
 //      widened to whole vector units of row where the region allows
 //      (morphSidePieces), each built and run in blocks of rows that the
-//      largest strip of the narrow form would hold;
+//      largest strip of the narrow form would hold; full rectangles of the
+//      integer types take their left and right pieces straight from the
+//      source where the border allows (conv.clampedSide);
 //   4. otherwise one bordered copy of the whole region, run once.
 #pragma once
 #include <hwy/targets.h>
@@ -180,16 +186,23 @@ StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, ui
         conv.runPiece(pieceOf(stripW), step, out + y0 * dstStep, pw, n);
       }
     };
+    // The side pieces straight from the source, where the call allows.
+    const uint8_t* const sideTop = src - ay * srcStep;
+    uint8_t* const sideOut = dst;
+    auto clamped = [&](int64_t x0, int64_t pw) {
+      return conv.clampedSide(sideTop, srcStep, sideOut, W, x0, pw, h, mW, mH);
+    };
     if (!inLeft) {
-      sidePiece(src - ay * srcStep, side.left + rx, ax, dst, side.left);
+      if (!clamped(0, side.left)) sidePiece(src - ay * srcStep, side.left + rx, ax, dst, side.left);
       src += side.left * bpp;
       dst += side.left * bpp;
       w = W - side.left;
       conv.remaining(w, h);
     }
     if (!inRight) {
-      sidePiece(src - ay * srcStep + (w - side.right - ax) * bpp, side.right + ax, 0,
-                dst + (w - side.right) * bpp, side.right);
+      if (!clamped(W - side.right, side.right))
+        sidePiece(src - ay * srcStep + (w - side.right - ax) * bpp, side.right + ax, 0,
+                  dst + (w - side.right) * bpp, side.right);
       w -= side.right;
       conv.remaining(w, h);
     }
