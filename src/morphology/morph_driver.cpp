@@ -24,8 +24,7 @@ struct Conv32 {
   uint32_t maskFlags;
   uint8_t* bodyArea;
   int64_t body;
-  MorphClampedSideFn side;  // null: the side pieces take bordered strips
-  int32_t channels;
+  MorphSideForm side;
 
   StatusCode plainCopy(const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, int64_t w, int64_t h) const {
     return copy(s, static_cast<int32_t>(ss), d, static_cast<int32_t>(ds), size32(w, h));
@@ -47,13 +46,6 @@ struct Conv32 {
   }
   void remaining(int64_t, int64_t) const {}
   int64_t bodyBytes() const { return body; }
-  bool clampedSide(const uint8_t* top, int64_t ss, uint8_t* d, int64_t W, int64_t x0, int64_t pw,
-                   int64_t h, int64_t mW, int64_t mH) const {
-    if (side == nullptr) return false;
-    side(top, ss, d, dstStep, W, x0, pw, h, mW, mH, channels,
-         kind == BorderConst ? pValue : nullptr);
-    return true;
-  }
 };
 
 }  // namespace
@@ -76,11 +68,8 @@ StatusCode dilateErodeBorderDriverWith(const MorphEntryTable& table, const void*
               maskFlags,
               bodyArea,
               morphBorderBufferSizeByType(roiSize, maskSize, dataType, numChannels),
-              table.side == nullptr
-                  ? nullptr
-                  : table.side(op, dataType, numChannels, static_cast<int32_t>(borderType & 0xFu),
-                               maskSize.width, maskSize.height, maskFlags),
-              numChannels};
+              morphSideForm(table.side, op, dataType, numChannels, borderType, maskSize.width,
+                            maskSize.height, maskFlags, pBorderValue)};
   return morphDriverPieces(conv, static_cast<const uint8_t*>(pSrc), srcStep,
                            static_cast<uint8_t*>(pDst), dstStep, roiSize.width, roiSize.height,
                            maskSize.width, maskSize.height, morphSideFlags(borderType, maskSize),

@@ -20,10 +20,10 @@
 //       the caller's record); may do nothing
 //   int64_t bodyBytes()
 //       the size of MorphBodyArea for the call
-//   bool clampedSide(top, srcStep, dst, W, x0, pw, h, mW, mH)
-//       a left or right side piece of a full rectangle straight from the
-//       source (MorphClampedSideFn, morph_engine.h); false where the call
-//       takes the bordered strips instead
+//   MorphSideForm side
+//       the call's form of the left and right pieces of full rectangles
+//       straight from the source (below); without one they take bordered
+//       strips
 //
 // Algorithm, for a region W x H and an odd mask mW x mH with extents ax, rx,
 // ay, by around its centre and side flags (the in-memory flags plus the
@@ -38,7 +38,7 @@
 //      (morphSidePieces), each built and run in blocks of rows that the
 //      largest strip of the narrow form would hold; full rectangles of the
 //      integer types take their left and right pieces straight from the
-//      source where the border allows (conv.clampedSide);
+//      source where the border allows (conv.side);
 //   4. otherwise one bordered copy of the whole region, run once.
 #pragma once
 #include <hwy/targets.h>
@@ -124,6 +124,31 @@ inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t
   return MorphSidePieces{buildsLeft ? left : ax, buildsRight ? right : rx, std::min(rows, h)};
 }
 
+// The side form of a call (MorphClampedSideFn, morph_engine.h): the table's
+// choice for the call, its channel count and the constant border's value.
+struct MorphSideForm {
+  MorphClampedSideFn fn;
+  int32_t channels;
+  const void* value;  // null unless the border is constant
+
+  // A left or right side piece; false where the call takes the strips.
+  bool run(const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t W,
+           int64_t x0, int64_t pw, int64_t h, int64_t mW, int64_t mH) const {
+    if (fn == nullptr) return false;
+    fn(top, srcStep, dst, dstStep, W, x0, pw, h, mW, mH, channels, value);
+    return true;
+  }
+};
+
+inline MorphSideForm morphSideForm(MorphClampedSideSelect select, int32_t op, int32_t dataType,
+                                   int32_t channels, uint32_t borderType, int64_t mW, int64_t mH,
+                                   uint32_t maskFlags, const void* pBorderValue) {
+  const auto kind = static_cast<int32_t>(borderType & 0xFu);
+  if (select == nullptr) return MorphSideForm{nullptr, channels, nullptr};
+  return MorphSideForm{select(op, dataType, channels, kind, mW, mH, maskFlags), channels,
+                       kind == BorderConst ? pBorderValue : nullptr};
+}
+
 template <class Conv>
 StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, uint8_t* dst,
                              int64_t dstStep, int64_t W, int64_t H, int64_t mW, int64_t mH,
@@ -190,7 +215,7 @@ StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, ui
     const uint8_t* const sideTop = src - ay * srcStep;
     uint8_t* const sideOut = dst;
     auto clamped = [&](int64_t x0, int64_t pw) {
-      return conv.clampedSide(sideTop, srcStep, sideOut, W, x0, pw, h, mW, mH);
+      return conv.side.run(sideTop, srcStep, sideOut, dstStep, W, x0, pw, h, mW, mH);
     };
     if (!inLeft) {
       if (!clamped(0, side.left)) sidePiece(src - ay * srcStep, side.left + rx, ax, dst, side.left);

@@ -22,8 +22,7 @@ struct ConvL {
   uint32_t maskFlags;
   uint8_t* bodyArea;
   int64_t body;
-  MorphClampedSideFn side;  // null: the side pieces take bordered strips
-  int32_t channels;
+  MorphSideForm side;
 
   StatusCode plainCopy(const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, int64_t w, int64_t h) const {
     return morphIdentityCopy_L(s, ss, d, ds, w, h, index);
@@ -38,13 +37,6 @@ struct ConvL {
   }
   void remaining(int64_t w, int64_t h) const { *pRoi = ImageSizeL{w, h}; }
   int64_t bodyBytes() const { return body; }
-  bool clampedSide(const uint8_t* top, int64_t ss, uint8_t* d, int64_t W, int64_t x0, int64_t pw,
-                   int64_t h, int64_t mW, int64_t mH) const {
-    if (side == nullptr) return false;
-    side(top, ss, d, dstStep, W, x0, pw, h, mW, mH, channels,
-         kind == BorderConst ? pValue : nullptr);
-    return true;
-  }
 };
 
 }  // namespace
@@ -102,11 +94,8 @@ StatusCode dilateErodeDriverWith_L(const MorphEntryTableL& table, const void* pS
              maskFlags,
              bodyArea,
              static_cast<int64_t>(morphBufferSizeByType_L(&roi, &mask, dataType, numChannels)),
-             table.side == nullptr
-                 ? nullptr
-                 : table.side(op, dataType, numChannels, static_cast<int32_t>(borderType & 0xFu),
-                              mask.width, mask.height, maskFlags),
-             numChannels};
+             morphSideForm(table.side, op, dataType, numChannels, borderType, mask.width,
+                           mask.height, maskFlags, pBorderValue)};
   const ImageSize mask32{static_cast<int32_t>(mask.width), static_cast<int32_t>(mask.height)};
   return morphDriverPieces(conv, static_cast<const uint8_t*>(pSrc), srcStep,
                            static_cast<uint8_t*>(pDst), dstStep, roi.width, roi.height,
