@@ -142,7 +142,8 @@ StatusCode compositeDifferenceRows(const T* pSrc, int32_t srcStep, T* pDst, int3
 
 // A checked composite in strips of about `stripRows` rows (compositeStripRows),
 // the intermediate in the image area of the work buffer.  On a plane past
-// the cache (morph_stream.h) the destination is written once, streamed: by
+// the cache of 16-bit or 32f elements (morphCompositeStreams, morph_stream.h;
+// 8-bit planes keep cached stores) the destination is written once, streamed: by
 // the second pass of opening and closing; for top-hat and black-hat by the
 // difference, the second pass writing the strip's rows into the image area
 // behind the rows the walk holds there (the destination's own rows where the
@@ -165,7 +166,7 @@ StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstS
   // The gradient keeps cached stores: its two passes both read the source
   // strip, and its difference streamed measured slower on cheap masks.
   const bool stream = C != Composite::Gradient &&
-                      morphCompositePastCache(int64_t{roi.width} * Ch * int64_t{sizeof(T)} * H);
+                      morphCompositeStreams<T>(int64_t{roi.width} * Ch * int64_t{sizeof(T)} * H);
 
   // The image area holds H + 2 hh rows (hh: half the padded mask height,
   // the second mask's reach); a strip is at most ceil(H / n) rows long.  The

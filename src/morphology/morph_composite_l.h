@@ -286,7 +286,7 @@ StatusCode runComposite_L(const T* pSrc, int64_t srcStep, T* pDst, int64_t dstSt
       uint8_t* const held = reinterpret_cast<uint8_t*>(mid);
       const int64_t total = plan.height;
       const bool stream =
-          last != CompositeLast::Neither && morphCompositePastCache(roi.width * pixel * H);
+          last != CompositeLast::Neither && morphCompositeStreams<T>(roi.width * pixel * H);
       // The walk holds at most a strip (ceil(H / n) rows) and twice the reach.
       const int64_t n = H / plan.stripRows;
       const int64_t longest = (H + n - 1) / n;

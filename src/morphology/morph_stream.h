@@ -41,6 +41,18 @@ inline bool morphCompositePastCache(int64_t bytes) {
   return bytes > INT64_MAX / 5 || exceedsCacheShare(5 * bytes, 0);
 }
 
+// The same for a composite over planes of T: 8-bit planes keep cached
+// stores.  Interleaved on one core (one process, the other cores' load
+// shared), 8u composites at 3840x2160 ran 5-25% faster with cached stores
+// (close 8u C1 5x5 2.7 against 3.3 ms and 2.0 against 2.7 ms in two rounds,
+// open 8u C1 5x5 2.8 against 3.4 ms, close 8u C1 15x15 4.0 against 4.5 ms),
+// open 8u C4 5x5 at 1920x1080 2.6 against 3.0 ms; 8u C4 15x15 there moved
+// within the spread either way.
+template <typename T>
+inline bool morphCompositeStreams(int64_t bytes) {
+  return sizeof(T) != 1 && morphCompositePastCache(bytes);
+}
+
 // The hint on (when `on`) for the lifetime of the scope; the previous state
 // restored after it.
 class MorphStreamScope {
