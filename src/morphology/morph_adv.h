@@ -142,11 +142,12 @@ StatusCode compositeDifferenceRows(const T* pSrc, int32_t srcStep, T* pDst, int3
 
 // A checked composite in strips of about `stripRows` rows (compositeStripRows),
 // the intermediate in the image area of the work buffer.  On a plane past
-// the cache (morph_stream.h) the destination is written once, streamed: by
-// the second pass of opening and closing; for top-hat and black-hat by the
-// difference, the second pass writing the strip's rows into the image area
-// behind the rows the walk holds there (the destination's own rows where the
-// area is too short for them).  The gradient writes its dilation into the
+// the cache (morphCompositeStreams, morph_stream.h: for 8-bit and 32f planes
+// only where source and destination reach the cache) the destination is
+// written once, streamed: by the second pass of opening and closing; for
+// top-hat and black-hat by the difference, the second pass writing the
+// strip's rows into the image area behind the rows the walk holds there (the
+// destination's own rows where the area is too short for them).  The gradient writes its dilation into the
 // destination and subtracts there, through the cache.
 template <typename T, int Ch, Composite C>
 StatusCode compositeStrips(const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,

@@ -18,7 +18,9 @@
 //            template morphDriverPieces<Conv> (morph_driver.h) with the 32-bit
 //            convention (morph_driver.cpp): bordered copies, then pieces
 //   entries  morphEntryTable / morphPlainCopy (morph_entries.cpp): one entry per
-//            operation, type and channel slot, widening to the body
+//            operation, type and channel slot, widening to the body; the
+//            table's side form (morphClampedSideFn): the left and right
+//            pieces of full integer rectangles straight from the source
 //   body     morphBody<T, Op> (morph_body.h): mask kernel, full 3x3, or the
 //            separable scheme over the row ring, through MorphKernels<T, Op>
 //   kernels  MorphKernels<T, Op> and the plain kernels of each role
@@ -44,6 +46,7 @@
 //   driver   dilateErodeDriverWith_L (morph_l_engine.h, morph_l_driver.cpp):
 //            morphDriverPieces<Conv> with the 64-bit convention
 //   entries  MorphEntryTableL (morph_l_entries.cpp): the 32-bit bodies above
+//            and the same side form
 //
 // One-bit dilation and erosion
 //   exports  oxviMorphologyBorderGetSize_1u_C1R, oxviMorphologyBorderInit_1u_C1R,

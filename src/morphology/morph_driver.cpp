@@ -24,6 +24,7 @@ struct Conv32 {
   uint32_t maskFlags;
   uint8_t* bodyArea;
   int64_t body;
+  MorphSideForm side;
 
   StatusCode plainCopy(const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, int64_t w, int64_t h) const {
     return copy(s, static_cast<int32_t>(ss), d, static_cast<int32_t>(ds), size32(w, h));
@@ -66,7 +67,9 @@ StatusCode dilateErodeBorderDriverWith(const MorphEntryTable& table, const void*
               (maskFlags & MorphMaskFull) != 0 ? nullptr : pMask,
               maskFlags,
               bodyArea,
-              morphBorderBufferSizeByType(roiSize, maskSize, dataType, numChannels)};
+              morphBorderBufferSizeByType(roiSize, maskSize, dataType, numChannels),
+              morphSideForm(table.side, op, dataType, numChannels, borderType, maskSize.width,
+                            maskSize.height, maskFlags, pBorderValue)};
   return morphDriverPieces(conv, static_cast<const uint8_t*>(pSrc), srcStep,
                            static_cast<uint8_t*>(pDst), dstStep, roiSize.width, roiSize.height,
                            maskSize.width, maskSize.height, morphSideFlags(borderType, maskSize),

@@ -20,6 +20,10 @@
 //       the caller's record); may do nothing
 //   int64_t bodyBytes()
 //       the size of MorphBodyArea for the call
+//   MorphSideForm side
+//       the call's form of the left and right pieces of full rectangles
+//       straight from the source (below); without one they take bordered
+//       strips
 //
 // Algorithm, for a region W x H and an odd mask mW x mH with extents ax, rx,
 // ay, by around its centre and side flags (the in-memory flags plus the
@@ -32,7 +36,9 @@
 //      mask that is not a full rectangle, the left and right pieces are
 //      widened to whole vector units of row where the region allows
 //      (morphSidePieces), each built and run in blocks of rows that the
-//      largest strip of the narrow form would hold;
+//      largest strip of the narrow form would hold; full rectangles of the
+//      integer types take their left and right pieces straight from the
+//      source where the border allows (conv.side);
 //   4. otherwise one bordered copy of the whole region, run once.
 #pragma once
 #include <hwy/targets.h>
@@ -118,6 +124,31 @@ inline MorphSidePieces morphSidePieces(int64_t W, int64_t h, int64_t mW, int64_t
   return MorphSidePieces{buildsLeft ? left : ax, buildsRight ? right : rx, std::min(rows, h)};
 }
 
+// The side form of a call (MorphClampedSideFn, morph_engine.h): the table's
+// choice for the call, its channel count and the constant border's value.
+struct MorphSideForm {
+  MorphClampedSideFn fn;
+  int32_t channels;
+  const void* value;  // null unless the border is constant
+
+  // A left or right side piece; false where the call takes the strips.
+  bool run(const uint8_t* top, int64_t srcStep, uint8_t* dst, int64_t dstStep, int64_t W,
+           int64_t x0, int64_t pw, int64_t h, int64_t mW, int64_t mH) const {
+    if (fn == nullptr) return false;
+    fn(top, srcStep, dst, dstStep, W, x0, pw, h, mW, mH, channels, value);
+    return true;
+  }
+};
+
+inline MorphSideForm morphSideForm(MorphClampedSideSelect select, int32_t op, int32_t dataType,
+                                   int32_t channels, uint32_t borderType, int64_t mW, int64_t mH,
+                                   uint32_t maskFlags, const void* pBorderValue) {
+  const auto kind = static_cast<int32_t>(borderType & 0xFu);
+  if (select == nullptr) return MorphSideForm{nullptr, channels, nullptr};
+  return MorphSideForm{select(op, dataType, channels, kind, mW, mH, maskFlags), channels,
+                       kind == BorderConst ? pBorderValue : nullptr};
+}
+
 template <class Conv>
 StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, uint8_t* dst,
                              int64_t dstStep, int64_t W, int64_t H, int64_t mW, int64_t mH,
@@ -180,16 +211,23 @@ StatusCode morphDriverPieces(Conv& conv, const uint8_t* src, int64_t srcStep, ui
         conv.runPiece(pieceOf(stripW), step, out + y0 * dstStep, pw, n);
       }
     };
+    // The side pieces straight from the source, where the call allows.
+    const uint8_t* const sideTop = src - ay * srcStep;
+    uint8_t* const sideOut = dst;
+    auto clamped = [&](int64_t x0, int64_t pw) {
+      return conv.side.run(sideTop, srcStep, sideOut, dstStep, W, x0, pw, h, mW, mH);
+    };
     if (!inLeft) {
-      sidePiece(src - ay * srcStep, side.left + rx, ax, dst, side.left);
+      if (!clamped(0, side.left)) sidePiece(src - ay * srcStep, side.left + rx, ax, dst, side.left);
       src += side.left * bpp;
       dst += side.left * bpp;
       w = W - side.left;
       conv.remaining(w, h);
     }
     if (!inRight) {
-      sidePiece(src - ay * srcStep + (w - side.right - ax) * bpp, side.right + ax, 0,
-                dst + (w - side.right) * bpp, side.right);
+      if (!clamped(W - side.right, side.right))
+        sidePiece(src - ay * srcStep + (w - side.right - ax) * bpp, side.right + ax, 0,
+                  dst + (w - side.right) * bpp, side.right);
       w -= side.right;
       conv.remaining(w, h);
     }

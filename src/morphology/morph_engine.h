@@ -74,8 +74,38 @@ using MorphEntryFn = void (*)(const void* pSrc, int32_t srcStep, void* pDst, int
 // 32 entries, index op x 16 + type slot x 4 + channel slot; slot 3 of each
 // group of four repeats slot 2 and is never selected.  A null entry belongs
 // to a type whose kernels are not built.
+// The left or right side piece of a full rectangle (the narrow form: the
+// mask's reach, pw columns from x0 = 0 or ending at W, of a region W wide
+// with mW < W), every window row in memory, straight from the source: with
+// a replicated border the columns beyond the region hold the region's end
+// pixel, which every window of the piece holds too, and with a mirrored one
+// of odd width (the same reach on both sides) pixels the window holds as
+// well; so the window clamped to the region's columns gives the same
+// maximum and minimum, and a constant border adds its value (every window
+// of a side piece reaches beyond the region).  top: column 0 of the piece's
+// first window row (rows top + r srcStep, r < h + mH - 1, read over the
+// columns its windows reach within [0, W)); dst: column 0 of the piece's
+// first destination row; steps in bytes; value: the border value per
+// channel (constant border) or null.
+using MorphClampedSideFn = void (*)(const uint8_t* top, int64_t srcStep, uint8_t* dst,
+                                    int64_t dstStep, int64_t W, int64_t x0, int64_t pw,
+                                    int64_t h, int64_t mW, int64_t mH, int32_t ch,
+                                    const void* value);
+// The side form of a call, or null: full rectangles of 8u, 16u and 16s with
+// a replicated or constant border, or a mirrored one of odd width, whose
+// row values fit the form's block (morph_entries.cpp).  32f keeps the
+// bordered strips (its comparison order decides NaNs and zeros).
+MorphClampedSideFn morphClampedSideFn(int32_t op, int32_t dataType, int32_t channels,
+                                      int32_t kind, int64_t mW, int64_t mH, uint32_t maskFlags);
+using MorphClampedSideSelect = MorphClampedSideFn (*)(int32_t op, int32_t dataType,
+                                                      int32_t channels, int32_t kind, int64_t mW,
+                                                      int64_t mH, uint32_t maskFlags);
+
+// The entries, and the side form's choice that goes with them (null: the
+// side pieces always take bordered strips through the entries).
 struct MorphEntryTable {
   MorphEntryFn entries[32];
+  MorphClampedSideSelect side = nullptr;
 };
 const MorphEntryTable& morphEntryTable();
 

@@ -22,6 +22,7 @@ struct ConvL {
   uint32_t maskFlags;
   uint8_t* bodyArea;
   int64_t body;
+  MorphSideForm side;
 
   StatusCode plainCopy(const uint8_t* s, int64_t ss, uint8_t* d, int64_t ds, int64_t w, int64_t h) const {
     return morphIdentityCopy_L(s, ss, d, ds, w, h, index);
@@ -92,7 +93,9 @@ StatusCode dilateErodeDriverWith_L(const MorphEntryTableL& table, const void* pS
              (maskFlags & MorphMaskFull) != 0 ? nullptr : pMask,
              maskFlags,
              bodyArea,
-             static_cast<int64_t>(morphBufferSizeByType_L(&roi, &mask, dataType, numChannels))};
+             static_cast<int64_t>(morphBufferSizeByType_L(&roi, &mask, dataType, numChannels)),
+             morphSideForm(table.side, op, dataType, numChannels, borderType, mask.width,
+                           mask.height, maskFlags, pBorderValue)};
   const ImageSize mask32{static_cast<int32_t>(mask.width), static_cast<int32_t>(mask.height)};
   return morphDriverPieces(conv, static_cast<const uint8_t*>(pSrc), srcStep,
                            static_cast<uint8_t*>(pDst), dstStep, roi.width, roi.height,

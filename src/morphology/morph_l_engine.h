@@ -22,8 +22,10 @@ using MorphEntryFnL = void (*)(const void* pSrc, int64_t srcStep, void* pDst, in
 
 // MorphEntryTable_L: index op x 16 + type slot x 4 + channel slot, as the
 // 32-bit table; the spare slots repeat their neighbours.
+// The entries and the side form's choice, as MorphEntryTable (morph_engine.h).
 struct MorphEntryTableL {
   MorphEntryFnL entries[32];
+  MorphClampedSideSelect side = nullptr;
 };
 const MorphEntryTableL& morphEntryTable_L();
 

@@ -31,7 +31,8 @@ void morphEntryL(const void* pSrc, int64_t srcStep, void* pDst, int64_t dstStep,
 
 const MorphEntryTableL& morphEntryTable_L() {
   static constexpr MorphEntryTableL kTable{{OXV_MORPH_L_GROUP(MorphOpDilate),
-                                            OXV_MORPH_L_GROUP(MorphOpErode)}};
+                                            OXV_MORPH_L_GROUP(MorphOpErode)},
+                                           morphClampedSideFn};
   return kTable;
 }
 #undef OXV_MORPH_L_GROUP

@@ -34,27 +34,34 @@ inline bool morphPlanePastCache(int64_t bytes) {
 // with other cores, keeps the two planes between calls only while they take
 // well below half of it, and past that a cached store reads each destination
 // line in and pushes source rows out.  Measured at 1920x1080 beside a
-// 32 MiB cache: planes of a quarter of it (32f one-channel, 8u four-channel)
-// ran up to 10-20% faster streamed, planes below a fifth (8u three-channel)
-// slower.  A failed cache query keeps ordinary stores.
+// 32 MiB cache (before the kernels took their present forms): planes of a
+// quarter of it ran up to 10-20% faster streamed, planes below a fifth
+// slower; morphCompositeStreams narrows the rule for 8-bit and 32f planes.
+// A failed cache query keeps ordinary stores.
 inline bool morphCompositePastCache(int64_t bytes) {
   if (bytes < kStreamPlaneBytes) return false;
   return bytes > INT64_MAX / 5 || exceedsCacheShare(5 * bytes, 0);
 }
 
 // Whether a composite over planes of `bytes` bytes of element type T
-// streams its destination: as morphCompositePastCache says, save for 32f,
-// which streams only where the source and destination planes together reach
-// the largest cache.  The 32f passes take other kernels on streamed rows
-// (the four-row walk in place of the one-sweep ordered passes, the clean
-// check of each row ahead of the 3x3 and plus-sign folds in place of the
-// tally inside them); on planes the cache holds both (32f one channel at
-// 1920x1080 beside a 32 MiB cache) the composites ran 10-25% slower
-// streamed.
+// streams its destination: as morphCompositePastCache says for 16-bit
+// elements; 8-bit and 32f planes stream only where the source and
+// destination planes together reach the largest cache.  The 32f passes take
+// other kernels on streamed rows (the four-row walk in place of the
+// one-sweep ordered passes, the clean check of each row ahead of the 3x3 and
+// plus-sign folds in place of the tally inside them); on planes the cache
+// holds both (32f one channel at 1920x1080 beside a 32 MiB cache) the
+// composites ran 10-25% slower streamed.  8u composites interleaved on one
+// core (one process, the other cores' load shared) ran 5-25% faster with
+// cached stores on planes the cache holds twice: at 3840x2160 close 8u C1
+// 5x5 2.7 against 3.3 ms and 2.0 against 2.7 ms in two rounds, open 8u C1
+// 5x5 2.8 against 3.4 ms, close 8u C1 15x15 4.0 against 4.5 ms; open 8u C4
+// 5x5 at 1920x1080 2.6 against 3.0 ms; 8u C4 15x15 there moved within the
+// spread either way.
 template <typename T>
 inline bool morphCompositeStreams(int64_t bytes) {
   if (!morphCompositePastCache(bytes)) return false;
-  if constexpr (!std::is_same_v<T, float>) {
+  if constexpr (sizeof(T) == 2) {
     return true;
   } else {
     return bytes > INT64_MAX / 2 || exceedsCacheShare(2 * bytes, 0);

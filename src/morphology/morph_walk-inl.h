@@ -447,20 +447,28 @@ int64_t RingWalk(const T* top, int64_t srcStep, T* dst, int64_t dstStep, int64_t
   int64_t slot = mH - 1;  // the free slot: that of window row y + mH - 1
   int64_t y = 0;
   // Rows shorter than a vector take the single steps below.
-  alignas(64) T shared[kChunk<T> + kPad<T>];
+  alignas(64) T sharedRows[kChunk<T> + kPad<T>];
+  // The shared fold of the current chunk (indexed from its x0): sharedRows,
+  // or the one ring row it is.
+  const T* shared = sharedRows;
   alignas(64) T rowB1[kChunk<T> + kPad<T>];
   alignas(64) T rowB2[kChunk<T> + kPad<T>];
   // The shared fold of a step: the ring rows of `runs`; with none (mH = 2
   // in pairs, 4 in quads) the new row stands in for them (folding it twice
   // changes nothing).
   auto foldShared = [&](const SlotRuns& runs, const T* srcA, int64_t x0, int64_t len) {
-    if (runs.start < runs.e1 || runs.e2 > 0) {
-      FoldRingRowsRange<kMax, T>(ring, pitch, runs.start, runs.e1, x0, shared, len, false);
-      FoldRingRowsRange<kMax, T>(ring, pitch, 0, runs.e2, x0, shared, len, runs.start < runs.e1);
+    shared = sharedRows;
+    if ((runs.e1 - runs.start) + runs.e2 == 1) {
+      // One ring row (mH = 3 in pairs, 5 in quads), which the step does not
+      // write: read in place rather than copied.
+      shared = ring + (runs.start < runs.e1 ? runs.start : 0) * pitch + x0;
+    } else if (runs.start < runs.e1 || runs.e2 > 0) {
+      FoldRingRowsRange<kMax, T>(ring, pitch, runs.start, runs.e1, x0, sharedRows, len, false);
+      FoldRingRowsRange<kMax, T>(ring, pitch, 0, runs.e2, x0, sharedRows, len, runs.start < runs.e1);
     } else if (direct) {
-      RowChunk<kMax, T>(srcA + x0, c, mW, shared, len, scratch);
+      RowChunk<kMax, T>(srcA + x0, c, mW, sharedRows, len, scratch);
     } else {
-      std::memcpy(shared, rowA, static_cast<size_t>(len) * sizeof(T));
+      std::memcpy(sharedRows, rowA, static_cast<size_t>(len) * sizeof(T));
     }
   };
   // 32f with `tallied`: the four-row steps of direct row passes tally their

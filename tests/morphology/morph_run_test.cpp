@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "fake_core.h"
@@ -286,14 +287,15 @@ GetSizeFn getSizeFor(DataType type, int ch) {
 
 // Through the member template, with the test table in place of the library's
 // (or the library's own, whose bodies must agree).
+// Each mask over each of its region sizes, every border kind, the flag sets
+// and both operations, against the plain reference.
 template <typename T, int CH>
-void driverPiecesFor(const oxv::morph::MorphEntryTable& table = directTable()) {
-  const Mask masks[] = {rectMask(3, 3), randomMask(5, 3, 4, 0.6), rectMask(1, 5), rectMask(7, 7),
-                        rectMask(2, 2), rectMask(1, 1), rectMask(3, 1, 0)};
+void driverPiecesOver(const oxv::morph::MorphEntryTable& table, const std::vector<Mask>& masks,
+                      const std::function<std::vector<ImageSize>(const Mask&)>& roisOf) {
   const uint32_t flagSets[] = {0x00, 0x10, 0x60, 0x90, 0xF0, 0x50};
   uint32_t seed = 1000;
   for (const Mask& m : masks) {
-    for (const ImageSize roi : {ImageSize{9, 7}, ImageSize{2, 2}, ImageSize{m.w | 1, 11}}) {
+    for (const ImageSize roi : roisOf(m)) {
       const BuiltSpec spec = buildSpec(getSizeFor(dataTypeOf<T>(), CH), roi, m);
       for (const int kind : kSweepKinds)
         for (const uint32_t flags : flagSets)
@@ -330,6 +332,16 @@ void driverPiecesFor(const oxv::morph::MorphEntryTable& table = directTable()) {
   }
 }
 
+template <typename T, int CH>
+void driverPiecesFor(const oxv::morph::MorphEntryTable& table = directTable()) {
+  driverPiecesOver<T, CH>(table,
+                          {rectMask(3, 3), randomMask(5, 3, 4, 0.6), rectMask(1, 5), rectMask(7, 7),
+                           rectMask(2, 2), rectMask(1, 1), rectMask(3, 1, 0)},
+                          [](const Mask& m) {
+                            return std::vector<ImageSize>{{9, 7}, {2, 2}, {m.w | 1, 11}};
+                          });
+}
+
 TEST(MorphDriverPieces, U8C1) { driverPiecesFor<uint8_t, 1>(); }
 TEST(MorphDriverPieces, U8C3) { driverPiecesFor<uint8_t, 3>(); }
 TEST(MorphDriverPieces, U8C4) { driverPiecesFor<uint8_t, 4>(); }
@@ -338,6 +350,34 @@ TEST(MorphDriverPieces, S16C1) { driverPiecesFor<int16_t, 1>(); }
 TEST(MorphDriverPieces, F32C1) { driverPiecesFor<float, 1>(); }
 TEST(MorphDriverPieces, F32C3) { driverPiecesFor<float, 3>(); }
 TEST(MorphDriverPieces, F32C4) { driverPiecesFor<float, 4>(); }
+// Full rectangles through the library's table, whose left and right pieces
+// of the integer types come straight from the source: the unrolled reaches
+// (3, 5, 7 columns) and the general form (even widths, 9 and 15 columns),
+// regions just wider than the mask, and pieces taller than one block of
+// row values (4094 rows at 3 columns and one channel, 335 at 7 columns and
+// four channels).
+template <typename T, int CH>
+void clampedSidesFor() {
+  const int64_t tall = CH == 1 ? 4100 : 700;
+  driverPiecesOver<T, CH>(
+      oxv::morph::morphEntryTable(),
+      {rectMask(3, 3), rectMask(5, 5), rectMask(7, 7), rectMask(4, 3), rectMask(6, 5),
+       rectMask(9, 9), rectMask(15, 3), rectMask(3, 7)},
+      [tall](const Mask& m) {
+        std::vector<ImageSize> rois{{m.w + 1, m.h + 1}, {37, 23}};
+        if (m.w == m.h && (m.w == 3 || m.w == 7))
+          rois.push_back({m.w + 2, static_cast<int32_t>(tall)});
+        return rois;
+      });
+}
+TEST(MorphDriverPieces, ClampedSides) {
+  clampedSidesFor<uint8_t, 1>();
+  clampedSidesFor<uint8_t, 3>();
+  clampedSidesFor<uint8_t, 4>();
+  clampedSidesFor<uint16_t, 1>();
+  clampedSidesFor<int16_t, 1>();
+}
+
 TEST(MorphDriverPieces, LibraryTableEveryType) {
   const auto& table = oxv::morph::morphEntryTable();
   driverPiecesFor<uint8_t, 3>(table);

@@ -243,17 +243,18 @@ TEST(CompositeStrips, DestinationPastTheCacheFromAFifth) {
   }
 }
 
-// 32f composites stream only where source and destination together reach
-// the cache as well; the other types as morphCompositePastCache says.
+// 8-bit and 32f composites stream only where source and destination
+// together reach the cache as well; 16-bit ones as morphCompositePastCache
+// says.
 TEST(CompositeStrips, FloatStreamsPlanesPastHalfTheCache) {
   struct Case {
     oxvtest::FakeCache cache;
     int64_t bytes;
-    bool floats, bytesStream;  // morphCompositeStreams<float>, <uint8_t>
+    bool floats, shorts;  // morphCompositeStreams<float> and <uint8_t>, <uint16_t>
   };
   const int32_t mib32 = 32 << 20;
   const Case cases[] = {
-      {{0, mib32}, int64_t{1920} * 1080 * 4, false, true},    // 32f one channel, 8u four
+      {{0, mib32}, int64_t{1920} * 1080 * 4, false, true},    // 32f one channel, 8u four, 16u two
       {{0, mib32}, int64_t{1920} * 1080 * 12, true, true},    // 32f three channels
       {{0, mib32}, int64_t{1920} * 1080 * 3, false, false},   // below a fifth
       {{0, mib32}, int64_t{mib32} / 2, true, true},           // the first size that reaches half
@@ -270,7 +271,11 @@ TEST(CompositeStrips, FloatStreamsPlanesPastHalfTheCache) {
     const oxvtest::ScopedFakeCache cache(c.cache);
     EXPECT_EQ(om::morphCompositeStreams<float>(c.bytes), c.floats)
         << "cache " << c.cache.sizeBytes << " status " << c.cache.status << " bytes " << c.bytes;
-    EXPECT_EQ(om::morphCompositeStreams<uint8_t>(c.bytes), c.bytesStream)
+    EXPECT_EQ(om::morphCompositeStreams<uint8_t>(c.bytes), c.floats)
+        << "cache " << c.cache.sizeBytes << " status " << c.cache.status << " bytes " << c.bytes;
+    EXPECT_EQ(om::morphCompositeStreams<uint16_t>(c.bytes), c.shorts)
+        << "cache " << c.cache.sizeBytes << " status " << c.cache.status << " bytes " << c.bytes;
+    EXPECT_EQ(om::morphCompositeStreams<int16_t>(c.bytes), c.shorts)
         << "cache " << c.cache.sizeBytes << " status " << c.cache.status << " bytes " << c.bytes;
   }
 }
