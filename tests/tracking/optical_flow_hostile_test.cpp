@@ -220,7 +220,11 @@ void refusedBeforeAnyWrite() {
     GuardedBuffer mem(static_cast<size_t>(size));
     OpticalFlowPyrLKState* st = nullptr;
     ASSERT_EQ(init(&st, mem.data()), StatusNoError);
-    auto* work = static_cast<uint8_t*>(st->pWork);
+    // The state lies where the buffer starts, at any alignment: read as bytes.
+    void* pWork = nullptr;
+    std::memcpy(&pWork, reinterpret_cast<const uint8_t*>(st) + offsetof(OpticalFlowPyrLKState, pWork),
+                sizeof pWork);
+    auto* work = static_cast<uint8_t*>(pWork);
     const int64_t workBytes = oxv::flow::workLayout(typeOf<T>(), kWin, {48, 40}).total;
     ASSERT_LE(work + workBytes, mem.guard());
     constexpr int32_t kPoints = 3;
