@@ -91,8 +91,8 @@ struct VectorWindow {
       constexpr int64_t kSpan = (kTaps - 1) * kStride + 8 * U;  // floats the windows cover
       const int64_t q = m / 8 * 8, s = m % 8;
       if (s != 0 && (!kLineGroups<U> || m % kLineFloats > 8) && q + 16 <= kSpan) {
-        return oxv::HWY_NAMESPACE::shiftedWindow(d, hn::LoadU(d, win + q),
-                                                 hn::LoadU(d, win + q + 8), s);
+        const auto lo = hn::LoadU(d, win + q), hi = hn::LoadU(d, win + q + 8);
+        return oxv::HWY_NAMESPACE::shiftedWindow(d, lo, hi, s);
       }
     }
 #endif
