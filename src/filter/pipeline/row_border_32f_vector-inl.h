@@ -20,6 +20,7 @@
 
 #include "filter/pipeline/row_border_32f.h"
 #include "frame/simd.h"
+#include "frame/window_shift-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::pipeline {
@@ -91,16 +92,7 @@ struct VectorWindow {
       const int64_t q = m / 8 * 8, s = m % 8;
       if (s != 0 && (!kLineGroups<U> || m % kLineFloats > 8) && q + 16 <= kSpan) {
         const auto lo = hn::LoadU(d, win + q), hi = hn::LoadU(d, win + q + 8);
-        const auto mid = hn::ConcatLowerUpper(d, hi, lo);
-        switch (s) {
-          case 1: return hn::CombineShiftRightBytes<4>(d, mid, lo);
-          case 2: return hn::CombineShiftRightBytes<8>(d, mid, lo);
-          case 3: return hn::CombineShiftRightBytes<12>(d, mid, lo);
-          case 4: return mid;
-          case 5: return hn::CombineShiftRightBytes<4>(d, hi, mid);
-          case 6: return hn::CombineShiftRightBytes<8>(d, hi, mid);
-          default: return hn::CombineShiftRightBytes<12>(d, hi, mid);
-        }
+        return oxv::HWY_NAMESPACE::shiftedWindow(d, lo, hi, s);
       }
     }
 #endif

@@ -17,6 +17,7 @@
 
 #include "filter/separable/separable_kernels_float.h"
 #include "filter/separable/separable_simd-inl.h"
+#include "frame/window_shift-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace oxv::separable {
@@ -58,12 +59,38 @@ struct HeldCoefs {
   HWY_INLINE VF operator()(DF, int64_t k) const { return v[k < kTaps ? k : 0]; }
 };
 
+#if HWY_TARGET == HWY_AVX2
+// Windows of one-channel float rows (taps one element apart, at most five)
+// for vectors of eight from a 64-byte aligned `src`: a vector that starts a
+// cache line reads its windows with plain loads, which stay inside the line;
+// the vector in the line's second half shifts its window k out of its own
+// aligned vector and the next one (shiftedWindow), since its unaligned
+// windows would cross the line.  The same values as the loads.
+struct LineWindows {
+  HWY_INLINE VF window(DF d, const float* src, int u, int64_t k) const {
+    const float* p = src + 8 * u;
+    if (u % 2 == 0 || k == 0) return hn::LoadU(d, p + k);
+    return oxv::HWY_NAMESPACE::shiftedWindow(d, hn::Load(d, p), hn::Load(d, p + 8), k);
+  }
+};
+template <class Load>
+constexpr bool kLineWindows = std::is_same_v<Load, LineWindows>;
+#else
+template <class Load>
+constexpr bool kLineWindows = false;
+#endif
+
 // U vectors of consecutive elements from `src`, window value k at + stride*k.
 template <Order kOrder, int U, class T, class Load = FullLoad, class Coefs = BroadcastCoefs>
 HWY_INLINE void rowVectors(DF d, const T* src, int64_t stride, Coef c, int64_t n, VF (&acc)[U],
                            Load ld = {}, const Coefs* held = nullptr) {
   const int64_t N = static_cast<int64_t>(hn::Lanes(d));
-  auto tap = [&](int u, int64_t k) HWY_ATTR { return ld(d, src + u * N + k * stride); };
+  auto tap = [&](int u, int64_t k) HWY_ATTR {
+    if constexpr (kLineWindows<Load>)
+      return ld.window(d, src, u, k);
+    else
+      return ld(d, src + u * N + k * stride);
+  };
   auto cv = [&](int64_t k) HWY_ATTR {
     if constexpr (std::is_same_v<Coefs, BroadcastCoefs>)
       return hn::Set(d, c[k]);
@@ -306,42 +333,58 @@ HWY_NOINLINE void blockRange(const T* src, float* out, int64_t count, int64_t st
   const int64_t taps = kTaps > 0 ? kTaps : n;
   const int64_t apart = kStride > 0 ? kStride : stride;
   const Coefs held(d, c);
-  auto vectors = [&](int64_t at, auto& acc) HWY_ATTR {
-    rowVectors<kOrder>(d, src + at, apart, c, taps, acc, FullLoad{}, &held);
+  auto vectors = [&](int64_t at, auto& acc, auto ld) HWY_ATTR {
+    rowVectors<kOrder>(d, src + at, apart, c, taps, acc, ld, &held);
   };
   int64_t e = 0;
-  // U vectors a step while they fit, the lines of `ahead` requested first.
-  auto steps = [&](auto units) HWY_ATTR {
+  // U vectors a step while they fit (and `slack` elements more), the lines
+  // of `ahead` requested first.
+  auto steps = [&](auto units, auto ld, int64_t slack) HWY_ATTR {
     constexpr int U = decltype(units)::value;
-    for (; e + U * N <= count; e += U * N) {
+    for (; e + U * N + slack <= count; e += U * N) {
       if (ahead != nullptr) {
         const char* line = reinterpret_cast<const char*>(ahead + e);
         for (int64_t b = 0; b < U * N * int64_t{sizeof(T)}; b += 64) __builtin_prefetch(line + b, 0, 2);
       }
       VF acc[U];
-      vectors(e, acc);
+      vectors(e, acc, ld);
       for (int u = 0; u < U; ++u) hn::StoreU(acc[u], d, out + e + u * N);
     }
+  };
+  auto one = [&](int64_t at) HWY_ATTR {
+    VF acc[1];
+    vectors(at, acc, FullLoad{});
+    hn::StoreU(acc[0], d, out + at);
   };
   // Long chained kernels: eight independent chains a step, so that their
   // latency does not bound the multiply-adds.
   constexpr bool kChained = kOrder == Order::kSequential || kOrder == Order::kProductFirst ||
                             kOrder == Order::kSecondFirst;
   if constexpr (kChained && kTaps == 0) {
-    if (taps >= 8) steps(std::integral_constant<int, 8>());
+    if (taps >= 8) steps(std::integral_constant<int, 8>(), FullLoad{}, 0);
   }
-  steps(std::integral_constant<int, 4>());
-  for (; e + N <= count; e += N) {
-    VF acc[1];
-    vectors(e, acc);
-    hn::StoreU(acc[0], d, out + e);
+#if HWY_TARGET == HWY_AVX2
+  // One-channel float kernels of 3 and 5 taps on a 32-byte aligned row:
+  // from the first cache line on, windows that would cross a line are
+  // shifted from aligned vectors (LineWindows).  The step's last aligned
+  // vector ends 9 - kTaps elements past the step's last window: `slack`
+  // keeps it in the range's windows.  (At 7 taps the shifts cost more than
+  // the split loads they replace.)
+  if constexpr (std::is_same_v<T, float> && kStride == 1 && (kTaps == 3 || kTaps == 5)) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(src);
+    if (at % 32 == 0) {
+      if (at % 64 != 0 && e + N <= count) {
+        one(e);
+        e += N;
+      }
+      steps(std::integral_constant<int, 4>(), LineWindows{}, N + 1 - kTaps);
+    }
   }
-  if (e < count) {
-    e = count - N;
-    VF acc[1];
-    vectors(e, acc);
-    hn::StoreU(acc[0], d, out + e);
-  }
+#endif
+  steps(std::integral_constant<int, 4>(), FullLoad{}, 0);
+  for (; e + N <= count; e += N) one(e);
+  // The last elements: one more vector ending at the last element.
+  if (e < count) one(count - N);
 }
 
 // The block orders of the short kernels, by tap count.

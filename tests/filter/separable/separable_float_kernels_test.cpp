@@ -582,6 +582,40 @@ TEST(SeparableFloatColumnKernels, SixteenBitClampAndRoundingUnderEveryMode) {
 }
 
 // ---- vector against plain, under every MXCSR setting --------------------------------------
+// One-channel float ranges of the short kernels whose windows start on a
+// cache line or half way into one (aligned vectors shifted into the windows
+// that would cross a line), and unaligned ones, every count to past three
+// steps of four vectors: every element has the plain range's bits, and the
+// windows end right before an inaccessible page (shift 0) or short of it.
+TEST(SeparableFloatVectorKernels, AlignedOneChannelRowsReadOnlyTheirWindows) {
+  if (!oxv::simd::enabled()) GTEST_SKIP() << "no fused-multiply-add vector target";
+  std::mt19937 g(41);
+  using O = sep::Order;
+  for (int n : {2, 3, 4, 5, 7, 8}) {
+    const Coefs c = randomCoefs(g, n);
+    for (O order : {O::kSequential, O::kProductFirst, O::kSecondFirst, O::kBlock5}) {
+      if (order == O::kBlock5 && n != 5) continue;
+      for (int64_t count = 8; count <= 120; ++count) {
+        const int64_t span = count + n - 1;
+        for (int64_t shift : {0, 1, 8, 16, 24}) {
+          // The windows end `shift` floats before the guard.
+          GuardedBuffer buf(static_cast<size_t>(span + shift) * sizeof(float));
+          float* src = reinterpret_cast<float*>(buf.data());
+          for (int64_t i = 0; i < span + shift; ++i)
+            src[i] = std::uniform_real_distribution<float>(-4.0f, 4.0f)(g);
+          std::vector<float> want(count), got(count);
+          sep::plainRowRange<float>(src, want.data(), count, 1, c.data(), n, order, nullptr);
+          sep::vectorRowRange32f(src, got.data(), count, 1, c.data(), n, order, nullptr);
+          for (int64_t e = 0; e < count; ++e)
+            ASSERT_EQ(bitsOf(want[e]), bitsOf(got[e]))
+                << "n=" << n << " order " << int(order) << " count=" << count
+                << " shift=" << shift << " element " << e;
+        }
+      }
+    }
+  }
+}
+
 TEST(SeparableFloatVectorKernels, SameBitsAsPlainUnderEveryMxcsr) {
   if (!oxv::simd::enabled()) GTEST_SKIP() << "no fused-multiply-add vector target";
   const uint32_t words[] = {0x1F80, 0x3F80, 0x5F80, 0x7F80, 0x9FC0 /* FTZ | DAZ */};
