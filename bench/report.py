@@ -313,6 +313,21 @@ BOUNDS = OrderedDict([
         "held by the cache and the case already runs at 0.64-0.79x cv::integral. The same case's time "
         "at 3840x2160 moved from 12.3 to 18.4 ms between runs of one binary with the other cores' "
         "traffic.",
+        "Calls that write two planes (sums and squared sums, tilted sums) write them in bands of rows, "
+        "each band's source and output rows about a quarter of the largest cache (the library's cache "
+        "query; one band without an answer), so the second plane no longer reads the whole source from "
+        "memory again; rectangle deviations keep their row record (eight corner pointers) in registers "
+        "instead of reloading it after every store, and rows of a vector or more end on one overlapping "
+        "vector. AVX2-only EPYC, main's library and this one in one process writing the same buffers "
+        "(15-31 rounds): rect_stddev_32f 640x480 0.88x the old time, 1.17-1.22x memcpy (1.33-1.39x "
+        "before), 80x60 0.77-0.89x; sqsum 1920x1080 0.92-0.96x; tilted 0.93-1.01x. The tilted pair at "
+        "3840x2160 writes four planes, 199 MB (cv::integral three, 133 MB): the two calls took 15.6-16.3 "
+        "ms in a quiet period against 17.5-21.4 ms for cv::integral on its own buffers, a memcpy of 199 "
+        "MB 14.5 ms and a plain store loop over them 12.9 ms (non-temporal 9.0 ms; streaming the planes "
+        "through a row ring measured 1.00-1.07x the cached time). With cached stores the writes alone "
+        "take 0.8-1.0x of cv's whole call, which bounds the case near parity. The bench's integral ratios"
+        " at 1920x1080 and 3840x2160 also move with where each benchmark's planes land: in one process "
+        "cv::integral took 2.0-2.3x as long on its own buffers as on views of ours at 1920x1080.",
     ]),
     ("border", [
         "At 640x480 the one-pass copies run at the speed of their rows: 484 destination rows of 644 "
@@ -444,6 +459,19 @@ BOUNDS = OrderedDict([
         "channels; for three-channel 5-tap windows one 32-byte load and a lane-crossing permute in place of "
         "the two 16-byte loads: the row interior 15-25% slower; hot loops aligned to 64 bytes: within 2%. AVX2-only build against OpenCV's AVX2 paths, "
         "alone: C3 k5 1920x1080 0.90x (0.78-1.01), 640x480 0.87x, the other 8u 3-7 tap cases 0.62-0.87x.",
+        "8u rows of 9 taps and more take the four-row strips from a whole-row ring of 64 KiB on (128 KiB "
+        "before): below that whole rows measured up to 12% faster (28-31 KiB rings), between 34 and 54 "
+        "KiB about even for one channel and 4-9% slower for three. AVX2-only EPYC, minima of 11 "
+        "repetitions, 6 rounds interleaved with main's binary and cv::GaussianBlur: C1 k11 1920x1080 "
+        "0.87-0.91x -> 0.78-0.82x, C3 k11 640x480 0.78-0.80x -> 0.64-0.68x. 8u C3 k5 stays at 0.83-0.90x "
+        "(minima): row and column passes each run at about 4 cycles per 8 outputs, below the port counts "
+        "measured for their instruction mixes; tried with the same bits and dropped: a magic-number "
+        "conversion (+4-30%), two pairs from one shuffle and one maddubs (+5%), shuffles and an add for "
+        "maddubs (+27-48%), a blend of two broadcasts for the insert (same), one 32-byte load with the "
+        "halves swapped back (+20%), software pipelining (-1.5%), row and column passes fused over "
+        "32-element blocks (-1.5% to +6%), and a two-row column kernel loading each shared ring row once "
+        "(the kernel 9% faster, the filter unchanged). C3 k11 at 7680x4320: destination rows requested "
+        "four rows ahead measured 5-15% slower, wider three-channel strips no gain.",
     ]),
     ("pipeline", [
         "8u16s rows: exact int32 sums of pixel pairs times coefficient pairs (vpmaddwd), the pairs of up to "
@@ -457,6 +485,19 @@ BOUNDS = OrderedDict([
         "0.57-0.73×; C3 k15 0.76-1.17× before, now 0.50-0.60×; AVX-512 build: C1 k15 0.57-0.98× to "
         "0.36-0.54×, C3 k15 0.48-0.90× to 0.29-0.35×; 3, 5 and 7 taps unchanged within the spread. Single "
         "runs at k15 640x480 land 30-50% slower now and then, on either side.",
+        "32f row-border rows in groups of whole cache lines (one channel of more than 8 taps, three "
+        "channels): the group loop starts on a line of the source (the outputs before it by one or two "
+        "single vectors, recomputed with the same bits) and a window inside a line is one plain load; "
+        "only windows that cross a line are shifted. Before, every AVX2 window off an eight-float step "
+        "took two aligned loads and shuffles, and the shuffle ports bound the 15-tap row (5.1 ns per 8 "
+        "outputs against a multiply-add bound of about 2.4). AVX2-only EPYC, main's library and this one "
+        "with cv::filter2D in one process (150-300 calls): C1 k15 640x480 1.03-1.06x -> 0.87-0.92x, C3 "
+        "k15 0.86x -> 0.72-0.74x, C3 k7 0.71x -> 0.62x, C1 k15 1920x1080 0.86-0.88x -> 0.75-0.79x. C1 k15"
+        " at 640x480 stays above the aim: the interior takes about 70% at 22 cycles per 16 outputs "
+        "against 15 for its multiply-adds, each output a chain of 15 dependent ones in the fixed order; "
+        "the row ends (pair edges 9%, edge rows 10%) are latency-bound too. Groups of three vectors (one "
+        "channel, up to 8 taps) keep the old windows (two or four vectors a group measured 25-30% slower "
+        "or no better).",
     ]),
     ("gradient", [
         "32f Sobel and Scharr: destinations of 4 MiB and more that share no byte with the source bytes read "
@@ -645,6 +686,24 @@ BOUNDS = OrderedDict([
         "(1.12x, spread 16%), measured 0.72x alone right after, main's binary and this one alike (the same "
         "code; these planes leave the L2, and single runs fall into a slow mode of about 1.3x the time now "
         "and then, for both binaries).",
+        "Full integer rectangles (8u, 16u, 16s) with a replicated border, a constant one or a mirrored "
+        "one of odd width take their left and right side pieces straight from the source: the windows "
+        "clamped to the row (a constant border adding its value) give the bordered strip's values, so "
+        "each piece's row values are built back to back and one column pass runs over them (reaches of 3,"
+        " 5 and 7 columns unrolled per channel count). Before, every row of a piece was copied with its "
+        "border and walked as a narrow piece, about a third of a 5x5 8u C1 call at 640x480. Four-row "
+        "steps of 5-row masks and two-row steps of 3-row masks read their one shared ring row in place "
+        "instead of copying it. callgrind, dilate 8u C1 5x5 640x480: 337k -> 237k instructions per call. "
+        "AVX2-only EPYC, main's library and this one with cv::dilate/erode in one process: 8u C1 5x5 "
+        "640x480 0.77-0.79x -> 0.61-0.63x, 3x3 0.75x -> 0.59x, 5x5 3840x2160 0.76x -> 0.66x, C3 5x5 "
+        "640x480 0.93x -> 0.86x, C4 0.79x -> 0.74x; bench binaries 8u C1 5x5 1920x1080 0.93-1.05x -> "
+        "0.79-0.88x. At 640x480 the 5x5 still takes about 34 us against 27 us with every side in memory. "
+        "32f: the walk's steps with row passes under 9 taps, the full 3x3 and the plus-sign kernel keep "
+        "cached stores where the destination step is a multiple of 2 KiB (as the walk did already for its"
+        " streamed rows): dilate/erode_32f_C3_5x5 1920x1080 0.91-1.03x -> 0.80-0.83x, 32f C1 5x5 "
+        "3840x2160 0.82-0.87x -> 0.63-0.76x, L_dilate/L_erode_32f_C1_5x5 there 1.00-1.08x -> 0.74-0.81x. "
+        "32f C1 5x5 at 640x480 (flat and L_) stays at 0.82-1.01x, usually 0.85-0.9x: about 10 cycles per "
+        "vector against 5-6 of arithmetic, the planes' traffic.",
     ]),
     ("morphcomposite", [
         "Planes that a quarter of the largest cache does not hold run in horizontal strips (source, "
@@ -711,6 +770,18 @@ BOUNDS = OrderedDict([
         "cross3) moved within the spread either way; 8u C3 at 1920x1080 (6.2 MB, below a fifth) ran "
         "12-25% slower streamed and keeps cached stores. The AVX2 32f C1 5x5 composites stay above the "
         "aim: their two flat passes (the ordered 32f sweep, see the morphology notes).",
+        "8-bit and 32f composites now stream their destination only where source and destination together"
+        " reach the largest cache (16-bit ones still from two fifths). 32f: its passes take other kernels"
+        " on streamed rows (the four-row walk, the clean-row check ahead of the 3x3 and plus-sign folds),"
+        " and on planes the cache holds twice they ran slower: close_32f_C4_cross3 1920x1080 0.98-1.08x "
+        "-> 0.44-0.58x (its row steps of 30720 and 61440 bytes, multiples of 2 KiB, also keep cached "
+        "stores in the plus-sign kernel now), open/close_32f_C1_5x5 there 0.97-1.23x -> 0.67-0.97x, the "
+        "32f C1 3x3 composites 0.73-0.92x -> 0.60-0.67x, open_32f_C3_5x5 0.93x -> 0.71x. 8u: interleaved "
+        "on one core with main's library in one process, close 8u C1 5x5 3840x2160 3.82 -> 2.93 ms (0.88x"
+        " -> 0.68x), open 3.86 -> 3.16 ms, open 8u C4 5x5 1920x1080 3.46 -> 3.00 ms (0.78x -> 0.69x); the"
+        " 8u C4 15x15 composites at 1920x1080, which gained from streaming two sessions ago, now move "
+        "within the spread either way. Streaming no composite at all made 3840x2160 C3 and C4 15x15 "
+        "slower (open_32f_C3_15x15 53.8 -> 78.8 ms).",
     ]),
     ("morph_composite_l", [
         "Openings, closings and their hats run in the same strips as the 32-bit composites, with sides in "
@@ -787,6 +858,23 @@ BOUNDS = OrderedDict([
         "the split's stores) measured no gain (fastest of 7: 288-339 against 317-369 us), so it stays as "
         "it was. Alone on one core the case measured 233-373 us in rounds minutes apart (cv::pyrDown "
         "292-305 us), the machine shared with six benchmark processes: 0.80-1.19x with the same binary.",
+        "32f three-channel halving with 3 and 5 taps: the interior no longer splits the row into even and"
+        " odd pixels; each even pixel is one four-lane vector (its three floats and the next, whose "
+        "result is dropped), stored 16 bytes at a time 12 bytes apart (the dropped lane lands on the next"
+        " pixel's first float, which the next store writes; stores stay inside the interior), and "
+        "neighbouring pixels share three of their five samples: two loads, five operations and one store "
+        "per output pixel, the split's 12 lane-crossing permutes, 6 blends and 6 stores per 16 pixels "
+        "gone. AVX2-only EPYC, main's binary and this one interleaved with cv::pyrDown in one process: k5"
+        " 640x480 1.02-1.12x -> 0.68-0.71x, 1920x1080 0.86x -> 0.57-0.65x, 3840x2160 0.89-1.07x -> "
+        "0.73-0.80x; k3 640x480 0.55-0.75x -> 0.34-0.41x. The row loop runs at about 2.2 cycles per "
+        "output pixel (the multiply ports allow 1.5). Two even pixels per eight-lane vector took five "
+        "128-bit inserts per pair (0.96x); one pixel a vector for 7 taps, 9 operations a pixel, lost to "
+        "the split (460 -> 555 us). 8u three-channel 3 and 5 taps pick the bytes of five even pixels "
+        "straight from the row (two 16-byte loads and one byte shuffle per tap offset, widening to 16 "
+        "bits): 4.74 M -> 4.39 M instructions at 640x480 for the horizontal pass, 0.84x -> 0.82x of "
+        "cv::pyrDown at 640x480 and 1920x1080. 16u three-channel 5 taps: the horizontal pass with its "
+        "split is 78% of the work (7.08 M against 2.00 M instructions at 640x480); four pair entries span"
+        " 20 bytes, so one load and one shuffle per 128-bit lane cannot form them.",
     ]),
     ("floodfill", [
         "The maze cases (one-pixel corridors) are bound by the latency of first touches: in the 8u "
@@ -828,6 +916,17 @@ BOUNDS = OrderedDict([
         "y + 2 of each popped span (both ends) gave no gain (median ratio 0.85 without, 0.95 with); one-channel "
         "vectors capped at 32 bytes in the AVX-512 build took 5-15% less on mazes and noise but 40-60% more on "
         "uniform regions (long runs), and a 32-byte piece before the whole vectors lost on mazes; none was kept.",
+        "Gradient fills on noise fill a few pixels (1 to 35 for 4-connected fills here) and spend their "
+        "time clearing the visited mask (8.3 MB at 3840x2160, 2 MB at 1920x1080). Masks of an eighth of "
+        "the largest cache and more (the library's cache query) are now cleared with non-temporal stores "
+        "over whole lines (the bytes around them ordinary, one fence after): a cached store first reads "
+        "every line from memory. AVX2-only EPYC, main's binary and this one interleaved with "
+        "cv::floodFill in one process, 3840x2160: grad4_8u_C1_noise 279-442 -> 193-228 us (about "
+        "0.4-0.5x), grad4_8u_C3_noise 559-847 -> 212-283 us, grad4_32f_C1_noise 578-753 -> 231-321 us; "
+        "the whole-image smooth fills, which read the mask back, within the spread (grad4_8u_C3_smooth "
+        "5.0-5.3 -> 4.5-5.0 ms). At 1920x1080 streaming lost (8u C1 about 39 -> 56 us), so masks there "
+        "keep cached stores. Clearing row by row measured slower than one streamed pass and the frame "
+        "loop (231-285 against 214-231 us).",
     ]),
     ("watershed", [
         "Gradient segmentation is bound by instructions and branch misses, not by memory: about 150 "
