@@ -698,9 +698,10 @@ BOUNDS = OrderedDict([
         "640x480 0.77-0.79x -> 0.61-0.63x, 3x3 0.75x -> 0.59x, 5x5 3840x2160 0.76x -> 0.66x, C3 5x5 "
         "640x480 0.93x -> 0.86x, C4 0.79x -> 0.74x; bench binaries 8u C1 5x5 1920x1080 0.93-1.05x -> "
         "0.79-0.88x. At 640x480 the 5x5 still takes about 34 us against 27 us with every side in memory. "
-        "32f: the walk's steps with row passes under 9 taps, the full 3x3 and the plus-sign kernel keep "
-        "cached stores where the destination step is a multiple of 2 KiB (as the walk did already for its"
-        " streamed rows): dilate/erode_32f_C3_5x5 1920x1080 0.91-1.03x -> 0.80-0.83x, 32f C1 5x5 "
+        "32f: the walk's steps with row passes under 9 taps keep cached stores (streamed, their tally "
+        "inside the fold ran slower; 15x15 still streams, measured faster so), and the full 3x3 and the "
+        "plus-sign kernel keep them where the destination step is a multiple of 2 KiB (the walk's rule for "
+        "its streamed rows): dilate/erode_32f_C3_5x5 1920x1080 0.91-1.03x -> 0.80-0.83x, 32f C1 5x5 "
         "3840x2160 0.82-0.87x -> 0.63-0.76x, L_dilate/L_erode_32f_C1_5x5 there 1.00-1.08x -> 0.74-0.81x. "
         "32f C1 5x5 at 640x480 (flat and L_) stays at 0.82-1.01x, usually 0.85-0.9x: about 10 cycles per "
         "vector against 5-6 of arithmetic, the planes' traffic.",
