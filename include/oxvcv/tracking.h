@@ -171,8 +171,9 @@ OXV_API StatusCode oxviCreateMapCameraUndistort_32f_C1R(float* pxMap, int32_t xS
  * another; -16 a level that gets whole-level planes wider by more than 5 than the finest such
  * level (the planes' rows are that level's width + 5: a pyramid whose levels grow again);
  * -9998 pPrev, an output array or a level image (levels 0..maxLev) sharing bytes with the
- * state's work area.  Nothing is written before these checks pass.  The records' level arrays (images, sizes, rates, steps) are read before anything
- * is written: the outputs may share bytes with them. */
+ * state's work area.  Nothing is written before these checks pass.  The records' level arrays
+ * (images, sizes, rates, steps) are read before anything is written: the outputs may share
+ * bytes with them. */
 typedef struct OpticalFlowPyrLKState {
   ImageSize roiSize; /* the size given to Init */
   int32_t dataType;  /* DataType8u, DataType16u or DataType32f: the Init that laid it */

@@ -1,4 +1,4 @@
-// The eight floats s (0 < s < 16) past the start of two consecutive
+// The eight floats s (0 < s < 8) past the start of two consecutive
 // 256-bit vectors lo and hi, shuffled out of them: one or two shuffles in
 // place of a load that would cross a cache line.  For kernels whose windows
 // of taps share those loads.  Compiled once per target by each file that

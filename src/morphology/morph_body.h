@@ -51,7 +51,7 @@ struct MorphKernels;  // one specialisation per element type and operation
 template <typename T>
 constexpr int64_t morphRingSlackBytes(int64_t mW, int64_t ch) {
   const int64_t maskRow = (mW - 1) * ch * static_cast<int64_t>(sizeof(T));
-  return 16 * static_cast<int64_t>(sizeof(T)) + ((maskRow + 31) & ~int64_t{31});
+  return 16 * static_cast<int64_t>(sizeof(T)) + align32(maskRow);
 }
 template <typename T>
 constexpr int64_t morphRingBytes(int64_t pitch, int64_t mW, int64_t mH, int64_t ch) {

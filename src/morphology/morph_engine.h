@@ -71,9 +71,6 @@ using MorphEntryFn = void (*)(const void* pSrc, int32_t srcStep, void* pDst, int
                               ImageSize roi, ImageSize maskSize, const uint8_t* pMask,
                               uint32_t maskFlags, uint8_t* pBodyArea);
 
-// 32 entries, index op x 16 + type slot x 4 + channel slot; slot 3 of each
-// group of four repeats slot 2 and is never selected.  A null entry belongs
-// to a type whose kernels are not built.
 // The left or right side piece of a full rectangle (the narrow form: the
 // mask's reach, pw columns from x0 = 0 or ending at W, of a region W wide
 // with mW < W), every window row in memory, straight from the source: with
@@ -102,7 +99,10 @@ using MorphClampedSideSelect = MorphClampedSideFn (*)(int32_t op, int32_t dataTy
                                                       int64_t mH, uint32_t maskFlags);
 
 // The entries, and the side form's choice that goes with them (null: the
-// side pieces always take bordered strips through the entries).
+// side pieces always take bordered strips through the entries).  32 entries,
+// index op x 16 + type slot x 4 + channel slot; slot 3 of each group of four
+// repeats slot 2 and is never selected.  A null entry belongs to a type whose
+// kernels are not built.
 struct MorphEntryTable {
   MorphEntryFn entries[32];
   MorphClampedSideSelect side = nullptr;

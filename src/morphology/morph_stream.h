@@ -8,7 +8,6 @@
 // pass over the same plane would.  The values are the same either way.
 #pragma once
 #include <cstdint>
-#include <type_traits>
 
 #include "frame/cache.h"
 #include "frame/stream_destination.h"

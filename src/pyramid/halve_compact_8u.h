@@ -8,9 +8,9 @@
 // of destination pixel j) is the sum at full-row element 2 j c + ch.  The
 // vertical pass of an even output row y writes destination row y / 2.  The
 // vector horizontal pass of one channel first splits a row into its even and
-// odd pixels (in the work area of its spec, unused on this path), whose sums
-// then read neighbours one entry apart; three channels pick each tap's bytes
-// of the even pixels straight from the row by byte shuffles.
+// odd pixels (in the work area of its PyramidLayerDownSpec, unused on this
+// path), whose sums then read neighbours one entry apart; three channels pick
+// each tap's bytes of the even pixels straight from the row by byte shuffles.
 #pragma once
 #include <cstdint>
 

@@ -171,9 +171,9 @@ struct Smooth32fC3RowPasses {
   Smooth32fRowPasses::Horizontal horizontal[3];
   // Halving (3, 5, any): the even pixels of a filtered row in a compact row
   // (`split` holds 3 W floats of work, where the any-size class splits the
-  // row; left, right: the edge rows of the any-size class; `next` the row entering after x, or null, a cache hint
-  // only), and the vertical pass over compact rows straight to the
-  // destination row (w = 3 W).
+  // row; left, right: the edge rows of the any-size class; `next` the row
+  // entering after x, or null, a cache hint only), and the vertical pass over
+  // compact rows straight to the destination row (w = 3 W).
   using HorizontalEven = void (*)(const float* x, const float* left, const float* right, const float* next,
                                   float* split, float* h, int64_t w, const Taps32f& t);
   HorizontalEven horizontalEven[3];

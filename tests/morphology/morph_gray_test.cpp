@@ -32,8 +32,9 @@ namespace {
 using oxvtest::GuardedBuffer;
 using oxvtest::GuardedPlane;
 using mtest::bitsOf;
-
-enum Op { kDilate, kErode };
+using mtest::kDilate;
+using mtest::kErode;
+using mtest::Op;
 
 template <typename T>
 using MaskValue = std::conditional_t<std::is_same_v<T, uint8_t>, int32_t, float>;

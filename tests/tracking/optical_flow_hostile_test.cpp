@@ -267,7 +267,10 @@ void refusedBeforeAnyWrite() {
     const int32_t count = c.where == kErrorInWork ? 1 : kPoints;
     EXPECT_EQ(flowcall::track<T>(p1.rec, p2.rec, prev, next, statusApart.data(), error, count, kWin, 2, 10, 0.01f, st),
               c.want);
-    if (c.want == StatusNoError) continue;
+    if (c.want == StatusNoError) {
+      for (const int8_t s : statusApart) EXPECT_LE(s, 3) << "an accepted run left a status unwritten";
+      continue;
+    }
     EXPECT_EQ(statusApart, std::vector<int8_t>(kPoints, 99)) << "a refused run preset the statuses";
     EXPECT_EQ(error[0], -1.0f);
     EXPECT_EQ(std::memcmp(next, prevApart.data(), count * sizeof(ImagePointF)), 0);

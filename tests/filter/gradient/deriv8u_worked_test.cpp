@@ -292,7 +292,7 @@ TEST(DerivChecks8u, EntriesTestInOrder) {
   std::vector<uint8_t> buffer(32);
   for (const EntryCase& c : kEntryCases)
     for (const Filter& f : gradtest8u::allFilters()) {
-            if (f.mask == MaskSize5x5) continue;  // the case's mask decides
+      if (f.mask == MaskSize5x5) continue;  // the case's mask decides
       // Destination rows inside its own buffer whatever the step's sign.
       int16_t* d = dst.data() + 32 * 20;
       const StatusCode got =

@@ -610,8 +610,8 @@ TEST(MorphHostile, FlatRunsRefuseBodiesOverwrittenBehindTheirHeaders) {
                              std::to_string(c.row) + ", value " + std::to_string(c.value);
     // Where the lists and pairs of a copy at `copy` keep the value.
     auto put = [&](uint8_t* copy) {
-      uint8_t* lists = copy + 25;
-      uint8_t* pairs = lists + 2 * 5 * 6;
+      auto* lists = const_cast<uint8_t*>(oxv::morph::maskColumnLists(copy, 5, 5));
+      auto* pairs = const_cast<uint8_t*>(oxv::morph::maskRunPairs(copy, 5, 5));
       uint8_t* at = nullptr;
       switch (c.part) {
         case kCount: at = lists + 2 * (c.row * 6); break;
